@@ -2,7 +2,7 @@
 
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
-#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_context_estimates.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"

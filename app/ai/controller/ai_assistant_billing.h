@@ -18,7 +18,7 @@
 
 namespace orvane {
 
-class AiAssistantToolsCore;
+class AiContextEstimates;
 class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantEnvironment;
@@ -71,9 +71,9 @@ public:
     // follows the new mode and the next turn opens afresh.
     void onPersonalCursorApiKeyUpdated();
 
-    // The context unit whose estimates of an outgoing prompt the checks use;
-    // the controller hands it over once both units exist.
-    void _useContextEstimates(const AiAssistantToolsCore &estimates) { m_contextEstimates = &estimates; }
+    // The estimates of an outgoing prompt the checks use: the context
+    // unit's, handed over by the controller once both units exist.
+    void useContextEstimates(const AiContextEstimates &estimates) { m_contextEstimates = &estimates; }
     // A halted turn is aborted through the controller's stop unit.
     void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
 
@@ -175,7 +175,7 @@ private:
     // The launch fixes the turn's model and rates with the same rules.
     friend class AiAssistantToolsSend;
 
-    const AiAssistantToolsCore *m_contextEstimates = nullptr;
+    const AiContextEstimates *m_contextEstimates = nullptr;
     ControllerAiAssistant *m_controller = nullptr;
     AiAssistantCore &m_core;
     const AiAssistantChat &m_chat;

@@ -319,7 +319,7 @@ void AiAssistantToolsCore::_maybeScheduleProactiveContextCompaction()
     if (!chatId)
         return;
     contextWindow();
-    if (_proactiveCompactionSettledKey == _contextWindowCacheKey)
+    if (_proactiveCompactionSettledKey == _contextCaches.contextWindowKey)
         return;
     _proactiveCompactionTimer.cancel();
     _proactiveCompactionTimer = Clock::instance().singleShot(
@@ -344,7 +344,7 @@ QCoro::Task<void> AiAssistantToolsCore::_runProactiveContextCompaction(QString c
         _invalidateContextCaches();
         if (_contextUsageChatId() == chatId) {
             contextWindow();
-            _proactiveCompactionSettledKey = _contextWindowCacheKey;
+            _proactiveCompactionSettledKey = _contextCaches.contextWindowKey;
         }
         _refreshUsageChipSnapshot();
         m_core._notifyUsageChip();

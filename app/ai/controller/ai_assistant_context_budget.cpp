@@ -130,10 +130,10 @@ QCoro::Task<void> AiAssistantToolsCore::setContextTokenBudget(qint64 tokens)
         contextBudgetRememberTier(chat);
     }
 
-    _usageReportCache.reset();
-    _usageReportCacheKey = 0;
+    _contextCaches.usageReport.reset();
+    _contextCaches.usageReportKey = 0;
     _invalidateContextCaches();
-    ++_contextConfigRevision;
+    _contextCaches.raiseRevision();
     _refreshUsageChipSnapshot(false);
     m_core._notifyUsageChip();
     m_core._notifyUi();
@@ -156,7 +156,7 @@ QCoro::Task<void> AiAssistantToolsCore::_reconcileContextBudgetAfterModelChange(
 {
     const qint64 budget = contextTokenBudget();
     _invalidateContextCaches();
-    ++_contextConfigRevision;
+    _contextCaches.raiseRevision();
     QCoro::Task<void> stamp = _stampSelectedChatContextBudget(budget);
     co_await std::move(stamp);
 }

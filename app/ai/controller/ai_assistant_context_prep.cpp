@@ -7,15 +7,14 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_outgoing_context_estimate.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
-#include "app/ai/composer/ai_parked_project_session.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace orvane {
 namespace {
@@ -90,7 +89,7 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
         }
     }
 
-    ++_contextConfigRevision;
+    _contextCaches.raiseRevision();
     _invalidateContextCaches();
     ConversationContextHelper::instance().bindModelId(m_controller.chat()._selectedModelId);
     AiActiveTurnSession &turn = m_core._turn(scope);
@@ -149,25 +148,26 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
 
 QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(TurnScope scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
-    turn.activeTurnPlan.reset();
-    turn.activeReferenceLookup.reset();
-    turn.turnCriticResult.reset();
-    ++_contextConfigRevision;
-    _invalidateContextCaches();
     std::optional<QString> chatId = m_core._resolvedBoundChatId(scope);
     if (!chatId || chatId->isEmpty())
         chatId = m_controller.chat()._selectedChatId;
-    // The compaction's limits may end its wait after the controller is gone.
-    const std::weak_ptr<bool> alive = m_alive;
-    QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId.value_or(QString()));
-    co_await std::move(compaction);
-    if (alive.expired())
-        co_return;
-    _refreshUsageChipSnapshot();
-    m_core._notifyUsageChip();
-    m_core._notifyUi();
+    QCoro::Task<void> reconfigure = AiContextAfterReply::run(m_core._turn(scope), _contextCaches, m_afterReplySteps,
+                                                             chatId.value_or(QString()), m_alive);
+    co_await std::move(reconfigure);
 }
+
+void AiAssistantToolsCore::AfterReplySteps::dropContextCaches() { m_tools._invalidateContextCaches(); }
+
+QCoro::Task<void> AiAssistantToolsCore::AfterReplySteps::compactContextForSend(QString chatId)
+{
+    return m_tools.prepareContextCompactionForSend(std::move(chatId));
+}
+
+void AiAssistantToolsCore::AfterReplySteps::refreshUsageChip() { m_tools._refreshUsageChipSnapshot(); }
+
+void AiAssistantToolsCore::AfterReplySteps::redrawUsageChip() { m_tools.m_core._notifyUsageChip(); }
+
+void AiAssistantToolsCore::AfterReplySteps::notifyUi() { m_tools.m_core._notifyUi(); }
 
 QCoro::Task<void> AiAssistantToolsCore::_initFirebaseForComposer(TurnScope scope)
 {
@@ -205,48 +205,34 @@ void AiAssistantToolsCore::_showOutgoingPrepStatus(const TurnScope &scope, const
 QString AiAssistantToolsCore::_projectRootForTurn(const QString &chatId, const std::optional<QString> &projectId) const
 {
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
-    std::optional<QString> explicitRoot;
-    std::optional<QString> pinnedProject = projectId;
-    if (session) {
-        explicitRoot = session->projectRoot;
-        if (!contextPrepTrimmed(session->projectId).isEmpty())
-            pinnedProject = session->projectId;
-    }
-    return AiParkedProjectSessionHelper::resolveProjectRoot(explicitRoot, m_core._composerProjectRoot(),
-                                                            pinnedProject);
+    return AiTurnContextSources::projectRoot(session ? session->projectRoot : std::nullopt,
+                                             session ? session->projectId : std::nullopt,
+                                             m_core._composerProjectRoot(), projectId);
 }
 
 QString AiAssistantToolsCore::_agentCwdForChat(const QString &chatId, const QString &fallbackFolder) const
 {
-    const QString root = _projectRootForTurn(chatId);
-    return root.isEmpty() ? fallbackFolder : root;
+    return AiTurnContextSources::agentCwd(_projectRootForTurn(chatId), fallbackFolder);
 }
 
 QStringList AiAssistantToolsCore::_composerContextChipPaths() const
 {
-    QStringList paths;
-    for (const AiComposerContextChip &chip : m_controller.toolsSend()._composerContextChips) {
-        const QString path = contextPrepTrimmed(chip.path);
-        if (!path.isEmpty())
-            paths.append(path);
-    }
-    return paths;
+    return AiTurnContextSources::chipPaths(m_controller.toolsSend()._composerContextChips);
 }
 
 QString AiAssistantToolsCore::_buildContextualUserMessage(const QString &text)
 {
-    return QStringLiteral("## User request\n") + text.trimmed();
+    return AiTurnContextSources::contextualUserMessage(text);
 }
 
 QCoro::Task<QList<AiChatContent>> AiAssistantToolsCore::_buildContents(AiContextPlan, QString text)
 {
-    co_return QList<AiChatContent>{AiChatContent::user(_buildContextualUserMessage(text))};
+    co_return AiTurnContextSources::contents(text);
 }
 
 AiIdePromptContext AiAssistantToolsCore::_ideContextForPrompt() const
 {
-    const AiIdePort &ide = m_controller.environment().ide();
-    return {QStringLiteral("code"), ide.openFilePaths(), ide.projectRoot(), ide.activeFilePath()};
+    return AiTurnContextSources::ideContext(m_controller.environment().ide());
 }
 
 QStringList AiAssistantToolsCore::_editedFilePathsForChat(const QString &chatId) const
@@ -332,15 +318,7 @@ QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(T
 
 void AiAssistantToolsCore::_invalidateContextCaches()
 {
-    _contextWindowCache.reset();
-    _contextWindowCacheKey = 0;
-    _workspaceContextEstimate.reset();
-    _workspaceContextEstimateKey = 0;
-    // A streaming turn keeps its report; its key still follows the stream.
-    if (!m_core._turn(TurnScope::unbound()).isStreaming) {
-        _usageReportCache.reset();
-        _usageReportCacheKey = 0;
-    }
+    _contextCaches.drop(m_core._turn(TurnScope::unbound()).isStreaming);
     // A hydrating transcript refreshes the chip once it is painted.
     if (!m_controller.transcript()._transcriptHydrating)
         _scheduleUsageChipRefresh(false);
@@ -350,21 +328,14 @@ void AiAssistantToolsCore::_invalidateContextCaches()
 
 qint64 AiAssistantToolsCore::estimateOutgoingContextTokens(const QString &prompt) const
 {
-    const qint64 sent = std::max<qint64>(0, _usageChipSnapshot.sentTokens);
-    const qint64 draft = std::max<qint64>(0, ConversationContextHelper::instance().estimateTokens(prompt));
-    return sent + draft;
+    return AiOutgoingContextEstimate::tokens(_usageChipSnapshot.sentTokens,
+                                             ConversationContextHelper::instance().estimateTokens(prompt));
 }
 
 qint64 AiAssistantToolsCore::_assumedOutputContextTokens(qint64 inputTokens) const
 {
-    if (inputTokens < 1)
-        return 0;
-    const double ratio = double(m_controller.environment().billingSettings().assumedOutputRatioPercent);
-    const double total = std::ceil(double(inputTokens) * (1.0 + ratio / 100.0));
-    // Beyond 64 bits there is no estimate to give.
-    if (!std::isfinite(total) || total >= 9.2e18)
-        return 0;
-    return std::max<qint64>(0, qint64(total) - inputTokens);
+    return AiOutgoingContextEstimate::assumedOutputTokens(
+        inputTokens, m_controller.environment().billingSettings().assumedOutputRatioPercent);
 }
 
 } // namespace orvane

@@ -29,8 +29,8 @@ void AiAssistantToolsSend::updateFileContentLocal(const QString &content, const 
 void AiAssistantToolsSend::_upsertInMemoryFile(const QString &content, const QString &path, bool invalidateContext)
 {
     AiAssistantToolsCore &tools = m_controller.toolsCore();
-    tools._contextWindowCache.reset();
-    tools._contextWindowCacheKey = 0;
+    tools._contextCaches.contextWindow.reset();
+    tools._contextCaches.contextWindowKey = 0;
     const std::optional<FileModel> existing = _findFileByPath(path);
     FileModel model;
     model.uid = existing ? existing->uid : AiResponseHelper::fileDocIdFromPath(path);

@@ -2,7 +2,11 @@
 
 #include "app/ai/activity/ai_turn_mode_router.h"
 #include "app/ai/composer/ai_reference_lookup_helper.h"
+#include "app/ai/controller/ai_context_after_reply.h"
+#include "app/ai/controller/ai_context_caches.h"
+#include "app/ai/controller/ai_context_estimates.h"
 #include "app/ai/controller/ai_context_work.h"
+#include "app/ai/controller/ai_turn_context_sources.h"
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_agent_mode.h"
@@ -41,14 +45,6 @@ struct AiUsageChipSnapshot {
     qint64 sentTokens = 0;
 };
 
-// What a prompt rewrite knows of the IDE.
-struct AiIdePromptContext {
-    QString mode;
-    QStringList openFilePaths;
-    std::optional<QString> projectRoot;
-    std::optional<QString> activeFilePath;
-};
-
 // One earlier turn of the chat as the agent's task message quotes it.
 struct AiConversationTurn {
     QString content;
@@ -59,10 +55,10 @@ struct AiConversationTurn {
 
 // The context of outgoing turns: its preparation, the context window and
 // usage chip, summary and compaction, the context budget and turn routing.
-class AiAssistantToolsCore {
+class AiAssistantToolsCore : public AiContextEstimates {
 public:
     AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core);
-    ~AiAssistantToolsCore();
+    ~AiAssistantToolsCore() override;
 
     // The mode the scope's turn runs in: the one resolved for it, else the
     // mode chosen for outgoing turns.
@@ -90,18 +86,12 @@ public:
     QStringList _conversationTextsForRelevance(const TurnScope &scope) const;
 
     // ---- Estimates for billing -----------------------------------------------------
-    qint64 estimateOutgoingContextTokens(const QString &prompt) const;
-    qint64 _assumedOutputContextTokens(qint64 inputTokens) const;
-
-    qint64 _contextConfigRevision = 0;
+    qint64 estimateOutgoingContextTokens(const QString &prompt) const override;
+    qint64 _assumedOutputContextTokens(qint64 inputTokens) const override;
 
     // ---- Context window and usage chip ----------------------------------------------
-    std::optional<ConversationContextWindow> _contextWindowCache;
-    qint64 _contextWindowCacheKey = 0;
-    std::optional<qint64> _workspaceContextEstimate;
-    qint64 _workspaceContextEstimateKey = 0;
-    std::optional<AiContextUsageReport> _usageReportCache;
-    qint64 _usageReportCacheKey = 0;
+    // With the revision of the context configuration.
+    AiContextCaches _contextCaches;
     TimerHandle _usageChipRefreshTimer;
     qint64 _usageChipRefreshGeneration = 0;
     AiUsageChipSnapshot _usageChipSnapshot;
@@ -206,8 +196,22 @@ public:
     QHash<QString, AiAgentMode> _agentModeByChatId;
 
 private:
+    class AfterReplySteps : public AiContextAfterReply::Steps {
+    public:
+        explicit AfterReplySteps(AiAssistantToolsCore &tools) : m_tools(tools) {}
+        void dropContextCaches() override;
+        QCoro::Task<void> compactContextForSend(QString chatId) override;
+        void refreshUsageChip() override;
+        void redrawUsageChip() override;
+        void notifyUi() override;
+
+    private:
+        AiAssistantToolsCore &m_tools;
+    };
+
     // Work that waits on the clock may resume after the controller is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AfterReplySteps m_afterReplySteps{*this};
     // The turn a preparation step works for: the session and the user
     // message it answers. A step that finishes late writes only while the
     // same turn runs.

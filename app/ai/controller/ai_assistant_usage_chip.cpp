@@ -144,17 +144,17 @@ qint64 AiAssistantToolsCore::_estimateWorkspaceContextTokens(const std::optional
     const qint64 skillTokens = _skillPromptTokensByChatId.value(id, 0);
     const QStringList toolNames = _cursorToolNamesByChatId.value(id);
     const qint64 key = UsageChipKeyHasher()
-                           .add(_contextConfigRevision)
+                           .add(_contextCaches.configRevision)
                            .add(root)
                            .add(skillTokens)
                            .add(toolNames.join(QLatin1Char(',')))
                            .key();
-    if (!_workspaceContextEstimate || key != _workspaceContextEstimateKey) {
-        _workspaceContextEstimateKey = key;
-        _workspaceContextEstimate =
+    if (!_contextCaches.workspaceEstimate || key != _contextCaches.workspaceEstimateKey) {
+        _contextCaches.workspaceEstimateKey = key;
+        _contextCaches.workspaceEstimate =
             AiCursorContextEstimator::estimateFixedOverheadTokens(toolNames, skillTokens, root);
     }
-    return draftTokens + *_workspaceContextEstimate;
+    return draftTokens + *_contextCaches.workspaceEstimate;
 }
 
 qint64 AiAssistantToolsCore::_conversationSummaryContextTokens(const std::optional<ChatSessionModel> &chat) const
@@ -195,7 +195,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
         .add(qint64(messages.size()))
         .add(ids.key())
         .add(prompt)
-        .add(_contextConfigRevision)
+        .add(_contextCaches.configRevision)
         .add(budget)
         .add(_contextBudgetTierId)
         .add(chats._autoModel)
@@ -214,15 +214,15 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
                 .add(m_controller.environment().codebaseIndexRoot())
                 .key());
     const qint64 windowKey = key.key();
-    if (_contextWindowCache && windowKey == _contextWindowCacheKey)
-        return *_contextWindowCache;
-    _contextWindowCacheKey = windowKey;
+    if (_contextCaches.contextWindow && windowKey == _contextCaches.contextWindowKey)
+        return *_contextCaches.contextWindow;
+    _contextCaches.contextWindowKey = windowKey;
     const qint64 summaryTokens = _conversationSummaryContextTokens(chat);
     const QSet<QString> exclusions = _manualContextExclusions(chat, messages);
     const qint64 overhead = _estimateWorkspaceContextTokens(chatId, prompt);
-    _contextWindowCache =
+    _contextCaches.contextWindow =
         ConversationContextHelper::instance().compute(summaryTokens, exclusions, messages, prompt, budget, overhead);
-    return *_contextWindowCache;
+    return *_contextCaches.contextWindow;
 }
 
 AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDiscovery)
@@ -248,7 +248,7 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
         UsageChipKeyHasher()
             .add(fullDiscovery)
             .add(chatId)
-            .add(_contextWindowCacheKey)
+            .add(_contextCaches.contextWindowKey)
             .add(budget)
             .add(_contextBudgetTierId)
             .add(chats._selectedModelId)
@@ -266,9 +266,9 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
             .add(toolNames.join(QLatin1Char(',')))
             .add(qint64(streamingLength / kUsageChipStreamStep))
             .key();
-    if (_usageReportCache && reportKey == _usageReportCacheKey)
-        return *_usageReportCache;
-    _usageReportCacheKey = reportKey;
+    if (_contextCaches.usageReport && reportKey == _contextCaches.usageReportKey)
+        return *_contextCaches.usageReport;
+    _contextCaches.usageReportKey = reportKey;
 
     ConversationContextHelper &helper = ConversationContextHelper::instance();
     helper.bindModelId(chats._selectedModelId);
@@ -296,9 +296,9 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
                                          breakdown.mcpTokens,     breakdown.subagentTokens,
                                          breakdown.summaryTokens, breakdown.conversationTokens,
                                          breakdown.draftTokens};
-    _usageReportCache =
+    _contextCaches.usageReport =
         ConversationContextHelper::buildCursorUsageReport(segments, budget, window.droppedCount, usage);
-    return *_usageReportCache;
+    return *_contextCaches.usageReport;
 }
 
 // ---- The chip ----------------------------------------------------------------------------

@@ -53,7 +53,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
     m_chat->_bindController(*this);
     m_transcript->_bindController(*this);
     m_settlement->_bindController(*this);
-    m_billing->_useContextEstimates(*m_toolsCore);
+    m_billing->useContextEstimates(*m_toolsCore);
     m_billing->_bindController(*this);
     m_chat->_loadComposerSettings();
 }

@@ -294,8 +294,12 @@ void ProjectEditorView::giveKeyboardFocus()
     // the user tabbed to in the shown workbench keeps the keyboard then.
     QWidget *focused = window()->focusWidget();
     const bool userPlaced = !opening && !bodyChanged;
-    const bool keeps = focused && focused->isVisible() && m_workbench->isAncestorOf(focused) &&
-                       (userPlaced || focused->testAttribute(Qt::WA_InputMethodEnabled));
+    const bool shown = focused && focused->isVisible();
+    const bool takesText = shown && focused->testAttribute(Qt::WA_InputMethodEnabled);
+    // A field over the workbench (the command palette's, a dialog's) keeps
+    // the keyboard too: given to the tree behind it, what the user types
+    // there would open and edit the project's files.
+    const bool keeps = shown && (m_workbench->isAncestorOf(focused) ? userPlaced || takesText : takesText);
     if (!keeps) {
         if (focused && !focused->isVisible())
             focused->clearFocus();

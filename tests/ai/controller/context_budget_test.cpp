@@ -203,7 +203,7 @@ TEST_F(ChatContextBudgetTest, TheBudgetFollowsTheTierTheModelAndMaxMode)
 TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheChatAfterTheFrame)
 {
     QSignalSpy changed(&assistant(), &ChangeNotifier::changed);
-    const qint64 revision = tools()._contextConfigRevision;
+    const qint64 revision = tools()._contextCaches.configRevision;
 
     // Two choices before the frame: only the later one is applied.
     tools().setContextBudgetTier(QStringLiteral("low"));
@@ -215,7 +215,7 @@ TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheCha
 
     AfterFrame::pump();
     flush();
-    EXPECT_EQ(tools()._contextConfigRevision, revision + 1);
+    EXPECT_EQ(tools()._contextCaches.configRevision, revision + 1);
     EXPECT_EQ(listed().contextTokenBudget, 200000);
     EXPECT_EQ(stored().contextTokenBudget, 200000);
     EXPECT_EQ(tools()._usageChipSnapshot.budgetTokens, 200000);
@@ -234,7 +234,7 @@ TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheCha
     tools().setContextBudgetTier(QStringLiteral("medium"));
     AfterFrame::pump();
     flush();
-    EXPECT_EQ(tools()._contextConfigRevision, revision + 1);
+    EXPECT_EQ(tools()._contextCaches.configRevision, revision + 1);
     EXPECT_EQ(listed().contextTokenBudget, 200000);
 }
 
@@ -262,7 +262,7 @@ TEST_F(ChatContextBudgetTest, SettingABudgetSnapsToAPresetAndAModelWithoutChoice
         storeChat(reset);
         flush();
         clock.advance(1000);
-        const qint64 revision = tools()._contextConfigRevision;
+        const qint64 revision = tools()._contextCaches.configRevision;
 
         auto out = observe(tools().setContextTokenBudget(c.requested));
         // The caller does not wait for the stamp and the sync.
@@ -272,7 +272,7 @@ TEST_F(ChatContextBudgetTest, SettingABudgetSnapsToAPresetAndAModelWithoutChoice
         flush();
 
         EXPECT_EQ(tools()._contextBudgetTierId, c.tierAfter);
-        EXPECT_EQ(tools()._contextConfigRevision, revision + (c.stamped > 0 ? 1 : 0));
+        EXPECT_EQ(tools()._contextCaches.configRevision, revision + (c.stamped > 0 ? 1 : 0));
         EXPECT_EQ(listed().contextTokenBudget, c.stamped);
         EXPECT_EQ(stored().contextTokenBudget, c.stamped);
     }

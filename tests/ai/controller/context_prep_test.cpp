@@ -5,6 +5,11 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_context_after_reply.h"
+#include "app/ai/controller/ai_context_caches.h"
+#include "app/ai/controller/ai_outgoing_context_estimate.h"
+#include "app/ai/controller/ai_turn_context_sources.h"
+#include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/clock.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -13,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -311,24 +319,7 @@ TEST_F(ContextPrepTest, StepsThatComeBackAfterTheControllerIsGoneTouchNothing)
 }
 
 // The context a turn is built from, outside its preparation.
-class ContextSourcesTest : public AssistantFixture {
-public:
-    static inline const QString kPrepChat = QStringLiteral("A");
-    static inline const QString kPrepRoot = QStringLiteral("cloud://P");
-
-    ContextSourcesTest()
-    {
-        selectChat(assistant(), kPrepChat);
-        AiActiveTurnSession &turn = session();
-        turn.isStreaming = true;
-        turn.isActiveTurn = true;
-        turn.pendingTurnUserMessageId = QStringLiteral("m1");
-    }
-
-    AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
-    AiAssistantCore &core() { return assistant().core(); }
-    AiActiveTurnSession &session() { return *core()._ensureTurn(kPrepChat); }
-};
+const QString kSourcesRoot = QStringLiteral("cloud://P");
 
 AiReferenceLookupResult contextPrepTestLookupResult(const QString &repo)
 {
@@ -341,49 +332,87 @@ AiReferenceLookupResult contextPrepTestLookupResult(const QString &repo)
     return result;
 }
 
-TEST_F(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
-{
-    session().activeTurnPlan = AiTurnPlan{};
-    session().activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
-    session().turnCriticResult = AiTurnCriticResult{};
-    int chipRedraws = 0;
-    // The listener ends with the test: the chip's debounced refresh may fire later.
-    QObject listener;
-    QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, &listener,
-                     [&chipRedraws] { ++chipRedraws; });
-    const qint64 revision = tools()._contextConfigRevision;
+// Writes down the assistant's side of the after-reply work; the compaction
+// ends when the test says so.
+class RecordedAfterReplySteps : public AiContextAfterReply::Steps {
+public:
+    void dropContextCaches() override { calls << QStringLiteral("drop"); }
+    QCoro::Task<void> compactContextForSend(QString chatId) override
+    {
+        calls << QStringLiteral("compact ") + chatId;
+        QFuture<void> done = compaction.future();
+        co_await done;
+    }
+    void refreshUsageChip() override { calls << QStringLiteral("refresh chip"); }
+    void redrawUsageChip() override { calls << QStringLiteral("redraw chip"); }
+    void notifyUi() override { calls << QStringLiteral("notify ui"); }
 
-    auto out = observe(core()._runWithTurn<void>(
-        kPrepChat, [this](TurnScope scope) { return tools()._reconfigureContextAfterAssistantTurn(scope); }));
-    drain(out);
-    EXPECT_FALSE(session().activeTurnPlan);
-    EXPECT_FALSE(session().activeReferenceLookup);
-    EXPECT_FALSE(session().turnCriticResult);
-    EXPECT_EQ(tools()._contextConfigRevision, revision + 1);
-    EXPECT_EQ(chipRedraws, 1);
+    QStringList calls;
+    QPromise<void> compaction;
+};
+
+TEST(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
+{
+    for (const bool assistantStays : {true, false}) {
+        SCOPED_TRACE(assistantStays ? "the assistant stays" : "the assistant goes during the compaction");
+        AiActiveTurnSession session(QStringLiteral("A"));
+        session.activeTurnPlan = AiTurnPlan{};
+        session.activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
+        session.turnCriticResult = AiTurnCriticResult{};
+        AiContextCaches caches;
+        caches.configRevision = 4;
+        RecordedAfterReplySteps steps;
+        steps.compaction.start();
+        auto alive = std::make_shared<bool>(true);
+
+        auto out = observe(AiContextAfterReply::run(session, caches, steps, QStringLiteral("A"), alive));
+        EXPECT_FALSE(session.activeTurnPlan);
+        EXPECT_FALSE(session.activeReferenceLookup);
+        EXPECT_FALSE(session.turnCriticResult);
+        EXPECT_EQ(caches.configRevision, 5);
+        EXPECT_EQ(steps.calls, (QStringList{QStringLiteral("drop"), QStringLiteral("compact A")}));
+
+        if (!assistantStays)
+            alive.reset();
+        steps.compaction.finish();
+        ASSERT_TRUE(pumpUntil([&out] { return out->done; }, 10000));
+        EXPECT_EQ(caches.configRevision, 5);
+        const QStringList once{QStringLiteral("drop"), QStringLiteral("compact A"), QStringLiteral("refresh chip"),
+                               QStringLiteral("redraw chip"), QStringLiteral("notify ui")};
+        EXPECT_EQ(steps.calls, assistantStays ? once : once.mid(0, 2));
+    }
 }
 
-TEST_F(ContextSourcesTest, AStreamingTurnKeepsItsUsageReportWhenCachesDrop)
+TEST(ContextSourcesTest, AStreamingTurnKeepsItsUsageReportWhenCachesDrop)
 {
-    tools()._usageReportCache = AiContextUsageReport{};
-    tools()._usageReportCacheKey = 7;
-    tools()._invalidateContextCaches();
-    EXPECT_TRUE(tools()._usageReportCache);
-    EXPECT_EQ(tools()._usageReportCacheKey, 7);
+    for (const bool streaming : {true, false}) {
+        SCOPED_TRACE(streaming ? "streaming" : "not streaming");
+        AiContextCaches caches;
+        caches.configRevision = 3;
+        caches.contextWindow = ConversationContextWindow{};
+        caches.contextWindowKey = 5;
+        caches.workspaceEstimate = 120;
+        caches.workspaceEstimateKey = 6;
+        caches.usageReport = AiContextUsageReport{};
+        caches.usageReportKey = 7;
 
-    session().isStreaming = false;
-    tools()._invalidateContextCaches();
-    EXPECT_FALSE(tools()._usageReportCache);
-    EXPECT_EQ(tools()._usageReportCacheKey, 0);
+        caches.drop(streaming);
+        EXPECT_EQ(bool(caches.usageReport), streaming);
+        EXPECT_EQ(caches.usageReportKey, streaming ? 7 : 0);
+        EXPECT_FALSE(caches.contextWindow);
+        EXPECT_EQ(caches.contextWindowKey, 0);
+        EXPECT_FALSE(caches.workspaceEstimate);
+        EXPECT_EQ(caches.workspaceEstimateKey, 0);
+        // Dropping is not a change of configuration.
+        EXPECT_EQ(caches.configRevision, 3);
+    }
 }
 
-TEST_F(ContextSourcesTest, ContextSourcesOfATurn)
+TEST(ContextSourcesTest, ContextSourcesOfATurn)
 {
-    EXPECT_EQ(AiAssistantToolsCore::_buildContextualUserMessage(QStringLiteral("  \n Add a login screen \t\n")),
+    EXPECT_EQ(AiTurnContextSources::contextualUserMessage(QStringLiteral("  \n Add a login screen \t\n")),
               QStringLiteral("## User request\nAdd a login screen"));
-    auto contents = observe(tools()._buildContents(AiContextPlan{}, QStringLiteral(" Add a login screen ")));
-    finish(contents);
-    EXPECT_EQ(*contents->value,
+    EXPECT_EQ(AiTurnContextSources::contents(QStringLiteral(" Add a login screen ")),
               QList<AiChatContent>{AiChatContent::user(QStringLiteral("## User request\nAdd a login screen"))});
 
     AiComposerContextChip file;
@@ -393,21 +422,24 @@ TEST_F(ContextSourcesTest, ContextSourcesOfATurn)
     AiComposerContextChip none;
     AiComposerContextChip folder;
     folder.path = QStringLiteral("lib/src");
-    assistant().toolsSend()._composerContextChips = {file, blank, none, folder};
-    EXPECT_EQ(tools()._composerContextChipPaths(), (QStringList{QStringLiteral("lib/main.dart"), QStringLiteral("lib/src")}));
+    EXPECT_EQ(AiTurnContextSources::chipPaths({file, blank, none, folder}),
+              (QStringList{QStringLiteral("lib/main.dart"), QStringLiteral("lib/src")}));
 
-    world.ide.openPaths = {QStringLiteral("lib/main.dart")};
-    world.ide.activePath = QStringLiteral("lib/main.dart");
-    const AiIdePromptContext ide = tools()._ideContextForPrompt();
-    EXPECT_EQ(ide.mode, QStringLiteral("code"));
-    EXPECT_EQ(ide.openFilePaths, world.ide.openPaths);
-    EXPECT_EQ(ide.projectRoot, kPrepRoot);
-    EXPECT_EQ(ide.activeFilePath, QStringLiteral("lib/main.dart"));
+    RecordingAiIdePort ide;
+    ide.root = kSourcesRoot;
+    ide.openPaths = {QStringLiteral("lib/main.dart")};
+    ide.activePath = QStringLiteral("lib/main.dart");
+    const AiIdePromptContext context = AiTurnContextSources::ideContext(ide);
+    EXPECT_EQ(context.mode, QStringLiteral("code"));
+    EXPECT_EQ(context.openFilePaths, ide.openPaths);
+    EXPECT_EQ(context.projectRoot, kSourcesRoot);
+    EXPECT_EQ(context.activeFilePath, QStringLiteral("lib/main.dart"));
 }
 
-TEST_F(ContextSourcesTest, TheAgentsFolderFallsBackOnlyWhenNoRootIsKnown)
+TEST(ContextSourcesTest, TheAgentsFolderFallsBackOnlyWhenNoRootIsKnown)
 {
     const QString fallback = QStringLiteral("/tmp/fallback");
+    const QString project = QStringLiteral("P");
     struct Case {
         const char *name;
         std::optional<QString> pinnedRoot;
@@ -417,41 +449,41 @@ TEST_F(ContextSourcesTest, TheAgentsFolderFallsBackOnlyWhenNoRootIsKnown)
     };
     const Case cases[] = {
         {"nothing known", std::nullopt, std::nullopt, std::nullopt, fallback},
-        {"pinned root", QStringLiteral("/work/app"), kProjectId, QStringLiteral("cloud://Q"),
+        {"pinned root", QStringLiteral("/work/app"), project, QStringLiteral("cloud://Q"),
          QStringLiteral("/work/app")},
         {"composer root without a project", std::nullopt, std::nullopt, QStringLiteral("/work/other"),
          QStringLiteral("/work/other")},
-        {"composer root of the pinned project", std::nullopt, kProjectId, kPrepRoot, kPrepRoot},
-        {"composer root of another project", std::nullopt, kProjectId, QStringLiteral("cloud://Q"), kPrepRoot},
+        {"composer root of the pinned project", std::nullopt, project, kSourcesRoot, kSourcesRoot},
+        {"composer root of another project", std::nullopt, project, QStringLiteral("cloud://Q"), kSourcesRoot},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        core()._removeTurnSession(kPrepChat);
-        session().projectRoot = c.pinnedRoot;
-        session().projectId = c.pinnedProject;
-        world.ide.root = c.composerRoot;
-        EXPECT_EQ(tools()._agentCwdForChat(kPrepChat, fallback), c.expected);
+        const QString root = AiTurnContextSources::projectRoot(c.pinnedRoot, c.pinnedProject, c.composerRoot, {});
+        EXPECT_EQ(AiTurnContextSources::agentCwd(root, fallback), c.expected);
     }
     // A chat without a session takes the project it is asked for.
-    world.ide.root.reset();
-    EXPECT_EQ(tools()._projectRootForTurn(QStringLiteral("B"), kProjectId), kPrepRoot);
-    EXPECT_EQ(tools()._agentCwdForChat(QStringLiteral("B"), fallback), fallback);
+    EXPECT_EQ(AiTurnContextSources::projectRoot({}, {}, {}, project), kSourcesRoot);
+    EXPECT_EQ(AiTurnContextSources::agentCwd(AiTurnContextSources::projectRoot({}, {}, {}, {}), fallback), fallback);
+    // The session's own project outranks the one asked for; a blank one does not.
+    EXPECT_EQ(AiTurnContextSources::projectRoot({}, project, {}, QStringLiteral("Q")), kSourcesRoot);
+    EXPECT_EQ(AiTurnContextSources::projectRoot({}, QStringLiteral(" "), {}, project), kSourcesRoot);
 }
 
-TEST_F(ContextSourcesTest, OutgoingEstimatesForBilling)
+TEST(ContextSourcesTest, OutgoingEstimatesForBilling)
 {
     const qint64 draft = ConversationContextHelper::instance().estimateTokens(QStringLiteral("Add a login screen"));
     ASSERT_GT(draft, 0);
     struct Case {
         qint64 sentTokens;
+        qint64 draftTokens;
         qint64 expected;
     };
-    for (const Case &c : {Case{0, draft}, Case{1200, 1200 + draft}, Case{-50, draft}}) {
-        tools()._usageChipSnapshot.sentTokens = c.sentTokens;
-        EXPECT_EQ(tools().estimateOutgoingContextTokens(QStringLiteral("Add a login screen")), c.expected);
+    for (const Case &c : {Case{0, draft, draft}, Case{1200, draft, 1200 + draft}, Case{-50, draft, draft},
+                          Case{1200, -3, 1200}, Case{-1, -1, 0}}) {
+        EXPECT_EQ(AiOutgoingContextEstimate::tokens(c.sentTokens, c.draftTokens), c.expected)
+            << c.sentTokens << " " << c.draftTokens;
     }
-    tools()._usageChipSnapshot.sentTokens = 0;
-    EXPECT_EQ(tools().estimateOutgoingContextTokens(QString()),
+    EXPECT_EQ(AiOutgoingContextEstimate::tokens(0, ConversationContextHelper::instance().estimateTokens(QString())),
               std::max<qint64>(0, ConversationContextHelper::instance().estimateTokens(QString())));
 
     struct Output {
@@ -461,15 +493,39 @@ TEST_F(ContextSourcesTest, OutgoingEstimatesForBilling)
     };
     const Output outputs[] = {{100, 1000, 1000}, {100, 0, 0}, {100, -5, 0}, {50, 3, 2}, {33, 10, 4}, {0, 1000, 0}};
     for (const Output &o : outputs) {
-        world.billingSettings.assumedOutputRatioPercent = o.ratioPercent;
-        EXPECT_EQ(tools()._assumedOutputContextTokens(o.input), o.expected) << o.ratioPercent << " " << o.input;
+        EXPECT_EQ(AiOutgoingContextEstimate::assumedOutputTokens(o.input, o.ratioPercent), o.expected)
+            << o.ratioPercent << " " << o.input;
     }
+}
 
-    // The draft check counts what the chip says is sent.
+// Estimates with a settable count of what the chat sends already.
+class SettableContextEstimates : public AiContextEstimates {
+public:
+    qint64 estimateOutgoingContextTokens(const QString &prompt) const override
+    {
+        return AiOutgoingContextEstimate::tokens(sentTokens,
+                                                 ConversationContextHelper::instance().estimateTokens(prompt));
+    }
+    qint64 _assumedOutputContextTokens(qint64 inputTokens) const override
+    {
+        return AiOutgoingContextEstimate::assumedOutputTokens(inputTokens, 100);
+    }
+    qint64 sentTokens = 0;
+};
+
+class OutgoingEstimateBillingTest : public AssistantFixture {};
+
+TEST_F(OutgoingEstimateBillingTest, TheDraftCheckCountsWhatTheChatSendsAlready)
+{
     world.billingSettings = AiBillingSettings{};
-    const qint64 alone = assistant().billing().estimateRequiredBillingTokens(QStringLiteral("Add a login screen"));
-    tools()._usageChipSnapshot.sentTokens = 100000;
-    EXPECT_GT(assistant().billing().estimateRequiredBillingTokens(QStringLiteral("Add a login screen")), alone);
+    SettableContextEstimates estimates;
+    AiAssistantBilling &billing = assistant().billing();
+    billing.useContextEstimates(estimates);
+    const qint64 alone = billing.estimateRequiredBillingTokens(QStringLiteral("Add a login screen"));
+    ASSERT_GT(alone, 0);
+    estimates.sentTokens = 100000;
+    EXPECT_GT(billing.estimateRequiredBillingTokens(QStringLiteral("Add a login screen")), alone);
+    billing.useContextEstimates(assistant().toolsCore());
 }
 
 TEST_F(ContextPrepTest, TheProgramsScanFindsASiblingAmongTheDashboardsFoldersOnAWorker)

@@ -200,14 +200,14 @@ TEST_F(AssistantTurnRoutingTest, AnInstantReplyThatCannotBeSavedStaysShownMarksT
     transcript() = {routeTestMessage(QStringLiteral("a1"), MessageRole::user, QStringLiteral("k"))};
     // Without an open project there is no collection to save the reply in.
     world.openProjectId.reset();
-    tools()._contextWindowCache = ConversationContextWindow{};
+    tools()._contextCaches.contextWindow = ConversationContextWindow{};
 
     deliverInstantReplyForChatA(kRouteCutOff);
 
     ASSERT_EQ(transcript().size(), 2);
     EXPECT_EQ(transcript().last().content, kRouteCutOff);
     // The shown transcript changed: its context window is computed afresh.
-    EXPECT_FALSE(tools()._contextWindowCache);
+    EXPECT_FALSE(tools()._contextCaches.contextWindow);
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._deliverInstantComposerReply: ")), 1);
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("a1")), kRouteSaveFailed);
     EXPECT_FALSE(turn->isStreaming);

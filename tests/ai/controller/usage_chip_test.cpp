@@ -90,14 +90,14 @@ TEST_F(UsageChipTest, TwoRefreshesInOneEventComputeAndNotifyOnce)
 {
     showChatWithMessages();
     settleBackgroundWork();
-    tools()._usageReportCache.reset();
+    tools()._contextCaches.usageReport.reset();
     chipRedraws = 0;
     const qint64 generation = tools()._usageChipRefreshGeneration;
 
     spawn(tools()._refreshUsageChipSnapshotAsync(false));
     spawn(tools()._refreshUsageChipSnapshotAsync(false));
     EXPECT_EQ(chipRedraws, 0);
-    EXPECT_FALSE(tools()._usageReportCache);
+    EXPECT_FALSE(tools()._contextCaches.usageReport);
     clock.advance(0);
     pumpFrames();
 
@@ -144,27 +144,27 @@ TEST_F(UsageChipTest, TypingChangesTheKeysAndTheSameTextReusesBothCaches)
     prompt = QStringLiteral("Add a");
     tools().contextWindow();
     tools().buildContextUsageReport();
-    const qint64 windowKey = tools()._contextWindowCacheKey;
-    const qint64 reportKey = tools()._usageReportCacheKey;
+    const qint64 windowKey = tools()._contextCaches.contextWindowKey;
+    const qint64 reportKey = tools()._contextCaches.usageReportKey;
 
     // Marks on the cached values show whether the next read recomputed.
-    tools()._contextWindowCache->usedTokens = -7;
-    tools()._usageReportCache->droppedMessageCount = -7;
+    tools()._contextCaches.contextWindow->usedTokens = -7;
+    tools()._contextCaches.usageReport->droppedMessageCount = -7;
     EXPECT_EQ(tools().contextWindow().usedTokens, -7);
     EXPECT_EQ(tools().buildContextUsageReport().droppedMessageCount, -7);
 
     prompt = QStringLiteral("Add a login screen");
     EXPECT_GE(tools().contextWindow().usedTokens, 0);
     EXPECT_GE(tools().buildContextUsageReport().droppedMessageCount, 0);
-    EXPECT_NE(tools()._contextWindowCacheKey, windowKey);
-    EXPECT_NE(tools()._usageReportCacheKey, reportKey);
+    EXPECT_NE(tools()._contextCaches.contextWindowKey, windowKey);
+    EXPECT_NE(tools()._contextCaches.usageReportKey, reportKey);
 
     // The full-discovery flag is part of the report's key only.
-    const qint64 typedWindowKey = tools()._contextWindowCacheKey;
-    const qint64 typedReportKey = tools()._usageReportCacheKey;
+    const qint64 typedWindowKey = tools()._contextCaches.contextWindowKey;
+    const qint64 typedReportKey = tools()._contextCaches.usageReportKey;
     tools().buildContextUsageReport(true);
-    EXPECT_EQ(tools()._contextWindowCacheKey, typedWindowKey);
-    EXPECT_NE(tools()._usageReportCacheKey, typedReportKey);
+    EXPECT_EQ(tools()._contextCaches.contextWindowKey, typedWindowKey);
+    EXPECT_NE(tools()._contextCaches.usageReportKey, typedReportKey);
 }
 
 TEST_F(UsageChipTest, AssumedOutputFollowsTheBillingRatio)

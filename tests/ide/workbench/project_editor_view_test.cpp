@@ -27,6 +27,8 @@
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_tab_order_area.h"
+#include "app/ide/workbench/ide_command_palette_layer.h"
+#include "app/ide/workbench/ide_command_palette_widget.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/ui/orvane_toolbar_back_button.h"
@@ -197,6 +199,13 @@ protected:
         view->show();
         settle();
         return view.get();
+    }
+
+    // README.md open and shown, or no file open at all.
+    void openReadmeOrNothing(bool open)
+    {
+        session.setOpenFiles(open ? QStringList{QStringLiteral("README.md")} : QStringList(),
+                             open ? std::optional<QString>(QStringLiteral("README.md")) : std::nullopt);
     }
 
     // Activates the window, then lets `frames` frames go by.
@@ -852,8 +861,7 @@ TEST_F(ProjectEditorViewTest, KeysNeverReachAHiddenEditorAndTheShownWorkbenchHol
     } cases[] = {{"with an open file", true}, {"without one", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        session.setOpenFiles(c.fileOpen ? QStringList{QStringLiteral("README.md")} : QStringList(),
-                             c.fileOpen ? std::optional<QString>(QStringLiteral("README.md")) : std::nullopt);
+        openReadmeOrNothing(c.fileOpen);
         cover = {true, QStringLiteral("Starting your computer"), 0.5};
         makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
         ASSERT_NO_FATAL_FAILURE(activateAndRunFrames(3));
@@ -919,4 +927,43 @@ TEST_F(ProjectEditorViewTest, AButtonTheUserTabbedToKeepsTheKeyboardWhenThePageR
     }
     QWidget *holder = QApplication::focusWidget();
     EXPECT_EQ(holder, button) << (holder ? holder->metaObject()->className() : "nothing");
+}
+
+// The command palette floats over the workbench: while it is open, the
+// page's later looks at the focus leave its field alone, and what the user
+// types, arrows included, stays in the palette instead of reaching the tree
+// or the open file behind it.
+TEST_F(ProjectEditorViewTest, ThePaletteKeepsTheKeyboardWhileThePageRebuildsBehindIt)
+{
+    for (const bool fileOpen : {true, false}) {
+        SCOPED_TRACE(fileOpen ? "with an open file" : "without one");
+        openReadmeOrNothing(fileOpen);
+        makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+        ASSERT_NO_FATAL_FAILURE(activateAndRunFrames(3));
+        const std::optional<QString> activeBefore = session.activeFilePath();
+
+        pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        runFrames(2);
+        IdeCommandPaletteWidget *palette = view->paletteLayer()->palette();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), palette->queryField());
+        for (int i = 0; i < 3; ++i) {
+            view->rebuild();
+            runFrames(1);
+        }
+        QWidget *holder = QApplication::focusWidget();
+        EXPECT_EQ(holder, palette->queryField()) << (holder ? holder->metaObject()->className() : "nothing");
+
+        typeOnKeyboard(view->windowHandle(), QStringLiteral("npm"));
+        view->rebuild();
+        runFrames(1);
+        pressOnKeyboard(view->windowHandle(), Qt::Key_Down);
+        runFrames(1);
+        EXPECT_EQ(palette->queryField()->text(), QStringLiteral("npm"));
+        EXPECT_EQ(session.activeFilePath(), activeBefore);
+        EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+        EXPECT_EQ(onDisk(QStringLiteral("README.md")), QStringLiteral("# Shop\n"));
+        view.reset();
+        settle();
+    }
 }
