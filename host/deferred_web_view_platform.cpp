@@ -4,12 +4,11 @@
 #include "app/core/log.h"
 #include "app/platform/embedded_web_view_controller.h"
 #include "app/platform/embedded_web_view_platform_helper.h"
+#include "app/platform/program_module.h"
 #include "app/platform/web_engine_sandbox.h"
 #include "host/web_engine_module/web_engine_module.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QOpenGLContext>
 
 QT_BEGIN_NAMESPACE
@@ -45,8 +44,7 @@ void ensureShareContext()
 
 QStringList DeferredWebViewPlatform::moduleFolders()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    return {programFolder, QDir::cleanPath(programFolder + QStringLiteral("/../lib"))};
+    return ProgramModule::folders();
 }
 
 void DeferredWebViewPlatform::install()
@@ -65,21 +63,11 @@ EmbeddedWebViewPlatform &DeferredWebViewPlatform::loaded()
         return *m_loaded;
     if (m_failure.isEmpty()) {
         ensureShareContext();
-        QStringList tried;
-        for (const QString &folder : m_folders.isEmpty() ? moduleFolders() : m_folders) {
-            QLibrary module(folder + QLatin1Char('/') + QLatin1String(kWebEngineModuleName));
-            const auto entry = reinterpret_cast<WebEngineModuleEntry>(module.resolve(kWebEngineModuleEntry));
-            if (!entry) {
-                tried << module.errorString();
-                continue;
-            }
-            entry(&m_loaded);
-            break;
-        }
-        if (!m_loaded) {
-            m_failure = QStringLiteral("the web engine module could not be loaded (%1)").arg(tried.join(QStringLiteral("; ")));
+        m_loaded = ProgramModule::make<EmbeddedWebViewPlatform>(QLatin1String(kWebEngineModuleName),
+                                                                kWebEngineModuleEntry, m_folders,
+                                                                QStringLiteral("web engine module"), &m_failure);
+        if (!m_loaded)
             log(QStringLiteral("Embedded web view not available: ") + m_failure);
-        }
     }
     if (!m_loaded)
         throw OrvaneError(OrvaneError::Kind::State, m_failure);

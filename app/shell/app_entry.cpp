@@ -19,7 +19,7 @@
 #include "app/platform/app_version.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/backend_app.h"
-#include "app/platform/backend/hosted/hosted_document_store.h"
+#include "app/platform/backend/hosted/hosted_store_module.h"
 #include "app/platform/desktop_window_helper.h"
 #include "app/platform/analytics_helper.h"
 #include "app/platform/app_instance_lock.h"
@@ -83,7 +83,7 @@ QCoro::Task<void> initializeBackend()
         if (settings) {
             // Every call carries the signed-in user's token; the service's
             // rules decide what it may do.
-            BackendApp::installDocumentStore(HostedDocumentStore::create(*settings, AuthClient::shared()));
+            BackendApp::installDocumentStore(HostedStoreModule::createDocumentStore(*settings, AuthClient::shared()));
             log(QStringLiteral("BackendApp: using the hosted document service at %1").arg(settings->firestoreHost));
         }
         co_return;

@@ -2,7 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/log.h"
-#include "app/platform/qt_audio_engine.h"
+#include "app/platform/deferred_audio_engine.h"
 
 #include <QPromise>
 
@@ -37,7 +37,7 @@ AudioHelper &AudioHelper::instance()
 {
     if (AudioHelper *installed = audioHelperInstalled())
         return *installed;
-    static AudioHelper process(std::make_shared<QtAudioEngine>());
+    static AudioHelper process(std::make_shared<DeferredAudioEngine>());
     return process;
 }
 

@@ -3,7 +3,7 @@
 #include "app/ai/blocks/media_audio_preview_pane.h"
 #include "app/ai/blocks/media_preview_widget.h"
 #include "app/core/errors.h"
-#include "app/platform/qt_audio_engine.h"
+#include "app/platform/multimedia/qt_audio_engine.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_cloud_file_routes.h"

@@ -1,7 +1,7 @@
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/platform/backend/embedded_file_store.h"
 #include "app/platform/backend/field_value.h"
-#include "app/platform/backend/hosted/hosted_document_store.h"
+#include "app/platform/backend/hosted/grpc/hosted_document_store.h"
 
 #include "app/platform/backend/backend_app.h"
 

@@ -1,5 +1,5 @@
-#include "app/platform/backend/hosted/firestore_value_codec.h"
-#include "app/platform/backend/hosted/hosted_document_store.h"
+#include "app/platform/backend/hosted/grpc/firestore_value_codec.h"
+#include "app/platform/backend/hosted/grpc/hosted_document_store.h"
 #include "tests/fixtures/document_peer.h"
 #include "tests/fixtures/task_runner.h"
 

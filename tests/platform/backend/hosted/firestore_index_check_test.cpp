@@ -1,4 +1,4 @@
-#include "app/platform/backend/hosted/hosted_document_store.h"
+#include "app/platform/backend/hosted/grpc/hosted_document_store.h"
 #include "tests/fixtures/fake_firestore/fake_firestore_server.h"
 #include "tests/fixtures/fake_firestore/firestore_index_check.h"
 #include "tests/fixtures/store_fixture.h"

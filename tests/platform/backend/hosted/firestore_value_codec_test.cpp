@@ -1,4 +1,4 @@
-#include "app/platform/backend/hosted/firestore_value_codec.h"
+#include "app/platform/backend/hosted/grpc/firestore_value_codec.h"
 
 #include <google/firestore/v1/document.pb.h>
 #include <google/protobuf/util/json_util.h>

@@ -1,4 +1,4 @@
-#include "app/platform/backend/hosted/hosted_document_store.h"
+#include "app/platform/backend/hosted/grpc/hosted_document_store.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_firestore/fake_firestore_server.h"

@@ -1,8 +1,8 @@
-#include "app/platform/backend/hosted/hosted_listen_stream.h"
+#include "app/platform/backend/hosted/grpc/hosted_listen_stream.h"
 
 #include "app/core/spawn.h"
-#include "app/platform/backend/hosted/hosted_document_store.h"
-#include "app/platform/backend/hosted/hosted_store_channel.h"
+#include "app/platform/backend/hosted/grpc/hosted_document_store.h"
+#include "app/platform/backend/hosted/grpc/hosted_store_channel.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "app/platform/backend/hosted/hosted_store_channel.h"
+#include "app/platform/backend/hosted/grpc/hosted_store_channel.h"
 
 #include "app/platform/backend/field_value.h"
 

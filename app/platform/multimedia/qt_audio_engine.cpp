@@ -1,4 +1,4 @@
-#include "app/platform/qt_audio_engine.h"
+#include "app/platform/multimedia/qt_audio_engine.h"
 
 #include "app/core/errors.h"
 

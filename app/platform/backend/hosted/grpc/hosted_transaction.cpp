@@ -1,6 +1,6 @@
-#include "app/platform/backend/hosted/hosted_transaction.h"
+#include "app/platform/backend/hosted/grpc/hosted_transaction.h"
 
-#include "app/platform/backend/hosted/hosted_store_channel.h"
+#include "app/platform/backend/hosted/grpc/hosted_store_channel.h"
 
 namespace orvane {
 

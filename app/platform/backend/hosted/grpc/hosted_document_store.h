@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/platform/backend/document_store.h"
-#include "app/platform/backend/hosted/firestore_value_codec.h"
+#include "app/platform/backend/hosted/grpc/firestore_value_codec.h"
 #include "app/platform/backend/hosted/hosted_backend_settings.h"
 
 #include <QString>

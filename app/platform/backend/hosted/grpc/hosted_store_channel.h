@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/platform/backend/document_snapshot.h"
-#include "app/platform/backend/hosted/firestore_value_codec.h"
-#include "app/platform/backend/hosted/hosted_document_store.h"
+#include "app/platform/backend/hosted/grpc/firestore_value_codec.h"
+#include "app/platform/backend/hosted/grpc/hosted_document_store.h"
 #include "app/platform/backend/query.h"
 #include "app/platform/backend/write_batch.h"
 
