@@ -642,7 +642,9 @@ Answer keptAnswer(QHash<QString, Answer> &answers, const QString &source, Comput
     return answer;
 }
 
-QString cleanedDiagramSource(const QString &source);
+// `fixedPoint`, when given, tells whether cleaning the result again would
+// give it back unchanged.
+QString cleanedDiagramSource(const QString &source, bool *fixedPoint = nullptr);
 bool renderableDiagramSource(const QString &source);
 
 } // namespace
@@ -662,7 +664,18 @@ MermaidDiagramHelper::AnswerScope::~AnswerScope()
 
 QString MermaidDiagramHelper::sanitizeSource(const QString &source)
 {
-    return keptAnswer(t_answers.cleaned, source, cleanedDiagramSource);
+    if (t_answers.scopes == 0)
+        return cleanedDiagramSource(source);
+    if (const auto it = t_answers.cleaned.constFind(source); it != t_answers.cleaned.constEnd())
+        return *it;
+    bool fixedPoint = false;
+    const QString clean = cleanedDiagramSource(source, &fixedPoint);
+    t_answers.cleaned.insert(source, clean);
+    // Whoever judges a diagram cleans the clean text once more; when that
+    // is known to change nothing, the answer is kept under it as well.
+    if (fixedPoint)
+        t_answers.cleaned.insert(clean, clean);
+    return clean;
 }
 
 bool MermaidDiagramHelper::isRenderableSource(const QString &source)
@@ -672,7 +685,7 @@ bool MermaidDiagramHelper::isRenderableSource(const QString &source)
 
 namespace {
 
-QString cleanedDiagramSource(const QString &source)
+QString cleanedDiagramSource(const QString &source, bool *fixedPoint)
 {
     QStringList out;
     // Lines the first trimming left settled are not trimmed a second time
@@ -689,6 +702,8 @@ QString cleanedDiagramSource(const QString &source)
         }
         bool lineSettled = false;
         const QString cleaned = trimInlineTrailingProse(line, &lineSettled);
+        // A line that trims to blank is kept where a blank line would not be.
+        lineSettled = lineSettled && !cleaned.trimmed().isEmpty();
         // The first line that is not diagram syntax ends the diagram.
         if (!MermaidDiagramHelper::isLikelyMermaidLine(cleaned))
             break;
@@ -697,13 +712,28 @@ QString cleanedDiagramSource(const QString &source)
     }
     while (!out.isEmpty() && out.last().trimmed().isEmpty())
         out.removeLast();
+    // A second cleaning reads these lines as they stand now: it gives them
+    // back when every line was settled and kept its normal form, and
+    // nothing around the whole is cut off by the final trim.
+    bool unchangedOnSecondLook = true;
     for (qsizetype i = 0; i < out.size(); ++i) {
         QString &line = out[i];
         if (line.isEmpty())
             continue;
-        line = settled[size_t(i)] ? normalizeTrimmedDiagramLine(line) : MermaidDiagramHelper::normalizeDiagramLine(line);
+        if (settled[size_t(i)]) {
+            QString normal = normalizeTrimmedDiagramLine(line);
+            unchangedOnSecondLook = unchangedOnSecondLook && normal == line;
+            line = std::move(normal);
+        } else {
+            unchangedOnSecondLook = false;
+            line = MermaidDiagramHelper::normalizeDiagramLine(line);
+        }
     }
-    return out.join(QLatin1Char('\n')).trimmed();
+    const QString joined = out.join(QLatin1Char('\n'));
+    QString clean = joined.trimmed();
+    if (fixedPoint)
+        *fixedPoint = unchangedOnSecondLook && clean.size() == joined.size();
+    return clean;
 }
 
 bool renderableDiagramSource(const QString &source)

@@ -90,6 +90,19 @@ private:
         return std::nullopt;
     }
 
+    // The first offset at or after `from` (not negative) holding `c`, or -1.
+    // QStringView::indexOf reaches the same vectorised scan only through the
+    // general substring search, whose set-up costs more than the scan itself
+    // when the hits stand a few dozen units apart, as markers do in markup.
+    static qsizetype charIndex(QStringView text, char16_t c, qsizetype from)
+    {
+        if (from >= text.size())
+            return -1;
+        const QStringView rest = text.sliced(from);
+        const char16_t *hit = QtPrivate::qustrchr(rest, c);
+        return hit == rest.utf16() + rest.size() ? -1 : from + (hit - rest.utf16());
+    }
+
     // The search jumps to a unit of the needle that is rare in prose (the
     // first that is not a line break or a blank), then compares the rest.
     template <typename Needle>
@@ -102,7 +115,7 @@ private:
         const qsizetype k = anchorOf(needle);
         const QChar anchor = needle[k];
         for (qsizetype start = from;;) {
-            const qsizetype hit = text.indexOf(anchor, start + k);
+            const qsizetype hit = charIndex(text, anchor.unicode(), start + k);
             if (hit < 0 || hit - k + m > n)
                 return -1;
             const qsizetype at = hit - k;
@@ -159,8 +172,8 @@ private:
         const char16_t first = needle.front().unicode();
         const QChar lower(first);
         const QChar upper(first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first);
-        qsizetype nextLower = text.indexOf(lower, from);
-        qsizetype nextUpper = upper == lower ? -1 : text.indexOf(upper, from);
+        qsizetype nextLower = charIndex(text, lower.unicode(), from);
+        qsizetype nextUpper = upper == lower ? -1 : charIndex(text, upper.unicode(), from);
         while (nextLower >= 0 || nextUpper >= 0) {
             const bool takeLower = nextUpper < 0 || (nextLower >= 0 && nextLower < nextUpper);
             const qsizetype at = takeLower ? nextLower : nextUpper;
@@ -169,9 +182,9 @@ private:
             if (matchesAt(at))
                 return at;
             if (takeLower)
-                nextLower = text.indexOf(lower, at + 1);
+                nextLower = charIndex(text, lower.unicode(), at + 1);
             else
-                nextUpper = text.indexOf(upper, at + 1);
+                nextUpper = charIndex(text, upper.unicode(), at + 1);
         }
         return -1;
     }

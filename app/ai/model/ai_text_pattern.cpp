@@ -126,9 +126,37 @@ bool AiTextPattern::mayMatch(const QString &text) const
     return _anchoredPrefix.isEmpty() || text.startsWith(_anchoredPrefix, _prefixCase);
 }
 
+namespace {
+
+// Whether any unit is half of a surrogate pair. Most subjects have none.
+// Whole blocks of a fixed length are tested without a branch per unit, in a
+// loop the compiler turns into vector instructions; the validity check
+// walks unit by unit.
+bool holdsSurrogate(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    constexpr qsizetype kBlock = 64;
+    qsizetype i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        unsigned any = 0;
+        for (qsizetype j = 0; j < kBlock; ++j)
+            any |= (units[i + j] & 0xF800u) == 0xD800u;
+        if (any)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if ((units[i] & 0xF800u) == 0xD800u)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString AiTextPattern::matchable(const QString &text)
 {
-    if (QStringView(text).isValidUtf16())
+    if (!holdsSurrogate(text) || QStringView(text).isValidUtf16())
         return text;
     QString copy = text;
     const qsizetype n = copy.size();
