@@ -479,27 +479,44 @@ bool hasBodyForKind(DiagramKind kind, const QStringList &trimmed, const QStringL
     return false;
 }
 
-bool nextMeaningfulLineIsNewBlock(const QStringList &lines, qsizetype index)
+// looksLikeMarkdownTableLine for a trimmed line seen in place; a line
+// without a bar is none, which is told without a copy.
+bool isTableLineView(QStringView trimmed)
 {
-    while (index < lines.size() && lines.at(index).trimmed().isEmpty())
-        ++index;
+    return trimmed.contains(QLatin1Char('|')) && MermaidDiagramHelper::looksLikeMarkdownTableLine(trimmed.toString());
+}
+
+// Whether the first line at or after `index` that is not blank opens a new
+// block; `index` is that line.
+template <typename Lines>
+bool meaningfulLineIsNewBlock(const Lines &lines, qsizetype index)
+{
     if (index >= lines.size())
         return true;
-    const QString t = lines.at(index).trimmed();
-    return t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1String("```"))
-        || opensDiagram(lines.at(index)) || MermaidDiagramHelper::looksLikeMarkdownTableLine(t);
+    const QStringView t = QStringView(lines.at(index)).trimmed();
+    return t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1String("```")) || opensDiagram(lines.at(index))
+        || isTableLineView(t);
 }
 
 // The end (exclusive) of the unfenced diagram block whose header is at `start`.
-qsizetype rawBlockEnd(const QStringList &lines, qsizetype start)
+template <typename Lines>
+qsizetype rawBlockEnd(const Lines &lines, qsizetype start)
 {
     qsizetype j = start + 1;
     for (; j < lines.size(); ++j) {
-        const QString t = lines.at(j).trimmed();
-        if (MermaidDiagramHelper::looksLikeMarkdownTableLine(t))
+        const QStringView t = QStringView(lines.at(j)).trimmed();
+        if (isTableLineView(t))
             break;
-        if (t.isEmpty() && nextMeaningfulLineIsNewBlock(lines, j))
+        if (!t.isEmpty())
+            continue;
+        // Every blank line of a run looks ahead to the same line, so the
+        // run is walked once, not once per blank line.
+        qsizetype next = j + 1;
+        while (next < lines.size() && QStringView(lines.at(next)).trimmed().isEmpty())
+            ++next;
+        if (meaningfulLineIsNewBlock(lines, next))
             break;
+        j = next - 1;
     }
     return j;
 }
@@ -509,26 +526,20 @@ qsizetype rawBlockEnd(const QStringList &lines, qsizetype start)
 // a fenced diagram to whatever follows its closing line.
 QStringList extractRawDiagramBlocks(const QString &text)
 {
-    // Most replies hold no diagram outside a fence: the lines are looked at
-    // in place, and copied into a list only from the first opener on.
-    qsizetype firstOpener = 0;
-    bool inFence = false;
-    bool opens = false;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.trimmed().startsWith(QLatin1String("```")))
-            inFence = !inFence;
-        else if (!inFence && opensDiagram(line))
-            opens = true;
-        if (opens)
-            break;
-        ++firstOpener;
+    // The lines are looked at in place; only a diagram's own lines are
+    // copied, as the one stretch of the text they span.
+    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(lines.size()));
+    for (qsizetype i = 0, at = 0; i < lines.size(); ++i) {
+        starts.push_back(at);
+        at += lines.at(i).size() + 1;
     }
-    if (!opens)
-        return QStringList();
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto isFenceLine = [](QStringView line) { return line.trimmed().startsWith(QLatin1String("```")); };
+    bool inFence = false;
     QStringList blocks;
-    for (qsizetype i = firstOpener; i < lines.size();) {
-        if (lines.at(i).trimmed().startsWith(QLatin1String("```"))) {
+    for (qsizetype i = 0; i < lines.size();) {
+        if (isFenceLine(lines.at(i))) {
             inFence = !inFence;
             ++i;
             continue;
@@ -539,12 +550,14 @@ QStringList extractRawDiagramBlocks(const QString &text)
         }
         qsizetype end = rawBlockEnd(lines, i);
         for (qsizetype j = i + 1; j < end; ++j) {
-            if (lines.at(j).trimmed().startsWith(QLatin1String("```"))) {
+            if (isFenceLine(lines.at(j))) {
                 end = j;
                 break;
             }
         }
-        const QString source = MermaidDiagramHelper::sanitizeSource(lines.mid(i, end - i).join(QLatin1Char('\n')));
+        const qsizetype from = starts[size_t(i)];
+        const qsizetype to = starts[size_t(end - 1)] + lines.at(end - 1).size();
+        const QString source = MermaidDiagramHelper::sanitizeSource(text.mid(from, to - from));
         if (!source.isEmpty())
             blocks.append(source);
         i = end;

@@ -73,7 +73,7 @@ public:
     // and a text holding either is lowered after all.
     static bool containsInLowerCase(QStringView text, QLatin1String lowerNeedle)
     {
-        if (text.contains(QChar(0x212A)) || text.contains(QChar(0x0130)))
+        if (charIndex(text, 0x212A, 0) >= 0 || charIndex(text, 0x0130, 0) >= 0)
             return text.toString().toLower().contains(lowerNeedle);
         return caseless(text, lowerNeedle, 0, asciiLower, false) >= 0;
     }
