@@ -37,16 +37,8 @@ bool isMachineryLine(const QString &line)
         QLatin1String("orvane-activity"), QLatin1String("orvane-command"), QLatin1String("orvane-file"),
         QLatin1String("orvane-question"), QLatin1String("orvane-design"),
     };
-    // A prefix can start the line only when its first letter is the line's
-    // own, lowered; a first unit outside ASCII may fold onto one, so such a
-    // line tries them all.
-    const char16_t first = line.isEmpty() ? u'\0' : line.front().unicode();
-    const bool ascii = first < 128;
-    const char lower = char(first >= u'A' && first <= u'Z' ? first + (u'a' - u'A') : first);
-    for (const auto &prefix : prefixes) {
-        if ((!ascii || prefix.front() == QLatin1Char(lower)) && line.startsWith(prefix, Qt::CaseInsensitive))
-            return true;
-    }
+    if (AiTextFind::startsWithAnyIgnoringCase(line, prefixes))
+        return true;
     return AiTextFind::containsIgnoringCase(line, QLatin1String("orvane-cursor-"));
 }
 

@@ -116,6 +116,19 @@ bool opensDiagram(QStringView line)
         static constexpr std::string_view kFirstLetters = "abcefgjkmpqrstx";
         if (kFirstLetters.find(lower) == std::string_view::npos)
             return false;
+        // Most lines that pass start with a common letter; the pattern
+        // needs one of the kinds' words right there, in any case.
+        static const QLatin1String kWords[] = {
+            QLatin1String("architecture-beta"), QLatin1String("block-beta"),   QLatin1String("c4"),
+            QLatin1String("classdiagram"),      QLatin1String("erdiagram"),    QLatin1String("flowchart"),
+            QLatin1String("gantt"),             QLatin1String("gitgraph"),     QLatin1String("graph"),
+            QLatin1String("journey"),           QLatin1String("kanban"),       QLatin1String("mindmap"),
+            QLatin1String("pie"),               QLatin1String("quadrantchart"), QLatin1String("requirementdiagram"),
+            QLatin1String("sankey-beta"),       QLatin1String("sequencediagram"), QLatin1String("statediagram"),
+            QLatin1String("timeline"),          QLatin1String("xychart-beta"),
+        };
+        if (!AiTextFind::startsWithAnyIgnoringCase(line.mid(i), kWords))
+            return false;
     }
     return mermaidPatterns().diagramFirstLine.isMatch(line.toString());
 }
