@@ -137,6 +137,8 @@ int main(int argc, char **argv)
         // Written once before the repeated units.
         QString opener = QString();
         qsizetype smaller = 64 * 1024;
+        // Written once after them.
+        QString closer = QString();
     };
     const Scaling scaling[] = {
         {"attribute openers on one line", QStringLiteral("```orvane-file x"),
@@ -160,13 +162,18 @@ int main(int argc, char **argv)
                  + AiChatDisplayHelper::parse(text).timeline.size();
          },
          QStringLiteral("```orvane-thinking\n"), 256 * 1024},
+        // A diagram written outside a fence whose body is one long run of
+        // blank lines: each blank line once looked ahead over the whole run.
+        {"parse of a diagram over blank lines", QStringLiteral("\n"),
+         [](const QString &text) { return AiChatDisplayHelper::parse(text).timeline.size(); },
+         QStringLiteral("graph TD\n"), 16 * 1024, QStringLiteral("A --> B\n")},
     };
     for (const auto &row : scaling) {
         double ms[2] = {0, 0};
         const qsizetype sizes[2] = {row.smaller, 4 * row.smaller};
         for (int i = 0; i < 2; ++i) {
-            const qsizetype units = sizes[i] - row.opener.size();
-            const QString text = row.opener + row.unit.repeated(units / row.unit.size() + 1).left(units);
+            const qsizetype units = sizes[i] - row.opener.size() - row.closer.size();
+            const QString text = row.opener + row.unit.repeated(units / row.unit.size() + 1).left(units) + row.closer;
             ms[i] = bestOfThree([&] { sink += row.run(text); });
         }
         std::printf("%-42s %lld k %8.1f ms, %lld k %8.1f ms, ratio %.1f\n", row.name,

@@ -37,10 +37,8 @@ bool isMachineryLine(const QString &line)
         QLatin1String("orvane-activity"), QLatin1String("orvane-command"), QLatin1String("orvane-file"),
         QLatin1String("orvane-question"), QLatin1String("orvane-design"),
     };
-    for (const auto &prefix : prefixes) {
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return true;
-    }
+    if (AiTextFind::startsWithAnyIgnoringCase(line, prefixes))
+        return true;
     return AiTextFind::containsIgnoringCase(line, QLatin1String("orvane-cursor-"));
 }
 

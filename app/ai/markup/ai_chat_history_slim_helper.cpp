@@ -151,6 +151,9 @@ bool AiChatHistorySlimHelper::isOmittedPlaceholder(const std::optional<QString> 
     const QString trimmed = text->trimmed();
     if (*text == placeholder || trimmed == placeholder)
         return true;
+    // Every form below holds "[omitted", in some case; most texts do not.
+    if (!AiTextFind::containsIgnoringCase(trimmed, QLatin1String("[omitted")))
+        return false;
     return omitted.isMatch(trimmed) || trimmed.contains(QStringLiteral("\u2026[omitted "))
         || AiTextFind::contains(trimmed, QLatin1String("...[omitted "));
 }

@@ -116,6 +116,19 @@ bool opensDiagram(QStringView line)
         static constexpr std::string_view kFirstLetters = "abcefgjkmpqrstx";
         if (kFirstLetters.find(lower) == std::string_view::npos)
             return false;
+        // Most lines that pass start with a common letter; the pattern
+        // needs one of the kinds' words right there, in any case.
+        static const QLatin1String kWords[] = {
+            QLatin1String("architecture-beta"), QLatin1String("block-beta"),   QLatin1String("c4"),
+            QLatin1String("classdiagram"),      QLatin1String("erdiagram"),    QLatin1String("flowchart"),
+            QLatin1String("gantt"),             QLatin1String("gitgraph"),     QLatin1String("graph"),
+            QLatin1String("journey"),           QLatin1String("kanban"),       QLatin1String("mindmap"),
+            QLatin1String("pie"),               QLatin1String("quadrantchart"), QLatin1String("requirementdiagram"),
+            QLatin1String("sankey-beta"),       QLatin1String("sequencediagram"), QLatin1String("statediagram"),
+            QLatin1String("timeline"),          QLatin1String("xychart-beta"),
+        };
+        if (!AiTextFind::startsWithAnyIgnoringCase(line.mid(i), kWords))
+            return false;
     }
     return mermaidPatterns().diagramFirstLine.isMatch(line.toString());
 }
@@ -479,27 +492,44 @@ bool hasBodyForKind(DiagramKind kind, const QStringList &trimmed, const QStringL
     return false;
 }
 
-bool nextMeaningfulLineIsNewBlock(const QStringList &lines, qsizetype index)
+// looksLikeMarkdownTableLine for a trimmed line seen in place; a line
+// without a bar is none, which is told without a copy.
+bool isTableLineView(QStringView trimmed)
 {
-    while (index < lines.size() && lines.at(index).trimmed().isEmpty())
-        ++index;
+    return trimmed.contains(QLatin1Char('|')) && MermaidDiagramHelper::looksLikeMarkdownTableLine(trimmed.toString());
+}
+
+// Whether the first line at or after `index` that is not blank opens a new
+// block; `index` is that line.
+template <typename Lines>
+bool meaningfulLineIsNewBlock(const Lines &lines, qsizetype index)
+{
     if (index >= lines.size())
         return true;
-    const QString t = lines.at(index).trimmed();
-    return t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1String("```"))
-        || opensDiagram(lines.at(index)) || MermaidDiagramHelper::looksLikeMarkdownTableLine(t);
+    const QStringView t = QStringView(lines.at(index)).trimmed();
+    return t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1String("```")) || opensDiagram(lines.at(index))
+        || isTableLineView(t);
 }
 
 // The end (exclusive) of the unfenced diagram block whose header is at `start`.
-qsizetype rawBlockEnd(const QStringList &lines, qsizetype start)
+template <typename Lines>
+qsizetype rawBlockEnd(const Lines &lines, qsizetype start)
 {
     qsizetype j = start + 1;
     for (; j < lines.size(); ++j) {
-        const QString t = lines.at(j).trimmed();
-        if (MermaidDiagramHelper::looksLikeMarkdownTableLine(t))
+        const QStringView t = QStringView(lines.at(j)).trimmed();
+        if (isTableLineView(t))
             break;
-        if (t.isEmpty() && nextMeaningfulLineIsNewBlock(lines, j))
+        if (!t.isEmpty())
+            continue;
+        // Every blank line of a run looks ahead to the same line, so the
+        // run is walked once, not once per blank line.
+        qsizetype next = j + 1;
+        while (next < lines.size() && QStringView(lines.at(next)).trimmed().isEmpty())
+            ++next;
+        if (meaningfulLineIsNewBlock(lines, next))
             break;
+        j = next - 1;
     }
     return j;
 }
@@ -509,26 +539,20 @@ qsizetype rawBlockEnd(const QStringList &lines, qsizetype start)
 // a fenced diagram to whatever follows its closing line.
 QStringList extractRawDiagramBlocks(const QString &text)
 {
-    // Most replies hold no diagram outside a fence: the lines are looked at
-    // in place, and copied into a list only from the first opener on.
-    qsizetype firstOpener = 0;
-    bool inFence = false;
-    bool opens = false;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.trimmed().startsWith(QLatin1String("```")))
-            inFence = !inFence;
-        else if (!inFence && opensDiagram(line))
-            opens = true;
-        if (opens)
-            break;
-        ++firstOpener;
+    // The lines are looked at in place; only a diagram's own lines are
+    // copied, as the one stretch of the text they span.
+    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(lines.size()));
+    for (qsizetype i = 0, at = 0; i < lines.size(); ++i) {
+        starts.push_back(at);
+        at += lines.at(i).size() + 1;
     }
-    if (!opens)
-        return QStringList();
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto isFenceLine = [](QStringView line) { return line.trimmed().startsWith(QLatin1String("```")); };
+    bool inFence = false;
     QStringList blocks;
-    for (qsizetype i = firstOpener; i < lines.size();) {
-        if (lines.at(i).trimmed().startsWith(QLatin1String("```"))) {
+    for (qsizetype i = 0; i < lines.size();) {
+        if (isFenceLine(lines.at(i))) {
             inFence = !inFence;
             ++i;
             continue;
@@ -539,12 +563,14 @@ QStringList extractRawDiagramBlocks(const QString &text)
         }
         qsizetype end = rawBlockEnd(lines, i);
         for (qsizetype j = i + 1; j < end; ++j) {
-            if (lines.at(j).trimmed().startsWith(QLatin1String("```"))) {
+            if (isFenceLine(lines.at(j))) {
                 end = j;
                 break;
             }
         }
-        const QString source = MermaidDiagramHelper::sanitizeSource(lines.mid(i, end - i).join(QLatin1Char('\n')));
+        const qsizetype from = starts[size_t(i)];
+        const qsizetype to = starts[size_t(end - 1)] + lines.at(end - 1).size();
+        const QString source = MermaidDiagramHelper::sanitizeSource(text.mid(from, to - from));
         if (!source.isEmpty())
             blocks.append(source);
         i = end;
@@ -642,7 +668,9 @@ Answer keptAnswer(QHash<QString, Answer> &answers, const QString &source, Comput
     return answer;
 }
 
-QString cleanedDiagramSource(const QString &source);
+// `fixedPoint`, when given, tells whether cleaning the result again would
+// give it back unchanged.
+QString cleanedDiagramSource(const QString &source, bool *fixedPoint = nullptr);
 bool renderableDiagramSource(const QString &source);
 
 } // namespace
@@ -662,7 +690,18 @@ MermaidDiagramHelper::AnswerScope::~AnswerScope()
 
 QString MermaidDiagramHelper::sanitizeSource(const QString &source)
 {
-    return keptAnswer(t_answers.cleaned, source, cleanedDiagramSource);
+    if (t_answers.scopes == 0)
+        return cleanedDiagramSource(source);
+    if (const auto it = t_answers.cleaned.constFind(source); it != t_answers.cleaned.constEnd())
+        return *it;
+    bool fixedPoint = false;
+    const QString clean = cleanedDiagramSource(source, &fixedPoint);
+    t_answers.cleaned.insert(source, clean);
+    // Whoever judges a diagram cleans the clean text once more; when that
+    // is known to change nothing, the answer is kept under it as well.
+    if (fixedPoint)
+        t_answers.cleaned.insert(clean, clean);
+    return clean;
 }
 
 bool MermaidDiagramHelper::isRenderableSource(const QString &source)
@@ -672,7 +711,7 @@ bool MermaidDiagramHelper::isRenderableSource(const QString &source)
 
 namespace {
 
-QString cleanedDiagramSource(const QString &source)
+QString cleanedDiagramSource(const QString &source, bool *fixedPoint)
 {
     QStringList out;
     // Lines the first trimming left settled are not trimmed a second time
@@ -689,6 +728,8 @@ QString cleanedDiagramSource(const QString &source)
         }
         bool lineSettled = false;
         const QString cleaned = trimInlineTrailingProse(line, &lineSettled);
+        // A line that trims to blank is kept where a blank line would not be.
+        lineSettled = lineSettled && !cleaned.trimmed().isEmpty();
         // The first line that is not diagram syntax ends the diagram.
         if (!MermaidDiagramHelper::isLikelyMermaidLine(cleaned))
             break;
@@ -697,13 +738,28 @@ QString cleanedDiagramSource(const QString &source)
     }
     while (!out.isEmpty() && out.last().trimmed().isEmpty())
         out.removeLast();
+    // A second cleaning reads these lines as they stand now: it gives them
+    // back when every line was settled and kept its normal form, and
+    // nothing around the whole is cut off by the final trim.
+    bool unchangedOnSecondLook = true;
     for (qsizetype i = 0; i < out.size(); ++i) {
         QString &line = out[i];
         if (line.isEmpty())
             continue;
-        line = settled[size_t(i)] ? normalizeTrimmedDiagramLine(line) : MermaidDiagramHelper::normalizeDiagramLine(line);
+        if (settled[size_t(i)]) {
+            QString normal = normalizeTrimmedDiagramLine(line);
+            unchangedOnSecondLook = unchangedOnSecondLook && normal == line;
+            line = std::move(normal);
+        } else {
+            unchangedOnSecondLook = false;
+            line = MermaidDiagramHelper::normalizeDiagramLine(line);
+        }
     }
-    return out.join(QLatin1Char('\n')).trimmed();
+    const QString joined = out.join(QLatin1Char('\n'));
+    QString clean = joined.trimmed();
+    if (fixedPoint)
+        *fixedPoint = unchangedOnSecondLook && clean.size() == joined.size();
+    return clean;
 }
 
 bool renderableDiagramSource(const QString &source)

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace orvane {
@@ -59,12 +60,31 @@ public:
     // s and the Kelvin sign fold onto ASCII letters.
     static qsizetype indexOfIgnoringCase(QStringView text, QLatin1String lowerNeedle, qsizetype from = 0)
     {
-        const char16_t first = lowerNeedle.isEmpty() ? u'\0' : lowerNeedle.front().unicode();
-        return caseless(text, lowerNeedle, from, folded, first == u's' || first == u'k');
+        return caseless(text, lowerNeedle, from, folded, true);
     }
     static bool containsIgnoringCase(QStringView text, QLatin1String lowerNeedle)
     {
         return indexOfIgnoringCase(text, lowerNeedle) >= 0;
+    }
+
+    // Whether `text` starts with one of `lowerPrefixes` (lower-case ASCII,
+    // not empty), as QStringView::startsWith ignoring case tells. Only the
+    // prefixes that begin with the text's own first unit, lowered, are
+    // compared; a first unit outside ASCII may fold onto one, so such a text
+    // is compared with all.
+    template <size_t N>
+    static bool startsWithAnyIgnoringCase(QStringView text, const QLatin1String (&lowerPrefixes)[N])
+    {
+        if (text.isEmpty())
+            return false;
+        const char16_t first = text.front().unicode();
+        const bool ascii = first < 128;
+        const char16_t lower = first >= u'A' && first <= u'Z' ? char16_t(first + (u'a' - u'A')) : first;
+        for (const QLatin1String &prefix : lowerPrefixes) {
+            if ((!ascii || prefix.front().unicode() == lower) && text.startsWith(prefix, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
     }
 
     // Whether the lower-case form of `text` (QString::toLower) holds
@@ -73,7 +93,7 @@ public:
     // and a text holding either is lowered after all.
     static bool containsInLowerCase(QStringView text, QLatin1String lowerNeedle)
     {
-        if (text.contains(QChar(0x212A)) || text.contains(QChar(0x0130)))
+        if (charIndex(text, 0x212A, 0) >= 0 || charIndex(text, 0x0130, 0) >= 0)
             return text.toString().toLower().contains(lowerNeedle);
         return caseless(text, lowerNeedle, 0, asciiLower, false) >= 0;
     }
@@ -90,6 +110,19 @@ private:
         return std::nullopt;
     }
 
+    // The first offset at or after `from` (not negative) holding `c`, or -1.
+    // QStringView::indexOf reaches the same vectorised scan only through the
+    // general substring search, whose set-up costs more than the scan itself
+    // when the hits stand a few dozen units apart, as markers do in markup.
+    static qsizetype charIndex(QStringView text, char16_t c, qsizetype from)
+    {
+        if (from >= text.size())
+            return -1;
+        const QStringView rest = text.sliced(from);
+        const char16_t *hit = QtPrivate::qustrchr(rest, c);
+        return hit == rest.utf16() + rest.size() ? -1 : from + (hit - rest.utf16());
+    }
+
     // The search jumps to a unit of the needle that is rare in prose (the
     // first that is not a line break or a blank), then compares the rest.
     template <typename Needle>
@@ -102,7 +135,7 @@ private:
         const qsizetype k = anchorOf(needle);
         const QChar anchor = needle[k];
         for (qsizetype start = from;;) {
-            const qsizetype hit = text.indexOf(anchor, start + k);
+            const qsizetype hit = charIndex(text, anchor.unicode(), start + k);
             if (hit < 0 || hit - k + m > n)
                 return -1;
             const qsizetype at = hit - k;
@@ -131,13 +164,48 @@ private:
         return i == needle.size();
     }
 
+    // The unit of a caseless needle to jump to: the one least common in
+    // prose, so that few places are compared in full. Outside ASCII only the
+    // long s and the Kelvin sign fold onto ASCII letters, so when
+    // `foldsOntoLetters` says the fold maps them there, "s" and "k" are
+    // never chosen: their places could not be found by the character
+    // search. -1 when no unit can be chosen.
+    static qsizetype caselessAnchor(QLatin1String needle, bool foldsOntoLetters)
+    {
+        qsizetype best = -1;
+        int bestCost = 0;
+        for (qsizetype i = 0; i < needle.size(); ++i) {
+            const char16_t c = needle[i].unicode();
+            if (c >= 128 || (foldsOntoLetters && (c == u's' || c == u'k')))
+                continue;
+            const int cost = kAnchorCost[c];
+            if (best < 0 || cost < bestCost) {
+                best = i;
+                bestCost = cost;
+            }
+        }
+        return best;
+    }
+
+    // How common an ASCII unit is in prose: lower-case letters from the
+    // rarest to the commonest, then the blank; other units are rare.
+    static constexpr auto kAnchorCost = [] {
+        std::array<int, 128> cost{};
+        constexpr const char kRarity[] = "zqxjkvbpygfwmucldrhsnioate";
+        for (int i = 0; kRarity[i]; ++i)
+            cost[size_t(kRarity[i])] = i + 1;
+        cost[size_t(' ')] = 40;
+        return cost;
+    }();
+
     // The first offset at or after `from` where every unit of `text`, taken
-    // through `fold`, equals the needle's. Only the two ASCII cases of the
-    // needle's first unit can begin a match unless `foldsOntoFirst` says
-    // that a unit outside ASCII may fold onto it; those are found by the
-    // character search.
+    // through `fold`, equals the needle's. A match holds one of the two
+    // ASCII cases of the needle's anchor unit where the anchor stands; those
+    // places are found by the character search. A needle with no anchor
+    // (only "s" and "k" under a fold that maps units outside ASCII onto
+    // them) is compared at every offset.
     template <typename Fold>
-    static qsizetype caseless(QStringView text, QLatin1String needle, qsizetype from, Fold fold, bool foldsOntoFirst)
+    static qsizetype caseless(QStringView text, QLatin1String needle, qsizetype from, Fold fold, bool foldsOntoLetters)
     {
         const qsizetype n = text.size();
         const qsizetype m = needle.size();
@@ -149,29 +217,31 @@ private:
                 ++i;
             return i == m;
         };
-        if (foldsOntoFirst) {
+        const qsizetype k = caselessAnchor(needle, foldsOntoLetters);
+        if (k < 0) {
             for (qsizetype at = from; at + m <= n; ++at) {
                 if (matchesAt(at))
                     return at;
             }
             return -1;
         }
-        const char16_t first = needle.front().unicode();
-        const QChar lower(first);
-        const QChar upper(first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first);
-        qsizetype nextLower = text.indexOf(lower, from);
-        qsizetype nextUpper = upper == lower ? -1 : text.indexOf(upper, from);
+        const char16_t anchor = needle[k].unicode();
+        const char16_t lower = anchor;
+        const char16_t upper = anchor >= u'a' && anchor <= u'z' ? char16_t(anchor - (u'a' - u'A')) : anchor;
+        qsizetype nextLower = charIndex(text, lower, from + k);
+        qsizetype nextUpper = upper == lower ? -1 : charIndex(text, upper, from + k);
         while (nextLower >= 0 || nextUpper >= 0) {
             const bool takeLower = nextUpper < 0 || (nextLower >= 0 && nextLower < nextUpper);
-            const qsizetype at = takeLower ? nextLower : nextUpper;
+            const qsizetype hit = takeLower ? nextLower : nextUpper;
+            const qsizetype at = hit - k;
             if (at + m > n)
                 return -1;
             if (matchesAt(at))
                 return at;
             if (takeLower)
-                nextLower = text.indexOf(lower, at + 1);
+                nextLower = charIndex(text, lower, hit + 1);
             else
-                nextUpper = text.indexOf(upper, at + 1);
+                nextUpper = charIndex(text, upper, hit + 1);
         }
         return -1;
     }

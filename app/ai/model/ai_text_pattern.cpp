@@ -52,13 +52,20 @@ QString AiTextPattern::translate(const QString &ecmaPattern, bool multiLine)
 
 namespace {
 
-// Where the pattern has an alternative at its top level, a "^" starts one
-// branch only.
-bool hasTopLevelAlternative(const QString &pattern)
+// The bars that part the branches of the group whose content starts at
+// `from` (the whole pattern from 0), and the offset of the ")" that closes
+// the group, or -1 when it runs to the end.
+struct GroupScan {
+    QList<qsizetype> bars;
+    qsizetype close = -1;
+};
+
+GroupScan scanGroup(const QString &pattern, qsizetype from)
 {
+    GroupScan scan;
     int depth = 0;
     bool inClass = false;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
+    for (qsizetype i = from; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
@@ -69,12 +76,23 @@ bool hasTopLevelAlternative(const QString &pattern)
         } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
+            if (depth == 0) {
+                scan.close = i;
+                return scan;
+            }
             --depth;
         } else if (c == QLatin1Char('|') && depth == 0) {
-            return true;
+            scan.bars.append(i);
         }
     }
-    return false;
+    return scan;
+}
+
+// Where the pattern has an alternative at its top level, a "^" starts one
+// branch only.
+bool hasTopLevelAlternative(const QString &pattern)
+{
+    return !scanGroup(pattern, 0).bars.isEmpty();
 }
 
 // The ASCII literal right after a leading "^", less a last character a
@@ -101,6 +119,48 @@ QString anchoredLiteral(const QString &pattern)
     return out;
 }
 
+// The ASCII literals one of which must start a text that a pattern opening
+// on a group of branches ("^(?:abc|xyz)...", "^(abc|xyz)...") matches: each
+// branch's own anchored literal. None when a branch has no literal, or the
+// group may be skipped or repeated.
+QStringList groupLiterals(const QString &pattern)
+{
+    qsizetype i = 1;
+    if (i >= pattern.size() || pattern.at(i) != QLatin1Char('('))
+        return {};
+    ++i;
+    if (i < pattern.size() && pattern.at(i) == QLatin1Char('?')) {
+        if (i + 1 >= pattern.size() || pattern.at(i + 1) != QLatin1Char(':'))
+            return {};
+        i += 2;
+    }
+    const GroupScan scan = scanGroup(pattern, i);
+    if (scan.close < 0)
+        return {};
+    QStringList branches;
+    qsizetype branchStart = i;
+    for (const qsizetype bar : scan.bars) {
+        branches.append(pattern.mid(branchStart, bar - branchStart));
+        branchStart = bar + 1;
+    }
+    branches.append(pattern.mid(branchStart, scan.close - branchStart));
+    i = scan.close;
+    if (i + 1 < pattern.size()) {
+        const QChar after = pattern.at(i + 1);
+        if (after == QLatin1Char('?') || after == QLatin1Char('*') || after == QLatin1Char('+')
+            || after == QLatin1Char('{'))
+            return {};
+    }
+    QStringList literals;
+    for (const QString &branch : branches) {
+        const QString literal = anchoredLiteral(QLatin1Char('^') + branch);
+        if (literal.isEmpty())
+            return {};
+        literals.append(literal);
+    }
+    return literals;
+}
+
 } // namespace
 
 AiTextPattern::AiTextPattern(const QString &ecmaPattern, int flags)
@@ -115,20 +175,55 @@ AiTextPattern::AiTextPattern(const QString &ecmaPattern, int flags)
     if (!_regex.isValid())
         log(QStringLiteral("AiTextPattern: invalid pattern %1: %2").arg(ecmaPattern, _regex.errorString()));
     _regex.optimize();
-    if (!multiLine) {
-        _anchoredPrefix = anchoredLiteral(ecmaPattern);
+    if (!multiLine && ecmaPattern.startsWith(QLatin1Char('^')) && !hasTopLevelAlternative(ecmaPattern)) {
+        const QString literal = anchoredLiteral(ecmaPattern);
+        _anchoredPrefixes = literal.isEmpty() ? groupLiterals(ecmaPattern) : QStringList{literal};
         _prefixCase = (flags & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     }
 }
 
 bool AiTextPattern::mayMatch(const QString &text) const
 {
-    return _anchoredPrefix.isEmpty() || text.startsWith(_anchoredPrefix, _prefixCase);
+    if (_anchoredPrefixes.isEmpty())
+        return true;
+    for (const QString &prefix : _anchoredPrefixes) {
+        if (text.startsWith(prefix, _prefixCase))
+            return true;
+    }
+    return false;
 }
+
+namespace {
+
+// Whether any unit is half of a surrogate pair. Most subjects have none.
+// Whole blocks of a fixed length are tested without a branch per unit, in a
+// loop the compiler turns into vector instructions; the validity check
+// walks unit by unit.
+bool holdsSurrogate(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    constexpr qsizetype kBlock = 64;
+    qsizetype i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        unsigned any = 0;
+        for (qsizetype j = 0; j < kBlock; ++j)
+            any |= (units[i + j] & 0xF800u) == 0xD800u;
+        if (any)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if ((units[i] & 0xF800u) == 0xD800u)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QString AiTextPattern::matchable(const QString &text)
 {
-    if (QStringView(text).isValidUtf16())
+    if (!holdsSurrogate(text) || QStringView(text).isValidUtf16())
         return text;
     QString copy = text;
     const qsizetype n = copy.size();
@@ -144,8 +239,11 @@ QString AiTextPattern::matchable(const QString &text)
 
 QRegularExpressionMatch AiTextPattern::match(const QString &text, qsizetype from) const
 {
+    // A match made empty allocates; one shared empty answer serves every
+    // text told apart by its start.
+    static const QRegularExpressionMatch kNoMatch;
     if (!mayMatch(text))
-        return QRegularExpressionMatch();
+        return kNoMatch;
     return _regex.match(matchable(text), from, QRegularExpression::NormalMatch,
                         QRegularExpression::DontCheckSubjectStringMatchOption);
 }

@@ -59,11 +59,13 @@ private:
     bool mayMatch(const QString &text) const;
 
     QRegularExpression _regex;
-    // The literal a single-line pattern starts with right after its "^"
-    // (none when there is no such literal): a text that does not start with
-    // it cannot match, which is told without running the expression. Most
-    // patterns of the readers are keyword lines tried on every line.
-    QString _anchoredPrefix;
+    // The literals one of which a single-line pattern starts with right
+    // after its "^": its own literal, or the first literal of each branch of
+    // a leading group (none when a branch has none): a text that starts with
+    // none of them cannot match, which is told without running the
+    // expression. Most patterns of the readers are keyword lines tried on
+    // every line.
+    QStringList _anchoredPrefixes;
     Qt::CaseSensitivity _prefixCase = Qt::CaseSensitive;
 };
 

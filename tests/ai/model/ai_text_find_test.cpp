@@ -40,6 +40,13 @@ const FindCase kCases[] = {
     {QStringLiteral("Terminal File opened"), "terminal file"},
     {QStringLiteral("the \u00C4rger, AwaitShell"), "awaitshell"},
     {QStringLiteral("no such thing here"), "```thinking"},
+    // Case-blind searches jump to the needle's rarest unit, which may stand
+    // anywhere in it; "s" and "k" are never jumped to, as units outside
+    // ASCII fold onto them.
+    {QStringLiteral("qqQ aQq AQQ"), "aqq"},
+    {QStringLiteral("MAP maps MAPS"), "maps "},
+    {QStringLiteral("x[OMITTED 3 chars] [omitted"), "[omitted"},
+    {kLongS + kKelvin + QStringLiteral(" SK sk"), "sk"},
 };
 
 } // namespace
@@ -78,4 +85,31 @@ TEST(AiTextFindTest, CaseBlindSearchesFoldAndLowerAsQtDoes)
     EXPECT_TRUE(AiTextFind::containsIgnoringCase(kLongS + QStringLiteral("tatus"), QLatin1String("status")));
     EXPECT_FALSE(AiTextFind::containsInLowerCase(kLongS + QStringLiteral("tatus"), QLatin1String("status")));
     EXPECT_TRUE(AiTextFind::containsInLowerCase(kDottedI + QStringLiteral("f"), QLatin1String("i")));
+}
+
+// The first-letter filter must give the answer of trying every prefix:
+// upper-case first letters, first units that fold onto ASCII, prefixes led
+// by punctuation, and texts shorter than every prefix.
+TEST(AiTextFindTest, StartsWithAnyIgnoringCaseAgreesWithTryingEveryPrefix)
+{
+    static const QLatin1String prefixes[] = {QLatin1String("status:"), QLatin1String("kanban"),
+                                             QLatin1String("```"), QLatin1String("<!--"), QLatin1String("done:")};
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("STATUS: ok"),
+        kLongS + QStringLiteral("tatus: ok"),
+        kKelvin + QStringLiteral("anban"),
+        QStringLiteral("```dart"),
+        QStringLiteral("<!-- x"),
+        QStringLiteral("Done: it"),
+        QStringLiteral("do"),
+        QStringLiteral("pending: x"),
+        kDottedI + QStringLiteral("tem"),
+    };
+    for (const QString &text : texts) {
+        const bool any = std::any_of(std::begin(prefixes), std::end(prefixes), [&](QLatin1String prefix) {
+            return text.startsWith(prefix, Qt::CaseInsensitive);
+        });
+        EXPECT_EQ(AiTextFind::startsWithAnyIgnoringCase(text, prefixes), any) << text.toStdString();
+    }
 }

@@ -68,6 +68,25 @@ TEST(AiTextPatternTest, AnchoredLiteralsGiveTheExpressionsOwnAnswers)
         {"^abc", AiTextPattern::MultiLine, "x\nabc"},
         {"^semantic(?:_search)?:", AiTextPattern::CaseInsensitive, "Semantic_Search: a"},
         {"^\\[x\\]", AiTextPattern::None, "[x]"},
+        // A leading group of branches: the text must start with one
+        // branch's literal, unless the group may be skipped or repeated.
+        {"^(active|done|pending)\\s*[:|]\\s*(.+)$", AiTextPattern::CaseInsensitive, "DONE: x"},
+        {"^(active|done|pending)\\s*[:|]\\s*(.+)$", AiTextPattern::CaseInsensitive, "skipped: x"},
+        {"^(?:Use .{0,2}(?:title|done)|File edits)", AiTextPattern::CaseInsensitive, "use `title"},
+        {"^(?:Use .{0,2}(?:title|done)|File edits)", AiTextPattern::None, "Files"},
+        {"^(?:ab|cd)?x", AiTextPattern::None, "x"},
+        {"^(?:ab|cd)*x", AiTextPattern::None, "x"},
+        {"^(?:ab|cd)+x", AiTextPattern::None, "cdabx"},
+        {"^(?:ab|cd){0,1}x", AiTextPattern::None, "x"},
+        {"^(?:ab|c*d)x", AiTextPattern::None, "dx"},
+        {"^(?:abc?|d)x", AiTextPattern::None, "abx"},
+        {"^(?:a\\)|b)x", AiTextPattern::None, "a)x"},
+        {"^(?:a[|)]b|c)x", AiTextPattern::None, "a)bx"},
+        {"^(?:a(?:b|c)|d)", AiTextPattern::None, "ac"},
+        {"^(?=ab|cd)c", AiTextPattern::None, "cd"},
+        {"^(?<n>ab|cd)", AiTextPattern::None, "cd"},
+        {"^(?i:ab|cd)", AiTextPattern::None, "CD"},
+        {"^(ab|cd)|zz", AiTextPattern::None, "the zz"},
     };
     for (const Case &c : cases) {
         const AiTextPattern pattern(QString::fromUtf8(c.pattern), c.flags);
