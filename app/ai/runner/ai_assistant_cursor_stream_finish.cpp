@@ -497,13 +497,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
             co_return;
     }
     if (mayDrainQueue) {
-        try {
-            QCoro::Task<void> next = m_controller.chat()._processNextQueuedPrompt(chatId);
-            co_await std::move(next);
-        } catch (...) {
-            AiAssistantCore::logFailure(QStringLiteral("_processNextQueuedPrompt"),
-                                        errorWithStack(errorText(std::current_exception())));
-        }
+        QCoro::Task<void> next =
+            m_controller.chat()._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
+        co_await std::move(next);
     }
     if (escaped)
         std::rethrow_exception(escaped);
