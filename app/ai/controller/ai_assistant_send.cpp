@@ -182,9 +182,9 @@ void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QStr
         turn.pendingBaselineFlushUserMessageId.reset();
         turn.currentStreamText.clear();
     }
-    runner._resetAgentToolState(scope);
+    m_core._turn(scope).resetToolState();
     m_core._turn(scope).streamStartedAt = Clock::instance().nowMs();
-    runner._resetStreamBaselinesForTurn(scope);
+    _resetStreamBaselinesForTurn(scope);
     m_controller.streamDisplay()._clearStreamDisplayCache(scope);
     m_core._turn(scope).turnCriticResult.reset();
     // A new live reply on screen: answers of the last one must not answer
@@ -774,7 +774,7 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
 
     AiTurnRunner &runner = m_controller.turnRunner();
     m_core._runWithTurnSync(chatId, [this, &runner](const TurnScope &bound) {
-        runner._resetAgentToolState(bound);
+        m_core._turn(bound).resetToolState();
         _clearOutgoingTurnMarks(bound);
         AiActiveTurnSession &turn = m_core._turn(bound);
         turn.pendingTurnUserMessageId.reset();

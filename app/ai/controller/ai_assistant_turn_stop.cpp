@@ -104,8 +104,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         m_core._setActiveTurnChatId(scope, std::nullopt);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_controller.billing()._isOptimizingPrompt = false;
-        if (runner)
-            runner->_resetAgentToolState(scope);
+        turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
         turn.streamBaselineFiles = QMap<QString, QString>();
         turn.streamStartedAt.reset();

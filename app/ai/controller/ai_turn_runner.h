@@ -60,7 +60,6 @@ public:
     virtual void _notifyStreamSurface(const TurnScope &scope) = 0;
     virtual void _flushEditorSurfaceNotify(const TurnScope &scope) = 0;
     virtual void _materializeStreamingLegText(const TurnScope &scope) = 0;
-    virtual void _invalidateStreamBaselinesCache(const TurnScope &scope) = 0;
 
     // ---- Before the run --------------------------------------------------------------
     // The preparation line of the scope's outgoing turn, while it streams.
@@ -69,8 +68,6 @@ public:
     virtual void _patchLiveProcessLogDisplay(const TurnScope &scope) = 0;
     // Fails the turn when the agent has not attached to it in time.
     virtual void _armStartAttachTimeout(const TurnScope &scope) = 0;
-    virtual void _resetAgentToolState(const TurnScope &scope) = 0;
-    virtual void _resetStreamBaselinesForTurn(const TurnScope &scope) = 0;
     // The workspace went away: the chat's turn ends and its user message fails.
     virtual void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                                   const std::optional<QString> &userMessageId = std::nullopt) = 0;

@@ -54,13 +54,10 @@ public:
     void _notifyStreamSurface(const TurnScope &scope) override;
     void _flushEditorSurfaceNotify(const TurnScope &scope) override;
     void _materializeStreamingLegText(const TurnScope &scope) override;
-    void _invalidateStreamBaselinesCache(const TurnScope &scope) override;
     void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) override;
     void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) override;
     void _patchLiveProcessLogDisplay(const TurnScope &scope) override;
     void _armStartAttachTimeout(const TurnScope &scope) override;
-    void _resetAgentToolState(const TurnScope &scope) override;
-    void _resetStreamBaselinesForTurn(const TurnScope &scope) override;
     void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                           const std::optional<QString> &userMessageId = std::nullopt) override;
     bool _sealInFlightStreamForUserInterrupt(const QString &chatId, const std::optional<ParsedAiChatDisplay> &display,

@@ -278,8 +278,6 @@ void AiAssistantCursorStream::_flushEditorSurfaceNotify(const TurnScope &scope)
     core().editorSurface.notifyListeners();
 }
 
-void AiAssistantCursorStream::_resetAgentToolState(const TurnScope &scope) { core()._turn(scope).resetToolState(); }
-
 // ---- Token estimate and billed one-off call ---------------------------------------------
 
 qint64 AiAssistantCursorStream::_estimateContentsTokens(const QList<AiChatContent> &contents)

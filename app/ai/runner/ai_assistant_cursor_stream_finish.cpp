@@ -448,7 +448,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     _schedulePassiveHealthCheck(chatId);
     {
         AiActiveTurnSession &turn = core()._turn(scope);
-        _resetAgentToolState(scope);
+        turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
         turn.streamBaselineFiles = QMap<QString, QString>();
         core()._setIsStreaming(scope, false);
