@@ -293,7 +293,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
             outcome = QStringLiteral("billing_halted");
             m_core._setIsStreaming(scope, false);
             m_controller.streamDisplay()._clearStreamDisplayCache(scope);
-            runner._clearPendingTurnBilling(scope);
+            AiAssistantBilling::_clearPendingTurnBilling(m_core._turn(scope));
             m_controller.delivery()._completeAgentTurn(chatId);
             m_core._notifyUi();
         } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).agentTurnCompleter) {

@@ -772,8 +772,7 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
             co_return;
     }
 
-    AiTurnRunner &runner = m_controller.turnRunner();
-    m_core._runWithTurnSync(chatId, [this, &runner](const TurnScope &bound) {
+    m_core._runWithTurnSync(chatId, [this](const TurnScope &bound) {
         m_core._turn(bound).resetToolState();
         _clearOutgoingTurnMarks(bound);
         AiActiveTurnSession &turn = m_core._turn(bound);
@@ -781,7 +780,7 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
         turn.currentStreamText.clear();
         turn.streamStartedAt.reset();
         turn.outgoingPrepLine.reset();
-        runner._clearPendingTurnBilling(bound);
+        AiAssistantBilling::_clearPendingTurnBilling(turn);
         turn.cachedStreamingStatusLabel.reset();
     });
     m_controller.delivery()._completeAgentTurn(chatId);

@@ -117,8 +117,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
                 captured ? captured : (session ? session->billingWorkSnapshot : std::nullopt);
             (void)settlement._scheduleTurnBillingSettlement(chatId, snapshot);
         } else {
-            if (runner)
-                runner->_clearPendingTurnBilling(scope, &turn);
+            AiAssistantBilling::_clearPendingTurnBilling(turn);
             turn.billingSettlementPending = false;
             turn.billingWorkSnapshot.reset();
         }

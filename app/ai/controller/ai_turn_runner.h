@@ -44,15 +44,6 @@ public:
     // Empty chat id: every chat with a turn session.
     virtual QCoro::Task<void> cancelActiveCursorRun(QString chatId) = 0;
 
-    // The run's usage goes on the chat's billing queue, once per run id
-    // (once per turn without one).
-    virtual void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                          const AiCursorUsage &usage) = 0;
-    // Waits for the chat's queued debits, then settles the turn's billing.
-    virtual QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) = 0;
-    // Forgets the pending billing state of a session (the current turn's by
-    // default).
-    virtual void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session = nullptr) = 0;
     // Keeps the raw error and shows its user sentence on the scope's chat.
     virtual void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) = 0;
 

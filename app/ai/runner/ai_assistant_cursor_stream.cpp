@@ -33,7 +33,7 @@
 namespace orvane {
 
 AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
-    : m_controller(controller), m_service(service)
+    : m_controller(controller), m_billing(controller.billing()), m_service(service)
 {
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
 
     _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
     QCoro::Task<bool> check =
-        m_controller.billing()._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
+        m_billing._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
     const bool mayRun = co_await std::move(check);
     if (owner.gone())
         co_return;
@@ -331,47 +331,6 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     // The local run is forgotten whatever the gateway said.
     session->runId.reset();
     session->activeToolCallIds.clear();
-}
-
-void AiAssistantCursorStream::_enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                                       const AiCursorUsage &usage)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
-    turn.chainBillingDebit([this, owner = _owner(), chatId, runId, usage]() -> QCoro::Task<void> {
-        // A debit waits for the ones before it: the controller may be gone by then.
-        if (owner.gone())
-            co_return;
-        std::function<QCoro::Task<void>(TurnScope)> bill = [this, runId, usage](TurnScope bound) {
-            return m_controller.billing()._billCursorVertexUsage(bound, usage, runId);
-        };
-        try {
-            QCoro::Task<void> run = core()._runWithTurn<void>(chatId, std::move(bill));
-            co_await std::move(run);
-        } catch (...) {
-            AiAssistantCore::logFailure(QStringLiteral("_enqueueCursorRunBilling"),
-                                        errorText(std::current_exception()));
-        }
-    });
-}
-
-void AiAssistantCursorStream::_clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session)
-{
-    AiActiveTurnSession &turn = session ? *session : core()._turn(scope);
-    turn.pendingTurnTokenPerCent.reset();
-    turn.pendingTurnInputTokenPerCent.reset();
-    turn.pendingTurnOutputTokenPerCent.reset();
-    turn.pendingTurnModelTier.reset();
-    turn.streamingLegText.clear();
-    turn.streamBillingHalted = false;
-    turn.estimateFloorSettled = false;
-    turn.usageBilledTokens = 0;
-    turn.turnBillingAccumulator.clear();
-    AiCursorUsageBillingHelper::resetTurn(
-        turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
-        [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
-    if (!turn.isStreaming && !turn.isActiveTurn && !turn.agentTurnCompleter)
-        turn.pendingTurnUserMessageId.reset();
 }
 
 void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, const QString &errorOrCode)

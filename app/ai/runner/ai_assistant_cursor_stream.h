@@ -30,6 +30,7 @@
 namespace orvane {
 
 class AiAssistantAgentBranch;
+class AiAssistantBilling;
 class AiAssistantCore;
 class AiCursorRunLeg;
 
@@ -46,10 +47,6 @@ public:
     QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                         QString projectId) override;
     QCoro::Task<void> cancelActiveCursorRun(QString chatId) override;
-    void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                  const AiCursorUsage &usage) override;
-    QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) override;
-    void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session = nullptr) override;
     void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) override;
     void _notifyStreamSurface(const TurnScope &scope) override;
     void _flushEditorSurfaceNotify(const TurnScope &scope) override;
@@ -147,7 +144,6 @@ public:
     void _recordTurnOutcome(const QString &chatId);
     QCoro::Task<void> _recordProjectMemoryAfterTurn(TurnScope scope, QString text, QList<AiContextLastTouch> touches);
     QCoro::Task<void> _flushActiveLegBilling(TurnScope scope);
-    QCoro::Task<void> _flushStreamUsageDelta(TurnScope scope);
     void _schedulePassiveHealthCheck(const QString &chatId);
 
     // ---- Harness follow-up and the turn's plan -----------------------------------------
@@ -570,6 +566,8 @@ private:
     AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
+    // The turn's debits and settlement are the billing unit's.
+    AiAssistantBilling &m_billing;
     CursorAgentService &m_service;
     // Calls left running (a branch discard) check it: the controller and
     // its runner may be gone when the gateway answers.

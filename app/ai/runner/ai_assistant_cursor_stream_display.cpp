@@ -297,7 +297,7 @@ QCoro::Task<QString> AiAssistantCursorStream::_billedMetaAiCall(TurnScope scope,
     if (!images.isEmpty())
         sent = std::move(images);
     QCoro::Task<AiMetaGenerationResult> generating =
-        m_controller.billing()._cursorMetaGenerateBilled(scope, label, systemPrompt, userPrompt, std::move(sent));
+        m_billing._cursorMetaGenerateBilled(scope, label, systemPrompt, userPrompt, std::move(sent));
     const AiMetaGenerationResult result = co_await std::move(generating);
     // An answer whose charge failed is not handed out as if it were paid.
     if (result.billingError)

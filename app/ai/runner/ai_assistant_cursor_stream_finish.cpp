@@ -4,6 +4,7 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/composer/ai_analyzer_helper.h"
 #include "app/ai/composer/ai_context_working_memory_helper.h"
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
@@ -172,7 +173,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             co_return;
 
         const bool hadError = !core()._composerError(scope).value_or(QString()).trimmed().isEmpty();
-        QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
+        QCoro::Task<void> billed = m_billing._maybeFlushStreamBilling(scope);
         co_await std::move(billed);
         if (owner.gone())
             co_return;
@@ -454,7 +455,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         core()._setIsStreaming(scope, false);
         turn.currentStreamText = QString();
         turn.streamStartedAt.reset();
-        _clearPendingTurnBilling(scope);
+        AiAssistantBilling::_clearPendingTurnBilling(turn);
         turn.cachedStreamingStatusLabel.reset();
     }
     try {
@@ -712,35 +713,8 @@ void AiAssistantCursorStream::_schedulePassiveHealthCheck(const QString &chatId)
 
 QCoro::Task<void> AiAssistantCursorStream::_flushActiveLegBilling(TurnScope scope)
 {
-    QCoro::Task<void> flush = _maybeFlushStreamBilling(scope);
+    QCoro::Task<void> flush = m_billing._maybeFlushStreamBilling(scope);
     co_await std::move(flush);
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope scope)
-{
-    // One usage report of a chat at a time: the queued debits go first.
-    const AiRunnerOwner owner = _owner();
-    QFuture<void> chain = core()._turn(scope).billingChain;
-    co_await chain;
-    if (owner.gone())
-        co_return;
-    QCoro::Task<void> delta = _flushStreamUsageDelta(scope);
-    co_await std::move(delta);
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_flushStreamUsageDelta(TurnScope scope)
-{
-    AiTurnBillingSettlement &settlement = m_controller.settlement();
-    const AiTurnBillingWorkSnapshot snapshot = settlement._captureTurnBillingWorkSnapshot(core()._turn(scope));
-    if (!core()._streamBillingHalted(scope)) {
-        const AiRunnerOwner owner = _owner();
-        QCoro::Task<void> reconcile = settlement._applyBillingReconcile(scope.chatId, snapshot);
-        co_await std::move(reconcile);
-        if (owner.gone())
-            co_return;
-    }
-    QCoro::Task<void> finalize = settlement._finalizeTurnBillingSettlement(scope);
-    co_await std::move(finalize);
 }
 
 // ---- Failing a turn ----------------------------------------------------------------------------
@@ -777,7 +751,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     const QString streamed = core()._turn(scope).currentStreamText.trimmed();
     const bool seal = started && !streamed.isEmpty() && !AiDeliveryErrorHelper::isDeliveryErrorText(streamed);
     // Also a turn that never ran settles: its reservation is released.
-    QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
+    QCoro::Task<void> billed = m_billing._maybeFlushStreamBilling(scope);
     co_await std::move(billed);
     if (owner.gone())
         co_return;

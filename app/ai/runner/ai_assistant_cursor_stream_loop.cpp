@@ -178,7 +178,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         const AiCursorModeContract contract =
             AiCursorModeContract::forEffectiveMode(sending.effectiveAgentModeForTurn.value_or(AiAgentMode::agent));
         CursorTurnRequest request;
-        request.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(chatId);
+        request.apiKey = m_billing._cursorApiKeyForActiveTurn(chatId);
         if (newSend && !images.isEmpty())
             request.images = images;
         request.orvaneTools = true;
@@ -585,7 +585,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     else if (failure)
         _setCursorComposerError(scope, *failure);
     _persistDurableCheckpoint(chatId, projectId, turn);
-    m_controller.billing()._enqueueBillableWorkFloorDebit(scope);
+    m_billing._enqueueBillableWorkFloorDebit(scope);
     const QString agentId = loopTrimmed(turn.agentId);
     if (!agentId.isEmpty())
         _agentIdByChat.insert(chatId, agentId);
@@ -596,7 +596,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     // newer figure than any the run reports later.
     const bool usageDebited = !turn.mergedUsageRunIds.isEmpty() || turn.mergedUsageWithoutRunId;
     if (event.balanceAfter && !usageDebited)
-        m_controller.billing()._applyTokenBalance(*event.balanceAfter);
+        m_billing._applyTokenBalance(*event.balanceAfter);
     const QString type = event.kind == CursorStreamEventKind::message ? event.messageType.value_or(QString()) : QString();
     if (loopHasUsage(event.usage))
         _mergeCursorUsage(scope, *event.usage, runId);
