@@ -172,7 +172,6 @@ std::optional<QString> AiAssistantToolsSend::_signedInAndModelCheck() const
 
 void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QString &userMessageId)
 {
-    AiTurnRunner &runner = m_controller.turnRunner();
     m_core._setStreamingChatId(scope, scope.chatId);
     m_core._setActiveTurnChatId(scope, scope.chatId);
     m_core._setIsStreaming(scope, true);
@@ -191,7 +190,7 @@ void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QStr
     // its questions.
     if (m_controller.chat().selectedChatId() == scope.chatId)
         _clearStreamingQuestionAnswers();
-    runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
+    m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
 }
 
 void AiAssistantToolsSend::_clearOutgoingTurnMarks(const TurnScope &scope)
@@ -209,7 +208,6 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
 {
     AiAssistantChat &chat = m_controller.chat();
     AiAssistantTranscript &transcript = m_controller.transcript();
-    AiTurnRunner &runner = m_controller.turnRunner();
     const QString chatId = scope.chatId;
     const QString trimmed = prompt.trimmed();
     // Every wait below may end after the chat's window closed: nothing of
@@ -258,7 +256,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         m_core._setStreamingChatId(scope, chatId);
         m_core._setIsStreaming(scope, true);
         m_core._setActiveTurnChatId(scope, chatId);
-        runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Uploading files…"));
+        m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral("Uploading files…"));
         m_core._notifyUi();
         QCoro::Task<AiAttachmentUploadResult> uploading =
             _uploadPendingAttachments(chatId, messageId, pending, projectId);

@@ -81,7 +81,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
             m_core._markUserAbortedTurn(chatId);
 
         if (runner)
-            runner->_materializeStreamingLegText(scope);
+            m_core._turn(scope).materializeWholeStreamingLegText();
         const QString streamText = turn.currentStreamText.trimmed().isEmpty() ? turn.streamingLegText
                                                                               : turn.currentStreamText;
         const bool startedRun = session && startedProviderRun(*session);

@@ -47,15 +47,8 @@ public:
     // Keeps the raw error and shows its user sentence on the scope's chat.
     virtual void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) = 0;
 
-    // The live reply redraws at once only for the chat on screen.
-    virtual void _notifyStreamSurface(const TurnScope &scope) = 0;
-    virtual void _flushEditorSurfaceNotify(const TurnScope &scope) = 0;
-    virtual void _materializeStreamingLegText(const TurnScope &scope) = 0;
-
     // ---- Before the run --------------------------------------------------------------
-    // The preparation line of the scope's outgoing turn, while it streams.
-    virtual void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) = 0;
-    virtual void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) = 0;
+    // The live display's process log, re-derived from the scope's streamed text.
     virtual void _patchLiveProcessLogDisplay(const TurnScope &scope) = 0;
     // Fails the turn when the agent has not attached to it in time.
     virtual void _armStartAttachTimeout(const TurnScope &scope) = 0;

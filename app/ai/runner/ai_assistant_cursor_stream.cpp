@@ -33,7 +33,8 @@
 namespace orvane {
 
 AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
-    : m_controller(controller), m_billing(controller.billing()), m_service(service)
+    : m_controller(controller), m_billing(controller.billing()), m_streamDisplay(controller.streamDisplay()),
+      m_service(service)
 {
 }
 
@@ -146,7 +147,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         fresh.cursorTurnModelParams.reset();
         fresh.cursorOrchestrationDisplayActive = true;
     }
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
     _armStartAttachTimeout(scope);
 
     // A new prompt is checked against the budget before any token is held;
@@ -164,7 +165,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         }
     }
 
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
     QCoro::Task<bool> check =
         m_billing._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
     const bool mayRun = co_await std::move(check);
@@ -183,7 +184,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_await std::move(finished);
         co_return;
     }
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
     core()._notifyUi();
     // The turn's working folder: the chat's own project, else the one it was started in.
     const QString workingDirectory = m_controller.toolsCore()._agentCwdForChat(scope.chatId, projectRoot);
@@ -221,7 +222,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     }
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
-    _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
         core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
@@ -358,11 +359,6 @@ void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, co
     if (!chat.isEmpty() && AiCursorDeliveryHelper::isRecoverableInChat(raw))
         _freshSendChatIds.insert(chat);
     core()._notifyUi();
-}
-
-void AiAssistantCursorStream::_materializeStreamingLegText(const TurnScope &scope)
-{
-    core()._turn(scope).materializeWholeStreamingLegText();
 }
 
 // ---- Pure helpers ---------------------------------------------------------------------------

@@ -218,7 +218,7 @@ QMap<QString, QString> AiAssistantCursorStream::_streamBaselinesForDisplay(const
     if (turn.cachedStreamBaselinesForDisplay && turn.cachedStreamBaselinesAppliedSignature == signature)
         return *turn.cachedStreamBaselinesForDisplay;
 
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const QString text = turn.currentStreamText;
     QMap<QString, QString> map;
     if (turn.isStreaming) {

@@ -69,7 +69,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     }
     if (owner.gone() || !_legSessionLive(scope) || core()._isAssistantReplySealed(chatId))
         co_return;
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const AiActiveTurnSession &broken = core()._turn(scope);
     const QString reply = _responseWithModelClose(scope, broken.runSummaryText, broken.streamingLegText.trimmed());
     if (reply.trimmed().isEmpty()) {

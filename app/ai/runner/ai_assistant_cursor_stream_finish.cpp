@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
@@ -142,7 +143,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (owner.gone() || handled)
             co_return;
 
-        _materializeStreamingLegText(scope);
+        core()._turn(scope).materializeWholeStreamingLegText();
         {
             AiActiveTurnSession &ran = core()._turn(scope);
             const QString composerError = ran.composerError.value_or(QString());
@@ -189,14 +190,14 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (owner.gone() || _cursorPipelineShouldStop(scope))
             co_return;
 
-        _materializeStreamingLegText(scope);
+        core()._turn(scope).materializeWholeStreamingLegText();
         AiActiveTurnSession &turn = core()._turn(scope);
         QString reply = _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
         if (reply.isEmpty() && turn.streamDisplayCache) {
             const QString summary = turn.streamDisplayCache->summaryText.trimmed();
             if (!summary.isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(summary)) {
                 _appendStreamingLegChunk(scope, QStringLiteral("\n\n") + summary + QStringLiteral("\n"));
-                _materializeStreamingLegText(scope);
+                core()._turn(scope).materializeWholeStreamingLegText();
                 reply = summary;
             }
         }
@@ -223,7 +224,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             judged.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
         // No critic leg runs: where one would, the reply is what the leg holds.
         const auto takeLegAsReply = [this, scope, &reply] {
-            _materializeStreamingLegText(scope);
+            core()._turn(scope).materializeWholeStreamingLegText();
             const QString leg = core()._turn(scope).streamingLegText.trimmed();
             if (!leg.isEmpty())
                 reply = leg;
@@ -371,7 +372,7 @@ QString AiAssistantCursorStream::_responseWithModelClose(const TurnScope &scope,
     if (trimmed.isEmpty())
         part = part.trimmed();
     _appendStreamingLegChunk(scope, part);
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     return result;
 }
 
@@ -379,7 +380,7 @@ QString AiAssistantCursorStream::_foldCursorCloseIntoLeg(const TurnScope &scope)
 {
     if (!core()._turnOrNull(scope.chatId) && !core()._boundTurn(scope))
         return QString();
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const AiActiveTurnSession &turn = core()._turn(scope);
     return _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
 }
@@ -476,7 +477,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     } else {
         m_controller.turnStop()._visibleChatNeedsResync = true;
     }
-    _notifyStreamSurface(scope);
+    m_streamDisplay._notifyStreamSurface(scope);
     core()._notifyUiForVisibleTurn(chatId);
 
     if (_appliesProjectArtifacts(scope)) {
@@ -530,10 +531,10 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     }
 
     if (core()._turn(scope).cursorOrchestrationDisplayActive) {
-        _patchStreamDisplayForTurnPhase(scope, finishCriticReviewLabel());
+        m_streamDisplay._patchStreamDisplayForTurnPhase(scope, finishCriticReviewLabel());
     } else {
         core()._turn(scope).cachedStreamingStatusLabel = finishFinishingLabel();
-        _patchStreamDisplayForTurnPhase(scope, finishFinishingLabel());
+        m_streamDisplay._patchStreamDisplayForTurnPhase(scope, finishFinishingLabel());
     }
     core()._notifyUi();
 
@@ -581,7 +582,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     // The answers follow the questions of the placed reply.
     _rebindLiveAnswersOnSeal(chatId, id);
     if (chat.selectedChatId() == chatId) {
-        _notifyStreamSurface(scope);
+        m_streamDisplay._notifyStreamSurface(scope);
         core()._notifyUiImmediate();
     }
     // The store may refuse the document: that is a failure of the finish,
@@ -747,7 +748,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     // of it now.
     core()._notifyUiForVisibleTurn(chatId);
     const bool started = AiAssistantTurnStop::startedProviderRun(core()._turn(scope));
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const QString streamed = core()._turn(scope).currentStreamText.trimmed();
     const bool seal = started && !streamed.isEmpty() && !AiDeliveryErrorHelper::isDeliveryErrorText(streamed);
     // Also a turn that never ran settles: its reservation is released.
@@ -783,7 +784,7 @@ void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
     if (core()._streamingChatId(scope) == scope.chatId)
         core()._setStreamingChatId(scope, std::nullopt);
     m_controller.delivery()._completeAgentTurn(scope.chatId);
-    _notifyStreamSurface(scope);
+    m_streamDisplay._notifyStreamSurface(scope);
     core()._notifyUi();
 }
 

@@ -106,7 +106,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     }
 
     const bool catchingUp = _catchingUpChatIds.contains(chatId);
-    _patchStreamDisplayForTurnPhase(
+    m_streamDisplay._patchStreamDisplayForTurnPhase(
         scope, catchingUp ? QStringLiteral("Catching up\u2026") : QStringLiteral("Starting workspace\u2026"));
     AiActiveTurnSession &turn = core()._turn(scope);
     if (!newSend && !catchingUp)
@@ -151,7 +151,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             runId.clear();
             afterSeq = 0;
         } else {
-            _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Resuming\u2026"));
+            m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Resuming\u2026"));
         }
     }
     const bool resumeStream = !runId.isEmpty() && !forcedFresh;
@@ -524,7 +524,7 @@ void AiAssistantCursorStream::_showCursorLegStillWorking(const TurnScope &scope,
         return;
     core()._runWithTurnSync(scope.chatId, [this](const TurnScope &bound) {
         if (core()._turn(bound).isBusy())
-            _patchStreamDisplayForTurnPhase(bound, loopStillWorkingLabel());
+            m_streamDisplay._patchStreamDisplayForTurnPhase(bound, loopStillWorkingLabel());
     });
 }
 
@@ -622,15 +622,15 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     if (event.kind == CursorStreamEventKind::done || failure) {
         _flushLiveProcessLogPatch(chatId);
-        _materializeStreamingLegText(scope);
+        core()._turn(scope).materializeWholeStreamingLegText();
         AiActiveTurnSession &ended = core()._turn(scope);
         ended.streamNotifyTimer.cancel();
         ended.lastStreamUiNotifyAt = Clock::instance().nowMs();
-        m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(chatId);
-        _notifyStreamSurface(scope);
+        m_streamDisplay._refreshStreamDisplayCacheForChat(chatId);
+        m_streamDisplay._notifyStreamSurface(scope);
         core()._notifyUi();
     } else if (event.kind == CursorStreamEventKind::message) {
-        m_controller.streamDisplay()._notifyStreamUiThrottled(chatId);
+        m_streamDisplay._notifyStreamUiThrottled(chatId);
     }
 }
 
