@@ -106,6 +106,18 @@ public:
     void _enqueueBillableWorkFloorDebit(const TurnScope &scope);
     // Debits the floor the back end does not hold yet; bound to the chat.
     QCoro::Task<void> _maybeDebitEstimateFloorOnFirstWork(TurnScope scope);
+    // A run's usage goes on the chat's billing chain, to be charged bound to
+    // the chat once the debits before it ran; a failing charge is logged and
+    // the chain goes on.
+    void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
+                                  const AiCursorUsage &usage);
+    // The turn ends: waits for the chat's queued debits, then reconciles
+    // (unless billing halted) and settles the turn's billing.
+    QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope);
+    // Forgets the pending billing state of a session: its rates and tier,
+    // leg text, halt and floor marks, accumulator and billed runs; its user
+    // message too once nothing of the turn runs any more.
+    static void _clearPendingTurnBilling(AiActiveTurnSession &turn);
     // Charges one run's usage at the turn's rates, once per run id: in full
     // whenever the usage so far passes what was debited (the floor included).
     // Work beside the agent run (a conversation summary) comes as meta work
@@ -168,6 +180,7 @@ private:
         qint64 billingTokens = 0;
     };
     PromptOptimizationEstimate _promptOptimizationEstimate(const QString &systemText, const QString &userText) const;
+    QCoro::Task<void> _flushStreamUsageDelta(TurnScope scope);
     // Bills a side call's usage as meta work of the bound chat's turn; the
     // sentence when that halted the turn.
     QCoro::Task<std::optional<QString>> _billMetaGenerationUsage(TurnScope scope, AiCursorUsage usage, QString note);

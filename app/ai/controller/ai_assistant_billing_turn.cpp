@@ -140,6 +140,72 @@ void AiAssistantBilling::_enqueueBillableWorkFloorDebit(const TurnScope &scope)
     });
 }
 
+void AiAssistantBilling::_enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
+                                                  const AiCursorUsage &usage)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
+    turn.chainBillingDebit([this, alive = m_core.aliveFlag(), chatId, runId, usage]() -> QCoro::Task<void> {
+        // A debit waits for the ones before it: the controller may be gone by then.
+        if (!*alive)
+            co_return;
+        std::function<QCoro::Task<void>(TurnScope)> bill = [this, runId, usage](TurnScope bound) {
+            return _billCursorVertexUsage(bound, usage, runId);
+        };
+        try {
+            QCoro::Task<void> run = m_core._runWithTurn<void>(chatId, std::move(bill));
+            co_await std::move(run);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_enqueueCursorRunBilling"),
+                                        errorText(std::current_exception()));
+        }
+    });
+}
+
+QCoro::Task<void> AiAssistantBilling::_maybeFlushStreamBilling(TurnScope scope)
+{
+    // One usage report of a chat at a time: the queued debits go first.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    QFuture<void> chain = m_core._turn(scope).billingChain;
+    co_await chain;
+    if (!*alive)
+        co_return;
+    QCoro::Task<void> delta = _flushStreamUsageDelta(scope);
+    co_await std::move(delta);
+}
+
+QCoro::Task<void> AiAssistantBilling::_flushStreamUsageDelta(TurnScope scope)
+{
+    const AiTurnBillingWorkSnapshot snapshot = m_settlement._captureTurnBillingWorkSnapshot(m_core._turn(scope));
+    if (!m_core._streamBillingHalted(scope)) {
+        const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+        QCoro::Task<void> reconcile = m_settlement._applyBillingReconcile(scope.chatId, snapshot);
+        co_await std::move(reconcile);
+        if (!*alive)
+            co_return;
+    }
+    QCoro::Task<void> finalize = m_settlement._finalizeTurnBillingSettlement(scope);
+    co_await std::move(finalize);
+}
+
+void AiAssistantBilling::_clearPendingTurnBilling(AiActiveTurnSession &turn)
+{
+    turn.pendingTurnTokenPerCent.reset();
+    turn.pendingTurnInputTokenPerCent.reset();
+    turn.pendingTurnOutputTokenPerCent.reset();
+    turn.pendingTurnModelTier.reset();
+    turn.streamingLegText.clear();
+    turn.streamBillingHalted = false;
+    turn.estimateFloorSettled = false;
+    turn.usageBilledTokens = 0;
+    turn.turnBillingAccumulator.clear();
+    AiCursorUsageBillingHelper::resetTurn(
+        turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
+        [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
+    if (!turn.isStreaming && !turn.isActiveTurn && !turn.agentTurnCompleter)
+        turn.pendingTurnUserMessageId.reset();
+}
+
 QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnScope scope)
 {
     AiActiveTurnSession &turn = m_core._turn(scope);

@@ -238,6 +238,12 @@ public:
     // The machine starts queued prompts itself; the client follows the run
     // it reports for the chat.
     QCoro::Task<void> _processNextQueuedPrompt(std::optional<QString> preferredChatId = std::nullopt);
+    // A turn of the chat ended (its reply sealed, an instant reply given, a
+    // followed run over): the chat follows the next prompt the machine starts
+    // from its queue. A failure is logged under the caller's `operation` and
+    // swallowed, the queue left as it is. The caller makes sure the
+    // controller is still there.
+    QCoro::Task<void> _continuePromptQueueAfterTurn(QString chatId, QString operation);
     QCoro::Task<void> _continuePromptQueueAfterFinishedTurn(QString chatId);
     QCoro::Task<void> _followServerOwnedTurn(QString chatId);
     // The user message of a queued prompt the machine started, written as

@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
@@ -270,7 +271,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
         AiActiveTurnSession &turn = m_core._turn(scope);
         turn.isStreaming = true;
         turn.isActiveTurn = true;
-        runner._patchOutgoingPrepDisplay(scope, resumeResumingLabel());
+        m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, resumeResumingLabel());
     });
     m_core._notifyUi();
 

@@ -3,12 +3,12 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_outgoing_context_estimate.h"
-#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
@@ -197,7 +197,7 @@ bool AiAssistantToolsCore::_outgoingPrepStopped(const TurnScope &scope, const QS
 
 void AiAssistantToolsCore::_showOutgoingPrepStatus(const TurnScope &scope, const QString &label)
 {
-    m_controller.turnRunner()._patchOutgoingPrepDisplay(scope, label);
+    m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, label);
 }
 
 // ---- Context sources -------------------------------------------------------------------

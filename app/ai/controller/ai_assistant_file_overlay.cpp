@@ -4,7 +4,9 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/ai/markup/ai_response_helper.h"
+#include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/clock.h"
 
 namespace orvane {
@@ -64,6 +66,13 @@ void AiAssistantToolsSend::registerNewFileLocal(const QString &content, const QS
         return;
     _upsertInMemoryFile(content, path);
     m_core._notifyUi();
+}
+
+void AiAssistantToolsSend::_resetStreamBaselinesForTurn(const TurnScope &scope)
+{
+    QMap<QString, QString> baselines = _fileContentOverlay;
+    baselines.removeIf([](const auto &entry) { return AiProtectedPathsHelper::isProtectedFromAi(entry.key()); });
+    m_core._turn(scope).resetStreamBaselines(std::move(baselines));
 }
 
 void AiAssistantToolsSend::renameFileLocal(const QString &newPath, const QString &previousPath)

@@ -156,7 +156,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     m_core._setIsStreaming(scope, true);
     turn.currentStreamText.clear();
     turn.cursorOrchestrationDisplayActive = true;
-    runner._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant…"));
+    m_controller.streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant…"));
     runner._armStartAttachTimeout(scope);
     auto completer = std::make_shared<QPromise<void>>();
     completer->start();
@@ -293,7 +293,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
             outcome = QStringLiteral("billing_halted");
             m_core._setIsStreaming(scope, false);
             m_controller.streamDisplay()._clearStreamDisplayCache(scope);
-            runner._clearPendingTurnBilling(scope);
+            AiAssistantBilling::_clearPendingTurnBilling(m_core._turn(scope));
             m_controller.delivery()._completeAgentTurn(chatId);
             m_core._notifyUi();
         } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).agentTurnCompleter) {
@@ -353,7 +353,7 @@ void AiAssistantToolsSend::_publishChatVideoReadStep(const TurnScope &scope, con
     turn.streamingLegBuffer = withFence;
     turn.streamingLegTextDirty = true;
     AiTurnRunner &runner = m_controller.turnRunner();
-    runner._materializeStreamingLegText(scope);
+    m_core._turn(scope).materializeWholeStreamingLegText();
     turn.cachedStreamingStatusLabel = AiChatVideoReadHelper::userLabel(step);
     runner._patchLiveProcessLogDisplay(scope);
 }
@@ -413,7 +413,7 @@ void AiAssistantToolsSend::_patchRunnerWaitLine()
     // The line lives in the live reply of the turn being started; without
     // one streaming there is nothing to draw it in.
     if (m_core._turn(TurnScope::unbound()).isStreaming)
-        m_controller.turnRunner()._patchOutgoingPrepDisplay(TurnScope::unbound(), *line);
+        m_controller.streamDisplay()._patchOutgoingPrepDisplay(TurnScope::unbound(), *line);
     m_core._notifyUi();
 }
 

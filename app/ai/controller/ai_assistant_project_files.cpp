@@ -279,7 +279,7 @@ QCoro::Task<QStringList> AiAssistantToolsSend::_revertStreamingFilePaths(TurnSco
     }
 
     if (!reverted.isEmpty()) {
-        m_controller.turnRunner()._invalidateStreamBaselinesCache(scope);
+        m_core._turn(scope).invalidateStreamBaselinesCache();
         m_controller.toolsCore()._invalidateContextCaches();
         m_core._notifyUi();
         log(QStringLiteral("ControllerAiAssistant: reverted unsafe edit write(s): ") + reverted.join(QStringLiteral(", ")));

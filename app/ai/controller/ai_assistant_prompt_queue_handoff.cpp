@@ -364,17 +364,23 @@ void AiAssistantChat::_startResumeQueuedPromptsAfterEdit(const QString &chatId)
     spawn(_resumeQueuedPromptsAfterEdit(chatId), QStringLiteral("ControllerAiAssistant._resumeQueuedPromptsAfterEdit"));
 }
 
-QCoro::Task<void> AiAssistantChat::_continuePromptQueueAfterFinishedTurn(QString chatId)
+QCoro::Task<void> AiAssistantChat::_continuePromptQueueAfterTurn(QString chatId, QString operation)
 {
-    if (chatId.isEmpty())
-        co_return;
     try {
         QCoro::Task<void> next = _processNextQueuedPrompt(chatId);
         co_await std::move(next);
     } catch (...) {
-        AiAssistantCore::logFailure(QStringLiteral("_continuePromptQueueAfterFinishedTurn"),
-                                    errorWithStack(errorText(std::current_exception())));
+        AiAssistantCore::logFailure(operation, errorWithStack(errorText(std::current_exception())));
     }
+}
+
+QCoro::Task<void> AiAssistantChat::_continuePromptQueueAfterFinishedTurn(QString chatId)
+{
+    if (chatId.isEmpty())
+        co_return;
+    QCoro::Task<void> next =
+        _continuePromptQueueAfterTurn(chatId, QStringLiteral("_continuePromptQueueAfterFinishedTurn"));
+    co_await std::move(next);
 }
 
 QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)

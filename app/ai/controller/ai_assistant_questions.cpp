@@ -4,7 +4,6 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
-#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -39,7 +38,7 @@ QList<AiQuestionPrompt> AiAssistantToolsSend::_questionsForAssistantMessage(cons
 {
     if (messageId == kStreamingMessageId) {
         const TurnScope scope = TurnScope::unbound();
-        m_controller.turnRunner()._materializeStreamingLegText(scope);
+        m_core._turn(scope).materializeWholeStreamingLegText();
         const AiActiveTurnSession &turn = m_core._turn(scope);
         return AiChatDisplayHelper::questionsForUi(turn.currentStreamText,
                                                    turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr);
@@ -194,13 +193,12 @@ void AiAssistantToolsSend::_clearStreamingQuestionAnswers()
 void AiAssistantToolsSend::_injectOrvaneAskFence(const AiQuestionPrompt &question, const TurnScope &scope)
 {
     const QString fence = AiAskBridgeHelper::fence(question);
-    AiTurnRunner &runner = m_controller.turnRunner();
-    runner._materializeStreamingLegText(scope);
     AiActiveTurnSession &turn = m_core._turn(scope);
+    turn.materializeWholeStreamingLegText();
     if (AiAskBridgeHelper::streamAlreadyHasQuestion(question.id, turn.currentStreamText))
         return;
     turn.appendStreamingChunk(QStringLiteral("\n\n") + fence + QLatin1Char('\n'));
-    runner._materializeStreamingLegText(scope);
+    turn.materializeWholeStreamingLegText();
 
     // The chat whose turn asked: with two chats streaming, the streaming or
     // selected chat may be the other one.

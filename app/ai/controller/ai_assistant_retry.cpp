@@ -118,7 +118,6 @@ QCoro::Task<void> AiAssistantToolsSend::_retryBody(TurnScope scope, QString user
 {
     AiAssistantTranscript &transcript = m_controller.transcript();
     AiAssistantDelivery &delivery = m_controller.delivery();
-    AiTurnRunner &runner = m_controller.turnRunner();
     const QString chatId = scope.chatId;
 
     m_core._clearUserAbortedTurn(chatId);
@@ -127,8 +126,8 @@ QCoro::Task<void> AiAssistantToolsSend::_retryBody(TurnScope scope, QString user
     m_core._setIsStreaming(scope, true);
     m_core._setStreamingChatId(scope, chatId);
     m_core._setActiveTurnChatId(scope, chatId);
-    runner._patchOutgoingPrepDisplay(scope, restartSamePrompt ? QStringLiteral("Restarting…")
-                                                              : QStringLiteral("Sending…"));
+    m_controller.streamDisplay()._patchOutgoingPrepDisplay(
+        scope, restartSamePrompt ? QStringLiteral("Restarting…") : QStringLiteral("Sending…"));
     delivery._clearDeliveryErrorForUserMessage(userMessageId);
     // Started now, awaited below: the visible status changes before the
     // first wait, which the resume decision relies on.

@@ -115,9 +115,12 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
         }
     }
 
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     if (chat.isDraftChat(chatId)) {
         QCoro::Task<bool> persist = chat._persistDraftChat(chatId);
         const bool persisted = co_await std::move(persist);
+        if (!*alive)
+            co_return std::nullopt;
         if (!persisted)
             co_return QStringLiteral("Could not start conversation. Check your connection and try again.");
     }
@@ -125,6 +128,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
     if (m_core._messagesPath().isEmpty()) {
         QCoro::Task<std::optional<QString>> create = chat.createChat();
         const std::optional<QString> created = co_await std::move(create);
+        if (!*alive)
+            co_return std::nullopt;
         if (!created || m_core._messagesPath().isEmpty())
             co_return kSendWorkspaceNotReady;
     }
@@ -167,7 +172,6 @@ std::optional<QString> AiAssistantToolsSend::_signedInAndModelCheck() const
 
 void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QString &userMessageId)
 {
-    AiTurnRunner &runner = m_controller.turnRunner();
     m_core._setStreamingChatId(scope, scope.chatId);
     m_core._setActiveTurnChatId(scope, scope.chatId);
     m_core._setIsStreaming(scope, true);
@@ -177,16 +181,16 @@ void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QStr
         turn.pendingBaselineFlushUserMessageId.reset();
         turn.currentStreamText.clear();
     }
-    runner._resetAgentToolState(scope);
+    m_core._turn(scope).resetToolState();
     m_core._turn(scope).streamStartedAt = Clock::instance().nowMs();
-    runner._resetStreamBaselinesForTurn(scope);
+    _resetStreamBaselinesForTurn(scope);
     m_controller.streamDisplay()._clearStreamDisplayCache(scope);
     m_core._turn(scope).turnCriticResult.reset();
     // A new live reply on screen: answers of the last one must not answer
     // its questions.
     if (m_controller.chat().selectedChatId() == scope.chatId)
         _clearStreamingQuestionAnswers();
-    runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
+    m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
 }
 
 void AiAssistantToolsSend::_clearOutgoingTurnMarks(const TurnScope &scope)
@@ -204,9 +208,11 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
 {
     AiAssistantChat &chat = m_controller.chat();
     AiAssistantTranscript &transcript = m_controller.transcript();
-    AiTurnRunner &runner = m_controller.turnRunner();
     const QString chatId = scope.chatId;
     const QString trimmed = prompt.trimmed();
+    // Every wait below may end after the chat's window closed: nothing of
+    // the controller is touched then.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
 
     m_core._clearUserAbortedTurn(chatId);
     m_controller.delivery()._resetTurnFinishGuards(chatId);
@@ -233,6 +239,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
 
     QCoro::Task<void> firstYield = AiAssistantCore::_yieldUiFrame();
     co_await std::move(firstYield);
+    if (!*alive)
+        co_return std::nullopt;
     if (std::optional<QString> refused = m_controller.billing().insufficientTokensMessage(composed))
         co_return refused;
 
@@ -248,11 +256,13 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         m_core._setStreamingChatId(scope, chatId);
         m_core._setIsStreaming(scope, true);
         m_core._setActiveTurnChatId(scope, chatId);
-        runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Uploading files…"));
+        m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral("Uploading files…"));
         m_core._notifyUi();
         QCoro::Task<AiAttachmentUploadResult> uploading =
             _uploadPendingAttachments(chatId, messageId, pending, projectId);
         AiAttachmentUploadResult upload = co_await std::move(uploading);
+        if (!*alive)
+            co_return std::nullopt;
         if (m_core._isUserAbortedTurn(chatId)) {
             _clearOutgoingNotOnServer();
             m_controller.turnStop()._restoreOutgoingDraftOnAbort(chatId, pending, trimmed);
@@ -304,6 +314,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     m_core._notifyUi();
     QCoro::Task<void> sendingYield = AiAssistantCore::_yieldUiFrame();
     co_await std::move(sendingYield);
+    if (!*alive)
+        co_return std::nullopt;
 
     std::optional<QString> saveFailure;
     try {
@@ -312,6 +324,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     } catch (...) {
         saveFailure = errorText(std::current_exception());
     }
+    if (!*alive)
+        co_return std::nullopt;
     if (saveFailure) {
         AiAssistantCore::logFailure(QStringLiteral("sendPrompt (persist user)"), *saveFailure);
         _clearOutgoingNotOnServer();
@@ -340,6 +354,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     const std::optional<QString> touchedChatId = chatId;
     QCoro::Task<void> touch = chat._touchSelectedChat(title, touchedChatId);
     co_await std::move(touch);
+    if (!*alive)
+        co_return std::nullopt;
     if (m_core._isUserAbortedTurn(chatId)) {
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return std::nullopt;
@@ -354,9 +370,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     }
 
     // ---- Context and launch --------------------------------------------------------------------
-    // The preparation gives up waiting after its limit and may end after
-    // the chat's window closed: nothing of the controller is touched then.
-    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    // The preparation gives up waiting after its limit, also for a closed window.
     QCoro::Task<AiContextPlan> prepare = m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, finalText);
     const AiContextPlan plan = co_await std::move(prepare);
     if (!*alive)
@@ -716,6 +730,10 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
     }
     m_core._turn(scope).appendContextMessage(reply);
 
+    // The save and the marks wait on the store: the controller may be gone
+    // when they come back (its window closed), and then nothing of it is
+    // touched again, the queue's continuation included.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     std::optional<QString> failure;
     try {
         const std::optional<QString> path = m_core._messagesPathForChat(chatId);
@@ -723,6 +741,8 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
         if (path) {
             QCoro::Task<MessageFirestoreSaveResult> save = MessageFirestorePersistenceHelper::saveMessage(*path, reply);
             saved = (co_await std::move(save)).ok;
+            if (!*alive)
+                co_return;
         }
         if (!saved)
             throw OrvaneError(QStringLiteral("the reply document was not written"));
@@ -732,6 +752,8 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
     } catch (...) {
         failure = errorText(std::current_exception());
     }
+    if (!*alive)
+        co_return;
     // The turn ends whatever the save gave; a failing failure path is passed
     // on once it has.
     std::exception_ptr failedMarking;
@@ -744,18 +766,19 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
         } catch (...) {
             failedMarking = std::current_exception();
         }
+        if (!*alive)
+            co_return;
     }
 
-    AiTurnRunner &runner = m_controller.turnRunner();
-    m_core._runWithTurnSync(chatId, [this, &runner](const TurnScope &bound) {
-        runner._resetAgentToolState(bound);
+    m_core._runWithTurnSync(chatId, [this](const TurnScope &bound) {
+        m_core._turn(bound).resetToolState();
         _clearOutgoingTurnMarks(bound);
         AiActiveTurnSession &turn = m_core._turn(bound);
         turn.pendingTurnUserMessageId.reset();
         turn.currentStreamText.clear();
         turn.streamStartedAt.reset();
         turn.outgoingPrepLine.reset();
-        runner._clearPendingTurnBilling(bound);
+        AiAssistantBilling::_clearPendingTurnBilling(turn);
         turn.cachedStreamingStatusLabel.reset();
     });
     m_controller.delivery()._completeAgentTurn(chatId);
@@ -763,13 +786,9 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
     m_core.streamSurface.notifyListeners();
     m_core._notifyUiForVisibleTurn(chatId);
 
-    try {
-        QCoro::Task<void> next = m_controller.chat()._processNextQueuedPrompt(chatId);
-        co_await std::move(next);
-    } catch (...) {
-        AiAssistantCore::logFailure(QStringLiteral("_processNextQueuedPrompt"),
-                                    errorWithStack(errorText(std::current_exception())));
-    }
+    QCoro::Task<void> next =
+        m_controller.chat()._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
+    co_await std::move(next);
     if (failedMarking)
         std::rethrow_exception(failedMarking);
 }

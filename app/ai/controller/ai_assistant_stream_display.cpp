@@ -291,10 +291,9 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
     if (session && session->isBusy()) {
         _ensureMinimumStreamingChrome(*session);
         AiTurnRunner &runner = m_controller.turnRunner();
-        AiAssistantCore &core = m_core;
-        m_core._runWithTurnSync(chat, [&runner, &core](const TurnScope &scope) {
-            AiActiveTurnSession &turn = core._turn(scope);
-            runner._materializeStreamingLegText(scope);
+        m_core._runWithTurnSync(chat, [this, &runner](const TurnScope &scope) {
+            AiActiveTurnSession &turn = m_core._turn(scope);
+            turn.materializeWholeStreamingLegText();
             if (!turn.currentStreamText.trimmed().isEmpty()
                 && AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
                 runner._patchLiveProcessLogDisplay(scope);
@@ -302,9 +301,9 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
             if (label.isEmpty())
                 return;
             if (AiCursorTurnPhaseHelper::isOutgoingPrepLabel(label)) {
-                runner._patchOutgoingPrepDisplay(scope, label);
+                _patchOutgoingPrepDisplay(scope, label);
             } else if (!AiCursorTurnPhaseHelper::isHiddenFromTurnPhaseUi(label)) {
-                runner._patchStreamDisplayForTurnPhase(scope, label);
+                _patchStreamDisplayForTurnPhase(scope, label);
             } else if (!turn.streamDisplayCache) {
                 turn.cachedStreamingStatusLabel = QStringLiteral("Working…");
             } else {

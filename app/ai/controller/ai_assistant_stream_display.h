@@ -3,6 +3,7 @@
 #include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -61,6 +62,23 @@ public:
     static std::optional<QString> _statusLabelForDisplay(const AiActiveTurnSession &turn,
                                                          const ParsedAiChatDisplay &display);
 
+    // ---- Patches of the live reply ------------------------------------------------
+    // The live reply redraws at once only for the chat on screen: the bound
+    // turn's chat, else the scope's.
+    void _notifyStreamSurface(const TurnScope &scope);
+    // The preparation line of the scope's outgoing turn, while it streams.
+    void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label);
+    // The turn's status line, with the status steps of its plan.
+    void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase);
+    // The status steps of the live display for the turn's phase and plan
+    // (with its orchestration shown, merged with the live ones).
+    static QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn,
+                                                         const AiActivityItemList &activities,
+                                                         const QList<AiStatusStep> &steps);
+    // The display with the orchestration steps of the turn, when it shows them.
+    static ParsedAiChatDisplay _applyOrchestrationStatusSteps(const AiActiveTurnSession &turn,
+                                                              const ParsedAiChatDisplay &display);
+
     // ---- The visible chat after a pause -------------------------------------------
     // Re-derives the live row of the chat on screen (the selected one when
     // none is named); a chat that is not selected is left alone.
@@ -86,6 +104,9 @@ private:
     // The chat's one refresh timer; it carries the chat's scope.
     void _armRefreshTimer(const TurnScope &scope, qint64 delayMs);
     void _notifyStreamSurface(const QString &chatId);
+    // The phase label's status steps, the given ones when there are some.
+    static QList<AiStatusStep> _statusStepsForStreamDisplay(const AiActiveTurnSession &turn,
+                                                            const QList<AiStatusStep> &steps);
     // The chat's local copy onto the screen, unless the user moved on or a
     // transcript arrived meanwhile.
     QCoro::Task<void> _loadVisibleTranscriptFromLocalCopy(QString chatId, QString projectId);

@@ -245,6 +245,9 @@ public:
     // The explorer created, copied or moved a file the assistant tracks.
     void registerNewFileLocal(const QString &content, const QString &path);
     void renameFileLocal(const QString &newPath, const QString &previousPath);
+    // The scope's new turn measures its edits against the overlay as it is
+    // now, protected paths left out.
+    void _resetStreamBaselinesForTurn(const TurnScope &scope);
     // The IDE is about to open the file: a cloud edit deferred while a turn
     // streamed is pulled now, with every other deferred one.
     QCoro::Task<void> pullChangedCloudPath(QString path);

@@ -81,7 +81,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
             m_core._markUserAbortedTurn(chatId);
 
         if (runner)
-            runner->_materializeStreamingLegText(scope);
+            m_core._turn(scope).materializeWholeStreamingLegText();
         const QString streamText = turn.currentStreamText.trimmed().isEmpty() ? turn.streamingLegText
                                                                               : turn.currentStreamText;
         const bool startedRun = session && startedProviderRun(*session);
@@ -104,8 +104,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         m_core._setActiveTurnChatId(scope, std::nullopt);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_controller.billing()._isOptimizingPrompt = false;
-        if (runner)
-            runner->_resetAgentToolState(scope);
+        turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
         turn.streamBaselineFiles = QMap<QString, QString>();
         turn.streamStartedAt.reset();
@@ -118,8 +117,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
                 captured ? captured : (session ? session->billingWorkSnapshot : std::nullopt);
             (void)settlement._scheduleTurnBillingSettlement(chatId, snapshot);
         } else {
-            if (runner)
-                runner->_clearPendingTurnBilling(scope, &turn);
+            AiAssistantBilling::_clearPendingTurnBilling(turn);
             turn.billingSettlementPending = false;
             turn.billingWorkSnapshot.reset();
         }

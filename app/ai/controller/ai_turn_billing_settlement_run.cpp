@@ -1,11 +1,11 @@
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 
 #include "app/ai/activity/user_token_billing_helper.h"
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
-#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -300,12 +300,7 @@ void AiTurnBillingSettlement::_forgetSettledTurn(const QString &chatId)
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;
-    if (m_controller) {
-        AiTurnRunner &runner = m_controller->turnRunner();
-        m_core._runWithTurnSync(chatId, [&runner, &session](const TurnScope &scope) {
-            runner._clearPendingTurnBilling(scope, session.get());
-        });
-    }
+    AiAssistantBilling::_clearPendingTurnBilling(*session);
     session->billingSettlementPending = false;
     session->stoppedRunEnded = false;
     session->billingWorkSnapshot.reset();

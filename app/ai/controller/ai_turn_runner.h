@@ -44,33 +44,14 @@ public:
     // Empty chat id: every chat with a turn session.
     virtual QCoro::Task<void> cancelActiveCursorRun(QString chatId) = 0;
 
-    // The run's usage goes on the chat's billing queue, once per run id
-    // (once per turn without one).
-    virtual void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                          const AiCursorUsage &usage) = 0;
-    // Waits for the chat's queued debits, then settles the turn's billing.
-    virtual QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) = 0;
-    // Forgets the pending billing state of a session (the current turn's by
-    // default).
-    virtual void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session = nullptr) = 0;
     // Keeps the raw error and shows its user sentence on the scope's chat.
     virtual void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) = 0;
 
-    // The live reply redraws at once only for the chat on screen.
-    virtual void _notifyStreamSurface(const TurnScope &scope) = 0;
-    virtual void _flushEditorSurfaceNotify(const TurnScope &scope) = 0;
-    virtual void _materializeStreamingLegText(const TurnScope &scope) = 0;
-    virtual void _invalidateStreamBaselinesCache(const TurnScope &scope) = 0;
-
     // ---- Before the run --------------------------------------------------------------
-    // The preparation line of the scope's outgoing turn, while it streams.
-    virtual void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) = 0;
-    virtual void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) = 0;
+    // The live display's process log, re-derived from the scope's streamed text.
     virtual void _patchLiveProcessLogDisplay(const TurnScope &scope) = 0;
     // Fails the turn when the agent has not attached to it in time.
     virtual void _armStartAttachTimeout(const TurnScope &scope) = 0;
-    virtual void _resetAgentToolState(const TurnScope &scope) = 0;
-    virtual void _resetStreamBaselinesForTurn(const TurnScope &scope) = 0;
     // The workspace went away: the chat's turn ends and its user message fails.
     virtual void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                                   const std::optional<QString> &userMessageId = std::nullopt) = 0;

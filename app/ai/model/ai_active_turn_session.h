@@ -263,6 +263,11 @@ public:
 
     void cancelTimers();
     void resetToolState();
+    // A new turn's edits are measured against `baselines` (the assistant's
+    // file overlay as the turn starts, protected paths left out).
+    void resetStreamBaselines(QMap<QString, QString> baselines);
+    // The display map of the baselines is built again at its next read.
+    void invalidateStreamBaselinesCache();
 
     // Takes the subscription and cancels it, waiting at most 2 s; a cancel
     // that fails or takes longer is abandoned without error.

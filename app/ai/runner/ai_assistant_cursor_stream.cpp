@@ -33,7 +33,8 @@
 namespace orvane {
 
 AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
-    : m_controller(controller), m_service(service)
+    : m_controller(controller), m_billing(controller.billing()), m_streamDisplay(controller.streamDisplay()),
+      m_service(service)
 {
 }
 
@@ -146,7 +147,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         fresh.cursorTurnModelParams.reset();
         fresh.cursorOrchestrationDisplayActive = true;
     }
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
     _armStartAttachTimeout(scope);
 
     // A new prompt is checked against the budget before any token is held;
@@ -164,9 +165,9 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         }
     }
 
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
     QCoro::Task<bool> check =
-        m_controller.billing()._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
+        m_billing._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
     const bool mayRun = co_await std::move(check);
     if (owner.gone())
         co_return;
@@ -183,7 +184,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_await std::move(finished);
         co_return;
     }
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
     core()._notifyUi();
     // The turn's working folder: the chat's own project, else the one it was started in.
     const QString workingDirectory = m_controller.toolsCore()._agentCwdForChat(scope.chatId, projectRoot);
@@ -221,7 +222,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     }
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
-    _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
         core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
@@ -333,47 +334,6 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     session->activeToolCallIds.clear();
 }
 
-void AiAssistantCursorStream::_enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                                       const AiCursorUsage &usage)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
-    turn.chainBillingDebit([this, owner = _owner(), chatId, runId, usage]() -> QCoro::Task<void> {
-        // A debit waits for the ones before it: the controller may be gone by then.
-        if (owner.gone())
-            co_return;
-        std::function<QCoro::Task<void>(TurnScope)> bill = [this, runId, usage](TurnScope bound) {
-            return m_controller.billing()._billCursorVertexUsage(bound, usage, runId);
-        };
-        try {
-            QCoro::Task<void> run = core()._runWithTurn<void>(chatId, std::move(bill));
-            co_await std::move(run);
-        } catch (...) {
-            AiAssistantCore::logFailure(QStringLiteral("_enqueueCursorRunBilling"),
-                                        errorText(std::current_exception()));
-        }
-    });
-}
-
-void AiAssistantCursorStream::_clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session)
-{
-    AiActiveTurnSession &turn = session ? *session : core()._turn(scope);
-    turn.pendingTurnTokenPerCent.reset();
-    turn.pendingTurnInputTokenPerCent.reset();
-    turn.pendingTurnOutputTokenPerCent.reset();
-    turn.pendingTurnModelTier.reset();
-    turn.streamingLegText.clear();
-    turn.streamBillingHalted = false;
-    turn.estimateFloorSettled = false;
-    turn.usageBilledTokens = 0;
-    turn.turnBillingAccumulator.clear();
-    AiCursorUsageBillingHelper::resetTurn(
-        turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
-        [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
-    if (!turn.isStreaming && !turn.isActiveTurn && !turn.agentTurnCompleter)
-        turn.pendingTurnUserMessageId.reset();
-}
-
 void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, const QString &errorOrCode)
 {
     const QString raw = SecretRedaction::redact(errorOrCode.trimmed());
@@ -399,11 +359,6 @@ void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, co
     if (!chat.isEmpty() && AiCursorDeliveryHelper::isRecoverableInChat(raw))
         _freshSendChatIds.insert(chat);
     core()._notifyUi();
-}
-
-void AiAssistantCursorStream::_materializeStreamingLegText(const TurnScope &scope)
-{
-    core()._turn(scope).materializeWholeStreamingLegText();
 }
 
 // ---- Pure helpers ---------------------------------------------------------------------------

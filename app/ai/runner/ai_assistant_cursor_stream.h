@@ -30,6 +30,8 @@
 namespace orvane {
 
 class AiAssistantAgentBranch;
+class AiAssistantBilling;
+class AiAssistantStreamDisplay;
 class AiAssistantCore;
 class AiCursorRunLeg;
 
@@ -46,21 +48,9 @@ public:
     QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                         QString projectId) override;
     QCoro::Task<void> cancelActiveCursorRun(QString chatId) override;
-    void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                  const AiCursorUsage &usage) override;
-    QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) override;
-    void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session = nullptr) override;
     void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) override;
-    void _notifyStreamSurface(const TurnScope &scope) override;
-    void _flushEditorSurfaceNotify(const TurnScope &scope) override;
-    void _materializeStreamingLegText(const TurnScope &scope) override;
-    void _invalidateStreamBaselinesCache(const TurnScope &scope) override;
-    void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) override;
-    void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) override;
     void _patchLiveProcessLogDisplay(const TurnScope &scope) override;
     void _armStartAttachTimeout(const TurnScope &scope) override;
-    void _resetAgentToolState(const TurnScope &scope) override;
-    void _resetStreamBaselinesForTurn(const TurnScope &scope) override;
     void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                           const std::optional<QString> &userMessageId = std::nullopt) override;
     bool _sealInFlightStreamForUserInterrupt(const QString &chatId, const std::optional<ParsedAiChatDisplay> &display,
@@ -150,7 +140,6 @@ public:
     void _recordTurnOutcome(const QString &chatId);
     QCoro::Task<void> _recordProjectMemoryAfterTurn(TurnScope scope, QString text, QList<AiContextLastTouch> touches);
     QCoro::Task<void> _flushActiveLegBilling(TurnScope scope);
-    QCoro::Task<void> _flushStreamUsageDelta(TurnScope scope);
     void _schedulePassiveHealthCheck(const QString &chatId);
 
     // ---- Harness follow-up and the turn's plan -----------------------------------------
@@ -246,12 +235,6 @@ public:
     void _scheduleLiveProcessLogPatch(const QString &chatId);
     // The process-log patch now, dropping a pending one.
     void _flushLiveProcessLogPatch(const QString &chatId);
-    // The phase label's status steps, the given ones when there are some.
-    QList<AiStatusStep> _statusStepsForStreamDisplay(const AiActiveTurnSession &turn,
-                                                     const QList<AiStatusStep> &steps) const;
-    // The display with the orchestration steps of the turn, when it shows them.
-    ParsedAiChatDisplay _applyOrchestrationStatusSteps(const AiActiveTurnSession &turn,
-                                                       const ParsedAiChatDisplay &display) const;
     // Whether the full refresh keeps the placeholder over a still blank reply.
     bool _shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const;
     // Tokens of the contents, each content's parts joined and ended by a line break.
@@ -554,10 +537,6 @@ private:
     // Answers given on the live reply follow it into the stored message.
     void _rebindLiveAnswersOnSeal(const QString &chatId, const QString &messageId);
 
-    // The status steps of the live display for the turn's phase and plan.
-    QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn, const AiActivityItemList &activities,
-                                                  const QList<AiStatusStep> &steps) const;
-
     // The live diff of one path on a worker, applied to the turn that asked.
     QCoro::Task<void> _runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
                                        LiveFileDiffIsolateRequest request, std::optional<QString> cachedText);
@@ -573,6 +552,10 @@ private:
     AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
+    // The turn's debits and settlement are the billing unit's; the live
+    // reply's patches and redraws the stream display's.
+    AiAssistantBilling &m_billing;
+    AiAssistantStreamDisplay &m_streamDisplay;
     CursorAgentService &m_service;
     // Calls left running (a branch discard) check it: the controller and
     // its runner may be gone when the gateway answers.

@@ -70,20 +70,6 @@ qint64 appliedPathsSignature(const QSet<QString> &paths)
 
 // ---- Turn state ----------------------------------------------------------------------------
 
-void AiAssistantCursorStream::_resetStreamBaselinesForTurn(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.streamBaselineFiles = withoutProtectedPaths(m_controller.toolsSend()._fileContentOverlay);
-    _invalidateStreamBaselinesCache(scope);
-}
-
-void AiAssistantCursorStream::_invalidateStreamBaselinesCache(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.cachedStreamBaselinesForDisplay.reset();
-    turn.cachedStreamBaselinesAppliedSignature = 0;
-}
-
 void AiAssistantCursorStream::_rememberStreamBaseline(const TurnScope &scope, const QString &path,
                                                       const QString &text)
 {
@@ -232,7 +218,7 @@ QMap<QString, QString> AiAssistantCursorStream::_streamBaselinesForDisplay(const
     if (turn.cachedStreamBaselinesForDisplay && turn.cachedStreamBaselinesAppliedSignature == signature)
         return *turn.cachedStreamBaselinesForDisplay;
 
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const QString text = turn.currentStreamText;
     QMap<QString, QString> map;
     if (turn.isStreaming) {

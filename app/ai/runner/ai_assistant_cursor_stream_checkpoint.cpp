@@ -117,7 +117,8 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
     if (c._isAssistantReplySealed(chatId) || m_controller.chat().isPendingDeleteChat(chatId))
         co_return;
 
-    c._runWithTurnSync(chatId, [this](const TurnScope &bound) { _materializeStreamingLegText(bound); });
+    c._runWithTurnSync(chatId,
+                       [this](const TurnScope &bound) { core()._turn(bound).materializeWholeStreamingLegText(); });
     const QString text = session->currentStreamText.trimmed();
     if (text.isEmpty() || AiDeliveryErrorHelper::isDeliveryErrorText(text))
         co_return;
@@ -232,7 +233,8 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
     }
     if (chatId.isEmpty() || m_controller.chat().isPendingDeleteChat(chatId) || !session || !session->isBusy())
         return;
-    c._runWithTurnSync(chatId, [this](const TurnScope &bound) { _materializeStreamingLegText(bound); });
+    c._runWithTurnSync(chatId,
+                       [this](const TurnScope &bound) { core()._turn(bound).materializeWholeStreamingLegText(); });
     const QString text = session->currentStreamText.trimmed();
     if (text.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "app/ai/activity/ai_cursor_harness_policy.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -99,7 +100,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_runDeliveryContinuationsIfNeeded(Tur
 
         AiActiveTurnSession &turn = core()._turn(scope);
         turn.deliveryRetryCount = sent + 1;
-        _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Continuing\u2026"));
+        m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Continuing\u2026"));
         core()._notifyUi();
         QString root = m_controller.toolsCore()._projectRootForTurn(chatId, projectId);
         if (root.trimmed().isEmpty())

@@ -111,7 +111,7 @@ void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
         const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(
             turn.streamDisplayCache ? *turn.streamDisplayCache : ParsedAiChatDisplay::empty(true), tip);
         turn.streamDisplayCache = next;
-        m_controller.streamDisplay()._commitStreamDisplayIfChanged(scope, next);
+        m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
     });
     // The tip cannot draw the blocks the stream announced; the process log can.
     if (needsMerge)
@@ -153,12 +153,12 @@ void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope
     AiActiveTurnSession &turn = core()._turn(scope);
     if (!turn.isStreaming)
         return;
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const QString &text = turn.currentStreamText;
     if (text.trimmed().isEmpty())
         return;
     if (text.size() >= kProcessLogFullRefreshLength) {
-        m_controller.streamDisplay()._refreshStreamDisplayCache(scope);
+        m_streamDisplay._refreshStreamDisplayCache(scope);
         return;
     }
     const AiFileContents baselines = _fileContentsOf(_lightweightStreamBaselinesForParse(scope, text));
@@ -171,85 +171,10 @@ void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope
     // Nothing already shown disappears because this parse missed it.
     if (live)
         next = AiStreamActivitySealHelper::mergeDisplay(next, live);
-    next = _applyOrchestrationStatusSteps(turn, next);
+    next = AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(turn, next);
     turn.streamDisplayCache = next;
-    m_controller.streamDisplay()._commitStreamDisplayIfChanged(scope, next);
+    m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
     m_controller.toolsCore()._scheduleUsageChipRefresh(false);
-}
-
-void AiAssistantCursorStream::_patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.cachedStreamingStatusLabel = phase;
-    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
-    const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, previous.activities, previous.statusSteps);
-    if (steps.isEmpty() && !turn.activeTurnPlan && !turn.cursorOrchestrationDisplayActive) {
-        _notifyStreamSurface(scope);
-        return;
-    }
-    ParsedAiChatDisplay next = previous;
-    next.statusSteps = steps;
-    next.streamingStatusLabel = phase;
-    next.isStreaming = true;
-    turn.streamDisplayCache = next;
-    _notifyStreamSurface(scope);
-}
-
-QList<AiStatusStep> AiAssistantCursorStream::_statusStepsForStreamDisplay(const AiActiveTurnSession &turn,
-                                                                         const QList<AiStatusStep> &steps) const
-{
-    if (!steps.isEmpty())
-        return steps;
-    const AiTurnPlan *plan = turn.activeTurnPlan ? &*turn.activeTurnPlan : nullptr;
-    return AiCursorTurnPhaseHelper::buildStatusSteps(turn.cachedStreamingStatusLabel.value_or(QString()), plan);
-}
-
-QList<AiStatusStep> AiAssistantCursorStream::_orchestrationStatusSteps(const AiActiveTurnSession &turn,
-                                                                      const AiActivityItemList &activities,
-                                                                      const QList<AiStatusStep> &steps) const
-{
-    if (!turn.cursorOrchestrationDisplayActive)
-        return _statusStepsForStreamDisplay(turn, steps);
-    const AiTurnPlan *plan = turn.activeTurnPlan ? &*turn.activeTurnPlan : nullptr;
-    return AiCursorTurnPhaseHelper::mergeOrchestrationStatusSteps(
-        activities, turn.isStreaming, steps, turn.cachedStreamingStatusLabel.value_or(QString()), plan);
-}
-
-ParsedAiChatDisplay AiAssistantCursorStream::_applyOrchestrationStatusSteps(const AiActiveTurnSession &turn,
-                                                                           const ParsedAiChatDisplay &display) const
-{
-    if (!turn.cursorOrchestrationDisplayActive)
-        return display;
-    const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, display.activities, display.statusSteps);
-    if (steps.isEmpty())
-        return display;
-    ParsedAiChatDisplay next = display;
-    next.statusSteps = steps;
-    if (turn.cachedStreamingStatusLabel && !turn.cachedStreamingStatusLabel->isEmpty())
-        next.streamingStatusLabel = *turn.cachedStreamingStatusLabel;
-    return next;
-}
-
-void AiAssistantCursorStream::_patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString line = label.trimmed();
-    if (!turn.isStreaming || line.isEmpty())
-        return;
-    turn.cachedStreamingStatusLabel = line;
-    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
-    ParsedAiChatDisplay next;
-    next.thinkingBlocks = previous.thinkingBlocks;
-    next.openThinking = previous.openThinking;
-    next.isThinkingOpen = previous.isThinkingOpen;
-    next.statusSteps = previous.statusSteps;
-    next.timeline = previous.timeline;
-    next.mermaidDiagrams = previous.mermaidDiagrams;
-    next.streamingStatusLabel = line;
-    next.activities = AiCursorTurnPhaseHelper::mergePrepActivities(previous.activities, line);
-    next.isStreaming = true;
-    turn.streamDisplayCache = next;
-    _notifyStreamSurface(scope);
 }
 
 bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const
@@ -259,26 +184,6 @@ bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const Turn
         turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr, turn.cachedStreamingStatusLabel,
         turn.currentStreamText, turn.cursorOrchestrationDisplayActive);
 }
-
-// ---- Surfaces and tool state ------------------------------------------------------------
-
-void AiAssistantCursorStream::_notifyStreamSurface(const TurnScope &scope)
-{
-    const std::shared_ptr<AiActiveTurnSession> bound = core()._boundTurn(scope);
-    const QString chatId = bound ? bound->chatId : core()._turn(scope).chatId;
-    if (AiTurnBinding::shouldNotifyStreamSurface(m_controller.chat().selectedChatId(), chatId))
-        core().streamSurface.notifyListeners();
-}
-
-void AiAssistantCursorStream::_flushEditorSurfaceNotify(const TurnScope &scope)
-{
-    // Sessions keep no pending editor notification of their own: the notify
-    // is all there is to flush.
-    Q_UNUSED(scope);
-    core().editorSurface.notifyListeners();
-}
-
-void AiAssistantCursorStream::_resetAgentToolState(const TurnScope &scope) { core()._turn(scope).resetToolState(); }
 
 // ---- Token estimate and billed one-off call ---------------------------------------------
 
@@ -299,7 +204,7 @@ QCoro::Task<QString> AiAssistantCursorStream::_billedMetaAiCall(TurnScope scope,
     if (!images.isEmpty())
         sent = std::move(images);
     QCoro::Task<AiMetaGenerationResult> generating =
-        m_controller.billing()._cursorMetaGenerateBilled(scope, label, systemPrompt, userPrompt, std::move(sent));
+        m_billing._cursorMetaGenerateBilled(scope, label, systemPrompt, userPrompt, std::move(sent));
     const AiMetaGenerationResult result = co_await std::move(generating);
     // An answer whose charge failed is not handed out as if it were paid.
     if (result.billingError)

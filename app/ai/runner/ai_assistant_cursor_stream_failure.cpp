@@ -1,5 +1,6 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
@@ -45,7 +46,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     const QString remembered = core()._composerError(scope).value_or(QString()).trimmed();
     if (AiCursorDeliveryHelper::isOutOfSpecs(raw) || AiCursorDeliveryHelper::isOutOfSpecs(remembered))
         _presentMachineOutOfSpecs();
-    QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
+    QCoro::Task<void> billed = m_billing._maybeFlushStreamBilling(scope);
     co_await std::move(billed);
     if (owner.gone())
         co_return;
@@ -68,7 +69,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     }
     if (owner.gone() || !_legSessionLive(scope) || core()._isAssistantReplySealed(chatId))
         co_return;
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const AiActiveTurnSession &broken = core()._turn(scope);
     const QString reply = _responseWithModelClose(scope, broken.runSummaryText, broken.streamingLegText.trimmed());
     if (reply.trimmed().isEmpty()) {

@@ -4,10 +4,12 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/composer/ai_analyzer_helper.h"
 #include "app/ai/composer/ai_context_working_memory_helper.h"
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
@@ -141,7 +143,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (owner.gone() || handled)
             co_return;
 
-        _materializeStreamingLegText(scope);
+        core()._turn(scope).materializeWholeStreamingLegText();
         {
             AiActiveTurnSession &ran = core()._turn(scope);
             const QString composerError = ran.composerError.value_or(QString());
@@ -172,7 +174,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             co_return;
 
         const bool hadError = !core()._composerError(scope).value_or(QString()).trimmed().isEmpty();
-        QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
+        QCoro::Task<void> billed = m_billing._maybeFlushStreamBilling(scope);
         co_await std::move(billed);
         if (owner.gone())
             co_return;
@@ -188,14 +190,14 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (owner.gone() || _cursorPipelineShouldStop(scope))
             co_return;
 
-        _materializeStreamingLegText(scope);
+        core()._turn(scope).materializeWholeStreamingLegText();
         AiActiveTurnSession &turn = core()._turn(scope);
         QString reply = _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
         if (reply.isEmpty() && turn.streamDisplayCache) {
             const QString summary = turn.streamDisplayCache->summaryText.trimmed();
             if (!summary.isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(summary)) {
                 _appendStreamingLegChunk(scope, QStringLiteral("\n\n") + summary + QStringLiteral("\n"));
-                _materializeStreamingLegText(scope);
+                core()._turn(scope).materializeWholeStreamingLegText();
                 reply = summary;
             }
         }
@@ -222,7 +224,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             judged.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
         // No critic leg runs: where one would, the reply is what the leg holds.
         const auto takeLegAsReply = [this, scope, &reply] {
-            _materializeStreamingLegText(scope);
+            core()._turn(scope).materializeWholeStreamingLegText();
             const QString leg = core()._turn(scope).streamingLegText.trimmed();
             if (!leg.isEmpty())
                 reply = leg;
@@ -370,7 +372,7 @@ QString AiAssistantCursorStream::_responseWithModelClose(const TurnScope &scope,
     if (trimmed.isEmpty())
         part = part.trimmed();
     _appendStreamingLegChunk(scope, part);
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     return result;
 }
 
@@ -378,7 +380,7 @@ QString AiAssistantCursorStream::_foldCursorCloseIntoLeg(const TurnScope &scope)
 {
     if (!core()._turnOrNull(scope.chatId) && !core()._boundTurn(scope))
         return QString();
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const AiActiveTurnSession &turn = core()._turn(scope);
     return _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
 }
@@ -448,13 +450,13 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     _schedulePassiveHealthCheck(chatId);
     {
         AiActiveTurnSession &turn = core()._turn(scope);
-        _resetAgentToolState(scope);
+        turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
         turn.streamBaselineFiles = QMap<QString, QString>();
         core()._setIsStreaming(scope, false);
         turn.currentStreamText = QString();
         turn.streamStartedAt.reset();
-        _clearPendingTurnBilling(scope);
+        AiAssistantBilling::_clearPendingTurnBilling(turn);
         turn.cachedStreamingStatusLabel.reset();
     }
     try {
@@ -475,7 +477,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     } else {
         m_controller.turnStop()._visibleChatNeedsResync = true;
     }
-    _notifyStreamSurface(scope);
+    m_streamDisplay._notifyStreamSurface(scope);
     core()._notifyUiForVisibleTurn(chatId);
 
     if (_appliesProjectArtifacts(scope)) {
@@ -497,13 +499,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
             co_return;
     }
     if (mayDrainQueue) {
-        try {
-            QCoro::Task<void> next = m_controller.chat()._processNextQueuedPrompt(chatId);
-            co_await std::move(next);
-        } catch (...) {
-            AiAssistantCore::logFailure(QStringLiteral("_processNextQueuedPrompt"),
-                                        errorWithStack(errorText(std::current_exception())));
-        }
+        QCoro::Task<void> next =
+            m_controller.chat()._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
+        co_await std::move(next);
     }
     if (escaped)
         std::rethrow_exception(escaped);
@@ -533,10 +531,10 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     }
 
     if (core()._turn(scope).cursorOrchestrationDisplayActive) {
-        _patchStreamDisplayForTurnPhase(scope, finishCriticReviewLabel());
+        m_streamDisplay._patchStreamDisplayForTurnPhase(scope, finishCriticReviewLabel());
     } else {
         core()._turn(scope).cachedStreamingStatusLabel = finishFinishingLabel();
-        _patchStreamDisplayForTurnPhase(scope, finishFinishingLabel());
+        m_streamDisplay._patchStreamDisplayForTurnPhase(scope, finishFinishingLabel());
     }
     core()._notifyUi();
 
@@ -584,7 +582,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     // The answers follow the questions of the placed reply.
     _rebindLiveAnswersOnSeal(chatId, id);
     if (chat.selectedChatId() == chatId) {
-        _notifyStreamSurface(scope);
+        m_streamDisplay._notifyStreamSurface(scope);
         core()._notifyUiImmediate();
     }
     // The store may refuse the document: that is a failure of the finish,
@@ -716,35 +714,8 @@ void AiAssistantCursorStream::_schedulePassiveHealthCheck(const QString &chatId)
 
 QCoro::Task<void> AiAssistantCursorStream::_flushActiveLegBilling(TurnScope scope)
 {
-    QCoro::Task<void> flush = _maybeFlushStreamBilling(scope);
+    QCoro::Task<void> flush = m_billing._maybeFlushStreamBilling(scope);
     co_await std::move(flush);
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope scope)
-{
-    // One usage report of a chat at a time: the queued debits go first.
-    const AiRunnerOwner owner = _owner();
-    QFuture<void> chain = core()._turn(scope).billingChain;
-    co_await chain;
-    if (owner.gone())
-        co_return;
-    QCoro::Task<void> delta = _flushStreamUsageDelta(scope);
-    co_await std::move(delta);
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_flushStreamUsageDelta(TurnScope scope)
-{
-    AiTurnBillingSettlement &settlement = m_controller.settlement();
-    const AiTurnBillingWorkSnapshot snapshot = settlement._captureTurnBillingWorkSnapshot(core()._turn(scope));
-    if (!core()._streamBillingHalted(scope)) {
-        const AiRunnerOwner owner = _owner();
-        QCoro::Task<void> reconcile = settlement._applyBillingReconcile(scope.chatId, snapshot);
-        co_await std::move(reconcile);
-        if (owner.gone())
-            co_return;
-    }
-    QCoro::Task<void> finalize = settlement._finalizeTurnBillingSettlement(scope);
-    co_await std::move(finalize);
 }
 
 // ---- Failing a turn ----------------------------------------------------------------------------
@@ -777,11 +748,11 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     // of it now.
     core()._notifyUiForVisibleTurn(chatId);
     const bool started = AiAssistantTurnStop::startedProviderRun(core()._turn(scope));
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const QString streamed = core()._turn(scope).currentStreamText.trimmed();
     const bool seal = started && !streamed.isEmpty() && !AiDeliveryErrorHelper::isDeliveryErrorText(streamed);
     // Also a turn that never ran settles: its reservation is released.
-    QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
+    QCoro::Task<void> billed = m_billing._maybeFlushStreamBilling(scope);
     co_await std::move(billed);
     if (owner.gone())
         co_return;
@@ -813,7 +784,7 @@ void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
     if (core()._streamingChatId(scope) == scope.chatId)
         core()._setStreamingChatId(scope, std::nullopt);
     m_controller.delivery()._completeAgentTurn(scope.chatId);
-    _notifyStreamSurface(scope);
+    m_streamDisplay._notifyStreamSurface(scope);
     core()._notifyUi();
 }
 

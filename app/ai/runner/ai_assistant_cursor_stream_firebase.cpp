@@ -203,11 +203,11 @@ void AiAssistantCursorStream::_injectFirebaseBridgeChatNote(const TurnScope &sco
     if (scope.chatId.isEmpty() || !session || !session->isStreaming || core()._isUserAbortedTurn(scope.chatId))
         return;
     core()._runWithTurnSync(scope.chatId, [&](const TurnScope &bound) {
-        _materializeStreamingLegText(bound);
+        core()._turn(bound).materializeWholeStreamingLegText();
         _appendStreamingLegChunk(bound, QStringLiteral("\n\n*") + text + QStringLiteral("*\n"));
-        _materializeStreamingLegText(bound);
+        core()._turn(bound).materializeWholeStreamingLegText();
     });
-    m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(scope.chatId);
+    m_streamDisplay._refreshStreamDisplayCacheForChat(scope.chatId);
 }
 
 } // namespace orvane

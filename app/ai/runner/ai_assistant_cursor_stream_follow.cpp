@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -221,7 +222,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     delivery._cloudRunDeadChatIds.remove(chatId);
     const QString messageId = userMessageId.value_or(QString());
     delivery._clearDeliveryErrorForUserMessage(messageId);
-    _patchStreamDisplayForTurnPhase(scope, followResumingLabel());
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, followResumingLabel());
     core()._notifyUi();
     QCoro::Task<void> pending =
         delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::pending, messageId);

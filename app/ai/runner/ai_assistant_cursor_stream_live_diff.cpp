@@ -250,7 +250,7 @@ void AiAssistantCursorStream::_applyLiveFileDiffCard(const TurnScope &scope, con
     display.uniqueFileDiffCount = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(activities);
     display.isStreaming = true;
     turn.streamDisplayCache = display;
-    m_controller.streamDisplay()._commitStreamDisplayIfChanged(scope, display);
+    m_streamDisplay._commitStreamDisplayIfChanged(scope, display);
 }
 
 } // namespace orvane

@@ -106,7 +106,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     }
 
     const bool catchingUp = _catchingUpChatIds.contains(chatId);
-    _patchStreamDisplayForTurnPhase(
+    m_streamDisplay._patchStreamDisplayForTurnPhase(
         scope, catchingUp ? QStringLiteral("Catching up\u2026") : QStringLiteral("Starting workspace\u2026"));
     AiActiveTurnSession &turn = core()._turn(scope);
     if (!newSend && !catchingUp)
@@ -151,7 +151,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             runId.clear();
             afterSeq = 0;
         } else {
-            _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Resuming\u2026"));
+            m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Resuming\u2026"));
         }
     }
     const bool resumeStream = !runId.isEmpty() && !forcedFresh;
@@ -178,7 +178,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         const AiCursorModeContract contract =
             AiCursorModeContract::forEffectiveMode(sending.effectiveAgentModeForTurn.value_or(AiAgentMode::agent));
         CursorTurnRequest request;
-        request.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(chatId);
+        request.apiKey = m_billing._cursorApiKeyForActiveTurn(chatId);
         if (newSend && !images.isEmpty())
             request.images = images;
         request.orvaneTools = true;
@@ -524,7 +524,7 @@ void AiAssistantCursorStream::_showCursorLegStillWorking(const TurnScope &scope,
         return;
     core()._runWithTurnSync(scope.chatId, [this](const TurnScope &bound) {
         if (core()._turn(bound).isBusy())
-            _patchStreamDisplayForTurnPhase(bound, loopStillWorkingLabel());
+            m_streamDisplay._patchStreamDisplayForTurnPhase(bound, loopStillWorkingLabel());
     });
 }
 
@@ -585,7 +585,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     else if (failure)
         _setCursorComposerError(scope, *failure);
     _persistDurableCheckpoint(chatId, projectId, turn);
-    m_controller.billing()._enqueueBillableWorkFloorDebit(scope);
+    m_billing._enqueueBillableWorkFloorDebit(scope);
     const QString agentId = loopTrimmed(turn.agentId);
     if (!agentId.isEmpty())
         _agentIdByChat.insert(chatId, agentId);
@@ -596,7 +596,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     // newer figure than any the run reports later.
     const bool usageDebited = !turn.mergedUsageRunIds.isEmpty() || turn.mergedUsageWithoutRunId;
     if (event.balanceAfter && !usageDebited)
-        m_controller.billing()._applyTokenBalance(*event.balanceAfter);
+        m_billing._applyTokenBalance(*event.balanceAfter);
     const QString type = event.kind == CursorStreamEventKind::message ? event.messageType.value_or(QString()) : QString();
     if (loopHasUsage(event.usage))
         _mergeCursorUsage(scope, *event.usage, runId);
@@ -622,15 +622,15 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     if (event.kind == CursorStreamEventKind::done || failure) {
         _flushLiveProcessLogPatch(chatId);
-        _materializeStreamingLegText(scope);
+        core()._turn(scope).materializeWholeStreamingLegText();
         AiActiveTurnSession &ended = core()._turn(scope);
         ended.streamNotifyTimer.cancel();
         ended.lastStreamUiNotifyAt = Clock::instance().nowMs();
-        m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(chatId);
-        _notifyStreamSurface(scope);
+        m_streamDisplay._refreshStreamDisplayCacheForChat(chatId);
+        m_streamDisplay._notifyStreamSurface(scope);
         core()._notifyUi();
     } else if (event.kind == CursorStreamEventKind::message) {
-        m_controller.streamDisplay()._notifyStreamUiThrottled(chatId);
+        m_streamDisplay._notifyStreamUiThrottled(chatId);
     }
 }
 

@@ -16,7 +16,7 @@ namespace orvane {
 
 QStringList AiAssistantCursorStream::_openHarnessTodosForTurn(const TurnScope &scope)
 {
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     const AiActiveTurnSession &turn = core()._turn(scope);
     AiChatDisplayHelper::ParseOptions options;
     options.isStreaming = true;

@@ -69,13 +69,13 @@ void AiAssistantCursorStream::_stopTurnBecauseWorkspaceDropped(const QString &ch
         core()._setActiveTurnChatId(scope, std::nullopt);
         turn.cachedStreamingStatusLabel.reset();
         turn.streamDisplayCache.reset();
-        m_controller.streamDisplay()._clearStreamDisplayCache(scope);
+        m_streamDisplay._clearStreamDisplayCache(scope);
         if (messageId && !messageId->isEmpty()) {
             QCoro::Task<void> failed =
                 m_controller.delivery()._markPendingUserTurnFailed(scope, prepWorkspaceDroppedMessage(), messageId);
             spawn(std::move(failed), QStringLiteral("_markPendingUserTurnFailed"));
         }
-        _notifyStreamSurface(scope);
+        m_streamDisplay._notifyStreamSurface(scope);
     });
     core()._notifyUi();
 }

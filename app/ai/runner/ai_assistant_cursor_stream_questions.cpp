@@ -68,7 +68,7 @@ void AiAssistantCursorStream::_maybeInjectFirebaseRegionQuestion(const TurnScope
     const QString id = jsonText(*question, "id").trimmed();
     if (id.isEmpty())
         return;
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     if (AiAskBridgeHelper::streamAlreadyHasQuestion(id, core()._turn(scope).currentStreamText)) {
         FirebaseAgentPromptGateHelper::markQuestionShown(scope.chatId, id);
         return;
@@ -77,7 +77,7 @@ void AiAssistantCursorStream::_maybeInjectFirebaseRegionQuestion(const TurnScope
         return;
     _appendStreamingLegChunk(scope, QStringLiteral("\n\n") + FirebaseRegionQuestionHelper::fence(*question)
                                         + QLatin1Char('\n'));
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     core()._notifyUi();
 }
 

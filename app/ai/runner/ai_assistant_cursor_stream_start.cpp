@@ -69,7 +69,7 @@ bool AiAssistantCursorStream::_answerWithClarificationQuestion(const TurnScope &
     if (question.isEmpty())
         return false;
     turn.appendStreamingChunk(question);
-    _materializeStreamingLegText(scope);
+    core()._turn(scope).materializeWholeStreamingLegText();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/ai/composer/ai_reference_design_extract_helper.h"
 #include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -85,7 +86,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
 
 QCoro::Task<void> AiAssistantCursorStream::_revealTurnPlanToClient(TurnScope scope)
 {
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Tasks ready\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Tasks ready\u2026"));
     core()._notifyUi();
     QCoro::Task<void> frame = AiAssistantCore::_yieldUiFrame();
     co_await std::move(frame);
@@ -175,7 +176,7 @@ QCoro::Task<QString> AiAssistantCursorStream::_seedReferenceDesignBriefIfNeeded(
     }
     if (imageCount <= 0)
         co_return message;
-    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Reading reference images\u2026"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Reading reference images\u2026"));
     core()._notifyUi();
     QString brief;
     try {

@@ -208,7 +208,7 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
         remembered = true;
     }
     if (remembered)
-        _invalidateStreamBaselinesCache(scope);
+        core()._turn(scope).invalidateStreamBaselinesCache();
 }
 
 void AiAssistantCursorStream::_rememberNewFileBaseline(const QString &path)

@@ -1,6 +1,7 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
 #include "app/ai/activity/ai_cursor_usage_billing_helper.h"
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -42,7 +43,7 @@ void AiAssistantCursorStream::_mergeCursorUsage(const TurnScope &scope, const Ai
     spawn(tools._persistContextUsageForChat(chatId), QStringLiteral("ControllerAiAssistant._persistContextUsageForChat"));
     tools._scheduleUsageChipRefresh();
     if (merge)
-        _enqueueCursorRunBilling(scope, runId, usage);
+        m_billing._enqueueCursorRunBilling(scope, runId, usage);
 }
 
 } // namespace orvane

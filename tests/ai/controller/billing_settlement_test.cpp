@@ -40,9 +40,9 @@ public:
         AiCursorUsage usage;
         usage.inputTokens = input;
         usage.outputTokens = output;
-        AiTurnRunner &runner = assistant().turnRunner();
-        assistant().core()._runWithTurnSync(chatId, [&runner, runId, usage](const TurnScope &scope) {
-            runner._enqueueCursorRunBilling(scope, runId, usage);
+        AiAssistantBilling &billing = assistant().billing();
+        assistant().core()._runWithTurnSync(chatId, [&billing, runId, usage](const TurnScope &scope) {
+            billing._enqueueCursorRunBilling(scope, runId, usage);
         });
     }
 

@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/ordered_json.h"
+#include "app/platform/backend/query.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
 
@@ -594,6 +595,48 @@ TEST_F(PromptQueueHandoffTest, ASendNowTheMachineDidNotStartGoesOut)
         EXPECT_GT(server.requestCount() - int(queueCalls("GET").size() + queueCalls("POST").size()), before);
         settleBackgroundWork();
         machineState(200, R"({"chats":{}})");
+    }
+}
+
+// ---- The queue after a turn ---------------------------------------------------------------------
+
+// An instant reply ends its chat's turn as a sealed reply does: the chat
+// takes up the run the machine started from its queue. A window that closes
+// during any wait of that send (the frames it yields, the message and reply
+// saves, the delivery marks) leaves the rest of it undone.
+TEST_F(PromptQueueHandoffTest, AnInstantReplyTakesUpTheMachinesNextRunWhileItsWindowIsOpen)
+{
+    machineState(200, R"({"chats":{"H1":{"pendingIds":[],"activeRunId":"R-next","agentId":"agent-5"}}})");
+    auto sent = observe(assistant().sendPrompt(QStringLiteral("k")));
+    ASSERT_TRUE(driveUntil([&sent] { return sent->done; }, 5000));
+    ASSERT_FALSE(sent->error) << failureOf(sent).toStdString();
+    ASSERT_TRUE(sent->value.has_value());
+    EXPECT_EQ(*sent->value, std::nullopt);
+    const auto adopted = [] {
+        const std::optional<AiCursorDurableCheckpoint> checkpoint =
+            AiCursorDurableCheckpointHelper::instance().load(kHandoffChat);
+        return checkpoint && checkpoint->runId == QStringLiteral("R-next");
+    };
+    EXPECT_TRUE(driveUntil(adopted, 5000));
+    QStringList replies;
+    const Query messages(QStringLiteral("Projects/P/Chats/H1/Messages"));
+    for (const DocumentSnapshot &doc : runTask(store.shared()->get(messages)).docs) {
+        if (doc.data.value(QStringLiteral("role")).toString() == QStringLiteral("assistant"))
+            replies << doc.data.value(QStringLiteral("content")).toString();
+    }
+    EXPECT_EQ(replies,
+              QStringList{QStringLiteral("Looks like that message got cut off — what did you want to do next?")});
+    settleBackgroundWork();
+
+    for (int frames = 0; frames <= 12; ++frames) {
+        SCOPED_TRACE(frames);
+        ControllerAiAssistant &owner = makeController();
+        prepare(owner);
+        auto out = observe(owner.sendPrompt(QStringLiteral("k")));
+        pumpFrames(frames);
+        destroyController(owner);
+        settleBackgroundWork();
+        EXPECT_TRUE(out->done);
     }
 }
 

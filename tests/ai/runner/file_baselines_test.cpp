@@ -321,7 +321,7 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
     // drops the cache.
     files()._fileContentOverlay = {{QStringLiteral("lib/a.dart"), QStringLiteral("overlay a")},
                                    {QStringLiteral(".env"), QStringLiteral("KEY=1")}};
-    runner()._resetStreamBaselinesForTurn(scope);
+    files()._resetStreamBaselinesForTurn(scope);
     EXPECT_EQ(turn->streamBaselineFiles,
               (QMap<QString, QString>{{QStringLiteral("lib/a.dart"), QStringLiteral("overlay a")}}));
     EXPECT_FALSE(turn->cachedStreamBaselinesForDisplay);

@@ -230,7 +230,7 @@ TEST_F(LiveDisplayTest, APhaseWithoutStepsOnlyNotifiesAndABlankPreparationLineCh
         assistant().core()._runWithTurnSync(kChat, body);
     };
 
-    bound([this](const TurnScope &scope) { runner()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready…")); });
+    bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready…")); });
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Getting ready…"));
     EXPECT_FALSE(turn->streamDisplayCache);
     EXPECT_EQ(surfaceNotifications, 1);
@@ -239,20 +239,20 @@ TEST_F(LiveDisplayTest, APhaseWithoutStepsOnlyNotifiesAndABlankPreparationLineCh
     AiTurnPlan plan;
     plan.todo = {QStringLiteral("Build the header"), QStringLiteral("Wire the menu")};
     turn->activeTurnPlan = plan;
-    bound([this](const TurnScope &scope) { runner()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Executing…")); });
+    bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Executing…")); });
     ASSERT_TRUE(turn->streamDisplayCache);
     EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Executing…"));
     EXPECT_EQ(turn->streamDisplayCache->statusSteps.size(), 2);
     EXPECT_EQ(surfaceNotifications, 2);
 
     const ParsedAiChatDisplay before = *turn->streamDisplayCache;
-    bound([this](const TurnScope &scope) { runner()._patchOutgoingPrepDisplay(scope, QStringLiteral(" \n\t ")); });
+    bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral(" \n\t ")); });
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Executing…"));
     EXPECT_EQ(AiStreamDisplayFastPath::fingerprint(*turn->streamDisplayCache),
               AiStreamDisplayFastPath::fingerprint(before));
     EXPECT_EQ(surfaceNotifications, 2);
 
-    bound([this](const TurnScope &scope) { runner()._patchOutgoingPrepDisplay(scope, QStringLiteral(" Uploading files… ")); });
+    bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral(" Uploading files… ")); });
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Uploading files…"));
     EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Uploading files…"));
     EXPECT_EQ(turn->streamDisplayCache->statusSteps.size(), 2);
