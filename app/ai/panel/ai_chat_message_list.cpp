@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/panel/ai_chat_hover_shield.h"
 #include "app/ai/panel/ai_chat_list_extent_cache.h"
 #include "app/ai/panel/ai_chat_list_extent_reporter.h"
 #include "app/ai/panel/ai_chat_list_summarize_row.h"
@@ -59,13 +60,17 @@ AiChatMessageList::AiChatMessageList(ControllerAiAssistant &assistant, OrvaneSmo
     m_safeScrollbar = new SafeScrollbar(this, m_scrollController, Qt::Vertical);
     // Installed after the scrollable's filter, so this one sees wheel steps first.
     viewport()->installEventFilter(this);
-    // While locked it lies over the rows, so that none of them takes hover
-    // as content slides under a still pointer.
     // Rows stand at their content offsets inside this one widget; a scroll
     // moves it alone instead of every row.
     m_content = new QWidget(viewport());
     m_content->setObjectName(QStringLiteral("transcript-rows"));
-    m_hoverShield = new QWidget(viewport());
+    // A click ends the lock at once: it is the user's, whatever scrolls.
+    m_hoverShield = new AiChatHoverShield(
+        [this] {
+            m_hoverUnlockTimer.cancel();
+            _setHoverLocked(false);
+        },
+        viewport());
     m_hoverShield->setObjectName(QStringLiteral("hover-lock"));
     m_hoverShield->hide();
     connectPosition();

@@ -48,7 +48,10 @@ void ControllerIdeSession::openEditorFile(const QString &path)
         if (clean && !(activity && activity->isNewFile))
             baseline = *clean;
     }
-    if (!text.isEmpty())
+    // A seed is shown before the user's unsaved edit: seeding the saved text
+    // over an edit would show the file as saved while the tab says unsaved,
+    // and the next key would save that text over the edit.
+    if (!text.isEmpty() && !isPathDirty(key) && !editedContentForPath(key))
         seedOpenFileContent(text, key);
     if (IdeEditorOpenHelper::shouldOpenDiffReview(activity, text, baseline)) {
         setAiDiffBaseline(key, baseline);

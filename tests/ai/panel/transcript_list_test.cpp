@@ -523,6 +523,40 @@ TEST_F(TranscriptListTest, TheWheelAtAnEndLeavesHoverAndTheScrollLogicAlone)
     EXPECT_EQ(calls.userStart, 2);
 }
 
+// Hover stays locked a moment after a wheel step, and the click the user
+// makes meanwhile still reaches the row under the pointer (through the
+// window, as a real click comes), not the lock over the rows.
+TEST_F(TranscriptListTest, AClickRightAfterAWheelStepReachesTheRowUnderThePointer)
+{
+    makeList(400, 300);
+    ChatSessionModel chat;
+    chat.uid = kListChat;
+    chat.conversationSummary = QStringLiteral("The user built a sticky header.");
+    chat.conversationSummaryThroughMessageId = QStringLiteral("u4");
+    assistant().chat()._chats = {chat};
+    showTranscript(userMessages(40));
+    list->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    QWidget *viewport = list->viewport();
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    ASSERT_TRUE(driveUntil([&] { return !list->scrollPosition()->isScrolling(); }, 1000));
+    ASSERT_TRUE(list->isHoverLocked());
+
+    QWidget *row = list->rowWidget(QStringLiteral("u4"));
+    ASSERT_NE(row, nullptr);
+    auto *summary = row->findChild<AiChatListSummarizeRow *>();
+    ASSERT_NE(summary, nullptr);
+    const QPoint centre = summary->mapTo(list.get(), summary->rect().center());
+    ASSERT_TRUE(viewport->geometry().contains(centre)) << "the summary row is not in view";
+    QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, centre);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(summary->isExpanded());
+    EXPECT_FALSE(list->isHoverLocked());
+}
+
 TEST_F(TranscriptListTest, AUserLayoutChangeStopsAtTheList)
 {
     makeList();

@@ -641,3 +641,40 @@ TEST_F(EditorHostTest, TheSelectedTabOfAnOverflowingStripIsScrolledIntoView)
     EXPECT_EQ(project.session.activeFilePath(), std::optional<QString>(paths.at(cut)));
     EXPECT_TRUE(revealed(paths.at(cut)));
 }
+
+// With auto-save off, a press on the selected tab (its unsaved mark, say)
+// opens the file again: the editor keeps the unsaved edit, it does not go
+// back to the saved text while the tab still says unsaved.
+TEST_F(EditorHostTest, APressOnAnUnsavedTabKeepsTheEditShown)
+{
+    project.world->autoSave = false;
+    project.session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+    CloudWorkspaceFileCache::publishListing({QStringLiteral("notes.txt")}, QStringLiteral("p1"));
+    CloudWorkspaceFileCache::putFile(QStringLiteral("saved\n"), QStringLiteral("notes.txt"), QStringLiteral("p1"));
+    project.session.notifyProjectTreeChanged(CloudWorkspaceFileCache::filePaths());
+    project.session.openEditorFile(QStringLiteral("notes.txt"));
+    EditorHost host(project);
+    settle();
+    ASSERT_NE(host.code(), nullptr);
+    ASSERT_EQ(host.code()->text(), QStringLiteral("saved\n"));
+
+    host.code()->type(QStringLiteral("saved\ntyped more\n"));
+    settle();
+    DevelopmentOpenFileTab *tab = host.widget->tabs()->tabAt(0);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->isUnsaved());
+
+    for (QWidget *pressed : {static_cast<QWidget *>(tab->unsavedMark()), static_cast<QWidget *>(tab)}) {
+        SCOPED_TRACE(pressed == tab ? "the tab" : "its unsaved mark");
+        QTest::mouseClick(pressed, Qt::LeftButton, {}, QPoint(4, pressed->height() / 2));
+        settle();
+        ASSERT_NE(host.code(), nullptr);
+        EXPECT_EQ(host.code()->text(), QStringLiteral("saved\ntyped more\n"));
+        EXPECT_EQ(project.session.editedContentForPath(QStringLiteral("notes.txt")),
+                  std::optional<QString>(QStringLiteral("saved\ntyped more\n")));
+        ASSERT_NE(host.widget->tabs()->tabAt(0), nullptr);
+        tab = host.widget->tabs()->tabAt(0);
+        EXPECT_TRUE(tab->isUnsaved());
+    }
+    CloudWorkspaceFileCache::clear();
+}
