@@ -155,6 +155,10 @@ QCoro::Task<void> AiTurnBillingSettlement::_runQueuedSettlement(QFuture<void> pr
                                                                 std::shared_ptr<QPromise<void>> own,
                                                                 std::shared_ptr<QPromise<void>> tail)
 {
+    // The earlier settlement ends also when the controller goes: what
+    // follows it then touches nothing of the controller, but the chain
+    // still ends for those waiting on it.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     // Never within the caller's own step: an abort schedules this while it
     // still holds the chat's session.
     QCoro::Task<void> hop = settlementNextLoopTurn(m_core.timerContext());
@@ -163,6 +167,11 @@ QCoro::Task<void> AiTurnBillingSettlement::_runQueuedSettlement(QFuture<void> pr
         co_await previous;
     } catch (...) {
         // An earlier settlement's error is its own.
+    }
+    if (!*alive) {
+        own->finish();
+        tail->finish();
+        co_return;
     }
     try {
         QCoro::Task<void> settling = _runTurnBillingSettlement(chatId, snapshot);
@@ -177,12 +186,15 @@ QCoro::Task<void> AiTurnBillingSettlement::_runQueuedSettlement(QFuture<void> pr
 QCoro::Task<void> AiTurnBillingSettlement::_runTurnBillingSettlement(QString chatId,
                                                                      std::optional<AiTurnBillingWorkSnapshot> snapshot)
 {
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         QCoro::Task<void> settling = _settleBoundTurn(chatId, snapshot);
         co_await std::move(settling);
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_runTurnBillingSettlement"), errorText(std::current_exception()));
     }
+    if (!*alive)
+        co_return;
     // Whatever happened above, the session and the chat must not stay busy.
     _forgetSettledTurn(chatId);
     if (m_controller && m_controller->chat().selectedChatId() == chatId) {
@@ -196,20 +208,31 @@ QCoro::Task<void> AiTurnBillingSettlement::_runTurnBillingSettlement(QString cha
 QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
                                                             std::optional<AiTurnBillingWorkSnapshot> snapshot)
 {
+    // The debits waited on end with their own requests, also after the
+    // controller went: nothing of it is touched then.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     if (const std::shared_ptr<AiActiveTurnSession> waiting = m_core._turnOrNull(chatId)) {
         QFuture<void> queued = waiting->billingChain;
         co_await queued;
+        if (!*alive)
+            co_return;
         QCoro::Task<void> pause = _settlementPause(waiting);
         co_await std::move(pause);
+        if (!*alive)
+            co_return;
         // A debit queued during the pause lands before the turn settles.
         QFuture<void> queuedSince = waiting->billingChain;
         co_await queuedSince;
+        if (!*alive)
+            co_return;
         // A turn started in the chat during the pause (a retry, the next
         // prompt) holds the session's subscription now: ending it would
         // end that turn's stream and leave its reply empty.
         if (!waiting->isStreaming && !waiting->isActiveTurn) {
             QCoro::Task<void> cancelling = waiting->cancelStreamSubscription();
             co_await std::move(cancelling);
+            if (!*alive)
+                co_return;
         }
     }
 
@@ -235,6 +258,8 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
         };
         QCoro::Task<void> bound = m_core._runWithTurn<void>(chatId, std::move(finalize));
         co_await std::move(bound);
+        if (!*alive)
+            co_return;
 
         const std::shared_ptr<AiActiveTurnSession> after = m_core._turnOrNull(chatId);
         if (after && after->billingSettled) {
@@ -252,12 +277,15 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     if (!session)
         co_return;
     // Signed out, or a turn never recorded: only the session is settled.
-    std::function<QCoro::Task<void>(TurnScope)> finalize = [this, snapshotOf, chatId](TurnScope scope) -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>(TurnScope)> finalize = [this, snapshotOf, chatId,
+                                                            alive](TurnScope scope) -> QCoro::Task<void> {
         AiActiveTurnSession &turn = m_core._turn(scope);
         const AiTurnBillingWorkSnapshot taken = snapshotOf(turn);
         turn.billingWorkSnapshot = taken;
         QCoro::Task<void> reconcile = _applyBillingReconcile(chatId, taken);
         co_await std::move(reconcile);
+        if (!*alive)
+            co_return;
         QCoro::Task<void> finalizing = _finalizeTurnBillingSettlement(scope);
         co_await std::move(finalizing);
     };
@@ -400,6 +428,7 @@ void AiTurnBillingSettlement::_scheduleOpenBillingIntentRecovery()
 QCoro::Task<void> AiTurnBillingSettlement::_runOpenBillingIntentRecovery(std::shared_ptr<QPromise<void>> done,
                                                                          quint64 generation)
 {
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<void> hop = settlementNextLoopTurn(m_core.timerContext());
     co_await std::move(hop);
     QFuture<void> settlements = _turnBillingSettlementChain;
@@ -408,6 +437,10 @@ QCoro::Task<void> AiTurnBillingSettlement::_runOpenBillingIntentRecovery(std::sh
     } catch (...) {
         // A failed settlement does not hold the recovery back.
     }
+    if (!*alive) {
+        done->finish();
+        co_return;
+    }
     try {
         QCoro::Task<void> recovering = recoverOpenBillingIntents();
         co_await std::move(recovering);
@@ -415,17 +448,20 @@ QCoro::Task<void> AiTurnBillingSettlement::_runOpenBillingIntentRecovery(std::sh
         AiAssistantCore::logFailure(QStringLiteral("recoverOpenBillingIntents"), errorText(std::current_exception()));
     }
     done->finish();
+    if (!*alive)
+        co_return;
     if (m_recoveryGeneration == generation)
         _openBillingIntentRecovery.reset();
 }
 
 QCoro::Task<void> AiTurnBillingSettlement::recoverOpenBillingIntents()
 {
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<bool> recovering = UserTokenBillingHelper::recoverAiTurnSessions();
     const bool answered = co_await std::move(recovering);
     // Offline or failed, the back end may not have settled anything: the
     // intents stay for the next recovery.
-    if (!answered)
+    if (!answered || !*alive)
         co_return;
     const QString uid = m_environment.signedInUserId();
     if (uid.isEmpty())

@@ -266,8 +266,9 @@ void OrvaneRuruvEditorWidget::_onUserMovedViewport()
 
 void OrvaneRuruvEditorWidget::_releaseAutoScrollHold()
 {
-    if (!_autoScrollHold)
-        return;
+    // Also the editor's own hold, which a switch to another file sets before
+    // any place is restored: with none to restore, nothing else lifts it,
+    // and the caret's moves would never be shown.
     _autoScrollHold = false;
     if (_controller)
         _controller->autoScrollHold = false;

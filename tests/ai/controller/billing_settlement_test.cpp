@@ -389,3 +389,26 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     EXPECT_EQ(ledgerBalance(), startBalance - billed);
     EXPECT_EQ(ledgerTurnCount(), 1);
 }
+
+// The chat's window closes while its settlement waits on a debit still on
+// its way: the debit lands all the same, and the settlement then ends
+// without resuming into the controller that is gone.
+TEST_F(BillingSettlementTest, ASettlementWaitingOnADebitWhenItsControllerGoesEndsWithoutIt)
+{
+    std::shared_ptr<AiActiveTurnSession> turn = openTurn(QStringLiteral("A"));
+    auto landing = std::make_shared<QPromise<void>>();
+    landing->start();
+    bool landed = false;
+    turn->chainBillingDebit([held = landing->future(), &landed]() mutable -> QCoro::Task<void> {
+        co_await held;
+        landed = true;
+    });
+    QFuture<void> settled = abortAndSchedule(QStringLiteral("A"));
+    pumpFrames(3);
+    ASSERT_FALSE(settled.isFinished());
+
+    destroyController(assistant());
+    landing->finish();
+    ASSERT_TRUE(pumpUntil([&] { return settled.isFinished(); }));
+    EXPECT_TRUE(landed);
+}

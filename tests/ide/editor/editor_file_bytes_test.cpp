@@ -1,6 +1,7 @@
 #include "app/ide/editor/binary_asset_editor_placeholder.h"
 #include "app/ide/editor/development_editor_widget.h"
 #include "app/project/project_workspace_helper.h"
+#include "scrivet/view/scrivet_scroll_controller.h"
 #include "tests/ide/editor/ruruv_editor_fixture.h"
 
 #include <QLabel>
@@ -225,6 +226,59 @@ TEST_F(EditorFileBytesTest, TypingReadsNoFileAndTheSaveWritesWhatWasTyped)
     frames(2);
     EXPECT_EQ(reads.take(), 0);
     EXPECT_TRUE(project.session.isPathDirty(path));
+}
+
+// Ctrl+End in a file of about 1 MB takes the view to the last line, where
+// what is typed is written: on a first open, on an open that restores the
+// place the file was left at, and when the editor switches to it from
+// another file.
+TEST_F(EditorFileBytesTest, CtrlEndInALargeFileShowsTheEndWhereTheTypingLands)
+{
+    QString text;
+    while (text.size() < 1'000'000)
+        text += QStringLiteral("one line of a large file, long enough to fill the megabyte soon\n");
+    const struct {
+        const char *name;
+        bool reopened;
+        bool switched = false;
+    } cases[] = {{"first open", false}, {"reopened at its saved place", true}, {"switched to", false, true}};
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("lib/large_%1.txt").arg(++index);
+        project.write(path, text.toUtf8());
+        if (c.switched) {
+            project.write(QStringLiteral("lib/small.txt"), QByteArray("small\n"));
+            open(QStringLiteral("lib/small.txt"));
+            project.select({QStringLiteral("lib/small.txt"), path}, path);
+            frames(6);
+        } else {
+            open(path);
+        }
+        if (c.reopened) {
+            zone.reset();
+            frames(2);
+            open(path);
+        }
+        ASSERT_NE(code(), nullptr);
+        QWidget *field = code()->editor()->codeField();
+        field->setFocus(Qt::OtherFocusReason);
+        frames(2);
+        ASSERT_LE(code()->verticalScroll().ruruvPixels(), 1.0);
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        frames(4);
+        QTest::keyClicks(field, QStringLiteral("tail"));
+        frames(4);
+        EXPECT_TRUE(code()->controller()->text().endsWith(QStringLiteral("\ntail")));
+        const ScrivetScrollController &v = code()->verticalScroll();
+        EXPECT_GT(v.ruruvMaxScrollExtent(), 100'000.0);
+        EXPECT_NEAR(v.ruruvPixels(), v.ruruvMaxScrollExtent(), 1.0) << "the view stayed away from the caret";
+        runTask(project.session.flushPendingDiskSaves());
+        EXPECT_EQ(project.read(path), text + QStringLiteral("tail"));
+        zone.reset();
+        project.session.closeFile(path);
+        frames(2);
+    }
 }
 
 } // namespace
