@@ -156,19 +156,6 @@ QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(Tu
     co_await std::move(reconfigure);
 }
 
-void AiAssistantToolsCore::AfterReplySteps::dropContextCaches() { m_tools._invalidateContextCaches(); }
-
-QCoro::Task<void> AiAssistantToolsCore::AfterReplySteps::compactContextForSend(QString chatId)
-{
-    return m_tools.prepareContextCompactionForSend(std::move(chatId));
-}
-
-void AiAssistantToolsCore::AfterReplySteps::refreshUsageChip() { m_tools._refreshUsageChipSnapshot(); }
-
-void AiAssistantToolsCore::AfterReplySteps::redrawUsageChip() { m_tools.m_core._notifyUsageChip(); }
-
-void AiAssistantToolsCore::AfterReplySteps::notifyUi() { m_tools.m_core._notifyUi(); }
-
 QCoro::Task<void> AiAssistantToolsCore::_initFirebaseForComposer(TurnScope scope)
 {
     m_core._turn(scope).firebaseModelId = m_controller.chat()._resolvedFirebaseModelId();

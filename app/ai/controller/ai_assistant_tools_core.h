@@ -2,6 +2,7 @@
 
 #include "app/ai/activity/ai_turn_mode_router.h"
 #include "app/ai/composer/ai_reference_lookup_helper.h"
+#include "app/ai/controller/ai_assistant_after_reply_steps.h"
 #include "app/ai/controller/ai_context_after_reply.h"
 #include "app/ai/controller/ai_context_caches.h"
 #include "app/ai/controller/ai_context_estimates.h"
@@ -196,22 +197,8 @@ public:
     QHash<QString, AiAgentMode> _agentModeByChatId;
 
 private:
-    class AfterReplySteps : public AiContextAfterReply::Steps {
-    public:
-        explicit AfterReplySteps(AiAssistantToolsCore &tools) : m_tools(tools) {}
-        void dropContextCaches() override;
-        QCoro::Task<void> compactContextForSend(QString chatId) override;
-        void refreshUsageChip() override;
-        void redrawUsageChip() override;
-        void notifyUi() override;
-
-    private:
-        AiAssistantToolsCore &m_tools;
-    };
-
     // Work that waits on the clock may resume after the controller is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    AfterReplySteps m_afterReplySteps{*this};
     // The turn a preparation step works for: the session and the user
     // message it answers. A step that finishes late writes only while the
     // same turn runs.
@@ -243,6 +230,7 @@ private:
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
+    AiAssistantAfterReplySteps m_afterReplySteps{*this, m_core};
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/firebase/integrations/controller_integration.h"

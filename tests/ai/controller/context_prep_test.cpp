@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_after_reply_steps.h"
 #include "app/ai/controller/ai_context_after_reply.h"
 #include "app/ai/controller/ai_context_caches.h"
 #include "app/ai/controller/ai_outgoing_context_estimate.h"
@@ -381,6 +382,33 @@ TEST(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
                                QStringLiteral("redraw chip"), QStringLiteral("notify ui")};
         EXPECT_EQ(steps.calls, assistantStays ? once : once.mid(0, 2));
     }
+}
+
+// The assistant's own form of those steps, run as a finished reply runs
+// them: the chip is drawn exactly once.
+class AfterReplyChipTest : public AssistantFixture {
+public:
+    AfterReplyChipTest() { selectChat(assistant(), chat); }
+
+    const QString chat = QStringLiteral("A");
+};
+
+TEST_F(AfterReplyChipTest, TheAssistantsStepsDrawTheChipOnceAfterAReply)
+{
+    int chipRedraws = 0;
+    // The listener ends with the test: the chip's debounced refresh may fire later.
+    QObject listener;
+    QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, &listener,
+                     [&chipRedraws] { ++chipRedraws; });
+    AiActiveTurnSession turn(chat);
+    AiContextCaches caches;
+    AiAssistantAfterReplySteps steps(assistant().toolsCore(), assistant().core());
+    auto alive = std::make_shared<bool>(true);
+
+    auto out = observe(AiContextAfterReply::run(turn, caches, steps, chat, alive));
+    drain(out);
+    EXPECT_TRUE(out->done);
+    EXPECT_EQ(chipRedraws, 1);
 }
 
 TEST(ContextSourcesTest, AStreamingTurnKeepsItsUsageReportWhenCachesDrop)
