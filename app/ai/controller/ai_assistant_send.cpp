@@ -688,6 +688,15 @@ std::optional<QString> AiAssistantToolsSend::_recentAssistantPlainText(const Tur
 QString AiAssistantToolsSend::_composerShortCircuitReply(const TurnScope &scope, const QString &prompt) const
 {
     std::optional<QString> recent = _recentAssistantPlainText(scope);
+    if (recent) {
+        // The reminder repeats what the user read of that reply, its prose.
+        // The stored text also holds the agent's work log: repeated, this
+        // reply showed that log again, and cut short it left a block open.
+        AiChatDisplayParseOptions options;
+        options.includeDeliveryFallback = false;
+        const ParsedAiChatDisplay shown = AiChatDisplayHelper::parse(*recent, options);
+        recent = shown.hasVisibleSummary() ? std::optional<QString>(shown.summaryText.trimmed()) : std::nullopt;
+    }
     if (recent && recent->trimmed().isEmpty())
         recent.reset();
     if (recent && recent->size() > kSendRecentReplyLimit)

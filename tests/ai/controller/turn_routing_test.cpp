@@ -126,6 +126,31 @@ TEST_F(AssistantTurnRoutingTest, ARecentReplyOf320CharactersIsRepeatedWholeAndOn
     EXPECT_EQ(send()._composerShortCircuitReply(TurnScope::unbound(), QStringLiteral("k")), kRouteCutOff);
 }
 
+TEST_F(AssistantTurnRoutingTest, TheReminderRepeatsTheLastRepliesProseWithoutItsWorkLog)
+{
+    const QString work = QStringLiteral("```orvane-thinking\nplan\n```\n```orvane-write path=\"lib/main.dart\"\n")
+                         + QString(400, QLatin1Char('x')) + QStringLiteral("\n```\n");
+    const QString prose = QStringLiteral("The cart now keeps its items after a restart.");
+    const QString opening = QStringLiteral("`qwzx` doesn't read as a real request — likely a stray keystroke or a "
+                                           "message that didn't finish.");
+    const struct {
+        const char *what;
+        QString stored;
+        QString reply;
+    } cases[] = {
+        {"a reply with its work log", work + prose, opening + QStringLiteral("\n\n") + prose
+                                                        + QStringLiteral("\n\nWhat do you want next?")},
+        {"a work log without prose", work, opening + QStringLiteral("\n\nWhat do you want next?")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Make it blue")),
+                        routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, c.stored)};
+        const QString reply = send()._composerShortCircuitReply(TurnScope::unbound(), QStringLiteral("qwzx"));
+        EXPECT_EQ(reply, c.reply);
+    }
+}
+
 TEST_F(AssistantTurnRoutingTest, TheRecentReplySkipsErrorsAndEarlierInstantReplies)
 {
     const QString real = QStringLiteral("The header is blue now.");
