@@ -142,12 +142,22 @@ TEST_F(AssistantTurnRoutingTest, TheReminderRepeatsTheLastRepliesProseWithoutIts
                                                         + QStringLiteral("\n\nWhat do you want next?")},
         {"a work log without prose", work, opening + QStringLiteral("\n\nWhat do you want next?")},
     };
+    ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
+    store.put(AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/") + AppConstant::chatsSubcollection
+                  + QStringLiteral("/") + kRouteChat,
+              chat.toMap(false));
+    chats()._openChatTabIds = {kRouteChat};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Make it blue")),
                         routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, c.stored)};
-        const QString reply = send()._composerShortCircuitReply(TurnScope::unbound(), QStringLiteral("qwzx"));
-        EXPECT_EQ(reply, c.reply);
+        // Sent as the composer sends it, answered by the program itself.
+        auto out = observe(assistant().sendPrompt(QStringLiteral("qwzx")));
+        ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+        settleWrites();
+        ASSERT_EQ(transcript().size(), 4);
+        EXPECT_EQ(transcript().at(3).content, c.reply);
     }
 }
 
