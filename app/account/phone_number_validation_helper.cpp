@@ -1,54 +1,22 @@
 #include "app/account/phone_number_validation_helper.h"
 
-#include <phonenumbers/phonenumber.pb.h>
-#include <phonenumbers/phonenumberutil.h>
-
-#include <QHash>
+#include "app/platform/deferred_phone_number_library.h"
 
 #include <algorithm>
-#include <set>
-#include <string>
 
 namespace orvane {
 
 namespace {
 
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
-
-PhoneNumberUtil &phoneUtil() { return *PhoneNumberUtil::GetInstance(); }
-
-std::string phoneUtf8(const QString &text) { return text.toStdString(); }
-QString phoneFromUtf8(const std::string &text) { return QString::fromStdString(text); }
-
-std::optional<PhoneNumber> parsePhone(const QString &number, const std::string &region)
+std::shared_ptr<PhoneNumberLibrary> &phoneLibraryInstalled()
 {
-    PhoneNumber parsed;
-    if (phoneUtil().Parse(phoneUtf8(number), region, &parsed) != PhoneNumberUtil::NO_PARSING_ERROR)
-        return std::nullopt;
-    return parsed;
+    static std::shared_ptr<PhoneNumberLibrary> installed;
+    return installed;
 }
 
-QString regionOf(const PhoneNumber &number)
+std::optional<PhoneNumberReading> parsePhone(const QString &number, const QString &region)
 {
-    std::string region;
-    phoneUtil().GetRegionCodeForNumber(number, &region);
-    return phoneFromUtf8(region);
-}
-
-bool isValidMobile(const PhoneNumber &number)
-{
-    if (!phoneUtil().IsValidNumber(number))
-        return false;
-    const auto type = phoneUtil().GetNumberType(number);
-    // Regions of +1 do not tell mobile from fixed lines.
-    return type == PhoneNumberUtil::MOBILE || type == PhoneNumberUtil::FIXED_LINE_OR_MOBILE;
-}
-
-bool isPossibleMobileLength(const PhoneNumber &number)
-{
-    const auto reason = phoneUtil().IsPossibleNumberForTypeWithReason(number, PhoneNumberUtil::MOBILE);
-    return reason == PhoneNumberUtil::IS_POSSIBLE || reason == PhoneNumberUtil::IS_POSSIBLE_LOCAL_ONLY;
+    return PhoneNumberValidationHelper::library().parse(number, region);
 }
 
 QString displayNameFor(const QString &isoCode, const std::optional<CountryDialCode> &entry)
@@ -57,6 +25,19 @@ QString displayNameFor(const QString &isoCode, const std::optional<CountryDialCo
 }
 
 } // namespace
+
+PhoneNumberLibrary &PhoneNumberValidationHelper::library()
+{
+    if (const std::shared_ptr<PhoneNumberLibrary> &installed = phoneLibraryInstalled())
+        return *installed;
+    static DeferredPhoneNumberLibrary process;
+    return process;
+}
+
+void PhoneNumberValidationHelper::installLibrary(std::shared_ptr<PhoneNumberLibrary> library)
+{
+    phoneLibraryInstalled() = std::move(library);
+}
 
 PhoneNumberValidationResult PhoneNumberValidationResult::valid(QString international, QString nationalNumber,
                                                                QString isoCode)
@@ -82,12 +63,7 @@ std::optional<QString> PhoneNumberValidationHelper::tryParseIsoCode(const QStrin
     const QString code = text.trimmed().toUpper();
     if (code.isEmpty())
         return std::nullopt;
-    static const std::set<std::string> regions = [] {
-        std::set<std::string> supported;
-        phoneUtil().GetSupportedRegions(&supported);
-        return supported;
-    }();
-    if (!regions.count(phoneUtf8(code)))
+    if (!library().hasRegion(code))
         return std::nullopt;
     return code;
 }
@@ -103,27 +79,7 @@ bool PhoneNumberValidationHelper::_looksInternational(const QString &text)
 
 QList<int> PhoneNumberValidationHelper::_mobileLengths(const QString &region)
 {
-    static QHash<QString, QList<int>> cache;
-    const auto cached = cache.constFind(region);
-    if (cached != cache.cend())
-        return *cached;
-    QList<int> lengths;
-    const int callingCode = phoneUtil().GetCountryCodeForRegion(phoneUtf8(region));
-    if (callingCode > 0) {
-        // The library keeps its length table private; its possible-length
-        // test answers for each length in turn.
-        uint64_t sample = 1;
-        for (int length = 1; length <= 17; ++length, sample *= 10) {
-            PhoneNumber probe;
-            probe.set_country_code(callingCode);
-            probe.set_national_number(sample);
-            if (phoneUtil().IsPossibleNumberForTypeWithReason(probe, PhoneNumberUtil::MOBILE) ==
-                PhoneNumberUtil::IS_POSSIBLE)
-                lengths.append(length);
-        }
-    }
-    cache.insert(region, lengths);
-    return lengths;
+    return library().mobileLengths(region);
 }
 
 std::optional<QString> PhoneNumberValidationHelper::_formatLengths(QList<int> lengths)
@@ -148,22 +104,13 @@ std::optional<QString> PhoneNumberValidationHelper::_hintForIso(const QString &i
     const auto region = tryParseIsoCode(isoCode);
     if (!region)
         return std::nullopt;
-    PhoneNumber example;
-    QString exampleText;
-    if (phoneUtil().GetExampleNumberForType(phoneUtf8(*region), PhoneNumberUtil::MOBILE, &example)) {
-        std::string national;
-        phoneUtil().GetNationalSignificantNumber(example, &national);
-        exampleText = phoneFromUtf8(national).trimmed();
-    }
+    const QString exampleText = library().exampleMobileNumber(*region).trimmed();
     if (exampleText.isEmpty()) {
         const QString dial = entry ? entry->dialCode : CountryDialCodes::dialCodeForIso(isoCode);
         return QStringLiteral("Use the local mobile number for ") + dial + QStringLiteral(" (no country code needed).");
     }
-    if (const auto parsed = parsePhone(exampleText, phoneUtf8(*region))) {
-        std::string formatted;
-        phoneUtil().Format(*parsed, PhoneNumberUtil::NATIONAL, &formatted);
-        return QStringLiteral("Example: ") + phoneFromUtf8(formatted);
-    }
+    if (const std::optional<QString> formatted = library().formatNational(exampleText, *region))
+        return QStringLiteral("Example: ") + *formatted;
     return QStringLiteral("Example: ") + exampleText;
 }
 
@@ -177,29 +124,24 @@ PhoneNumberValidationResult PhoneNumberValidationHelper::validate(const QString 
     const auto region = tryParseIsoCode(isoCode);
     if (!region)
         return PhoneNumberValidationResult::invalid(QStringLiteral("Select a valid country."));
-    std::optional<PhoneNumber> parsed;
+    std::optional<PhoneNumberReading> parsed;
     if (_looksInternational(trimmed)) {
-        parsed = parsePhone(trimmed, "ZZ");
-        if (parsed && regionOf(*parsed) != *region)
+        parsed = parsePhone(trimmed, QString());
+        if (parsed && parsed->region != *region)
             return PhoneNumberValidationResult::invalid(QStringLiteral("That number belongs to another country. Use a ") +
                                                             display + QStringLiteral(" number, or change the country."),
                                                         _hintForIso(isoCode, entry));
     } else {
-        parsed = parsePhone(trimmed, phoneUtf8(*region));
+        parsed = parsePhone(trimmed, *region);
     }
     if (!parsed)
         return PhoneNumberValidationResult::invalid(QStringLiteral("Enter a valid mobile number for ") + display +
                                                         QLatin1Char('.'),
                                                     _hintForIso(isoCode, entry));
-    if (isValidMobile(*parsed)) {
-        std::string international;
-        std::string national;
-        phoneUtil().Format(*parsed, PhoneNumberUtil::E164, &international);
-        phoneUtil().GetNationalSignificantNumber(*parsed, &national);
-        return PhoneNumberValidationResult::valid(phoneFromUtf8(international), phoneFromUtf8(national), regionOf(*parsed));
-    }
+    if (parsed->isValidMobile)
+        return PhoneNumberValidationResult::valid(parsed->international, parsed->nationalNumber, parsed->region);
     QString message;
-    if (isPossibleMobileLength(*parsed)) {
+    if (parsed->hasPossibleMobileLength) {
         message = QStringLiteral("That number is not a valid ") + display + QStringLiteral(" mobile prefix or pattern.");
     } else if (const auto lengths = _formatLengths(_mobileLengths(*region))) {
         message = QStringLiteral("Enter a ") + *lengths + QStringLiteral("-digit mobile number for ") + display +
@@ -224,11 +166,8 @@ SplitPhoneNumber splitStoredPhoneNumber(const std::optional<QString> &stored)
     const QString trimmed = stored.value_or(QString()).trimmed();
     if (trimmed.isEmpty())
         return {QStringLiteral("+"), QStringLiteral("US"), QString()};
-    if (const auto parsed = parsePhone(trimmed, "ZZ")) {
-        std::string national;
-        phoneUtil().GetNationalSignificantNumber(*parsed, &national);
-        return {QStringLiteral("+") + QString::number(parsed->country_code()), regionOf(*parsed), phoneFromUtf8(national)};
-    }
+    if (const auto parsed = parsePhone(trimmed, QString()))
+        return {QStringLiteral("+") + QString::number(parsed->countryCode), parsed->region, parsed->nationalNumber};
     QString digits;
     for (const QChar c : trimmed) {
         if ((c.isDigit() && c.unicode() < 128) || c == QLatin1Char('+'))

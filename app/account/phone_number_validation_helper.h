@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/account/country_dial_codes.h"
+#include "app/platform/phone_number_library.h"
 
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -23,10 +25,17 @@ struct PhoneNumberValidationResult {
     static PhoneNumberValidationResult invalid(QString message, std::optional<QString> hint = std::nullopt);
 };
 
-// Mobile-number rules on libphonenumber's per-region plans. Every operation
-// is total: any text gives a result, never an error.
+// Mobile-number rules on the phone library's per-region plans. Every
+// operation is total: any text gives a result, never an error (only a
+// program without its phone number module fails, "Bad state").
 class PhoneNumberValidationHelper {
 public:
+    // The plans the rules read: the program's module, loaded when a number
+    // is first read, unless a program that links the library itself (a test
+    // program) installed it.
+    static PhoneNumberLibrary &library();
+    static void installLibrary(std::shared_ptr<PhoneNumberLibrary> library);
+
     static PhoneNumberValidationResult validate(const QString &isoCode, const QString &number);
     static PhoneNumberValidationResult validateForDialCode(const QString &countryName, const QString &dialCode,
                                                            const QString &isoCode, const QString &number);
