@@ -13,8 +13,12 @@ namespace {
 std::shared_future<QImage> &logoDecode()
 {
     static std::shared_future<QImage> decode =
-        std::async(std::launch::async, [] { return QImage(QStringLiteral(":/assets/logo/splash_logo.png")); })
-            .share();
+        std::async(std::launch::async, [] {
+            // In the pixmap's own format, so that making the pixmap on the
+            // GUI thread is a copy and not a conversion.
+            return QImage(QStringLiteral(":/assets/logo/splash_logo.png"))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }).share();
     return decode;
 }
 

@@ -299,11 +299,18 @@ void AppEntry::configureWindow(QMainWindow &window)
                                      appContainer().read<ControllerIdeSession>(), manager.get());
     // Answered only from here: a start that installs a staged update
     // launches the new version and ends, and the new version waits for the
-    // lock instead of handing off to a program that is going away.
-    if (auto &lock = instanceLockSlot()) {
-        lock->listen([] {
-            if (WindowManager *current = WindowManager::current())
-                DesktopWindowHelper::bringToFront(*current);
+    // lock instead of handing off to a program that is going away. A later
+    // start keeps asking for a while, so the answer starts after the first
+    // frame, which then does not wait for the socket's private folder to be
+    // made and removed.
+    if (instanceLockSlot()) {
+        afterFrame(&window, [] {
+            if (auto &lock = instanceLockSlot()) {
+                lock->listen([] {
+                    if (WindowManager *current = WindowManager::current())
+                        DesktopWindowHelper::bringToFront(*current);
+                });
+            }
         });
     }
 }

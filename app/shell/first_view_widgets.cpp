@@ -148,6 +148,10 @@ FirstViewBrandWidget::FirstViewBrandWidget(QWidget *parent) : QWidget(parent)
     m_beta = plainLabel(this, QStringLiteral("BETA"));
     m_beta->setObjectName(QStringLiteral("BetaBadge"));
     m_beta->setAlignment(Qt::AlignCenter);
+    // Set once: setting a sheet re-styles the label even when it is unchanged.
+    m_beta->setStyleSheet(QStringLiteral("QLabel#BetaBadge { background: rgba(242,102,35,0.20);"
+                                         " border: 1px solid rgba(242,102,35,0.45); border-radius: 999px;"
+                                         " padding: 2px 8px; }"));
     wordmark->addWidget(m_orvane);
     wordmark->addSpacing(8);
     wordmark->addWidget(m_vivodur);
@@ -187,9 +191,6 @@ void FirstViewBrandWidget::relayout()
     setLabelStyle(m_orvane, size32, 800, QColor::fromRgba(OrvaneColors::text));
     setLabelStyle(m_vivodur, size32, 300, QColor::fromRgba(OrvaneColors::accent));
     setLabelStyle(m_beta, CustomTextSize::size10(this), 700, QColor::fromRgba(OrvaneColors::accent));
-    m_beta->setStyleSheet(QStringLiteral("QLabel#BetaBadge { background: rgba(242,102,35,0.20);"
-                                         " border: 1px solid rgba(242,102,35,0.45); border-radius: 999px;"
-                                         " padding: 2px 8px; }"));
     setLabelStyle(m_tagline, CustomTextSize::size14(this), 400, QColor::fromRgba(OrvaneColors::mutedText));
     updateGeometry();
 }

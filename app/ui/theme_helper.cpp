@@ -1,5 +1,6 @@
 #include "app/ui/theme_helper.h"
 
+#include "app/core/after_frame.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_font_service.h"
 #include "app/ui/orvane_proxy_style.h"
@@ -77,7 +78,11 @@ void ThemeHelper::applyTo(QApplication &app)
     QApplication::setStyle(new OrvaneProxyStyle(theme));
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.textTheme.bodyMedium.font());
-    app.setStyleSheet(theme.styleSheet());
+    // Only pop-ups (tool tips, menus) read the sheet, and none opens before
+    // the first frame. Set earlier, an application-wide sheet would re-style
+    // every widget of the first screen each time a part of it is reparented
+    // while the screen is assembled.
+    afterFrame(&app, [&app, sheet = theme.styleSheet()] { app.setStyleSheet(sheet); });
 }
 
 DarkTheme ThemeHelper::buildDarkTheme()

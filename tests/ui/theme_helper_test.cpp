@@ -1,3 +1,4 @@
+#include "app/core/after_frame.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_font_service.h"
@@ -223,6 +224,11 @@ TEST(ThemeHelperTest, DarkThemeIsBuiltOnceAndFontsPreload)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFF1A1A26u);
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 400);
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Inter"));
+    // The pop-ups' sheet waits for the first frame, so the first screen is
+    // assembled without re-styling every widget at each reparenting.
+    EXPECT_NE(qApp->styleSheet(), theme.styleSheet());
+    AfterFrame::pump();
+    EXPECT_EQ(qApp->styleSheet(), theme.styleSheet());
     EXPECT_EQ(&helper.darkTheme(), first);
 }
 
