@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_command_status_label.h"
@@ -25,8 +26,9 @@
 namespace orvane {
 
 AiAssistantStreamDisplay::AiAssistantStreamDisplay(ControllerAiAssistant &controller, AiAssistantCore &core,
-                                                   const AiChatSelection &chats)
-    : m_controller(controller), m_core(core), m_chats(chats), m_alive(std::make_shared<bool>(true))
+                                                   const AiChatSelection &chats, AiTurnFileBaselines &baselines)
+    : m_controller(controller), m_core(core), m_chats(chats), m_baselines(baselines),
+      m_alive(std::make_shared<bool>(true))
 {
 }
 
@@ -180,7 +182,7 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
     // The worker only learns whether a file had a before text, never the
     // text itself: the runner's map holds markers for the paths the reply names.
     const QMap<QString, QString> markers =
-        m_controller.turnRunner()._lightweightStreamBaselinesForParse(scope, request.content);
+        m_baselines.lightweightStreamBaselinesForParse(scope, request.content);
     request.existingFiles.clear();
     for (auto it = markers.cbegin(); it != markers.cend(); ++it)
         request.existingFiles.append({it.key(), it.value()});

@@ -120,29 +120,6 @@ public:
     // failing chat is logged and the others go on; the caller gives up after
     // 800 ms.
     virtual QCoro::Task<void> flushInFlightTranscriptsForExit() = 0;
-
-    // ---- File baselines ----------------------------------------------------------------------
-    // The live parse's map of the paths the text names: "\u0001" when a
-    // before text exists, "" when none does. No file text is carried.
-    virtual QMap<QString, QString> _lightweightStreamBaselinesForParse(const TurnScope &scope,
-                                                                       const QString &text) = 0;
-    // A stored reply's baselines for the message display cache: the user
-    // baselines before it merged with its own, protected paths left out.
-    virtual QMap<QString, QString> fileBaselinesForDisplayCache(const QString &messageId,
-                                                                const QMap<QString, QString> &baselines) = 0;
-    // The before texts for drawing a stored reply, and the files it may name
-    // as existing.
-    virtual QMap<QString, QString> fileBaselinesForResponse(const QString &messageId, const QString &text,
-                                                            const QMap<QString, QString> &stored) = 0;
-    virtual QMap<QString, QString> existingFilesForResponse(const QString &messageId, const QString &text,
-                                                            const QMap<QString, QString> &stored) = 0;
-    // Every baseline of the visible transcript; later real ones win.
-    virtual QMap<QString, QString> _storedChatFileBaselines() const = 0;
-    // The before texts the file-diff cards of the scope's live or
-    // just-finished turn draw from (the chat on screen for an unbound scope).
-    virtual QMap<QString, QString> _streamBaselinesForDisplay(const TurnScope &scope) = 0;
-    // The baselines stored with the user message the scope's turn answers.
-    virtual QMap<QString, QString> _userBaselinesForPendingTurn(const TurnScope &scope) const = 0;
 };
 
 // Makes the program's turn runner for its controller. The runner lives in

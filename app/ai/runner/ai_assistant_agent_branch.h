@@ -11,6 +11,9 @@
 
 namespace orvane {
 
+class AiAssistantChat;
+class AiAssistantCore;
+class AiAssistantEnvironment;
 class ControllerAiAssistant;
 
 // The client side of agent branches: in the cloud workspace each chat's
@@ -62,6 +65,9 @@ private:
     AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
+    AiAssistantCore &m_core;
+    AiAssistantChat &m_chat;
+    const AiAssistantEnvironment &m_environment;
     // Reloads wait on the clock; the runner may be gone when they resume,
     // and a discard may keep this object beyond its controller.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -31,9 +31,18 @@ namespace orvane {
 
 class AiAssistantAgentBranch;
 class AiAssistantBilling;
-class AiAssistantStreamDisplay;
+class AiAssistantChat;
 class AiAssistantCore;
+class AiAssistantDelivery;
+class AiAssistantEnvironment;
+class AiAssistantStreamDisplay;
+class AiAssistantToolsCore;
+class AiAssistantToolsSend;
+class AiAssistantTranscript;
+class AiAssistantTurnStop;
 class AiCursorRunLeg;
+class AiTurnBillingSettlement;
+class AiTurnFileBaselines;
 
 // The agent turn runner: opens the billed turn, starts the run on the
 // workspace gateway, folds its events into the chat's turn session and, at
@@ -75,14 +84,6 @@ public:
     void _pinLiveStreamIntoTranscript() override;
     void _scheduleInFlightTranscriptCheckpoint(const TurnScope &scope) override;
     QCoro::Task<void> flushInFlightTranscriptsForExit() override;
-    QMap<QString, QString> _lightweightStreamBaselinesForParse(const TurnScope &scope, const QString &text) override;
-    QMap<QString, QString> fileBaselinesForDisplayCache(const QString &messageId,
-                                                        const QMap<QString, QString> &baselines) override;
-    QMap<QString, QString> fileBaselinesForResponse(const QString &messageId, const QString &text,
-                                                    const QMap<QString, QString> &stored) override;
-    QMap<QString, QString> existingFilesForResponse(const QString &messageId, const QString &text,
-                                                    const QMap<QString, QString> &stored) override;
-    QMap<QString, QString> _storedChatFileBaselines() const override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends, then
@@ -401,52 +402,10 @@ public:
     void _mergeCursorUsage(const TurnScope &scope, const AiCursorUsage &usage, const std::optional<QString> &runId);
 
     // ---- File baselines ------------------------------------------------------------------
-    // A baseline map goes from a project path to the file's text before the
-    // turn's edits: "" when there is none, "\u0001" when one exists but is not
-    // carried (live parses only). Paths the agent writes are matched as
-    // written, normalised (slashes, no leading one) and by their catalog path.
-    //
-    // Records a non-empty text under the path's three forms in the turn's
-    // stream baselines.
-    void _rememberStreamBaseline(const TurnScope &scope, const QString &path, const QString &text);
     void _rememberBaselinesBeforeCloudEdit(const TurnScope &scope, const QStringList &paths);
     // A file the agent starts to write that the workspace did not have: the
     // IDE's review of it starts from an empty text.
     void _rememberNewFileBaseline(const QString &path);
-    // Puts the text (also an empty one) under the path's three forms.
-    void _aliasBaseline(QMap<QString, QString> &map, const QString &path, const QString &text) const;
-    // The value under the exact path, else the normalised one, else the one
-    // key ending in the file name (two different keys: none). An empty value
-    // counts as found.
-    static std::optional<QString> _baselineLookup(const QMap<QString, QString> &map, const QString &path);
-    // The single known project path (files, then overlay) matching the path
-    // or its file name; none when there is none or more than one.
-    std::optional<QString> _catalogPathForBaseline(const QString &path) const;
-    // The file's current text in the session, else empty.
-    QString _sessionContentForBaseline(const QString &path) const;
-    // Paths a reply writes or fences, in order of discovery, without repeats.
-    static QStringList _pathsInStreamResponse(const QString &text);
-    // Those, then the paths it says it explored, read or checked.
-    static QStringList _pathsReferencedInMessage(const QString &text);
-    // The map the live or just-finished turn's diff cards draw from. The
-    // same map object comes back until the set of applied paths changes:
-    // redraws repeat no lookups, disk or HEAD reads.
-    QMap<QString, QString> _streamBaselinesForDisplay(const TurnScope &scope) override;
-    // The baselines stored with the turn's user message.
-    QMap<QString, QString> _userBaselinesForPendingTurn(const TurnScope &scope) const override;
-    // The baselines of the nearest user message before the given one in the
-    // visible transcript.
-    QMap<QString, QString> _userBaselinesBeforeAssistant(const QString &messageId) const;
-    // Those merged with `baselines`: real texts replace, empty ones only
-    // fill paths the user side lacks.
-    QMap<QString, QString> _mergeTurnUserBaselines(const QString &messageId,
-                                                   const QMap<QString, QString> &baselines) const;
-    // What the sealed reply stores: the turn's stream baselines without
-    // protected paths.
-    QMap<QString, QString> _persistedFileBaselines(const TurnScope &scope) const;
-    // Completes those with the old texts the live diff cards showed and the
-    // stream baselines still missing.
-    void _seedPersistedBaselinesFromStreamDisplay(const TurnScope &scope, QMap<QString, QString> &baselines) const;
 
 private:
     QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<AiChatContent> contents, QList<CursorSendImage> images,
@@ -552,6 +511,18 @@ private:
     AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
+    // The controller's units the turn works with, taken once: the runner
+    // outlives none of them.
+    AiAssistantCore &m_core;
+    AiAssistantChat &m_chat;
+    AiAssistantTranscript &m_transcript;
+    AiAssistantDelivery &m_delivery;
+    const AiAssistantEnvironment &m_environment;
+    AiAssistantToolsCore &m_toolsCore;
+    AiAssistantToolsSend &m_toolsSend;
+    AiAssistantTurnStop &m_turnStop;
+    AiTurnBillingSettlement &m_settlement;
+    AiTurnFileBaselines &m_baselines;
     // The turn's debits and settlement are the billing unit's; the live
     // reply's patches and redraws the stream display's.
     AiAssistantBilling &m_billing;

@@ -81,7 +81,7 @@ void AiAssistantCursorStream::_scheduleInFlightTranscriptCheckpoint(const TurnSc
     if (chatId.isEmpty())
         chatId = c._streamingChatId(scope).value_or(QString());
     if (chatId.isEmpty())
-        chatId = m_controller.chat().selectedChatId().value_or(QString());
+        chatId = m_chat.selectedChatId().value_or(QString());
     if (chatId.isEmpty())
         return;
     const std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
@@ -114,7 +114,7 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
     }
     if (!session->isStreaming && !force)
         co_return;
-    if (c._isAssistantReplySealed(chatId) || m_controller.chat().isPendingDeleteChat(chatId))
+    if (c._isAssistantReplySealed(chatId) || m_chat.isPendingDeleteChat(chatId))
         co_return;
 
     c._runWithTurnSync(chatId,
@@ -129,7 +129,7 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
             && qAbs(qint64(text.size()) - session->lastCheckpointTextLength) < kCheckpointMinChange)
             co_return;
     }
-    const QString projectId = checkpointProjectId(m_controller.chat()._projectId, *session);
+    const QString projectId = checkpointProjectId(m_chat._projectId, *session);
     if (projectId.isEmpty())
         co_return;
 
@@ -146,14 +146,14 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
     // More events came meanwhile: a seal, a deletion or a run id. The text
     // is the one captured before; the id is the one bound now, so a reply
     // moved meanwhile is not written back under its old id.
-    if (owner.gone() || c._isAssistantReplySealed(chatId) || m_controller.chat().isPendingDeleteChat(chatId))
+    if (owner.gone() || c._isAssistantReplySealed(chatId) || m_chat.isPendingDeleteChat(chatId))
         co_return;
     if (content.trimmed().isEmpty() || AiDeliveryErrorHelper::isDeliveryErrorText(content.trimmed()))
         co_return;
 
     const QString id = checkpointTrimmed(session->inFlightAssistantMessageId);
     MessageModel message = checkpointReplyMessage(id, projectId, *session, content,
-                                                  checkpointShownMessage(m_controller.transcript()._messages, id));
+                                                  checkpointShownMessage(m_transcript._messages, id));
     message.durationMs = durationMs;
 
     QCoro::Task<void> remembering = _rememberInFlightAssistantMessage(std::move(message), chatId, force);
@@ -165,8 +165,8 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
 QCoro::Task<void> AiAssistantCursorStream::_rememberInFlightAssistantMessage(MessageModel message, QString chatId,
                                                                              bool saveNow)
 {
-    AiAssistantTranscript &transcript = m_controller.transcript();
-    const bool selected = m_controller.chat().selectedChatId() == chatId;
+    AiAssistantTranscript &transcript = m_transcript;
+    const bool selected = m_chat.selectedChatId() == chatId;
     if (selected) {
         const QList<MessageModel> next = _upsertAssistantMessage(message, transcript._messages);
         if (next.constData() != transcript._messages.constData()) {
@@ -185,7 +185,7 @@ QCoro::Task<void> AiAssistantCursorStream::_rememberInFlightAssistantMessage(Mes
         co_return;
     cache.put(chatId, result);
 
-    QString projectId = checkpointTrimmed(m_controller.chat()._projectId);
+    QString projectId = checkpointTrimmed(m_chat._projectId);
     if (projectId.isEmpty())
         projectId = message.projectId.trimmed();
     if (projectId.isEmpty())
@@ -223,7 +223,7 @@ QCoro::Task<void> AiAssistantCursorStream::flushInFlightTranscriptsForExit()
 void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
 {
     AiAssistantCore &c = core();
-    QString chatId = m_controller.chat().selectedChatId().value_or(QString()).trimmed();
+    QString chatId = m_chat.selectedChatId().value_or(QString()).trimmed();
     std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
     // A chat streaming off screen loses as much as the one on screen when the
     // process is ended in the background.
@@ -231,19 +231,19 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
         chatId = c._streamingChatId(TurnScope::unbound()).value_or(QString()).trimmed();
         session = c._turnOrNull(chatId);
     }
-    if (chatId.isEmpty() || m_controller.chat().isPendingDeleteChat(chatId) || !session || !session->isBusy())
+    if (chatId.isEmpty() || m_chat.isPendingDeleteChat(chatId) || !session || !session->isBusy())
         return;
     c._runWithTurnSync(chatId,
                        [this](const TurnScope &bound) { core()._turn(bound).materializeWholeStreamingLegText(); });
     const QString text = session->currentStreamText.trimmed();
     if (text.isEmpty())
         return;
-    const QString projectId = checkpointProjectId(m_controller.chat()._projectId, *session);
+    const QString projectId = checkpointProjectId(m_chat._projectId, *session);
     if (projectId.isEmpty())
         return;
 
     const QString id = _bindInFlightReplyId(*session);
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     const std::optional<MessageModel> existing = checkpointShownMessage(transcript._messages, id);
     // The pinned copy only grows.
     if (existing && existing->content.size() >= text.size())
@@ -256,7 +256,7 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
     }
 
     AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
-    if (m_controller.chat().selectedChatId() == chatId) {
+    if (m_chat.selectedChatId() == chatId) {
         transcript._messages = _upsertAssistantMessage(pinned, transcript._messages);
         transcript._storeMessageSnapshotForSelectedChat();
         transcript._transcriptRevision += 1;
@@ -286,7 +286,7 @@ void AiAssistantCursorStream::_bindCloudAssistantDocId(AiActiveTurnSession &sess
     session.inFlightAssistantMessageId = id;
     if (!previous.isEmpty())
         _retargetAssistantMessageId(session.chatId, previous, id,
-                                    checkpointProjectId(m_controller.chat()._projectId, session));
+                                    checkpointProjectId(m_chat._projectId, session));
 }
 
 QString AiAssistantCursorStream::_bindInFlightReplyId(AiActiveTurnSession &session)
@@ -303,7 +303,7 @@ void AiAssistantCursorStream::_retargetAssistantMessageId(const QString &chatId,
 {
     if (oldId.isEmpty() || newId.isEmpty() || oldId == newId)
         return;
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     QList<MessageModel> visible = transcript._messages;
     if (AiChatTranscriptRestoreHelper::retargetMessageId(visible, oldId, newId)) {
         transcript._messages = visible;

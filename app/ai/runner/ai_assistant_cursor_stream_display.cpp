@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/markup/ai_stream_activity_seal_helper.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/ai/markup/ai_stream_display_refresh_decision.h"
@@ -161,7 +162,7 @@ void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope
         m_streamDisplay._refreshStreamDisplayCache(scope);
         return;
     }
-    const AiFileContents baselines = _fileContentsOf(_lightweightStreamBaselinesForParse(scope, text));
+    const AiFileContents baselines = _fileContentsOf(m_baselines.lightweightStreamBaselinesForParse(scope, text));
     AiFileDiffCache diffCache = turn.streamFileDiffCache;
     const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplayCache;
     ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
@@ -174,7 +175,7 @@ void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope
     next = AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(turn, next);
     turn.streamDisplayCache = next;
     m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
-    m_controller.toolsCore()._scheduleUsageChipRefresh(false);
+    m_toolsCore._scheduleUsageChipRefresh(false);
 }
 
 bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const

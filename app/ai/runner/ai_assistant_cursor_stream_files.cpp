@@ -47,7 +47,7 @@ std::optional<QString> AiAssistantCursorStream::_cloudProjectIdOfTurn(const Turn
 {
     const AiActiveTurnSession &turn = core()._turn(scope);
     const QString root =
-        turn.projectRoot.value_or(m_controller.environment().ide().projectRoot().value_or(QString())).trimmed();
+        turn.projectRoot.value_or(m_environment.ide().projectRoot().value_or(QString())).trimmed();
     if (CloudWorkspaceHelper::isVirtualRoot(root))
         return CloudWorkspaceHelper::projectIdFromRoot(root);
     // A turn without a root of its own runs in its project's cloud root.
@@ -65,7 +65,7 @@ void AiAssistantCursorStream::_noteAppliedEdits(const TurnScope &scope, const QS
             added.append(path);
     }
     added.sort();
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_toolsSend;
     for (const QString &path : added)
         files._recordConversationEditedFile(scope.chatId, path);
     if (added.isEmpty() || !_cloudProjectIdOfTurn(scope))
@@ -87,7 +87,7 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
     if (fresh.isEmpty())
         co_return;
 
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_toolsSend;
     QStringList &pending = files._pendingCloudPullPaths;
     for (const QString &path : fresh) {
         if (!pending.contains(path))
@@ -102,7 +102,7 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
         // Only the file in front of the user is worth a read while the
         // agent still writes; it stays pending for the turn's end.
         const QString active = CloudWorkspaceHelper::toProjectRelativePath(
-            m_controller.environment().ide().activeFilePath().value_or(QString()));
+            m_environment.ide().activeFilePath().value_or(QString()));
         if (active.isEmpty() || !fresh.contains(active))
             co_return;
         const qint64 now = Clock::instance().nowMs();
@@ -134,7 +134,7 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
 
 void AiAssistantCursorStream::_requeueCloudPullPaths(const QStringList &paths)
 {
-    QStringList &pending = m_controller.toolsSend()._pendingCloudPullPaths;
+    QStringList &pending = m_toolsSend._pendingCloudPullPaths;
     QStringList next = paths;
     for (const QString &path : pending) {
         if (!next.contains(path))
@@ -146,7 +146,7 @@ void AiAssistantCursorStream::_requeueCloudPullPaths(const QStringList &paths)
 void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, const QString &projectId,
                                                      const QStringList &pulled, bool midTurn)
 {
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_toolsSend;
     QStringList unread;
     for (const QString &path : pulled) {
         if (!CloudWorkspaceFileCache::content(path) && !CloudWorkspaceFileCache::bytes(path))
@@ -160,7 +160,7 @@ void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, con
     if (_cloudProjectIdOfTurn(scope) != projectId)
         return;
 
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     QSet<QString> shown;
     for (const QString &open : ide.openFilePaths())
         shown.insert(ProjectDiskSyncHelper::normalizePath(open));
@@ -185,7 +185,7 @@ void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, con
     }
     if (!changed)
         return;
-    m_controller.toolsCore()._invalidateContextCaches();
+    m_toolsCore._invalidateContextCaches();
     core().editorSurface.notifyListeners();
     core()._notifyUi();
 }

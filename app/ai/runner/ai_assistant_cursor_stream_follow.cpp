@@ -58,8 +58,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, Q
 void AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(const QString &chatId, const QString &projectId)
 {
     const QString chat = chatId.trimmed();
-    AiAssistantDelivery &delivery = m_controller.delivery();
-    if (chat.isEmpty() || m_controller.turnStop().quitKeepsCloudTurn()
+    AiAssistantDelivery &delivery = m_delivery;
+    if (chat.isEmpty() || m_turnStop.quitKeepsCloudTurn()
         || !delivery._detachedCloudRunChatIds.contains(chat) || core().gateway().isUnreachable())
         return;
     const qint64 now = Clock::instance().nowMs();
@@ -102,11 +102,11 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
     const AiRunnerOwner owner = _owner();
     QCoro::Task<bool> follow = _followLiveCloudRun(chatId, projectId, runId, userMessageId);
     const bool attached = co_await std::move(follow);
-    if (owner.gone() || attached || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
+    if (owner.gone() || attached || m_delivery._detachedCloudRunChatIds.contains(chatId))
         co_return;
     // Nothing was left to follow: without this the message would wait for
     // a reply that never comes, and the chat's queue behind it.
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId)) {
         if (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)
             delivery._completeAgentTurn(chatId);
@@ -115,7 +115,7 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
     const QString sentence = _composerErrorMessage(
         AiCursorDeliveryHelper::userMessageFor(QStringLiteral("durable_stream_ended")));
     std::function<QCoro::Task<void>(TurnScope)> fail = [this, sentence, userMessageId](TurnScope scope) {
-        return m_controller.delivery()._markPendingUserTurnFailed(std::move(scope), sentence, userMessageId);
+        return m_delivery._markPendingUserTurnFailed(std::move(scope), sentence, userMessageId);
     };
     try {
         QCoro::Task<void> failed = core()._runWithTurn<void>(chatId, std::move(fail));
@@ -167,11 +167,11 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     const QString runId = from.runId;
     QString project = projectId.trimmed();
     if (project.isEmpty())
-        project = m_controller.chat()._projectId.value_or(QString()).trimmed();
+        project = m_chat._projectId.value_or(QString()).trimmed();
     if (project.isEmpty())
         project = from.projectId;
 
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     delivery._resetTurnFinishGuards(chatId);
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.cloudReattachPlaceholder = false;
@@ -237,7 +237,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     turn.resumeExistingRun = true;
     try {
         const AiActiveTurnSession &reading = core()._turn(scope);
-        const QString modelId = reading.modelId.value_or(m_controller.chat()._selectedModelId);
+        const QString modelId = reading.modelId.value_or(m_chat._selectedModelId);
         const QString root = reading.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(project));
         QCoro::Task<void> leg = _runCursorAgentSend(scope, false, QStringLiteral("Continue."), modelId, project, root,
                                                     std::nullopt);

@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/core/path_confinement.h"
@@ -78,7 +79,7 @@ void AiAssistantCursorStream::_ensureLiveFileDiffCardForPath(const QString &chat
         if (index >= 0 && liveDiffCardShowsChange(*activities.at(index)->fileDiff()))
             return;
     }
-    const QString root = m_controller.environment().ide().projectRoot().value_or(QString()).trimmed();
+    const QString root = m_environment.ide().projectRoot().value_or(QString()).trimmed();
     if (_liveDiffPathsInFlight.contains(target) || root.isEmpty())
         return;
     // A link that leads out of a local project is refused as well.
@@ -149,14 +150,14 @@ QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std:
 std::optional<QString> AiAssistantCursorStream::_memoryBaselineForLiveDiff(const TurnScope &scope,
                                                                            const QString &path) const
 {
-    const std::optional<QString> streamed = _baselineLookup(core()._turn(scope).streamBaselineFiles, path);
+    const std::optional<QString> streamed = AiTurnFileBaselines::baselineLookup(core()._turn(scope).streamBaselineFiles, path);
     if (liveDiffUsableText(streamed))
         return streamed;
-    const QString current = _sessionContentForBaseline(path);
+    const QString current = m_baselines.sessionContentForBaseline(path);
     if (!current.isEmpty())
         return current;
-    const AiIdePort &ide = m_controller.environment().ide();
-    const std::optional<QString> reviewed = _baselineLookup(ide.aiDiffBaselinesSnapshot(), path);
+    const AiIdePort &ide = m_environment.ide();
+    const std::optional<QString> reviewed = AiTurnFileBaselines::baselineLookup(ide.aiDiffBaselinesSnapshot(), path);
     if (liveDiffUsableText(reviewed))
         return reviewed;
     try {

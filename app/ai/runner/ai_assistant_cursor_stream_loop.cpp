@@ -95,7 +95,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     if (newSend) {
         const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
         if (!session || !session->usesPersonalAgentKey) {
-            const std::optional<UserModel> user = m_controller.environment().signedInUser();
+            const std::optional<UserModel> user = m_environment.signedInUser();
             if (!user || user->tokenBalance < 1) {
                 core()._setStreamBillingHalted(scope, true);
                 _setCursorComposerError(scope, QStringLiteral("insufficient_tokens"));
@@ -351,7 +351,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
     const QString chatId = scope.chatId;
     leg->flushThinking();
     leg->stopTimers();
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     const bool aborted = core()._isUserAbortedTurn(chatId);
     // Detaching is for a run that may go on: not for a leg its turn ended,
     // nor for a turn whose session has gone.
@@ -365,7 +365,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
             AiCursorDurableCheckpointHelper::instance().clear(chatId, AiCursorCheckpointClearReason::terminalSuccess);
         }
     }
-    if (m_controller.turnStop().quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId))
+    if (m_turnStop.quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId))
         co_return;
     AiActiveTurnSession &turn = core()._turn(scope);
     if (aborted) {
@@ -375,7 +375,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
             // The stopped run said its last word: its settlement has
             // nothing more to wait for.
             if (!owner.gone() && (leg->done || leg->failed))
-                m_controller.settlement()._noteStoppedRunEnded(chatId);
+                m_settlement._noteStoppedRunEnded(chatId);
         }
         co_return;
     }
@@ -410,7 +410,7 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
         leg->releaseStream();
         co_return;
     }
-    if (m_controller.turnStop().quitKeepsCloudTurn()) {
+    if (m_turnStop.quitKeepsCloudTurn()) {
         leg->stopTimers();
     } else {
         AiAssistantCore::logFailure(QStringLiteral("_runCursorAgentSend"), errorWithStack(error));
@@ -460,7 +460,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope
                                                                  QString projectId)
 {
     const AiRunnerOwner owner = _owner();
-    if (m_controller.turnStop().quitKeepsCloudTurn())
+    if (m_turnStop.quitKeepsCloudTurn())
         co_return false;
     {
         const std::shared_ptr<AiCursorRunLeg> leg = weakLeg.lock();
@@ -539,7 +539,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
         return;
     // A chat deleted from its project's list takes nothing more. The list
     // of another project, or one still loading, says nothing about it.
-    const AiAssistantChat &chats = m_controller.chat();
+    const AiAssistantChat &chats = m_chat;
     if (!chats.isChatsLoading() && !chats.chats().isEmpty() && chats._projectId && turn.projectId
         && *chats._projectId == *turn.projectId && !chats._chatSessionById(chatId)) {
         if (!m_goneChatsLogged.contains(chatId)) {
@@ -601,9 +601,9 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     if (loopHasUsage(event.usage))
         _mergeCursorUsage(scope, *event.usage, runId);
     else if (type == QLatin1String("token_delta"))
-        m_controller.toolsCore()._scheduleUsageChipRefresh();
+        m_toolsCore._scheduleUsageChipRefresh();
     // The usage itself was recorded by the merge, once per run.
-    m_controller.toolsCore()._recordAgentContextReport(chatId, std::nullopt, event.tools);
+    m_toolsCore._recordAgentContextReport(chatId, std::nullopt, event.tools);
 
     if (turn.streamAppliedFilePaths != appliedBefore)
         _noteAppliedEdits(scope, appliedBefore);

@@ -46,7 +46,7 @@ void AiAssistantCursorStream::_armStartAttachTimeout(const TurnScope &scope)
             AiAbortOptions options;
             options.failureMessage = QStringLiteral("The AI assistant did not start. Try again.");
             options.asUserInterrupt = false;
-            m_controller.turnStop()._abortActiveTurn(chatId, true, options);
+            m_turnStop._abortActiveTurn(chatId, true, options);
             spawn(cancelActiveCursorRun(chatId), QStringLiteral("cancelActiveCursorRun"));
         });
 }
@@ -72,7 +72,7 @@ void AiAssistantCursorStream::_stopTurnBecauseWorkspaceDropped(const QString &ch
         m_streamDisplay._clearStreamDisplayCache(scope);
         if (messageId && !messageId->isEmpty()) {
             QCoro::Task<void> failed =
-                m_controller.delivery()._markPendingUserTurnFailed(scope, prepWorkspaceDroppedMessage(), messageId);
+                m_delivery._markPendingUserTurnFailed(scope, prepWorkspaceDroppedMessage(), messageId);
             spawn(std::move(failed), QStringLiteral("_markPendingUserTurnFailed"));
         }
         m_streamDisplay._notifyStreamSurface(scope);
@@ -98,7 +98,7 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareOrvaneCursorStackInfrastructu
     }
     if (owner.gone())
         co_return;
-    const ProjectModel project = m_controller.environment().openProject().value_or(ProjectModel());
+    const ProjectModel project = m_environment.openProject().value_or(ProjectModel());
     try {
         QCoro::Task<bool> identity = ProjectBrandIdentityHelper::ensureIdentityDna(
             project.description, project.uid, project.name, projectRoot, projectTypeId, userPrompt);
@@ -117,7 +117,7 @@ QCoro::Task<void> AiAssistantCursorStream::ensureOrvaneStackInfrastructureForOpe
     // The agent workspace's root first: it is the folder the turns run in.
     QString root = m_service.attachedWorkspaceRoot().value_or(QString()).trimmed();
     if (root.isEmpty())
-        root = m_controller.environment().ide().projectRoot().value_or(QString()).trimmed();
+        root = m_environment.ide().projectRoot().value_or(QString()).trimmed();
     if (root.isEmpty())
         co_return;
     try {

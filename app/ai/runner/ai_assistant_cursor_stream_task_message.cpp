@@ -50,13 +50,13 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
     AiActiveTurnSession &turn = core()._turn(scope);
     // The preparation looked the references up; a re-sent prompt goes
     // without them.
-    if (m_controller.toolsSend()._restartSamePrompt)
+    if (m_toolsSend._restartSamePrompt)
         turn.activeReferenceLookup.reset();
     const std::optional<AiReferenceLookupResult> lookup = turn.activeReferenceLookup;
-    const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode);
+    const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
     AiTurnPlan plan = AiTurnPlanner::instance().fallbackPlanFromUserMessage(mode, userPrompt);
     const QString typeId = core()._selectedProjectTypeId().value_or(QString());
-    const int fileCount = static_cast<int>(m_controller.toolsSend()._files.size());
+    const int fileCount = static_cast<int>(m_toolsSend._files.size());
     if (AiGreenfieldWebPlanHelper::shouldChunkPlan(fileCount, typeId, userPrompt)) {
         const AiTurnPlan phased = AiGreenfieldWebPlanHelper::phasedPlan(typeId, userPrompt);
         plan.intent = phased.intent;
@@ -106,7 +106,7 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
                                                            const std::optional<QString> &ideSection,
                                                            const QString &requestText)
 {
-    AiAssistantToolsCore &tools = m_controller.toolsCore();
+    AiAssistantToolsCore &tools = m_toolsCore;
     const bool sticky = _isStickyAgentFollowUp(scope);
     AiCursorTaskSections sections;
     sections.stickyAgentFollowUp = sticky;

@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 #include "app/ai/markup/ai_cursor_shell_helper.h"
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
@@ -148,7 +149,7 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     if (paths.isEmpty() || !AiCursorEditPathsHelper::shouldTrackEditedFileStatus(event.toolStatus))
         return;
     _rememberBaselinesBeforeCloudEdit(scope, paths);
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_toolsSend;
     for (const QString &path : paths)
         files._recordConversationEditedFile(scope.chatId, path);
     const QString status = toolsTrimmed(event.toolStatus).toLower();
@@ -169,12 +170,12 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.lastTouches.removeIf([&touched](const AiContextLastTouch &earlier) { return earlier.path == touched; });
     turn.lastTouches.append(*touch);
-    m_controller.environment().noteProjectLocalEdits();
+    m_environment.noteProjectLocalEdits();
     if (_cloudProjectIdOfTurn(scope))
         spawn(_pullCloudEditIntoWorkspace(scope, {touched}, false),
               QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
     try {
-        m_controller.environment().ide().noteExternalAgentFileWrite({touched});
+        m_environment.ide().noteExternalAgentFileWrite({touched});
     } catch (...) {
         // The IDE learns of the file on its next read; the edit stands.
     }
@@ -194,7 +195,7 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
     const bool mirrorIsTurns = projectId && CloudWorkspaceFileCache::projectId() == projectId->trimmed();
     bool remembered = false;
     for (const QString &path : paths) {
-        if (DiffBaselineHelper::isUsableBaselineText(_baselineLookup(turn.streamBaselineFiles, path)))
+        if (DiffBaselineHelper::isUsableBaselineText(AiTurnFileBaselines::baselineLookup(turn.streamBaselineFiles, path)))
             continue;
         std::optional<QString> before = _memoryBaselineForLiveDiff(scope, path);
         if (!DiffBaselineHelper::isUsableBaselineText(before) && mirrorIsTurns)
@@ -204,7 +205,7 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
                 _rememberNewFileBaseline(path);
             continue;
         }
-        _rememberStreamBaseline(scope, path, *before);
+        m_baselines.rememberStreamBaseline(scope, path, *before);
         remembered = true;
     }
     if (remembered)
@@ -218,7 +219,7 @@ void AiAssistantCursorStream::_rememberNewFileBaseline(const QString &path)
     if (CloudWorkspaceFileCache::pathExists(path) || CloudWorkspaceFileCache::isAwaitingContent(path)
         || CloudWorkspaceFileCache::filePaths().isEmpty())
         return;
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     try {
         // The review of the agent's change compares with nothing; a review
         // already pending keeps its own text.

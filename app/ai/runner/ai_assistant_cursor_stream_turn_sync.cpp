@@ -41,7 +41,7 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
 {
     const AiActiveTurnSession &turn = core()._turn(scope);
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
-        turn.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+        turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
     if (!contract.revertsProjectWrites)
         co_return QStringList{};
     QStringList named = m_controller.editedFilePathsForChat(scope.chatId);
@@ -62,11 +62,11 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
         co_return QStringList{};
 
     const AiRunnerOwner owner = _owner();
-    QCoro::Task<QStringList> revert = m_controller.toolsSend()._revertStreamingFilePaths(scope, paths);
+    QCoro::Task<QStringList> revert = m_toolsSend._revertStreamingFilePaths(scope, paths);
     const QStringList reverted = co_await std::move(revert);
     if (owner.gone() || reverted.isEmpty())
         co_return reverted;
-    m_controller.toolsSend()._clearConversationEditedFiles(scope.chatId);
+    m_toolsSend._clearConversationEditedFiles(scope.chatId);
     AiActiveTurnSession &after = core()._turn(scope);
     after.streamAppliedFilePaths.clear();
     after.lastTouches.clear();
@@ -93,7 +93,7 @@ QCoro::Task<void> AiAssistantCursorStream::_noteCursorTurnPathsForCloudSync(Turn
     if (paths.isEmpty())
         co_return;
     try {
-        m_controller.environment().noteProjectLocalEdits();
+        m_environment.noteProjectLocalEdits();
     } catch (...) {
         // Version history being unreachable does not hold the files back.
     }
