@@ -8,6 +8,8 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/controller/ai_turn_file_baselines.h"
+#include "app/ai/controller/ai_live_reply_checkpoints.h"
+#include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_command_status_label.h"
@@ -236,7 +238,7 @@ void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &sc
         return;
     turn.lastStreamDisplayFingerprint = fingerprint;
     _notifyStreamSurface(turn.chatId);
-    m_controller.turnRunner()._scheduleInFlightTranscriptCheckpoint(scope);
+    m_controller.turnRunner().units().checkpoints.scheduleInFlightTranscriptCheckpoint(scope);
 }
 
 void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
@@ -292,13 +294,13 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
     if (session && session->isBusy()) {
         _ensureMinimumStreamingChrome(*session);
-        AiTurnRunner &runner = m_controller.turnRunner();
-        m_core._runWithTurnSync(chat, [this, &runner](const TurnScope &scope) {
+        AiTurnStartDisplay &startDisplay = m_controller.turnRunner().units().startDisplay;
+        m_core._runWithTurnSync(chat, [this, &startDisplay](const TurnScope &scope) {
             AiActiveTurnSession &turn = m_core._turn(scope);
             turn.materializeWholeStreamingLegText();
             if (!turn.currentStreamText.trimmed().isEmpty()
                 && AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
-                runner._patchLiveProcessLogDisplay(scope);
+                startDisplay.patchLiveProcessLogDisplay(scope);
             const QString label = turn.cachedStreamingStatusLabel.value_or(QString()).trimmed();
             if (label.isEmpty())
                 return;

@@ -57,7 +57,7 @@ void AiAssistantAgentBranch::noteAgentBranchOpened(const QString &chatId, const 
     if (_selectedChatId() == chatId.trimmed())
         AgentBranchSession::select(chatId, projectId);
     if (AgentBranchSession::markOpen(chatId, projectId))
-        spawn(_reloadEditorForAgentBranch(projectId), QStringLiteral("noteAgentBranchOpened"));
+        spawn(reloadEditorForAgentBranch(projectId), QStringLiteral("noteAgentBranchOpened"));
     m_core._notifyUi();
 }
 
@@ -84,7 +84,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_finishAgentBranch(QString chatId, QSt
         AiAssistantCore::logFailure(QStringLiteral("_finishAgentBranch"), errorWithStack(*failure));
 }
 
-QCoro::Task<void> AiAssistantAgentBranch::_discardAgentBranch(QString chatId, QString projectId)
+QCoro::Task<void> AiAssistantAgentBranch::discardAgentBranch(QString chatId, QString projectId)
 {
     const QString chat = chatId.trimmed();
     const QString project = projectId.trimmed();
@@ -122,7 +122,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_applyAgentBranchResult(QString chatId
     const bool reload = status == QLatin1String("missing") ? wasTracked : agentBranchSettled(status);
     if (reload) {
         const AiRunnerOwner owner = _owner();
-        QCoro::Task<void> reloaded = _reloadEditorForAgentBranch(projectId);
+        QCoro::Task<void> reloaded = reloadEditorForAgentBranch(projectId);
         co_await std::move(reloaded);
         if (owner.gone())
             co_return;
@@ -130,7 +130,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_applyAgentBranchResult(QString chatId
     m_core._notifyUi();
 }
 
-QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, QString projectId)
+QCoro::Task<void> AiAssistantAgentBranch::refreshAgentBranches(QString chatId, QString projectId)
 {
     try {
         const AiRunnerOwner owner = _owner();
@@ -144,7 +144,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, 
         // listing alone then moves the checkout, and the editor must follow.
         AgentBranchSession::select(chatId, projectId);
         if (AgentBranchSession::checkoutChatId(projectId) != before) {
-            QCoro::Task<void> reloaded = _reloadEditorForAgentBranch(projectId);
+            QCoro::Task<void> reloaded = reloadEditorForAgentBranch(projectId);
             co_await std::move(reloaded);
             if (owner.gone())
                 co_return;
@@ -156,7 +156,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, 
     }
 }
 
-QCoro::Task<void> AiAssistantAgentBranch::_reloadEditorForAgentBranch(QString projectId)
+QCoro::Task<void> AiAssistantAgentBranch::reloadEditorForAgentBranch(QString projectId)
 {
     const int generation = AgentBranchSession::reloadGeneration();
     const QString chat = _selectedChatId();

@@ -17,6 +17,11 @@
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/ai/model/ai_skill_records.h"
+#include "app/ai/runner/ai_assistant_agent_branch.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
+#include "app/ai/runner/ai_assistant_stack_infrastructure.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -38,8 +43,26 @@ AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controll
       m_environment(controller.environment()), m_toolsCore(controller.toolsCore()),
       m_toolsSend(controller.toolsSend()), m_turnStop(controller.turnStop()), m_settlement(controller.settlement()),
       m_baselines(controller.fileBaselines()),
-      m_billing(controller.billing()), m_streamDisplay(controller.streamDisplay()), m_service(service)
+      m_billing(controller.billing()), m_streamDisplay(controller.streamDisplay()), m_service(service),
+      m_infrastructure(std::make_unique<AiAssistantStackInfrastructure>(m_core, m_environment, service)),
+      m_files(std::make_unique<AiAssistantTurnFiles>(m_core, m_toolsSend, m_toolsCore, m_environment, m_streamDisplay,
+                                                     m_baselines)),
+      m_checkpoints(std::make_unique<AiAssistantLiveReplyCheckpoints>(*this, m_core, m_chat, m_transcript)),
+      m_startDisplay(std::make_unique<AiAssistantTurnStartDisplay>(*this, m_core, m_chat, m_delivery, m_streamDisplay,
+                                                                   m_toolsCore, m_turnStop, m_baselines))
 {
+}
+
+AiAssistantCursorStream::~AiAssistantCursorStream() { *m_alive = false; }
+
+AiTurnRunnerUnits AiAssistantCursorStream::units()
+{
+    return {branches(), *m_infrastructure, *m_files, *m_checkpoints, *m_startDisplay};
+}
+
+QCoro::Task<void> AiAssistantCursorStream::flushInFlightTranscriptsForExit()
+{
+    return m_checkpoints->flushInFlightTranscriptsForExit();
 }
 
 AiAssistantCore &AiAssistantCursorStream::core() const { return m_core; }
@@ -48,8 +71,8 @@ AiRunnerOwner AiAssistantCursorStream::_owner() const { return {m_alive, core().
 
 // ---- Running one turn --------------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QList<AiChatContent> contents,
-                                                             QList<CursorSendImage> images, QString projectId)
+QCoro::Task<void> AiAssistantCursorStream::startAgentStream(QString chatId, QList<AiChatContent> contents,
+                                                            QList<CursorSendImage> images, QString projectId)
 {
     const QString chat = chatId.trimmed();
     if (chat.isEmpty())
@@ -130,7 +153,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (owner.gone())
         co_return;
     if (unhealthy) {
-        _setCursorComposerError(scope, *unhealthy);
+        m_startDisplay->setCursorComposerError(scope, *unhealthy);
         QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *unhealthy, projectId);
         co_await std::move(failed);
         co_return;
@@ -152,7 +175,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         fresh.cursorOrchestrationDisplayActive = true;
     }
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
-    _armStartAttachTimeout(scope);
+    m_startDisplay->armStartAttachTimeout(scope);
 
     // A new prompt is checked against the budget before any token is held;
     // a restart of the same prompt was checked when it first went out.
@@ -218,10 +241,10 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     const QString body = _extractUserRequestBody(prompt);
     const QString projectTypeId = core()._selectedProjectTypeId().value_or(QString());
     if (restartSamePrompt) {
-        _stackMeta = OrvaneStackMetaHelper::resolve(workingDirectory, projectTypeId);
+        m_infrastructure->resolveStackMeta(workingDirectory, projectTypeId);
     } else {
-        QCoro::Task<void> prepared =
-            _prepareOrvaneCursorStackInfrastructure(workingDirectory, projectTypeId, body.isEmpty() ? prompt : body);
+        QCoro::Task<void> prepared = m_infrastructure->prepareOrvaneCursorStackInfrastructure(
+            workingDirectory, projectTypeId, body.isEmpty() ? prompt : body);
         co_await std::move(prepared);
     }
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
@@ -338,32 +361,6 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     session->activeToolCallIds.clear();
 }
 
-void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, const QString &errorOrCode)
-{
-    const QString raw = SecretRedaction::redact(errorOrCode.trimmed());
-    const QString shownRaw = core()._composerErrorRaw(scope).value_or(QString());
-    // A provider refusal (a bad key, a spent limit) says what the user must
-    // do; a transport hiccup after it would hide that.
-    if (!AiCursorDeliveryHelper::isBlockingProviderError(raw)
-        && AiCursorDeliveryHelper::shouldKeepExistingComposerError(shownRaw, raw)) {
-        AiCursorDeliveryHelper::logInternalError(raw);
-        return;
-    }
-    core()._setComposerErrorRaw(scope, raw.isEmpty() ? std::nullopt : std::optional<QString>(raw));
-    AiCursorDeliveryHelper::logInternalError(raw);
-    if (raw.toLower().contains(QLatin1String("insufficient_tokens"))) {
-        core()._setStreamBillingHalted(scope, true);
-        core()._turn(scope).cachedStreamingStatusLabel.reset();
-    }
-    if (_shouldSurfaceLandedTransportComposerError(scope, raw))
-        core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
-    QString chat = scope.chatId;
-    if (chat.isEmpty())
-        chat = m_chat.selectedChatId().value_or(QString());
-    if (!chat.isEmpty() && AiCursorDeliveryHelper::isRecoverableInChat(raw))
-        _freshSendChatIds.insert(chat);
-    core()._notifyUi();
-}
 
 // ---- Pure helpers ---------------------------------------------------------------------------
 

@@ -25,6 +25,8 @@
 #include "app/ai/markup/ai_reliability_notice_helper.h"
 #include "app/ai/model/ai_turn_outcome.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -205,7 +207,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (reply.isEmpty())
             reply = core()._composerError(scope).value_or(QString()).trimmed();
         if (reply.isEmpty()) {
-            _setCursorComposerError(scope, QStringLiteral("empty response"));
+            m_startDisplay->setCursorComposerError(scope, QStringLiteral("empty response"));
             QCoro::Task<void> failed = fail(core()._composerError(scope).value_or(QString()));
             co_await std::move(failed);
             co_return;
@@ -306,7 +308,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endFollowedRun(TurnScope scope, QStr
         co_return;
     const QString reply = _foldCursorCloseIntoLeg(scope).trimmed();
     if (reply.isEmpty()) {
-        _setCursorComposerError(scope, QStringLiteral("empty response"));
+        m_startDisplay->setCursorComposerError(scope, QStringLiteral("empty response"));
         QCoro::Task<void> failed =
             _finishCursorTurnAfterFailure(scope, core()._composerError(scope).value_or(QString()), projectId);
         co_await std::move(failed);
@@ -326,7 +328,7 @@ QCoro::Task<void> AiAssistantCursorStream::_releaseDetachedTurn(TurnScope scope,
     // the follow to go on from. A quit leaves that to the exit's flush.
     if (!m_turnStop.quitKeepsCloudTurn()) {
         const AiRunnerOwner owner = _owner();
-        QCoro::Task<void> kept = _flushInFlightTranscriptCheckpoint(scope.chatId, true);
+        QCoro::Task<void> kept = m_checkpoints->flushInFlightTranscriptCheckpoint(scope.chatId, true);
         co_await std::move(kept);
         if (owner.gone())
             co_return;
@@ -558,7 +560,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     // The old texts the live cards showed stay with the reply, so its diffs
     // still draw once the turn's own records are gone.
     m_baselines.seedPersistedBaselinesFromStreamDisplay(scope, baselines);
-    _bindCloudAssistantDocId(core()._turn(scope));
+    m_checkpoints->bindCloudAssistantDocId(core()._turn(scope));
     const QString id = _replyIdForTurn(core()._turn(scope));
     const QString content = _storedReplyText(chatId, id, text);
 
@@ -743,7 +745,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     core()._turn(scope).endedOnFailure = true;
     // A check that already put its sentence on the composer keeps it.
     if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
-        _setCursorComposerError(scope, text);
+        m_startDisplay->setCursorComposerError(scope, text);
     // The session, and the error on it, ends with this turn, before a
     // queued notification would reach the panel: the chat on screen hears
     // of it now.

@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -28,8 +29,8 @@ const QString &followResumingLabel()
 
 } // namespace
 
-QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, QString projectId, QString runId,
-                                                               std::optional<QString> userMessageId)
+QCoro::Task<bool> AiAssistantCursorStream::followLiveCloudRun(QString chatId, QString projectId, QString runId,
+                                                              std::optional<QString> userMessageId)
 {
     const QString chat = chatId.trimmed();
     const QString run = runId.trimmed();
@@ -100,7 +101,7 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
                                                                 QString userMessageId)
 {
     const AiRunnerOwner owner = _owner();
-    QCoro::Task<bool> follow = _followLiveCloudRun(chatId, projectId, runId, userMessageId);
+    QCoro::Task<bool> follow = followLiveCloudRun(chatId, projectId, runId, userMessageId);
     const bool attached = co_await std::move(follow);
     if (owner.gone() || attached || m_delivery._detachedCloudRunChatIds.contains(chatId))
         co_return;
@@ -201,7 +202,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
         // The session that streamed before the break ended with this
         // machine's part of the turn; what it streamed is the stored copy
         // of the reply, and the events after the resume point add to it.
-        const QString replyId = _bindInFlightReplyId(turn);
+        const QString replyId = m_checkpoints->bindInFlightReplyId(turn);
         for (const MessageModel &stored : _transcriptOfChat(chatId)) {
             if (stored.uid != replyId || stored.role != MessageRole::assistant)
                 continue;

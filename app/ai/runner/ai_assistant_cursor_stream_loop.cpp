@@ -14,6 +14,9 @@
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/ai/runner/ai_cursor_run_leg.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
@@ -87,7 +90,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     const QString chatId = scope.chatId;
     const AiRunnerOwner owner = _owner();
     if (core().gateway().isUnreachable()) {
-        _stopTurnBecauseWorkspaceDropped(chatId);
+        m_startDisplay->stopTurnBecauseWorkspaceDropped(chatId);
         co_return;
     }
     // A new run is never started on a balance that cannot pay for it; a
@@ -98,7 +101,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             const std::optional<UserModel> user = m_environment.signedInUser();
             if (!user || user->tokenBalance < 1) {
                 core()._setStreamBillingHalted(scope, true);
-                _setCursorComposerError(scope, QStringLiteral("insufficient_tokens"));
+                m_startDisplay->setCursorComposerError(scope, QStringLiteral("insufficient_tokens"));
                 core()._notifyUi();
                 co_return;
             }
@@ -388,7 +391,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
         if (!settled.composerErrorRaw)
             core()._setComposerErrorRaw(scope, QStringLiteral("agent_stream_idle_timed_out"));
         const QString raw = settled.composerErrorRaw.value_or(QString());
-        if (_shouldSurfaceLandedTransportComposerError(scope, raw))
+        if (m_startDisplay->shouldSurfaceLandedTransportComposerError(scope, raw))
             core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
     }
     log(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")
@@ -416,7 +419,7 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
         AiAssistantCore::logFailure(QStringLiteral("_runCursorAgentSend"), errorWithStack(error));
         if (deadTransport) {
             leg->failed = true;
-            _setCursorComposerError(scope, error);
+            m_startDisplay->setCursorComposerError(scope, error);
             leg->stopTimers();
             leg->cancelSubscription();
         } else if (CursorAgentClient::isTransientTransportFailure(error)) {
@@ -441,14 +444,14 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
                 // worth resuming for.
                 if (turn.streamingLegBuffer.trimmed().isEmpty()) {
                     leg->failed = true;
-                    _setCursorComposerError(scope, error);
+                    m_startDisplay->setCursorComposerError(scope, error);
                 } else {
                     turn.resumeExistingRun = true;
                 }
             }
         } else {
             leg->failed = true;
-            _setCursorComposerError(scope, error);
+            m_startDisplay->setCursorComposerError(scope, error);
         }
     }
     leg->stopTimers();
@@ -571,7 +574,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
-    _bindCloudAssistantDocId(turn, runId);
+    m_checkpoints->bindCloudAssistantDocId(turn, runId);
     _trackCursorToolCall(scope, event);
     // The run attached: the start guard has done its job.
     if (!loopTrimmed(turn.runId).isEmpty()) {
@@ -583,7 +586,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     if (failure && core()._isUserAbortedTurn(chatId))
         log(QStringLiteral("ControllerAiAssistant: stopped run ended: ") + *failure);
     else if (failure)
-        _setCursorComposerError(scope, *failure);
+        m_startDisplay->setCursorComposerError(scope, *failure);
     _persistDurableCheckpoint(chatId, projectId, turn);
     m_billing._enqueueBillableWorkFloorDebit(scope);
     const QString agentId = loopTrimmed(turn.agentId);
@@ -606,7 +609,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     m_toolsCore._recordAgentContextReport(chatId, std::nullopt, event.tools);
 
     if (turn.streamAppliedFilePaths != appliedBefore)
-        _noteAppliedEdits(scope, appliedBefore);
+        m_files->noteAppliedEdits(scope, appliedBefore);
 
     if (type == QLatin1String("thinking") || type == QLatin1String("assistant")) {
         _scheduleThinkingTipPatch(chatId);
@@ -665,15 +668,5 @@ void AiAssistantCursorStream::_persistDurableCheckpoint(const QString &chatId, c
     AiCursorDurableCheckpointHelper::instance().save(chatId, runId, projectId, session.lastAppliedEventSeq, agentId);
 }
 
-bool AiAssistantCursorStream::_shouldSurfaceLandedTransportComposerError(const TurnScope &scope,
-                                                                         const QString &raw) const
-{
-    const AiActiveTurnSession &turn = core()._turn(scope);
-    const bool sealed = core()._isAssistantReplySealed(scope.chatId);
-    const bool summaryShown =
-        turn.streamDisplayCache && !turn.streamDisplayCache->summaryText.trimmed().isEmpty();
-    const bool landed = sealed || summaryShown || !turn.streamingLegBuffer.trimmed().isEmpty();
-    return AiCursorDeliveryHelper::shouldSurfaceTransportComposerError(raw, landed);
-}
 
 } // namespace orvane

@@ -14,6 +14,7 @@
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/markup/ai_cursor_what_changed_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -42,7 +43,7 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     // to the session table for it.
     if (!session)
         session = std::make_shared<AiActiveTurnSession>(chatId);
-    _bindCloudAssistantDocId(*session);
+    m_checkpoints->bindCloudAssistantDocId(*session);
     const QString id = _replyIdForTurn(*session);
     const QString content = _storedReplyText(chatId, id, streamText);
     if (content.trimmed().isEmpty() || core()._isAssistantReplySealed(chatId) || session->replySealed)

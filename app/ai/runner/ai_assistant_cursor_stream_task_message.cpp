@@ -10,6 +10,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_stack_infrastructure.h"
 #include "app/core/errors.h"
 #include "app/workspace/cursor_agent_service.h"
 
@@ -144,14 +145,15 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
 
 QStringList AiAssistantCursorStream::_stackOverlaysForTaskMessage() const
 {
-    if (!_stackMeta)
+    const std::optional<OrvaneStackMetaModel> &meta = m_infrastructure->stackMeta();
+    if (!meta)
         return {};
-    return {OrvaneStackMetaHelper::webStackAgentOverlay(*_stackMeta),
-            OrvaneStackMetaHelper::flutterWorkspaceSdkAgentOverlay(*_stackMeta),
-            OrvaneStackMetaHelper::flutterFirebaseAgentOverlay(*_stackMeta),
+    return {OrvaneStackMetaHelper::webStackAgentOverlay(*meta),
+            OrvaneStackMetaHelper::flutterWorkspaceSdkAgentOverlay(*meta),
+            OrvaneStackMetaHelper::flutterFirebaseAgentOverlay(*meta),
             OrvaneStackMetaHelper::firebaseProjectScopeOverlay(_activeFirebaseBinding),
             OrvaneStackMetaHelper::figmaAgentOverlay(),
-            OrvaneStackMetaHelper::orvaneRezererIdeFeaturesOverlay(*_stackMeta)};
+            OrvaneStackMetaHelper::orvaneRezererIdeFeaturesOverlay(*meta)};
 }
 
 QCoro::Task<QString> AiAssistantCursorStream::_seedReferenceDesignBriefIfNeeded(TurnScope scope,

@@ -14,6 +14,7 @@
 #include "app/ai/markup/ai_project_stack_helper.h"
 #include "app/ai/model/ai_turn_outcome.h"
 #include "app/ai/model/diff_baseline_helper.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
@@ -138,7 +139,7 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     // the helper made of them.
     QSet<QString> inside;
     for (const QString &offered : toolsOfferedPaths(event.toolArgs, event.toolResult)) {
-        if (const std::optional<QString> confined = _confinedAgentPath(offered))
+        if (const std::optional<QString> confined = AiAssistantTurnFiles::confinedAgentPath(offered))
             inside.insert(*confined);
     }
     QStringList paths;
@@ -171,8 +172,8 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     turn.lastTouches.removeIf([&touched](const AiContextLastTouch &earlier) { return earlier.path == touched; });
     turn.lastTouches.append(*touch);
     m_environment.noteProjectLocalEdits();
-    if (_cloudProjectIdOfTurn(scope))
-        spawn(_pullCloudEditIntoWorkspace(scope, {touched}, false),
+    if (m_files->cloudProjectIdOfTurn(scope))
+        spawn(m_files->pullCloudEditIntoWorkspace(scope, {touched}, false),
               QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
     try {
         m_environment.ide().noteExternalAgentFileWrite({touched});
@@ -189,7 +190,7 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
     // last moment the text before the turn's edit is known. A later write of
     // the same file keeps the first text.
     AiActiveTurnSession &turn = core()._turn(scope);
-    const std::optional<QString> projectId = _cloudProjectIdOfTurn(scope);
+    const std::optional<QString> projectId = m_files->cloudProjectIdOfTurn(scope);
     // A file the editor never held has no text in the session; the
     // workspace mirror still holds it as it was read when the project opened.
     const bool mirrorIsTurns = projectId && CloudWorkspaceFileCache::projectId() == projectId->trimmed();
@@ -197,7 +198,7 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
     for (const QString &path : paths) {
         if (DiffBaselineHelper::isUsableBaselineText(AiTurnFileBaselines::baselineLookup(turn.streamBaselineFiles, path)))
             continue;
-        std::optional<QString> before = _memoryBaselineForLiveDiff(scope, path);
+        std::optional<QString> before = m_files->memoryBaselineForLiveDiff(scope, path);
         if (!DiffBaselineHelper::isUsableBaselineText(before) && mirrorIsTurns)
             before = CloudWorkspaceFileCache::content(path);
         if (!DiffBaselineHelper::isUsableBaselineText(before)) {

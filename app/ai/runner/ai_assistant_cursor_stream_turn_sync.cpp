@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 
@@ -55,7 +56,7 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
         if (path.trimmed().isEmpty() || paths.contains(path))
             continue;
         // A path out of the project is never written to, not even to undo.
-        if (_confinedAgentPath(path))
+        if (AiAssistantTurnFiles::confinedAgentPath(path))
             paths.append(path);
     }
     if (paths.isEmpty())
@@ -97,7 +98,7 @@ QCoro::Task<void> AiAssistantCursorStream::_noteCursorTurnPathsForCloudSync(Turn
     } catch (...) {
         // Version history being unreachable does not hold the files back.
     }
-    QCoro::Task<void> pull = _pullCloudEditIntoWorkspace(scope, paths, true);
+    QCoro::Task<void> pull = m_files->pullCloudEditIntoWorkspace(scope, paths, true);
     co_await std::move(pull);
 }
 
