@@ -196,7 +196,8 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
     const bool mirrorIsTurns = projectId && CloudWorkspaceFileCache::projectId() == projectId->trimmed();
     bool remembered = false;
     for (const QString &path : paths) {
-        if (DiffBaselineHelper::isUsableBaselineText(AiTurnFileBaselines::baselineLookup(turn.streamBaselineFiles, path)))
+        const std::optional<QString> recorded = AiTurnFileBaselines::baselineLookup(turn.streamBaselineFiles, path);
+        if (DiffBaselineHelper::isUsableBaselineText(recorded))
             continue;
         std::optional<QString> before = m_files->memoryBaselineForLiveDiff(scope, path);
         if (!DiffBaselineHelper::isUsableBaselineText(before) && mirrorIsTurns)

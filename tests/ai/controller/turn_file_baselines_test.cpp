@@ -198,7 +198,8 @@ TEST_F(FileBaselinesTest, ASharedFileNameGivesNoCatalogPathAndAliasesOnlyTheWrit
     files()._fileContentOverlay = {{QStringLiteral("lib/widgets/card.dart"), QStringLiteral("card")}};
 
     EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("lib/main.dart")), std::nullopt);
-    EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("\\card.dart")), QStringLiteral("lib/widgets/card.dart"));
+    EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("\\card.dart")),
+              QStringLiteral("lib/widgets/card.dart"));
     EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("lib/none.dart")), std::nullopt);
 
     QMap<QString, QString> map;

@@ -365,7 +365,8 @@ TEST_F(TurnFinishTest, AStopsSealAndThenTheRunsEndWriteOneDocument)
     AiLiveReplyCheckpoints &checkpoints = runner().units().checkpoints;
     ASSERT_TRUE(checkpoints.sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
     settleWrites();
-    EXPECT_FALSE(checkpoints.sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
+    EXPECT_FALSE(
+        checkpoints.sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
     finish(partial + QStringLiteral(" The rest came after the stop."));
 
     const QList<QVariantMap> docs = messageDocuments();
