@@ -16,6 +16,7 @@
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_agent_branches.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
@@ -151,7 +152,8 @@ CursorAgentHost featureCursorAgentHost()
     };
     host.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled(); };
     host.noteAgentBranchOpened = [](const QString &chatId, const QString &projectId) {
-        appContainer().read<ControllerAiAssistant>().turnRunner().noteAgentBranchOpened(chatId, projectId);
+        AiAgentBranches &branches = appContainer().read<ControllerAiAssistant>().turnRunner().units().agentBranches;
+        branches.noteAgentBranchOpened(chatId, projectId);
     };
     return host;
 }

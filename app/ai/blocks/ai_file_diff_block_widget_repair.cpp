@@ -8,7 +8,7 @@
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/controller/ai_turn_binding.h"
-#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/model/ai_file_diff_project_files.h"
@@ -87,15 +87,15 @@ DiffBaselineMap AiFileDiffBlockWidget::_gatherBaselines(bool withStored)
     fileDiffCardOverlay(baselines, "IDE baselines", [&ide] { return ide.aiDiffBaselinesSnapshot(); });
     ControllerAiAssistant &assistant = _assistant();
     fileDiffCardOverlay(baselines, "turn baselines", [&assistant] {
-        return assistant.turnRunner()._streamBaselinesForDisplay(TurnScope::unbound());
+        return assistant.fileBaselines().streamBaselinesForDisplay(TurnScope::unbound());
     });
     if (!withStored)
         return baselines;
     fileDiffCardOverlay(baselines, "user baselines", [&assistant] {
-        return assistant.turnRunner()._userBaselinesForPendingTurn(TurnScope::unbound());
+        return assistant.fileBaselines().userBaselinesForPendingTurn(TurnScope::unbound());
     });
     fileDiffCardOverlay(baselines, "chat baselines",
-                        [&assistant] { return assistant.turnRunner()._storedChatFileBaselines(); });
+                        [&assistant] { return assistant.fileBaselines().storedChatFileBaselines(); });
     return baselines;
 }
 

@@ -10,6 +10,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_live_reply_checkpoints.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -28,7 +29,7 @@ void AiAssistantTurnStop::onAppLifecyclePaused()
         return;
     _appPausedAt = Clock::instance().nowMs();
     noteAppNotInFront();
-    m_controller.turnRunner()._pinLiveStreamIntoTranscript();
+    m_controller.turnRunner().units().checkpoints.pinLiveStreamIntoTranscript();
 }
 
 void AiAssistantTurnStop::noteAppNotInFront() { _appNotInFront = true; }

@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_agent_branches.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -185,7 +186,8 @@ QCoro::Task<void> AiAssistantChat::deleteChat(QString chatId)
     AiAssistantToolsSend &send = m_controller->toolsSend();
     _pendingDeleteChatIds.insert(id);
     if (_projectId && !_projectId->isEmpty())
-        spawn(m_controller->turnRunner()._discardAgentBranch(id, *_projectId), QStringLiteral("deleteChat"));
+        spawn(m_controller->turnRunner().units().agentBranches.discardAgentBranch(id, *_projectId),
+              QStringLiteral("deleteChat"));
 
     AiChatMessageSnapshotCache::instance().remove(id);
     AiChatFirstPaintStore(m_storage).remove(id);

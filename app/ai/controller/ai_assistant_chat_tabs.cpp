@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_agent_branches.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
@@ -55,11 +56,11 @@ void AiAssistantChat::selectChat(const QString &chatId)
             QMetaObject::invokeMethod(
                 context,
                 [controller, chatId, openProject, listBranches, checkoutMoved] {
-                    AiTurnRunner &runner = controller->turnRunner();
+                    AiAgentBranches &branches = controller->turnRunner().units().agentBranches;
                     if (listBranches)
-                        spawn(runner._refreshAgentBranches(chatId, openProject), QStringLiteral("selectChat"));
+                        spawn(branches.refreshAgentBranches(chatId, openProject), QStringLiteral("selectChat"));
                     if (checkoutMoved)
-                        spawn(runner._reloadEditorForAgentBranch(openProject), QStringLiteral("selectChat"));
+                        spawn(branches.reloadEditorForAgentBranch(openProject), QStringLiteral("selectChat"));
                 },
                 Qt::QueuedConnection);
         }

@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -180,7 +181,7 @@ QCoro::Task<void> AiAssistantDelivery::_resumeFromCheckpoint(QString chatId, AiC
     }
     if (lifecycle == AiCursorRunLifecycle::running || lifecycle == AiCursorRunLifecycle::finished) {
         QCoro::Task<bool> following =
-            runner._followLiveCloudRun(chatId, checkpoint.projectId, checkpoint.runId, messageId);
+            runner.followLiveCloudRun(chatId, checkpoint.projectId, checkpoint.runId, messageId);
         (void)co_await std::move(following);
         co_return;
     }
@@ -262,7 +263,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
 
     AiTurnRunner &runner = m_controller.turnRunner();
     if (m_core.gateway().isUnreachable()) {
-        runner._stopTurnBecauseWorkspaceDropped(chatId, messageId);
+        runner.units().startDisplay.stopTurnBecauseWorkspaceDropped(chatId, messageId);
         co_return std::nullopt;
     }
 
@@ -313,7 +314,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
                 _stickyAgentIdsByChatId.insert(chatId, checkpoint->agentId->trimmed());
             _clearDeliveryErrorForUserMessage(messageId);
             QCoro::Task<bool> following =
-                runner._followLiveCloudRun(chatId, checkpoint->projectId, runId, messageId);
+                runner.followLiveCloudRun(chatId, checkpoint->projectId, runId, messageId);
             followed = co_await std::move(following);
             if (!followed) {
                 _completeAgentTurn(chatId);

@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_files.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
@@ -118,7 +119,7 @@ void AiAssistantToolsSend::_recordConversationEditedFile(const QString &chatId, 
         m_core._notifyUi();
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
     if (session && session->isBusy())
-        m_controller.turnRunner()._ensureLiveFileDiffCardForPath(chat, resolved);
+        m_controller.turnRunner().units().files.ensureLiveFileDiffCardForPath(chat, resolved);
 }
 
 void AiAssistantToolsSend::noteDiskEditDuringActiveTurn(const QString &path)

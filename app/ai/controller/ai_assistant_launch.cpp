@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_model_catalog.h"
@@ -157,7 +158,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     turn.currentStreamText.clear();
     turn.cursorOrchestrationDisplayActive = true;
     m_controller.streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant…"));
-    runner._armStartAttachTimeout(scope);
+    runner.units().startDisplay.armStartAttachTimeout(scope);
     auto completer = std::make_shared<QPromise<void>>();
     completer->start();
     turn.agentTurnCompleter = completer;
@@ -253,7 +254,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
 
     if (AiCursorSendImagesHelper::hasStageableMedia(attachments) && staged.isEmpty()) {
         const QString code = _attachmentStageErrorCode(stageError);
-        runner._setCursorComposerError(scope, code);
+        runner.units().startDisplay.setCursorComposerError(scope, code);
         QString shown = m_core._turn(scope).composerError.value_or(QString()).trimmed();
         if (shown.isEmpty())
             shown = AiCursorDeliveryHelper::userMessageFor(code);
@@ -282,7 +283,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     std::exception_ptr failure;
     m_core._turn(scope).endedOnFailure = false;
     try {
-        QCoro::Task<void> running = runner._startAgentStream(chatId, contents, images, projectId);
+        QCoro::Task<void> running = runner.startAgentStream(chatId, contents, images, projectId);
         co_await std::move(running);
         if (!*alive)
             co_return;
@@ -355,7 +356,7 @@ void AiAssistantToolsSend::_publishChatVideoReadStep(const TurnScope &scope, con
     AiTurnRunner &runner = m_controller.turnRunner();
     m_core._turn(scope).materializeWholeStreamingLegText();
     turn.cachedStreamingStatusLabel = AiChatVideoReadHelper::userLabel(step);
-    runner._patchLiveProcessLogDisplay(scope);
+    runner.units().startDisplay.patchLiveProcessLogDisplay(scope);
 }
 
 // ---- Runner wait line ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_files.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/clock.h"
@@ -332,7 +333,7 @@ QCoro::Task<void> AiAssistantToolsSend::pullChangedCloudPath(QString path)
     const QString relative = CloudWorkspaceHelper::toProjectRelativePath(path);
     if (relative.isEmpty() || _pendingCloudPullPaths.removeAll(relative) == 0)
         co_return;
-    QCoro::Task<void> pull = m_controller.turnRunner()._pullCloudEditIntoWorkspace(
+    QCoro::Task<void> pull = m_controller.turnRunner().units().files.pullCloudEditIntoWorkspace(
         TurnScope::unbound(), QStringList{relative}, true);
     co_await std::move(pull);
 }

@@ -421,7 +421,7 @@ QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
     if (runId.isEmpty() || projectId.isEmpty() || userMessageId.isEmpty() || busy())
         co_return;
     QCoro::Task<bool> following =
-        m_controller->turnRunner()._followLiveCloudRun(chatId, projectId, runId, userMessageId);
+        m_controller->turnRunner().followLiveCloudRun(chatId, projectId, runId, userMessageId);
     co_await std::move(following);
 }
 

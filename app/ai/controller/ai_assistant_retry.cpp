@@ -11,6 +11,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -68,7 +69,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::retryAssistantResponse
     const std::optional<QString> selected = chat.selectedChatId();
     if (_gatewayUnreachable()) {
         if (selected && !selected->isEmpty())
-            m_controller.turnRunner()._stopTurnBecauseWorkspaceDropped(*selected, userMessageId);
+            m_controller.turnRunner().units().startDisplay.stopTurnBecauseWorkspaceDropped(*selected, userMessageId);
         co_return std::nullopt;
     }
 

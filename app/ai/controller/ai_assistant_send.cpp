@@ -13,6 +13,7 @@
 #include "app/ai/controller/ai_outgoing_user_message.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -82,7 +83,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
         co_return kSendStartConversation;
 
     if (_gatewayUnreachable()) {
-        m_controller.turnRunner()._stopTurnBecauseWorkspaceDropped(chatId);
+        m_controller.turnRunner().units().startDisplay.stopTurnBecauseWorkspaceDropped(chatId);
         co_return AiCursorDeliveryHelper::userMessageFor(QStringLiteral("workspace_gateway_unreachable"));
     }
 

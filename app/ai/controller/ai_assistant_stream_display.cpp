@@ -7,6 +7,9 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
+#include "app/ai/controller/ai_live_reply_checkpoints.h"
+#include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_command_status_label.h"
@@ -25,8 +28,9 @@
 namespace orvane {
 
 AiAssistantStreamDisplay::AiAssistantStreamDisplay(ControllerAiAssistant &controller, AiAssistantCore &core,
-                                                   const AiChatSelection &chats)
-    : m_controller(controller), m_core(core), m_chats(chats), m_alive(std::make_shared<bool>(true))
+                                                   const AiChatSelection &chats, AiTurnFileBaselines &baselines)
+    : m_controller(controller), m_core(core), m_chats(chats), m_baselines(baselines),
+      m_alive(std::make_shared<bool>(true))
 {
 }
 
@@ -180,7 +184,7 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
     // The worker only learns whether a file had a before text, never the
     // text itself: the runner's map holds markers for the paths the reply names.
     const QMap<QString, QString> markers =
-        m_controller.turnRunner()._lightweightStreamBaselinesForParse(scope, request.content);
+        m_baselines.lightweightStreamBaselinesForParse(scope, request.content);
     request.existingFiles.clear();
     for (auto it = markers.cbegin(); it != markers.cend(); ++it)
         request.existingFiles.append({it.key(), it.value()});
@@ -234,7 +238,7 @@ void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &sc
         return;
     turn.lastStreamDisplayFingerprint = fingerprint;
     _notifyStreamSurface(turn.chatId);
-    m_controller.turnRunner()._scheduleInFlightTranscriptCheckpoint(scope);
+    m_controller.turnRunner().units().checkpoints.scheduleInFlightTranscriptCheckpoint(scope);
 }
 
 void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
@@ -290,13 +294,13 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
     if (session && session->isBusy()) {
         _ensureMinimumStreamingChrome(*session);
-        AiTurnRunner &runner = m_controller.turnRunner();
-        m_core._runWithTurnSync(chat, [this, &runner](const TurnScope &scope) {
+        AiTurnStartDisplay &startDisplay = m_controller.turnRunner().units().startDisplay;
+        m_core._runWithTurnSync(chat, [this, &startDisplay](const TurnScope &scope) {
             AiActiveTurnSession &turn = m_core._turn(scope);
             turn.materializeWholeStreamingLegText();
             if (!turn.currentStreamText.trimmed().isEmpty()
                 && AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
-                runner._patchLiveProcessLogDisplay(scope);
+                startDisplay.patchLiveProcessLogDisplay(scope);
             const QString label = turn.cachedStreamingStatusLabel.value_or(QString()).trimmed();
             if (label.isEmpty())
                 return;

@@ -17,6 +17,7 @@ namespace orvane {
 class AiActiveTurnSession;
 class AiAssistantCore;
 class AiChatSelection;
+class AiTurnFileBaselines;
 class ControllerAiAssistant;
 struct TurnScope;
 
@@ -31,7 +32,8 @@ class AiAssistantStreamDisplay {
 public:
     static constexpr qint64 kRefreshIntervalMs = 500;
 
-    AiAssistantStreamDisplay(ControllerAiAssistant &controller, AiAssistantCore &core, const AiChatSelection &chats);
+    AiAssistantStreamDisplay(ControllerAiAssistant &controller, AiAssistantCore &core, const AiChatSelection &chats,
+                             AiTurnFileBaselines &baselines);
 
     // Least time between two full parses of a reply of `length` characters.
     static qint64 fullParseIntervalMs(qsizetype length);
@@ -114,6 +116,7 @@ private:
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
     const AiChatSelection &m_chats;
+    AiTurnFileBaselines &m_baselines;
     // Parses finishing on a worker after the controller went see it expired.
     std::shared_ptr<bool> m_alive;
 };

@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/ai_live_reply_checkpoints.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/spawn.h"
@@ -88,7 +89,8 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         const bool seal = options.sealPartialStreamOnAbort
                           || AiCursorTurnFailureHelper::shouldSealInFlightStream(startedRun, streamText);
         if (runner && seal && !projectId.isEmpty())
-            runner->_sealInFlightStreamForUserInterrupt(chatId, turn.streamDisplayCache, projectId, streamText);
+            runner->units().checkpoints.sealInFlightStreamForUserInterrupt(chatId, turn.streamDisplayCache, projectId,
+                                                                           streamText);
 
         if (runner && options.asUserInterrupt)
             spawn(runner->cancelActiveCursorRun(chatId), QStringLiteral("_abortActiveTurn"));

@@ -14,6 +14,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/core/app_container.h"
 #include "app/platform/get_storage_helper.h"
@@ -42,7 +43,9 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
       m_toolsSend(std::make_unique<AiAssistantToolsSend>(*this, *m_core)),
-      m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*this, *m_core, *m_chat)),
+      m_fileBaselines(
+          std::make_unique<AiTurnFileBaselines>(*m_core, *m_toolsSend, *m_transcript, *m_environment)),
+      m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*this, *m_core, *m_chat, *m_fileBaselines)),
       m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core)),
       m_settlement(
           std::make_unique<AiTurnBillingSettlement>(*m_core, *m_environment, std::move(billingIntentStore))),

@@ -44,6 +44,7 @@ class AiPromptQueueStore;
 class AiSurfaceNotifier;
 class AiTurnBillingIntentStore;
 class AiTurnBillingSettlement;
+class AiTurnFileBaselines;
 class AiTurnRunner;
 struct AiPromptOptimizationPreflight;
 class GetStorageHelper;
@@ -77,6 +78,8 @@ public:
     AiAssistantTranscript &transcript() { return *m_transcript; }
     AiAssistantToolsSend &toolsSend() { return *m_toolsSend; }
     AiAssistantStreamDisplay &streamDisplay() { return *m_streamDisplay; }
+    // The before texts of the files turns edit, for the diff cards.
+    AiTurnFileBaselines &fileBaselines() { return *m_fileBaselines; }
     AiAssistantToolsCore &toolsCore() { return *m_toolsCore; }
     AiAssistantBilling &billing() { return *m_billing; }
     AiTurnBillingSettlement &settlement() { return *m_settlement; }
@@ -386,6 +389,7 @@ private:
     std::unique_ptr<AiAssistantCore> m_core;
     std::unique_ptr<AiAssistantTranscript> m_transcript;
     std::unique_ptr<AiAssistantToolsSend> m_toolsSend;
+    std::unique_ptr<AiTurnFileBaselines> m_fileBaselines;
     std::unique_ptr<AiAssistantStreamDisplay> m_streamDisplay;
     std::unique_ptr<AiAssistantToolsCore> m_toolsCore;
     // Before billing, which opens the intents of the turns it bills.

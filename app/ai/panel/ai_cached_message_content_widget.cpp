@@ -7,7 +7,7 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
-#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
@@ -125,7 +125,7 @@ void AiCachedMessageContentWidget::setInputs(AiCachedMessageContentInputs inputs
 QMap<QString, QString> AiCachedMessageContentWidget::_fileBaselinesOf(ControllerAiAssistant &controller,
                                                                      const MessageModel &message)
 {
-    return controller.turnRunner().fileBaselinesForDisplayCache(message.uid, message.fileBaselines);
+    return controller.fileBaselines().fileBaselinesForDisplayCache(message.uid, message.fileBaselines);
 }
 
 QMap<QString, QString> AiCachedMessageContentWidget::_fileBaselines() const

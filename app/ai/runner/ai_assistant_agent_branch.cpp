@@ -32,15 +32,19 @@ bool agentBranchUnsettled(const QString &status)
 
 QString AiAssistantAgentBranch::lastEditorReloadChatId;
 
-AiAssistantAgentBranch::AiAssistantAgentBranch(ControllerAiAssistant &controller) : m_controller(controller) {}
+AiAssistantAgentBranch::AiAssistantAgentBranch(ControllerAiAssistant &controller)
+    : m_controller(controller), m_core(controller.core()), m_chat(controller.chat()),
+      m_environment(controller.environment())
+{
+}
 
 AiAssistantAgentBranch::~AiAssistantAgentBranch() { *m_alive = false; }
 
-AiRunnerOwner AiAssistantAgentBranch::_owner() const { return {m_alive, m_controller.core().aliveFlag()}; }
+AiRunnerOwner AiAssistantAgentBranch::_owner() const { return {m_alive, m_core.aliveFlag()}; }
 
 QString AiAssistantAgentBranch::_selectedChatId() const
 {
-    return m_controller.chat().selectedChatId().value_or(QString()).trimmed();
+    return m_chat.selectedChatId().value_or(QString()).trimmed();
 }
 
 bool AiAssistantAgentBranch::_stillCurrent(int generation, const QString &chatId) const
@@ -53,8 +57,8 @@ void AiAssistantAgentBranch::noteAgentBranchOpened(const QString &chatId, const 
     if (_selectedChatId() == chatId.trimmed())
         AgentBranchSession::select(chatId, projectId);
     if (AgentBranchSession::markOpen(chatId, projectId))
-        spawn(_reloadEditorForAgentBranch(projectId), QStringLiteral("noteAgentBranchOpened"));
-    m_controller.core()._notifyUi();
+        spawn(reloadEditorForAgentBranch(projectId), QStringLiteral("noteAgentBranchOpened"));
+    m_core._notifyUi();
 }
 
 QCoro::Task<void> AiAssistantAgentBranch::_finishAgentBranch(QString chatId, QString projectId)
@@ -66,7 +70,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_finishAgentBranch(QString chatId, QSt
     std::optional<QString> failure;
     const AiRunnerOwner owner = _owner();
     try {
-        QCoro::Task<QString> finish = m_controller.core().gateway().finishAgentBranch(project, chat, true);
+        QCoro::Task<QString> finish = m_core.gateway().finishAgentBranch(project, chat, true);
         const QString status = co_await std::move(finish);
         if (owner.gone())
             co_return;
@@ -80,7 +84,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_finishAgentBranch(QString chatId, QSt
         AiAssistantCore::logFailure(QStringLiteral("_finishAgentBranch"), errorWithStack(*failure));
 }
 
-QCoro::Task<void> AiAssistantAgentBranch::_discardAgentBranch(QString chatId, QString projectId)
+QCoro::Task<void> AiAssistantAgentBranch::discardAgentBranch(QString chatId, QString projectId)
 {
     const QString chat = chatId.trimmed();
     const QString project = projectId.trimmed();
@@ -88,7 +92,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_discardAgentBranch(QString chatId, QS
         co_return;
     const AiRunnerOwner owner = _owner();
     try {
-        QCoro::Task<Json> discard = m_controller.core().gateway().discardAgentBranch(project, chat);
+        QCoro::Task<Json> discard = m_core.gateway().discardAgentBranch(project, chat);
         const Json reply = co_await std::move(discard);
         if (owner.gone())
             co_return;
@@ -118,19 +122,19 @@ QCoro::Task<void> AiAssistantAgentBranch::_applyAgentBranchResult(QString chatId
     const bool reload = status == QLatin1String("missing") ? wasTracked : agentBranchSettled(status);
     if (reload) {
         const AiRunnerOwner owner = _owner();
-        QCoro::Task<void> reloaded = _reloadEditorForAgentBranch(projectId);
+        QCoro::Task<void> reloaded = reloadEditorForAgentBranch(projectId);
         co_await std::move(reloaded);
         if (owner.gone())
             co_return;
     }
-    m_controller.core()._notifyUi();
+    m_core._notifyUi();
 }
 
-QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, QString projectId)
+QCoro::Task<void> AiAssistantAgentBranch::refreshAgentBranches(QString chatId, QString projectId)
 {
     try {
         const AiRunnerOwner owner = _owner();
-        QCoro::Task<QStringList> listing = m_controller.core().gateway().listAgentBranches(projectId);
+        QCoro::Task<QStringList> listing = m_core.gateway().listAgentBranches(projectId);
         const QStringList open = co_await std::move(listing);
         if (owner.gone())
             co_return;
@@ -140,26 +144,26 @@ QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, 
         // listing alone then moves the checkout, and the editor must follow.
         AgentBranchSession::select(chatId, projectId);
         if (AgentBranchSession::checkoutChatId(projectId) != before) {
-            QCoro::Task<void> reloaded = _reloadEditorForAgentBranch(projectId);
+            QCoro::Task<void> reloaded = reloadEditorForAgentBranch(projectId);
             co_await std::move(reloaded);
             if (owner.gone())
                 co_return;
         }
-        m_controller.core()._notifyUi();
+        m_core._notifyUi();
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_refreshAgentBranches"),
                                     errorWithStack(errorText(std::current_exception())));
     }
 }
 
-QCoro::Task<void> AiAssistantAgentBranch::_reloadEditorForAgentBranch(QString projectId)
+QCoro::Task<void> AiAssistantAgentBranch::reloadEditorForAgentBranch(QString projectId)
 {
     const int generation = AgentBranchSession::reloadGeneration();
     const QString chat = _selectedChatId();
     if (generation == AgentBranchSession::lastEditorReloadGeneration && chat == lastEditorReloadChatId)
         co_return;
     const AiRunnerOwner owner = _owner();
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     const bool busy = m_controller.anyAgentWorkBusy() || ide.isPreviewBuildStarting();
     QCoro::Task<void> settle = Clock::delay(busy ? kBusyReloadDelayMs : kReloadDelayMs);
     co_await std::move(settle);
@@ -207,7 +211,7 @@ QCoro::Task<bool> AiAssistantAgentBranch::_reloadOnePath(QString projectId, QStr
         if (owner.gone() || !_stillCurrent(generation, chatId))
             co_return false;
     }
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     ide.reloadPathsFromDisk(QStringList{path});
     ide.notifyProjectTreeChanged();
     co_return true;

@@ -17,6 +17,11 @@
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/ai/model/ai_skill_records.h"
+#include "app/ai/runner/ai_assistant_agent_branch.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
+#include "app/ai/runner/ai_assistant_stack_infrastructure.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -33,19 +38,41 @@
 namespace orvane {
 
 AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
-    : m_controller(controller), m_billing(controller.billing()), m_streamDisplay(controller.streamDisplay()),
-      m_service(service)
+    : m_controller(controller), m_core(controller.core()), m_chat(controller.chat()),
+      m_transcript(controller.transcript()), m_delivery(controller.delivery()),
+      m_environment(controller.environment()), m_toolsCore(controller.toolsCore()),
+      m_toolsSend(controller.toolsSend()), m_turnStop(controller.turnStop()), m_settlement(controller.settlement()),
+      m_baselines(controller.fileBaselines()),
+      m_billing(controller.billing()), m_streamDisplay(controller.streamDisplay()), m_service(service),
+      m_infrastructure(std::make_unique<AiAssistantStackInfrastructure>(m_core, m_environment, service)),
+      m_files(std::make_unique<AiAssistantTurnFiles>(m_core, m_toolsSend, m_toolsCore, m_environment, m_streamDisplay,
+                                                     m_baselines)),
+      m_checkpoints(std::make_unique<AiAssistantLiveReplyCheckpoints>(*this, m_core, m_chat, m_transcript)),
+      m_startDisplay(std::make_unique<AiAssistantTurnStartDisplay>(*this, m_core, m_chat, m_delivery, m_streamDisplay,
+                                                                   m_toolsCore, m_turnStop, m_baselines))
 {
 }
 
-AiAssistantCore &AiAssistantCursorStream::core() const { return m_controller.core(); }
+AiAssistantCursorStream::~AiAssistantCursorStream() { *m_alive = false; }
+
+AiTurnRunnerUnits AiAssistantCursorStream::units()
+{
+    return {branches(), *m_infrastructure, *m_files, *m_checkpoints, *m_startDisplay};
+}
+
+QCoro::Task<void> AiAssistantCursorStream::flushInFlightTranscriptsForExit()
+{
+    return m_checkpoints->flushInFlightTranscriptsForExit();
+}
+
+AiAssistantCore &AiAssistantCursorStream::core() const { return m_core; }
 
 AiRunnerOwner AiAssistantCursorStream::_owner() const { return {m_alive, core().aliveFlag()}; }
 
 // ---- Running one turn --------------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QList<AiChatContent> contents,
-                                                             QList<CursorSendImage> images, QString projectId)
+QCoro::Task<void> AiAssistantCursorStream::startAgentStream(QString chatId, QList<AiChatContent> contents,
+                                                            QList<CursorSendImage> images, QString projectId)
 {
     const QString chat = chatId.trimmed();
     if (chat.isEmpty())
@@ -74,10 +101,10 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_return;
     }
     if (core()._isUserAbortedTurn(scope.chatId)) {
-        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(scope.chatId);
+        m_turnStop._finalizeAbortedOutgoingPipeline(scope.chatId);
         co_return;
     }
-    const QString projectRoot = m_controller.toolsCore()._projectRootForTurn(scope.chatId, projectId);
+    const QString projectRoot = m_toolsCore._projectRootForTurn(scope.chatId, projectId);
     if (projectRoot.trimmed().isEmpty()) {
         const QString notReady = QStringLiteral("Project folder is not ready on disk. Export or open the project, then retry.");
         core()._setComposerError(scope, notReady);
@@ -126,7 +153,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (owner.gone())
         co_return;
     if (unhealthy) {
-        _setCursorComposerError(scope, *unhealthy);
+        m_startDisplay->setCursorComposerError(scope, *unhealthy);
         QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *unhealthy, projectId);
         co_await std::move(failed);
         co_return;
@@ -140,7 +167,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         AiActiveTurnSession &fresh = core()._turn(scope);
         fresh.streamSubscription.reset();
         fresh.lastTouches.clear();
-        const QString resolvedModel = m_controller.chat()._resolvedFirebaseModelId();
+        const QString resolvedModel = m_chat._resolvedFirebaseModelId();
         fresh.modelId = resolvedModel;
         const std::optional<AiModelOption> option = AiModelCatalog::findById(resolvedModel);
         fresh.modelLabel = option ? option->label : resolvedModel;
@@ -148,12 +175,12 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         fresh.cursorOrchestrationDisplayActive = true;
     }
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
-    _armStartAttachTimeout(scope);
+    m_startDisplay->armStartAttachTimeout(scope);
 
     // A new prompt is checked against the budget before any token is held;
     // a restart of the same prompt was checked when it first went out.
-    if (!m_controller.toolsSend()._restartSamePrompt) {
-        QCoro::Task<bool> fits = m_controller.toolsCore().finalizeContextBudgetForCursorSend(scope.chatId);
+    if (!m_toolsSend._restartSamePrompt) {
+        QCoro::Task<bool> fits = m_toolsCore.finalizeContextBudgetForCursorSend(scope.chatId);
         const bool budgetAllows = co_await std::move(fits);
         if (owner.gone())
             co_return;
@@ -187,7 +214,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
     core()._notifyUi();
     // The turn's working folder: the chat's own project, else the one it was started in.
-    const QString workingDirectory = m_controller.toolsCore()._agentCwdForChat(scope.chatId, projectRoot);
+    const QString workingDirectory = m_toolsCore._agentCwdForChat(scope.chatId, projectRoot);
     {
         QCoro::Task<void> planned = _runOrvaneTurnPlannerIfNeeded(scope, _extractLatestUserPrompt(contents));
         co_await std::move(planned);
@@ -195,17 +222,17 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     // A re-sent prompt found the project prepared when it first went out.
-    const bool restartSamePrompt = m_controller.toolsSend()._restartSamePrompt;
-    m_controller.toolsSend()._restartSamePrompt = false;
+    const bool restartSamePrompt = m_toolsSend._restartSamePrompt;
+    m_toolsSend._restartSamePrompt = false;
     // The private skill context goes with the run; what it costs counts
     // against the chat's context.
-    m_controller.chat().refreshEffectiveSkill(false);
+    m_chat.refreshEffectiveSkill(false);
     const OrvaneCursorSkillContext skillContext = m_service.prepareTurn(
         workingDirectory, core()._selectedProjectTypeId().value_or(QString()),
         AiSkillTurnSignals::forMode(QString()), QStringList());
-    m_controller.toolsCore()._skillPromptTokensByChatId.insert(scope.chatId,
+    m_toolsCore._skillPromptTokensByChatId.insert(scope.chatId,
                                                               _skillPromptTokensForContext(skillContext.text));
-    QCoro::Task<void> usage = m_controller.toolsCore()._persistContextUsageForChat(scope.chatId);
+    QCoro::Task<void> usage = m_toolsCore._persistContextUsageForChat(scope.chatId);
     co_await std::move(usage);
     if (owner.gone())
         co_return;
@@ -214,10 +241,10 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     const QString body = _extractUserRequestBody(prompt);
     const QString projectTypeId = core()._selectedProjectTypeId().value_or(QString());
     if (restartSamePrompt) {
-        _stackMeta = OrvaneStackMetaHelper::resolve(workingDirectory, projectTypeId);
+        m_infrastructure->resolveStackMeta(workingDirectory, projectTypeId);
     } else {
-        QCoro::Task<void> prepared =
-            _prepareOrvaneCursorStackInfrastructure(workingDirectory, projectTypeId, body.isEmpty() ? prompt : body);
+        QCoro::Task<void> prepared = m_infrastructure->prepareOrvaneCursorStackInfrastructure(
+            workingDirectory, projectTypeId, body.isEmpty() ? prompt : body);
         co_await std::move(prepared);
     }
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
@@ -225,7 +252,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
-        core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+        core()._turn(scope).effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
     const QString requestText = body.isEmpty() ? prompt : body;
     QCoro::Task<std::optional<QString>> resuming =
         _resolveHarnessResumeSection(scope, core()._turn(scope).activeTurnPlan, requestText);
@@ -240,7 +267,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     const AiActiveTurnSession &starting = core()._turn(scope);
-    const QString modelId = starting.modelId.value_or(m_controller.chat()._resolvedFirebaseModelId());
+    const QString modelId = starting.modelId.value_or(m_chat._resolvedFirebaseModelId());
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);
@@ -255,20 +282,20 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
 void AiAssistantCursorStream::_rebindLiveAnswersOnSeal(const QString &chatId, const QString &messageId)
 {
     // Answers on the live reply are those of the chat on screen.
-    if (m_controller.chat().selectedChatId() == chatId)
-        m_controller.toolsSend()._rebindStreamingQuestionAnswers(messageId);
+    if (m_chat.selectedChatId() == chatId)
+        m_toolsSend._rebindStreamingQuestionAnswers(messageId);
 }
 
 // ---- Pieces the other operations call -------------------------------------------------
 
 QCoro::Task<void> AiAssistantCursorStream::cancelActiveCursorRun(QString chatId)
 {
-    if (m_controller.turnStop().quitKeepsCloudTurn())
+    if (m_turnStop.quitKeepsCloudTurn())
         co_return;
     const QString chat = chatId.trimmed();
     if (!chat.isEmpty()) {
         // A run left running on the project machine is the machine's to end.
-        if (m_controller.delivery()._detachedCloudRunChatIds.contains(chat))
+        if (m_delivery._detachedCloudRunChatIds.contains(chat))
             co_return;
         QCoro::Task<void> one = _cancelCursorRunForChat(chat);
         co_await std::move(one);
@@ -288,8 +315,8 @@ QCoro::Task<void> AiAssistantCursorStream::cancelActiveCursorRun(QString chatId)
 QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatId)
 {
     // Quitting may begin while an earlier chat's cancel is on its way.
-    if (m_controller.turnStop().quitKeepsCloudTurn()
-        || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
+    if (m_turnStop.quitKeepsCloudTurn()
+        || m_delivery._detachedCloudRunChatIds.contains(chatId))
         co_return;
     if (const auto inFlight = _cancelsInFlight.constFind(chatId); inFlight != _cancelsInFlight.cend()) {
         QFuture<void> sent = *inFlight;
@@ -305,7 +332,7 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     const QString runId = session->runId.value_or(QString()).trimmed();
     QString projectId = session->projectId.value_or(QString()).trimmed();
     if (projectId.isEmpty())
-        projectId = m_controller.chat()._projectId.value_or(QString()).trimmed();
+        projectId = m_chat._projectId.value_or(QString()).trimmed();
     if ((!turnId.isEmpty() || !runId.isEmpty()) && !projectId.isEmpty()) {
         bool cancelled = false;
         const AiRunnerOwner owner = _owner();
@@ -334,32 +361,6 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     session->activeToolCallIds.clear();
 }
 
-void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, const QString &errorOrCode)
-{
-    const QString raw = SecretRedaction::redact(errorOrCode.trimmed());
-    const QString shownRaw = core()._composerErrorRaw(scope).value_or(QString());
-    // A provider refusal (a bad key, a spent limit) says what the user must
-    // do; a transport hiccup after it would hide that.
-    if (!AiCursorDeliveryHelper::isBlockingProviderError(raw)
-        && AiCursorDeliveryHelper::shouldKeepExistingComposerError(shownRaw, raw)) {
-        AiCursorDeliveryHelper::logInternalError(raw);
-        return;
-    }
-    core()._setComposerErrorRaw(scope, raw.isEmpty() ? std::nullopt : std::optional<QString>(raw));
-    AiCursorDeliveryHelper::logInternalError(raw);
-    if (raw.toLower().contains(QLatin1String("insufficient_tokens"))) {
-        core()._setStreamBillingHalted(scope, true);
-        core()._turn(scope).cachedStreamingStatusLabel.reset();
-    }
-    if (_shouldSurfaceLandedTransportComposerError(scope, raw))
-        core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
-    QString chat = scope.chatId;
-    if (chat.isEmpty())
-        chat = m_controller.chat().selectedChatId().value_or(QString());
-    if (!chat.isEmpty() && AiCursorDeliveryHelper::isRecoverableInChat(raw))
-        _freshSendChatIds.insert(chat);
-    core()._notifyUi();
-}
 
 // ---- Pure helpers ---------------------------------------------------------------------------
 

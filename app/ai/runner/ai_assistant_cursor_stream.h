@@ -2,9 +2,11 @@
 
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_stream_handler.h"
+#include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/model/ai_context_working_memory.h"
+#include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_project_records.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/ai/runner/ai_runner_owner.h"
@@ -30,10 +32,23 @@
 namespace orvane {
 
 class AiAssistantAgentBranch;
+class AiAssistantLiveReplyCheckpoints;
+class AiAssistantStackInfrastructure;
+class AiAssistantTurnFiles;
+class AiAssistantTurnStartDisplay;
 class AiAssistantBilling;
-class AiAssistantStreamDisplay;
+class AiAssistantChat;
 class AiAssistantCore;
+class AiAssistantDelivery;
+class AiAssistantEnvironment;
+class AiAssistantStreamDisplay;
+class AiAssistantToolsCore;
+class AiAssistantToolsSend;
+class AiAssistantTranscript;
+class AiAssistantTurnStop;
 class AiCursorRunLeg;
+class AiTurnBillingSettlement;
+class AiTurnFileBaselines;
 
 // The agent turn runner: opens the billed turn, starts the run on the
 // workspace gateway, folds its events into the chat's turn session and, at
@@ -43,20 +58,32 @@ class AiCursorRunLeg;
 class AiAssistantCursorStream final : public AiTurnRunner {
 public:
     AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service);
-    ~AiAssistantCursorStream() override { *m_alive = false; }
+    ~AiAssistantCursorStream() override;
 
-    QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
-                                        QString projectId) override;
+    QCoro::Task<void> startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
+                                       QString projectId) override;
     QCoro::Task<void> cancelActiveCursorRun(QString chatId) override;
-    void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) override;
-    void _patchLiveProcessLogDisplay(const TurnScope &scope) override;
-    void _armStartAttachTimeout(const TurnScope &scope) override;
-    void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
-                                          const std::optional<QString> &userMessageId = std::nullopt) override;
+    QCoro::Task<bool> followLiveCloudRun(QString chatId, QString projectId, QString runId,
+                                         std::optional<QString> userMessageId) override;
+    QCoro::Task<void> flushInFlightTranscriptsForExit() override;
+    AiTurnRunnerUnits units() override;
+
+    // ---- The runner's units ----------------------------------------------------------------
+    // The chats' agent branches and the editor's reloads that follow them.
+    AiAssistantAgentBranch &branches();
+    AiAssistantStackInfrastructure &stackInfrastructure() { return *m_infrastructure; }
+    AiAssistantTurnFiles &turnFiles() { return *m_files; }
+    AiAssistantLiveReplyCheckpoints &checkpoints() { return *m_checkpoints; }
+    AiAssistantTurnStartDisplay &startDisplay() { return *m_startDisplay; }
+
+    // Keeps what a stopped turn streamed as the chat's finished reply, on
+    // this machine and, once, in the chat's documents. False when there is
+    // nothing to keep: no text or project, a delivery error, or a reply the
+    // turn already sealed.
     bool _sealInFlightStreamForUserInterrupt(const QString &chatId, const std::optional<ParsedAiChatDisplay> &display,
-                                             const QString &projectId, const QString &streamText) override;
-    QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
-                                          std::optional<QString> userMessageId) override;
+                                             const QString &projectId, const QString &streamText);
+    // The parse's form of a path-to-text map.
+    static QList<std::pair<QString, QString>> _fileContentsOf(const QMap<QString, QString> &files);
     // Follows a detached chat's run again from its checkpoint, started
     // without waiting. Attempts of one chat are at least 5 s apart: one
     // that comes sooner arms a single timer for the 5-second mark.
@@ -65,24 +92,6 @@ public:
     QHash<QString, qint64> _lastReattachAttemptAt;
     QHash<QString, TimerHandle> _reattachRetryTimers;
     static constexpr qint64 kReattachSpacingMs = 5000;
-    QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
-    void noteAgentBranchOpened(const QString &chatId, const QString &projectId) override;
-    QCoro::Task<void> _refreshAgentBranches(QString chatId, QString projectId) override;
-    QCoro::Task<void> _reloadEditorForAgentBranch(QString projectId) override;
-    // The chats' agent branches and the editor's reloads that follow them.
-    AiAssistantAgentBranch &branches();
-    QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
-    void _pinLiveStreamIntoTranscript() override;
-    void _scheduleInFlightTranscriptCheckpoint(const TurnScope &scope) override;
-    QCoro::Task<void> flushInFlightTranscriptsForExit() override;
-    QMap<QString, QString> _lightweightStreamBaselinesForParse(const TurnScope &scope, const QString &text) override;
-    QMap<QString, QString> fileBaselinesForDisplayCache(const QString &messageId,
-                                                        const QMap<QString, QString> &baselines) override;
-    QMap<QString, QString> fileBaselinesForResponse(const QString &messageId, const QString &text,
-                                                    const QMap<QString, QString> &stored) override;
-    QMap<QString, QString> existingFilesForResponse(const QString &messageId, const QString &text,
-                                                    const QMap<QString, QString> &stored) override;
-    QMap<QString, QString> _storedChatFileBaselines() const override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends, then
@@ -163,14 +172,7 @@ public:
     QCoro::Task<std::optional<QString>> _resolveHarnessResumeSection(TurnScope scope, std::optional<AiTurnPlan> plan,
                                                                      QString requestText);
 
-    // ---- The project before and after a run ---------------------------------------------
-    // Before a turn: the generated app's live boot leaves a leftover
-    // template sign-in screen, the design identity is written (locked by the
-    // first request), then the stack is resolved for the task message. Each
-    // writes only what changed; a step that fails is logged and the turn goes on.
-    QCoro::Task<void> _prepareOrvaneCursorStackInfrastructure(QString projectRoot, QString projectTypeId,
-                                                              QString userPrompt);
-    QCoro::Task<void> ensureOrvaneStackInfrastructureForOpenProject() override;
+    // ---- The project after a run --------------------------------------------------------
     // After an editing run of a message that is no work in progress: the
     // run may have put the sign-in boot back, and a project that needs sign-in
     // gets it configured.
@@ -205,22 +207,6 @@ public:
     // Firebase scope overlay names it too.
     std::optional<IntegrationBindingModel> _activeFirebaseBinding;
     bool _activeFirebaseBindingLoaded = false;
-
-    // ---- Checkpoints of the streaming reply and its identity ---------------------------
-    // The chat's live reply into its visible transcript, cached transcript and
-    // local file, never the document store. Unforced it writes only from 40
-    // characters and after a change of 400 since the last checkpoint; forced
-    // it drops the pending timer and writes the file at once.
-    QCoro::Task<void> _flushInFlightTranscriptCheckpoint(QString chatId, bool force = false);
-    QCoro::Task<void> _rememberInFlightAssistantMessage(MessageModel message, QString chatId, bool saveNow);
-    // The session's reply takes the id of its run (`runId` when given: a
-    // done event has already cleared the session's); a reply kept under an
-    // earlier id moves to it.
-    void _bindCloudAssistantDocId(AiActiveTurnSession &session, const std::optional<QString> &runId = std::nullopt);
-    // Moves the chat's reply in the visible transcript, the cached one and
-    // the local file, so that no copy under the old id comes back.
-    void _retargetAssistantMessageId(const QString &chatId, const QString &oldId, const QString &newId,
-                                     const QString &projectId);
 
     // ---- Live display ------------------------------------------------------------------
     void _appendStreamingLegChunk(const TurnScope &scope, const QString &text);
@@ -260,9 +246,6 @@ public:
     // the chat; a finished one becomes the turn's last touch of its file,
     // which is pulled from the cloud workspace at once.
     void _recordCursorEditedFilesFromToolCall(const TurnScope &scope, const CursorStreamEvent &event);
-    // The project-relative form of a path an agent named, or none for one
-    // that leaves the project ("../x", "/etc/passwd"); a refusal is logged.
-    static std::optional<QString> _confinedAgentPath(const QString &path);
     // The chat's agent keeps its own conversation: its next message carries
     // no history. Not after a send marked fresh.
     bool _isStickyAgentFollowUp(const TurnScope &scope) const;
@@ -282,28 +265,6 @@ public:
     // for one; with images a brief is drawn from them first.
     QCoro::Task<QString> _seedReferenceDesignBriefIfNeeded(TurnScope scope, QList<CursorSendImage> images,
                                                            QString message, QString userPrompt);
-    // The pulled texts go to the overlay and the IDE's clean copies; after
-    // the turn (not mid-turn) open editors of them are told to reload.
-    void _applyPulledCloudFiles(const TurnScope &scope, const QString &projectId, const QStringList &pulled,
-                                bool midTurn);
-    // ---- Live file-diff cards -------------------------------------------------------------
-    // While the chat's turn streams, a file the agent edited gets a live
-    // diff card computed on a worker: its baseline against its text now.
-    // One computation per path at a time; a card that already shows a
-    // change is not recomputed. Returns at once.
-    void _ensureLiveFileDiffCardForPath(const QString &chatId, const QString &path) override;
-    // The text the live diff starts from: the turn's stream baseline, the
-    // session's text, the IDE's AI-diff baseline, else its clean copy.
-    std::optional<QString> _memoryBaselineForLiveDiff(const TurnScope &scope, const QString &path) const;
-    // The first file-diff activity of the path; -1 when there is none.
-    static qsizetype _indexOfFileDiffForPath(const AiActivityItemList &activities, const QString &path);
-    // The richer card of the path into the leg text, the activities and the
-    // timeline of the live display; a card no richer than the shown one
-    // changes nothing.
-    void _applyLiveFileDiffCard(const TurnScope &scope, const AiFileDiffActivity &card, const QString &path);
-    QSet<QString> _liveDiffPathsInFlight;
-    // The paths go back to the front of the pending set, in their order.
-    void _requeueCloudPullPaths(const QStringList &paths);
     // The turn's end: in Ask mode what the agent wrote is undone, then every
     // path the turn edited or touched is pulled with all pending ones.
     QCoro::Task<void> _syncWorkspaceAfterCursorTurn(TurnScope scope);
@@ -333,13 +294,6 @@ public:
     // without a run id.
     void _persistDurableCheckpoint(const QString &chatId, const QString &projectId,
                                    const AiActiveTurnSession &session);
-    // A transport error says nothing new once a reply landed, unless the
-    // agent process itself died.
-    bool _shouldSurfaceLandedTransportComposerError(const TurnScope &scope, const QString &raw) const;
-
-    // The open project's stack as the last turn start resolved it; its
-    // overlays close the task message's binding sections.
-    std::optional<OrvaneStackMetaModel> _stackMeta;
     // The stack overlays of the task message, in their order; empty while
     // no stack is known.
     QStringList _stackOverlaysForTaskMessage() const;
@@ -401,52 +355,10 @@ public:
     void _mergeCursorUsage(const TurnScope &scope, const AiCursorUsage &usage, const std::optional<QString> &runId);
 
     // ---- File baselines ------------------------------------------------------------------
-    // A baseline map goes from a project path to the file's text before the
-    // turn's edits: "" when there is none, "\u0001" when one exists but is not
-    // carried (live parses only). Paths the agent writes are matched as
-    // written, normalised (slashes, no leading one) and by their catalog path.
-    //
-    // Records a non-empty text under the path's three forms in the turn's
-    // stream baselines.
-    void _rememberStreamBaseline(const TurnScope &scope, const QString &path, const QString &text);
     void _rememberBaselinesBeforeCloudEdit(const TurnScope &scope, const QStringList &paths);
     // A file the agent starts to write that the workspace did not have: the
     // IDE's review of it starts from an empty text.
     void _rememberNewFileBaseline(const QString &path);
-    // Puts the text (also an empty one) under the path's three forms.
-    void _aliasBaseline(QMap<QString, QString> &map, const QString &path, const QString &text) const;
-    // The value under the exact path, else the normalised one, else the one
-    // key ending in the file name (two different keys: none). An empty value
-    // counts as found.
-    static std::optional<QString> _baselineLookup(const QMap<QString, QString> &map, const QString &path);
-    // The single known project path (files, then overlay) matching the path
-    // or its file name; none when there is none or more than one.
-    std::optional<QString> _catalogPathForBaseline(const QString &path) const;
-    // The file's current text in the session, else empty.
-    QString _sessionContentForBaseline(const QString &path) const;
-    // Paths a reply writes or fences, in order of discovery, without repeats.
-    static QStringList _pathsInStreamResponse(const QString &text);
-    // Those, then the paths it says it explored, read or checked.
-    static QStringList _pathsReferencedInMessage(const QString &text);
-    // The map the live or just-finished turn's diff cards draw from. The
-    // same map object comes back until the set of applied paths changes:
-    // redraws repeat no lookups, disk or HEAD reads.
-    QMap<QString, QString> _streamBaselinesForDisplay(const TurnScope &scope) override;
-    // The baselines stored with the turn's user message.
-    QMap<QString, QString> _userBaselinesForPendingTurn(const TurnScope &scope) const override;
-    // The baselines of the nearest user message before the given one in the
-    // visible transcript.
-    QMap<QString, QString> _userBaselinesBeforeAssistant(const QString &messageId) const;
-    // Those merged with `baselines`: real texts replace, empty ones only
-    // fill paths the user side lacks.
-    QMap<QString, QString> _mergeTurnUserBaselines(const QString &messageId,
-                                                   const QMap<QString, QString> &baselines) const;
-    // What the sealed reply stores: the turn's stream baselines without
-    // protected paths.
-    QMap<QString, QString> _persistedFileBaselines(const TurnScope &scope) const;
-    // Completes those with the old texts the live diff cards showed and the
-    // stream baselines still missing.
-    void _seedPersistedBaselinesFromStreamDisplay(const TurnScope &scope, QMap<QString, QString> &baselines) const;
 
 private:
     QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<AiChatContent> contents, QList<CursorSendImage> images,
@@ -468,8 +380,6 @@ private:
     // The follow once it owns the run under `mark`.
     QCoro::Task<bool> _followTakenRun(TurnScope scope, QString projectId, AiCursorDurableCheckpoint from,
                                       std::optional<QString> userMessageId, quint64 mark);
-    // The parse's form of a path-to-text map.
-    static QList<std::pair<QString, QString>> _fileContentsOf(const QMap<QString, QString> &files);
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
     void _completeTurn(const TurnScope &scope);
@@ -482,9 +392,6 @@ private:
                                      const QString &content) const;
     // The reply's id: the one bound to the run, else a new one.
     QString _replyIdForTurn(const AiActiveTurnSession &turn) const;
-    // The id a checkpoint or a pin keeps the reply under: the run's, else a
-    // random one the run's replaces later.
-    QString _bindInFlightReplyId(AiActiveTurnSession &session);
     // What is stored for `text` under `id`: tidied for history, or a longer
     // copy the chat already holds, with what the new text adds.
     QString _storedReplyText(const QString &chatId, const QString &id, const QString &text) const;
@@ -537,21 +444,24 @@ private:
     // Answers given on the live reply follow it into the stored message.
     void _rebindLiveAnswersOnSeal(const QString &chatId, const QString &messageId);
 
-    // The live diff of one path on a worker, applied to the turn that asked.
-    QCoro::Task<void> _runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
-                                       LiveFileDiffIsolateRequest request, std::optional<QString> cachedText);
-    // The files an event applied count as edited in the chat; on a cloud
-    // project their new text is pulled (deferred while the turn streams).
-    void _noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore);
-    // The cloud project the scope's turn works in, or none for a local one.
-    std::optional<QString> _cloudProjectIdOfTurn(const TurnScope &scope) const;
-
     AiAssistantCore &core() const;
 
     // The runner and its controller, for a chain that starts now.
     AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
+    // The controller's units the turn works with, taken once: the runner
+    // outlives none of them.
+    AiAssistantCore &m_core;
+    AiAssistantChat &m_chat;
+    AiAssistantTranscript &m_transcript;
+    AiAssistantDelivery &m_delivery;
+    const AiAssistantEnvironment &m_environment;
+    AiAssistantToolsCore &m_toolsCore;
+    AiAssistantToolsSend &m_toolsSend;
+    AiAssistantTurnStop &m_turnStop;
+    AiTurnBillingSettlement &m_settlement;
+    AiTurnFileBaselines &m_baselines;
     // The turn's debits and settlement are the billing unit's; the live
     // reply's patches and redraws the stream display's.
     AiAssistantBilling &m_billing;
@@ -562,6 +472,11 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     AiStreamHandler m_handler;
     std::shared_ptr<AiAssistantAgentBranch> m_branches;
+    // The units the controller's own units are handed; made with the runner.
+    std::unique_ptr<AiAssistantStackInfrastructure> m_infrastructure;
+    std::unique_ptr<AiAssistantTurnFiles> m_files;
+    std::unique_ptr<AiAssistantLiveReplyCheckpoints> m_checkpoints;
+    std::unique_ptr<AiAssistantTurnStartDisplay> m_startDisplay;
     std::shared_ptr<FirebaseLoginBridgeServices> m_firebase = std::make_shared<FirebaseLoginBridgeCliServices>();
 };
 

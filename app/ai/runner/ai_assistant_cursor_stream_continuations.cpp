@@ -40,7 +40,7 @@ bool continuationThinkingOpen(const std::optional<ParsedAiChatDisplay> &display)
 
 AiAgentMode AiAssistantCursorStream::_effectiveModeForTurn(const TurnScope &scope) const
 {
-    return core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode);
+    return core()._turn(scope).effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
 }
 
 std::optional<QString> AiAssistantCursorStream::_deliveryContinuationMessage(const TurnScope &scope,
@@ -102,7 +102,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_runDeliveryContinuationsIfNeeded(Tur
         turn.deliveryRetryCount = sent + 1;
         m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Continuing\u2026"));
         core()._notifyUi();
-        QString root = m_controller.toolsCore()._projectRootForTurn(chatId, projectId);
+        QString root = m_toolsCore._projectRootForTurn(chatId, projectId);
         if (root.trimmed().isEmpty())
             root = projectRoot;
         const std::optional<AiCursorTurnModelParams> params = turn.cursorTurnModelParams;

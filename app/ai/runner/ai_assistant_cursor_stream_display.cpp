@@ -8,10 +8,12 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/markup/ai_stream_activity_seal_helper.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/ai/markup/ai_stream_display_refresh_decision.h"
 #include "app/ai/markup/conversation_context_helper.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 
@@ -22,9 +24,6 @@ namespace {
 
 constexpr qint64 kThinkingTipIntervalMs = 280;
 constexpr qint64 kProcessLogIntervalMs = 500;
-// The full parse of a reply this long is the refresh's job; the quick
-// process-log patch would cost more than it saves.
-constexpr qsizetype kProcessLogFullRefreshLength = 24576;
 
 // What is left of `intervalMs` after `elapsedMs`, never less than 1 ms nor
 // more than the interval (a clock set back waits the whole interval).
@@ -143,39 +142,12 @@ void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
     session->processLogPatchTimer.cancel();
     session->processLogPatchTimer = TimerHandle();
     session->lastProcessLogPatchAt = Clock::instance().nowMs();
-    core()._runWithTurnSync(chatId, [this](const TurnScope &scope) { _patchLiveProcessLogDisplay(scope); });
+    core()._runWithTurnSync(chatId,
+                            [this](const TurnScope &scope) { m_startDisplay->patchLiveProcessLogDisplay(scope); });
 }
 
 // ---- Process log, phase and preparation -----------------------------------------------
 
-void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    if (!turn.isStreaming)
-        return;
-    core()._turn(scope).materializeWholeStreamingLegText();
-    const QString &text = turn.currentStreamText;
-    if (text.trimmed().isEmpty())
-        return;
-    if (text.size() >= kProcessLogFullRefreshLength) {
-        m_streamDisplay._refreshStreamDisplayCache(scope);
-        return;
-    }
-    const AiFileContents baselines = _fileContentsOf(_lightweightStreamBaselinesForParse(scope, text));
-    AiFileDiffCache diffCache = turn.streamFileDiffCache;
-    const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplayCache;
-    ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
-        live ? *live : ParsedAiChatDisplay::empty(true), text, baselines, baselines,
-        core()._selectedProjectTypeId(), &diffCache);
-    turn.streamFileDiffCache = std::move(diffCache);
-    // Nothing already shown disappears because this parse missed it.
-    if (live)
-        next = AiStreamActivitySealHelper::mergeDisplay(next, live);
-    next = AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(turn, next);
-    turn.streamDisplayCache = next;
-    m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
-    m_controller.toolsCore()._scheduleUsageChipRefresh(false);
-}
 
 bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const
 {

@@ -18,8 +18,8 @@ namespace orvane {
 
 QCoro::Task<bool> AiAssistantCursorStream::_abortTurnOnCursorStreamTransportFailure(TurnScope scope, QString projectId)
 {
-    if (m_controller.turnStop().quitKeepsCloudTurn()
-        || m_controller.delivery()._detachedCloudRunChatIds.contains(scope.chatId)) {
+    if (m_turnStop.quitKeepsCloudTurn()
+        || m_delivery._detachedCloudRunChatIds.contains(scope.chatId)) {
         QCoro::Task<void> detached = _releaseDetachedTurn(scope, projectId);
         co_await std::move(detached);
         co_return true;
@@ -38,8 +38,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
 {
     const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
-    if (m_controller.turnStop().quitKeepsCloudTurn()
-        || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId)
+    if (m_turnStop.quitKeepsCloudTurn()
+        || m_delivery._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId)
         || core()._isAssistantReplySealed(chatId))
         co_return;
     const QString raw = core()._composerErrorRaw(scope).value_or(QString()).trimmed();
@@ -107,11 +107,11 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     if (shown.isEmpty())
         shown = _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw));
     if (!userMessageId.isEmpty()) {
-        QCoro::Task<void> kept = m_controller.delivery()._keepUnfinishedAssistantWorkAndError(chatId, shown,
+        QCoro::Task<void> kept = m_delivery._keepUnfinishedAssistantWorkAndError(chatId, shown,
                                                                                                userMessageId);
         co_await std::move(kept);
     } else if (_legSessionLive(scope)) {
-        QCoro::Task<void> failed = m_controller.delivery()._markPendingUserTurnFailed(scope, shown);
+        QCoro::Task<void> failed = m_delivery._markPendingUserTurnFailed(scope, shown);
         co_await std::move(failed);
     }
 }
@@ -136,7 +136,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_cloudRunStillGoing(QString runId, QS
 void AiAssistantCursorStream::_presentMachineOutOfSpecs()
 {
     QWidget *context = NavigationService::currentContext();
-    const std::optional<ProjectModel> project = m_controller.environment().openProject();
+    const std::optional<ProjectModel> project = m_environment.openProject();
     if (!context || !project)
         return;
     spawn(showProjectMachineOutOfMemoryDialog(context, *project),

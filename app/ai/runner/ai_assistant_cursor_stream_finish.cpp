@@ -17,6 +17,7 @@
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_recap_sanitize_helper.h"
 #include "app/ai/markup/ai_cursor_what_changed_helper.h"
@@ -24,6 +25,8 @@
 #include "app/ai/markup/ai_reliability_notice_helper.h"
 #include "app/ai/model/ai_turn_outcome.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -120,8 +123,8 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
     std::optional<QString> thrown;
     try {
         const QString chatId = scope.chatId;
-        AiAssistantTurnStop &stop = m_controller.turnStop();
-        if (stop.quitKeepsCloudTurn() || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId)) {
+        AiAssistantTurnStop &stop = m_turnStop;
+        if (stop.quitKeepsCloudTurn() || m_delivery._detachedCloudRunChatIds.contains(chatId)) {
             QCoro::Task<void> detached = _releaseDetachedTurn(scope, projectId);
             co_await std::move(detached);
             co_return;
@@ -204,7 +207,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (reply.isEmpty())
             reply = core()._composerError(scope).value_or(QString()).trimmed();
         if (reply.isEmpty()) {
-            _setCursorComposerError(scope, QStringLiteral("empty response"));
+            m_startDisplay->setCursorComposerError(scope, QStringLiteral("empty response"));
             QCoro::Task<void> failed = fail(core()._composerError(scope).value_or(QString()));
             co_await std::move(failed);
             co_return;
@@ -221,7 +224,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         const bool designHeavy = finishIsDesignHeavy(judged.activeTurnPlan);
         const bool designBriefRequired = judged.activeTurnPlan && judged.activeTurnPlan->designBriefRequired;
         const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
-            judged.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+            judged.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
         // No critic leg runs: where one would, the reply is what the leg holds.
         const auto takeLegAsReply = [this, scope, &reply] {
             core()._turn(scope).materializeWholeStreamingLegText();
@@ -305,7 +308,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endFollowedRun(TurnScope scope, QStr
         co_return;
     const QString reply = _foldCursorCloseIntoLeg(scope).trimmed();
     if (reply.isEmpty()) {
-        _setCursorComposerError(scope, QStringLiteral("empty response"));
+        m_startDisplay->setCursorComposerError(scope, QStringLiteral("empty response"));
         QCoro::Task<void> failed =
             _finishCursorTurnAfterFailure(scope, core()._composerError(scope).value_or(QString()), projectId);
         co_await std::move(failed);
@@ -323,9 +326,9 @@ QCoro::Task<void> AiAssistantCursorStream::_releaseDetachedTurn(TurnScope scope,
     // A broken stream: the session goes with this part of the turn, so what
     // streamed so far is kept in the reply's stored copy, however short, for
     // the follow to go on from. A quit leaves that to the exit's flush.
-    if (!m_controller.turnStop().quitKeepsCloudTurn()) {
+    if (!m_turnStop.quitKeepsCloudTurn()) {
         const AiRunnerOwner owner = _owner();
-        QCoro::Task<void> kept = _flushInFlightTranscriptCheckpoint(scope.chatId, true);
+        QCoro::Task<void> kept = m_checkpoints->flushInFlightTranscriptCheckpoint(scope.chatId, true);
         co_await std::move(kept);
         if (owner.gone())
             co_return;
@@ -343,7 +346,7 @@ QCoro::Task<void> AiAssistantCursorStream::_releaseDetachedTurn(TurnScope scope,
 
 bool AiAssistantCursorStream::_cursorPipelineShouldStop(const TurnScope &scope) const
 {
-    return m_controller.turnStop().quitKeepsCloudTurn() || core()._isUserAbortedTurn(scope.chatId)
+    return m_turnStop.quitKeepsCloudTurn() || core()._isUserAbortedTurn(scope.chatId)
            || core()._isAssistantReplySealed(scope.chatId) || core()._streamBillingHalted(scope);
 }
 
@@ -392,11 +395,11 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
 {
     const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     // A chat whose run went on in the cloud, or that the user stopped, is
     // ended elsewhere; a chat being deleted is not written to any more.
-    if (m_controller.turnStop().quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId)
-        || core()._isUserAbortedTurn(chatId) || m_controller.chat().isPendingDeleteChat(chatId)
+    if (m_turnStop.quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId)
+        || core()._isUserAbortedTurn(chatId) || m_chat.isPendingDeleteChat(chatId)
         || core()._isAssistantReplySealed(chatId) || core()._turn(scope).replySealed)
         co_return;
     core()._markAssistantReplySealed(chatId);
@@ -419,21 +422,21 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         try {
             // Only the chat's own transcript can show that the reply landed.
             const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId;
-            const bool onScreen = m_controller.chat().selectedChatId() == chatId;
+            const bool onScreen = m_chat.selectedChatId() == chatId;
             const qsizetype at = userMessageId && onScreen
-                                     ? m_controller.transcript()._indexOfMessageUid(*userMessageId)
+                                     ? m_transcript._indexOfMessageUid(*userMessageId)
                                      : qsizetype(-1);
             if (at >= 0 && delivery._hasValidAssistantResponseAfter(at)) {
                 QCoro::Task<void> complete = delivery._markPendingUserTurnComplete(scope);
                 co_await std::move(complete);
                 if (owner.gone())
                     co_return;
-                m_controller.chat()._unblockPromptQueueDrain(chatId);
+                m_chat._unblockPromptQueueDrain(chatId);
                 mayDrainQueue = true;
             } else {
                 if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
                     core()._setComposerError(scope, finishRecoveryError());
-                m_controller.chat()._blockPromptQueueDrain(chatId);
+                m_chat._blockPromptQueueDrain(chatId);
                 QCoro::Task<void> marked = delivery._markPendingUserTurnFailed(
                     scope, core()._composerError(scope).value_or(finishRecoveryError()));
                 co_await std::move(marked);
@@ -460,7 +463,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         turn.cachedStreamingStatusLabel.reset();
     }
     try {
-        QCoro::Task<void> reconfigure = m_controller.toolsCore()._reconfigureContextAfterAssistantTurn(scope);
+        QCoro::Task<void> reconfigure = m_toolsCore._reconfigureContextAfterAssistantTurn(scope);
         co_await std::move(reconfigure);
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_finishAgentStream reconfigure"),
@@ -468,14 +471,14 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     }
     if (owner.gone())
         co_return;
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     transcript._transcriptRevision += 1;
-    if (m_controller.chat().selectedChatId() == chatId) {
+    if (m_chat.selectedChatId() == chatId) {
         transcript._restoreRicherTranscriptFromSnapshot(chatId);
         if (transcript._messages.isEmpty() || transcript._selectedChatHasOrphanUserTurn())
-            m_controller.turnStop()._visibleChatNeedsResync = true;
+            m_turnStop._visibleChatNeedsResync = true;
     } else {
-        m_controller.turnStop()._visibleChatNeedsResync = true;
+        m_turnStop._visibleChatNeedsResync = true;
     }
     m_streamDisplay._notifyStreamSurface(scope);
     core()._notifyUiForVisibleTurn(chatId);
@@ -487,9 +490,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
             co_return;
     }
     _completeTurn(scope);
-    if (_appliesProjectArtifacts(scope) && m_controller.environment().ide().isCloudAutoSaveEnabled()) {
+    if (_appliesProjectArtifacts(scope) && m_environment.ide().isCloudAutoSaveEnabled()) {
         try {
-            QCoro::Task<void> deferred = m_controller.turnStop()._maybeFlushDeferredAssistantCloudSave();
+            QCoro::Task<void> deferred = m_turnStop._maybeFlushDeferredAssistantCloudSave();
             co_await std::move(deferred);
         } catch (...) {
             AiAssistantCore::logFailure(QStringLiteral("_maybeFlushDeferredAssistantCloudSave"),
@@ -500,7 +503,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     }
     if (mayDrainQueue) {
         QCoro::Task<void> next =
-            m_controller.chat()._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
+            m_chat._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
         co_await std::move(next);
     }
     if (escaped)
@@ -512,8 +515,8 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
 {
     const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
-    AiAssistantDelivery &delivery = m_controller.delivery();
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantDelivery &delivery = m_delivery;
+    AiAssistantChat &chat = m_chat;
 
     // The display the user watched, before the finishing phase is drawn into it.
     const std::optional<ParsedAiChatDisplay> liveDisplay = core()._turn(scope).streamDisplayCache;
@@ -553,11 +556,11 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
 
     QMap<QString, QString> baselines = core()._turn(scope).streamAppliedFilePaths.isEmpty()
                                            ? QMap<QString, QString>()
-                                           : _persistedFileBaselines(scope);
+                                           : m_baselines.persistedFileBaselines(scope);
     // The old texts the live cards showed stay with the reply, so its diffs
     // still draw once the turn's own records are gone.
-    _seedPersistedBaselinesFromStreamDisplay(scope, baselines);
-    _bindCloudAssistantDocId(core()._turn(scope));
+    m_baselines.seedPersistedBaselinesFromStreamDisplay(scope, baselines);
+    m_checkpoints->bindCloudAssistantDocId(core()._turn(scope));
     const QString id = _replyIdForTurn(core()._turn(scope));
     const QString content = _storedReplyText(chatId, id, text);
 
@@ -571,7 +574,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     const std::optional<ParsedAiChatDisplay> shownDisplay =
         liveDisplay ? liveDisplay : core()._turn(scope).streamDisplayCache;
     if (shownDisplay) {
-        const QMap<QString, QString> rowBaselines = fileBaselinesForDisplayCache(id, baselines);
+        const QMap<QString, QString> rowBaselines = m_baselines.fileBaselinesForDisplayCache(id, baselines);
         AiMessageDisplayCache::instance().seed(
             _finishedRowDisplayFromLiveStream(id, *shownDisplay, rowBaselines, content), id, content,
             _fileContentsOf(rowBaselines));
@@ -593,11 +596,11 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
         co_return;
 
     if (_appliesProjectArtifacts(scope)) {
-        const bool autoSave = m_controller.environment().ide().isCloudAutoSaveEnabled();
+        const bool autoSave = m_environment.ide().isCloudAutoSaveEnabled();
         const bool applied = !core()._turn(scope).streamAppliedFilePaths.isEmpty();
         const bool edited = !m_controller.editedFilePathsForChat(chatId).isEmpty();
         if (applied || edited || (autoSave && markTurnSucceeded)) {
-            QCoro::Task<void> saved = m_controller.turnStop()._finalizeAssistantTurnCloudSave(scope);
+            QCoro::Task<void> saved = m_turnStop._finalizeAssistantTurnCloudSave(scope);
             co_await std::move(saved);
             if (owner.gone())
                 co_return;
@@ -630,7 +633,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
 void AiAssistantCursorStream::_recordTurnOutcome(const QString &chatId)
 {
     const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
-    std::optional<ChatSessionModel> record = m_controller.chat()._findChatSession(chatId);
+    std::optional<ChatSessionModel> record = m_chat._findChatSession(chatId);
     if (!session || !record)
         return;
     AiTurnOutcome outcome;
@@ -640,7 +643,7 @@ void AiAssistantCursorStream::_recordTurnOutcome(const QString &chatId)
     outcome.skillUsed = session->invokedToolNames.contains(QStringLiteral("orvane_skill"));
     outcome.verifyUsed = session->invokedToolNames.contains(QStringLiteral("orvane_verify"));
     outcome.verifySucceeded = session->verifySucceeded;
-    const QMap<QString, QString> ideBaselines = m_controller.environment().ide().aiDiffBaselinesSnapshot();
+    const QMap<QString, QString> ideBaselines = m_environment.ide().aiDiffBaselinesSnapshot();
     outcome.filesChanged = AiTurnOutcome::filesChangedFromWorkspace(
         [&ideBaselines](const QString &path) -> std::optional<QString> {
             if (!ideBaselines.contains(path))
@@ -650,31 +653,31 @@ void AiAssistantCursorStream::_recordTurnOutcome(const QString &chatId)
         [this](const QString &path) { return m_controller.contentForPath(path); },
         m_controller.editedFilePathsForChat(chatId), [](const QString &) { return false; });
     record->lastTurnOutcome = outcome;
-    for (ChatSessionModel &known : m_controller.chat()._chats) {
+    for (ChatSessionModel &known : m_chat._chats) {
         if (known.uid == chatId)
             known.lastTurnOutcome = outcome;
     }
-    spawn(m_controller.chat()._persistChatSession(*record), QStringLiteral("ControllerAiAssistant._persistChatSession"));
+    spawn(m_chat._persistChatSession(*record), QStringLiteral("ControllerAiAssistant._persistChatSession"));
 }
 
 QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnScope scope, QString text,
                                                                          QList<AiContextLastTouch> touches)
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     std::optional<ChatSessionModel> record = chat._findChatSession(scope.chatId);
     if (!record)
         co_return;
     QString userText;
     if (const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId) {
-        if (const std::optional<MessageModel> message = m_controller.transcript()._messageById(*userMessageId))
+        if (const std::optional<MessageModel> message = m_transcript._messageById(*userMessageId))
             userText = message->content;
     }
     AiContextWorkingMemoryHelper &memory = AiContextWorkingMemoryHelper::instance();
-    AiAssistantToolsCore &tools = m_controller.toolsCore();
+    AiAssistantToolsCore &tools = m_toolsCore;
     const AiContextWorkingMemory updated = memory.updateFromTurn(
-        memory.summarizeAssistantForMemory(text), m_controller.toolsSend().composerContextChips(),
+        memory.summarizeAssistantForMemory(text), m_toolsSend.composerContextChips(),
         m_controller.editedFilePathsForChat(scope.chatId), tools._workingMemoryForChat(scope, record),
-        m_controller.environment().ide().activeFilePath(), core()._turn(scope).activeTurnPlan, touches, userText);
+        m_environment.ide().activeFilePath(), core()._turn(scope).activeTurnPlan, touches, userText);
     if (updated.isEmpty())
         co_return;
     record->contextWorkingMemory = updated.toMap();
@@ -689,7 +692,7 @@ QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnSco
 
 void AiAssistantCursorStream::_schedulePassiveHealthCheck(const QString &chatId)
 {
-    const QString root = m_controller.environment().ide().projectRoot().value_or(QString()).trimmed();
+    const QString root = m_environment.ide().projectRoot().value_or(QString()).trimmed();
     if (root.isEmpty())
         return;
     const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
@@ -725,8 +728,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
 {
     const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
-    if (m_controller.turnStop().quitKeepsCloudTurn()
-        || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId))
+    if (m_turnStop.quitKeepsCloudTurn()
+        || m_delivery._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId))
         co_return;
     AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), text);
     if (_appliesProjectArtifacts(scope)) {
@@ -742,7 +745,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     core()._turn(scope).endedOnFailure = true;
     // A check that already put its sentence on the composer keeps it.
     if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
-        _setCursorComposerError(scope, text);
+        m_startDisplay->setCursorComposerError(scope, text);
     // The session, and the error on it, ends with this turn, before a
     // queued notification would reach the panel: the chat on screen hears
     // of it now.
@@ -756,20 +759,20 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     co_await std::move(billed);
     if (owner.gone())
         co_return;
-    m_controller.chat()._blockPromptQueueDrain(chatId);
+    m_chat._blockPromptQueueDrain(chatId);
     const QString shown = core()._composerError(scope).value_or(text);
     core()._turn(scope).startAttachTimer.cancel();
     // The settled bill leaves nothing for the abort to settle again. The
     // launch tells a turn its billing halted by the flag once the start
     // returns, so the abort's clearing of the bill must not take it.
     const bool halted = core()._streamBillingHalted(scope);
-    m_controller.turnStop()._abortChatTurnAfterFailure(chatId, shown, false, seal);
+    m_turnStop._abortChatTurnAfterFailure(chatId, shown, false, seal);
     if (halted)
         core()._setStreamBillingHalted(scope, true);
     core()._markAssistantReplySealed(chatId);
     // A run that never started has no use for the turn's credentials.
     if (!started)
-        m_controller.settlement()._clearTurnCredentialSecrets(scope);
+        m_settlement._clearTurnCredentialSecrets(scope);
     _completeTurn(scope);
 }
 
@@ -783,7 +786,7 @@ void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
     _liveCursorUsageByChatId.remove(scope.chatId);
     if (core()._streamingChatId(scope) == scope.chatId)
         core()._setStreamingChatId(scope, std::nullopt);
-    m_controller.delivery()._completeAgentTurn(scope.chatId);
+    m_delivery._completeAgentTurn(scope.chatId);
     m_streamDisplay._notifyStreamSurface(scope);
     core()._notifyUi();
 }

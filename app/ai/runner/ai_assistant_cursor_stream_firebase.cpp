@@ -103,7 +103,7 @@ AiAssistantCursorStream::_linkedFirebaseProjectForBridge(QString projectRoot)
         co_return FirebaseBridgeProject{false, linked};
     if (owner.gone())
         co_return FirebaseBridgeProject{true, std::nullopt};
-    const QString projectId = m_controller.environment().openProjectId().value_or(QString());
+    const QString projectId = m_environment.openProjectId().value_or(QString());
     QCoro::Task<bool> dialog = m_firebase->awaitConnectDialog(projectId);
     const bool connected = co_await std::move(dialog);
     if (owner.gone() || !connected)
@@ -127,7 +127,7 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_resolveFirebaseBri
         _activeFirebaseBinding.reset();
         _activeFirebaseBindingLoaded = false;
     }
-    const std::optional<QString> projectId = m_controller.environment().openProjectId();
+    const std::optional<QString> projectId = m_environment.openProjectId();
     if (!_activeFirebaseBindingLoaded && projectId && !projectId->trimmed().isEmpty()) {
         const AiRunnerOwner owner = _owner();
         QCoro::Task<std::optional<IntegrationBindingModel>> reading =
@@ -155,7 +155,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_awaitFirebaseAuthGate(QString fireba
         co_return true;
     if (!firebaseGateAsksForSignIn(first))
         co_return false;
-    const QString projectId = m_controller.environment().openProjectId().value_or(QString());
+    const QString projectId = m_environment.openProjectId().value_or(QString());
     QCoro::Task<bool> dialog = m_firebase->awaitConnectDialog(projectId);
     const bool connected = co_await std::move(dialog);
     if (owner.gone() || !connected)
@@ -173,8 +173,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_awaitFirebaseAuthGate(QString fireba
 QCoro::Task<void> AiAssistantCursorStream::_refreshActiveFirebaseBinding(QString projectRoot)
 {
     const AiRunnerOwner owner = _owner();
-    const std::optional<QString> projectId = m_controller.environment().openProjectId();
-    const QString userId = m_controller.environment().signedInUserId().trimmed();
+    const std::optional<QString> projectId = m_environment.openProjectId();
+    const QString userId = m_environment.signedInUserId().trimmed();
     if (projectId && !projectId->trimmed().isEmpty() && !userId.isEmpty()) {
         QCoro::Task<void> refresh = m_firebase->refreshIntegrations(userId, *projectId);
         co_await std::move(refresh);

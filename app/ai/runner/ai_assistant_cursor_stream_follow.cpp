@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -28,8 +29,8 @@ const QString &followResumingLabel()
 
 } // namespace
 
-QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, QString projectId, QString runId,
-                                                               std::optional<QString> userMessageId)
+QCoro::Task<bool> AiAssistantCursorStream::followLiveCloudRun(QString chatId, QString projectId, QString runId,
+                                                              std::optional<QString> userMessageId)
 {
     const QString chat = chatId.trimmed();
     const QString run = runId.trimmed();
@@ -58,8 +59,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, Q
 void AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(const QString &chatId, const QString &projectId)
 {
     const QString chat = chatId.trimmed();
-    AiAssistantDelivery &delivery = m_controller.delivery();
-    if (chat.isEmpty() || m_controller.turnStop().quitKeepsCloudTurn()
+    AiAssistantDelivery &delivery = m_delivery;
+    if (chat.isEmpty() || m_turnStop.quitKeepsCloudTurn()
         || !delivery._detachedCloudRunChatIds.contains(chat) || core().gateway().isUnreachable())
         return;
     const qint64 now = Clock::instance().nowMs();
@@ -100,13 +101,13 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
                                                                 QString userMessageId)
 {
     const AiRunnerOwner owner = _owner();
-    QCoro::Task<bool> follow = _followLiveCloudRun(chatId, projectId, runId, userMessageId);
+    QCoro::Task<bool> follow = followLiveCloudRun(chatId, projectId, runId, userMessageId);
     const bool attached = co_await std::move(follow);
-    if (owner.gone() || attached || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
+    if (owner.gone() || attached || m_delivery._detachedCloudRunChatIds.contains(chatId))
         co_return;
     // Nothing was left to follow: without this the message would wait for
     // a reply that never comes, and the chat's queue behind it.
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId)) {
         if (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)
             delivery._completeAgentTurn(chatId);
@@ -115,7 +116,7 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
     const QString sentence = _composerErrorMessage(
         AiCursorDeliveryHelper::userMessageFor(QStringLiteral("durable_stream_ended")));
     std::function<QCoro::Task<void>(TurnScope)> fail = [this, sentence, userMessageId](TurnScope scope) {
-        return m_controller.delivery()._markPendingUserTurnFailed(std::move(scope), sentence, userMessageId);
+        return m_delivery._markPendingUserTurnFailed(std::move(scope), sentence, userMessageId);
     };
     try {
         QCoro::Task<void> failed = core()._runWithTurn<void>(chatId, std::move(fail));
@@ -167,11 +168,11 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     const QString runId = from.runId;
     QString project = projectId.trimmed();
     if (project.isEmpty())
-        project = m_controller.chat()._projectId.value_or(QString()).trimmed();
+        project = m_chat._projectId.value_or(QString()).trimmed();
     if (project.isEmpty())
         project = from.projectId;
 
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     delivery._resetTurnFinishGuards(chatId);
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.cloudReattachPlaceholder = false;
@@ -201,7 +202,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
         // The session that streamed before the break ended with this
         // machine's part of the turn; what it streamed is the stored copy
         // of the reply, and the events after the resume point add to it.
-        const QString replyId = _bindInFlightReplyId(turn);
+        const QString replyId = m_checkpoints->bindInFlightReplyId(turn);
         for (const MessageModel &stored : _transcriptOfChat(chatId)) {
             if (stored.uid != replyId || stored.role != MessageRole::assistant)
                 continue;
@@ -237,7 +238,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     turn.resumeExistingRun = true;
     try {
         const AiActiveTurnSession &reading = core()._turn(scope);
-        const QString modelId = reading.modelId.value_or(m_controller.chat()._selectedModelId);
+        const QString modelId = reading.modelId.value_or(m_chat._selectedModelId);
         const QString root = reading.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(project));
         QCoro::Task<void> leg = _runCursorAgentSend(scope, false, QStringLiteral("Continue."), modelId, project, root,
                                                     std::nullopt);

@@ -14,6 +14,9 @@
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/ai/runner/ai_cursor_run_leg.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
@@ -87,7 +90,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     const QString chatId = scope.chatId;
     const AiRunnerOwner owner = _owner();
     if (core().gateway().isUnreachable()) {
-        _stopTurnBecauseWorkspaceDropped(chatId);
+        m_startDisplay->stopTurnBecauseWorkspaceDropped(chatId);
         co_return;
     }
     // A new run is never started on a balance that cannot pay for it; a
@@ -95,10 +98,10 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     if (newSend) {
         const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
         if (!session || !session->usesPersonalAgentKey) {
-            const std::optional<UserModel> user = m_controller.environment().signedInUser();
+            const std::optional<UserModel> user = m_environment.signedInUser();
             if (!user || user->tokenBalance < 1) {
                 core()._setStreamBillingHalted(scope, true);
-                _setCursorComposerError(scope, QStringLiteral("insufficient_tokens"));
+                m_startDisplay->setCursorComposerError(scope, QStringLiteral("insufficient_tokens"));
                 core()._notifyUi();
                 co_return;
             }
@@ -351,7 +354,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
     const QString chatId = scope.chatId;
     leg->flushThinking();
     leg->stopTimers();
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     const bool aborted = core()._isUserAbortedTurn(chatId);
     // Detaching is for a run that may go on: not for a leg its turn ended,
     // nor for a turn whose session has gone.
@@ -365,7 +368,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
             AiCursorDurableCheckpointHelper::instance().clear(chatId, AiCursorCheckpointClearReason::terminalSuccess);
         }
     }
-    if (m_controller.turnStop().quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId))
+    if (m_turnStop.quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId))
         co_return;
     AiActiveTurnSession &turn = core()._turn(scope);
     if (aborted) {
@@ -375,7 +378,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
             // The stopped run said its last word: its settlement has
             // nothing more to wait for.
             if (!owner.gone() && (leg->done || leg->failed))
-                m_controller.settlement()._noteStoppedRunEnded(chatId);
+                m_settlement._noteStoppedRunEnded(chatId);
         }
         co_return;
     }
@@ -388,7 +391,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
         if (!settled.composerErrorRaw)
             core()._setComposerErrorRaw(scope, QStringLiteral("agent_stream_idle_timed_out"));
         const QString raw = settled.composerErrorRaw.value_or(QString());
-        if (_shouldSurfaceLandedTransportComposerError(scope, raw))
+        if (m_startDisplay->shouldSurfaceLandedTransportComposerError(scope, raw))
             core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
     }
     log(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")
@@ -410,13 +413,13 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
         leg->releaseStream();
         co_return;
     }
-    if (m_controller.turnStop().quitKeepsCloudTurn()) {
+    if (m_turnStop.quitKeepsCloudTurn()) {
         leg->stopTimers();
     } else {
         AiAssistantCore::logFailure(QStringLiteral("_runCursorAgentSend"), errorWithStack(error));
         if (deadTransport) {
             leg->failed = true;
-            _setCursorComposerError(scope, error);
+            m_startDisplay->setCursorComposerError(scope, error);
             leg->stopTimers();
             leg->cancelSubscription();
         } else if (CursorAgentClient::isTransientTransportFailure(error)) {
@@ -441,14 +444,14 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
                 // worth resuming for.
                 if (turn.streamingLegBuffer.trimmed().isEmpty()) {
                     leg->failed = true;
-                    _setCursorComposerError(scope, error);
+                    m_startDisplay->setCursorComposerError(scope, error);
                 } else {
                     turn.resumeExistingRun = true;
                 }
             }
         } else {
             leg->failed = true;
-            _setCursorComposerError(scope, error);
+            m_startDisplay->setCursorComposerError(scope, error);
         }
     }
     leg->stopTimers();
@@ -460,7 +463,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope
                                                                  QString projectId)
 {
     const AiRunnerOwner owner = _owner();
-    if (m_controller.turnStop().quitKeepsCloudTurn())
+    if (m_turnStop.quitKeepsCloudTurn())
         co_return false;
     {
         const std::shared_ptr<AiCursorRunLeg> leg = weakLeg.lock();
@@ -539,7 +542,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
         return;
     // A chat deleted from its project's list takes nothing more. The list
     // of another project, or one still loading, says nothing about it.
-    const AiAssistantChat &chats = m_controller.chat();
+    const AiAssistantChat &chats = m_chat;
     if (!chats.isChatsLoading() && !chats.chats().isEmpty() && chats._projectId && turn.projectId
         && *chats._projectId == *turn.projectId && !chats._chatSessionById(chatId)) {
         if (!m_goneChatsLogged.contains(chatId)) {
@@ -571,7 +574,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
-    _bindCloudAssistantDocId(turn, runId);
+    m_checkpoints->bindCloudAssistantDocId(turn, runId);
     _trackCursorToolCall(scope, event);
     // The run attached: the start guard has done its job.
     if (!loopTrimmed(turn.runId).isEmpty()) {
@@ -583,7 +586,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     if (failure && core()._isUserAbortedTurn(chatId))
         log(QStringLiteral("ControllerAiAssistant: stopped run ended: ") + *failure);
     else if (failure)
-        _setCursorComposerError(scope, *failure);
+        m_startDisplay->setCursorComposerError(scope, *failure);
     _persistDurableCheckpoint(chatId, projectId, turn);
     m_billing._enqueueBillableWorkFloorDebit(scope);
     const QString agentId = loopTrimmed(turn.agentId);
@@ -601,12 +604,12 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     if (loopHasUsage(event.usage))
         _mergeCursorUsage(scope, *event.usage, runId);
     else if (type == QLatin1String("token_delta"))
-        m_controller.toolsCore()._scheduleUsageChipRefresh();
+        m_toolsCore._scheduleUsageChipRefresh();
     // The usage itself was recorded by the merge, once per run.
-    m_controller.toolsCore()._recordAgentContextReport(chatId, std::nullopt, event.tools);
+    m_toolsCore._recordAgentContextReport(chatId, std::nullopt, event.tools);
 
     if (turn.streamAppliedFilePaths != appliedBefore)
-        _noteAppliedEdits(scope, appliedBefore);
+        m_files->noteAppliedEdits(scope, appliedBefore);
 
     if (type == QLatin1String("thinking") || type == QLatin1String("assistant")) {
         _scheduleThinkingTipPatch(chatId);
@@ -665,15 +668,5 @@ void AiAssistantCursorStream::_persistDurableCheckpoint(const QString &chatId, c
     AiCursorDurableCheckpointHelper::instance().save(chatId, runId, projectId, session.lastAppliedEventSeq, agentId);
 }
 
-bool AiAssistantCursorStream::_shouldSurfaceLandedTransportComposerError(const TurnScope &scope,
-                                                                         const QString &raw) const
-{
-    const AiActiveTurnSession &turn = core()._turn(scope);
-    const bool sealed = core()._isAssistantReplySealed(scope.chatId);
-    const bool summaryShown =
-        turn.streamDisplayCache && !turn.streamDisplayCache->summaryText.trimmed().isEmpty();
-    const bool landed = sealed || summaryShown || !turn.streamingLegBuffer.trimmed().isEmpty();
-    return AiCursorDeliveryHelper::shouldSurfaceTransportComposerError(raw, landed);
-}
 
 } // namespace orvane

@@ -37,13 +37,13 @@ QCoro::Task<void> AiAssistantCursorStream::_persistHarnessCheckpointAfterTurn(QS
 
 QCoro::Task<void> AiAssistantCursorStream::_clearHarnessCheckpoint(QString chatId)
 {
-    const std::optional<ChatSessionModel> chat = m_controller.chat()._chatSessionById(chatId);
+    const std::optional<ChatSessionModel> chat = m_chat._chatSessionById(chatId);
     if (!chat || chat->harnessCheckpoint.isEmpty())
         co_return;
     ChatSessionModel cleared = *chat;
     cleared.harnessCheckpoint.clear();
     cleared.updatedAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    QCoro::Task<void> update = m_controller.chat()._updateChatSession(std::move(cleared));
+    QCoro::Task<void> update = m_chat._updateChatSession(std::move(cleared));
     co_await std::move(update);
 }
 
@@ -54,7 +54,7 @@ void AiAssistantCursorStream::_storePlanBodyAfterTurn(const TurnScope &scope, co
         body = AiCursorModeContract::planBodyFromAssistantResponse(reply).value_or(QString()).trimmed();
     if (body.isEmpty())
         return;
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     delivery._planBodiesByChatId.insert(scope.chatId, body);
     // The reply sealed next owns the new plan.
     delivery._planMessageIdsByChatId.remove(scope.chatId);
@@ -64,8 +64,8 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_resolveHarnessResu
     TurnScope scope, std::optional<AiTurnPlan> plan, QString requestText)
 {
     const std::optional<QString> overlay = AiSuggestionConfirmHelper::overlayIfAccepting(
-        m_controller.toolsSend()._recentAssistantPlainText(scope), requestText);
-    const std::optional<ChatSessionModel> chat = m_controller.chat()._chatSessionById(scope.chatId);
+        m_toolsSend._recentAssistantPlainText(scope), requestText);
+    const std::optional<ChatSessionModel> chat = m_chat._chatSessionById(scope.chatId);
     if (!chat)
         co_return overlay;
     const AiHarnessCheckpoint checkpoint = chat->readHarnessCheckpoint();

@@ -52,7 +52,7 @@ void AiAssistantCursorStream::_maybeInjectOrvaneAskQuestion(const TurnScope &sco
     const std::optional<AiQuestionPrompt> question = AiAskBridgeHelper::promptFromJson(payload);
     if (!question)
         return;
-    m_controller.toolsSend()._injectOrvaneAskFence(*question, scope);
+    m_toolsSend._injectOrvaneAskFence(*question, scope);
     core()._notifyUi();
 }
 

@@ -14,6 +14,7 @@
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/markup/ai_cursor_what_changed_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -42,7 +43,7 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     // to the session table for it.
     if (!session)
         session = std::make_shared<AiActiveTurnSession>(chatId);
-    _bindCloudAssistantDocId(*session);
+    m_checkpoints->bindCloudAssistantDocId(*session);
     const QString id = _replyIdForTurn(*session);
     const QString content = _storedReplyText(chatId, id, streamText);
     if (content.trimmed().isEmpty() || core()._isAssistantReplySealed(chatId) || session->replySealed)
@@ -52,7 +53,7 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     core()._markAssistantReplySealed(chatId);
 
     // An interrupted reply never asks for a rating.
-    m_controller.delivery()._feedbackSuppressedMessageIds.insert(id);
+    m_delivery._feedbackSuppressedMessageIds.insert(id);
     _bindLastPlanMessageId(chatId, id);
 
     // What streamed before a stop is no turn's file state to diff against.
@@ -135,9 +136,9 @@ QString AiAssistantCursorStream::_storedReplyText(const QString &chatId, const Q
 void AiAssistantCursorStream::_placeSealedReply(const MessageModel &reply, const QString &chatId)
 {
     AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     QList<MessageModel> stored;
-    if (m_controller.chat().selectedChatId() == chatId) {
+    if (m_chat.selectedChatId() == chatId) {
         QList<MessageModel> next = transcript._messages;
         bool replaced = false;
         for (MessageModel &message : next) {
@@ -150,7 +151,7 @@ void AiAssistantCursorStream::_placeSealedReply(const MessageModel &reply, const
             next.append(reply);
         transcript._messages = next;
         transcript._storeMessageSnapshotForSelectedChat();
-        m_controller.toolsCore()._invalidateContextCaches();
+        m_toolsCore._invalidateContextCaches();
         transcript._transcriptRevision += 1;
         stored = next;
     } else {
@@ -160,10 +161,10 @@ void AiAssistantCursorStream::_placeSealedReply(const MessageModel &reply, const
     bool visibleHoldsReply = false;
     for (const MessageModel &message : transcript._messages)
         visibleHoldsReply = visibleHoldsReply || message.uid == reply.uid;
-    if (m_controller.chat().selectedChatId() != chatId || !visibleHoldsReply)
-        m_controller.turnStop()._visibleChatNeedsResync = true;
+    if (m_chat.selectedChatId() != chatId || !visibleHoldsReply)
+        m_turnStop._visibleChatNeedsResync = true;
     // The chat's file lets a restart paint it before the store answers.
-    if (m_controller.chat().selectedChatId() != chatId)
+    if (m_chat.selectedChatId() != chatId)
         spawn(AiChatLocalTranscriptStore::instance().saveNow(chatId, stored, reply.projectId),
               QStringLiteral("_finishAgentStream"));
 }
@@ -189,7 +190,7 @@ void AiAssistantCursorStream::_persistFinishedTurnSnapshot(const MessageModel &m
 
 void AiAssistantCursorStream::_bindLastPlanMessageId(const QString &chatId, const QString &messageId)
 {
-    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantDelivery &delivery = m_delivery;
     if (delivery._planBodiesByChatId.contains(chatId) && !delivery._planMessageIdsByChatId.contains(chatId))
         delivery._planMessageIdsByChatId.insert(chatId, messageId);
 }
@@ -199,7 +200,7 @@ QCoro::Task<void> AiAssistantCursorStream::_writeReplyDocument(MessageModel repl
     // A hosted back end stores the reply from the cloud run itself.
     if (BackendApp::isHosted())
         co_return;
-    QCoro::Task<void> save = m_controller.transcript()._persistMessageModelToFirestore(std::move(reply));
+    QCoro::Task<void> save = m_transcript._persistMessageModelToFirestore(std::move(reply));
     co_await std::move(save);
 }
 
@@ -321,16 +322,16 @@ QList<std::pair<QString, QString>> AiAssistantCursorStream::_fileContentsOf(cons
 
 QList<MessageModel> AiAssistantCursorStream::_transcriptOfChat(const QString &chatId) const
 {
-    if (m_controller.chat().selectedChatId() == chatId)
-        return m_controller.transcript()._messages;
+    if (m_chat.selectedChatId() == chatId)
+        return m_transcript._messages;
     std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(chatId);
     return cached.value_or(QList<MessageModel>());
 }
 
 void AiAssistantCursorStream::_storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages)
 {
-    if (m_controller.chat().selectedChatId() == chatId)
-        m_controller.transcript()._messages = messages;
+    if (m_chat.selectedChatId() == chatId)
+        m_transcript._messages = messages;
     AiChatMessageSnapshotCache::instance().put(chatId, messages);
 }
 

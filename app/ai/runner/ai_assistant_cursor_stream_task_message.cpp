@@ -10,6 +10,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_stack_infrastructure.h"
 #include "app/core/errors.h"
 #include "app/workspace/cursor_agent_service.h"
 
@@ -50,13 +51,13 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
     AiActiveTurnSession &turn = core()._turn(scope);
     // The preparation looked the references up; a re-sent prompt goes
     // without them.
-    if (m_controller.toolsSend()._restartSamePrompt)
+    if (m_toolsSend._restartSamePrompt)
         turn.activeReferenceLookup.reset();
     const std::optional<AiReferenceLookupResult> lookup = turn.activeReferenceLookup;
-    const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode);
+    const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
     AiTurnPlan plan = AiTurnPlanner::instance().fallbackPlanFromUserMessage(mode, userPrompt);
     const QString typeId = core()._selectedProjectTypeId().value_or(QString());
-    const int fileCount = static_cast<int>(m_controller.toolsSend()._files.size());
+    const int fileCount = static_cast<int>(m_toolsSend._files.size());
     if (AiGreenfieldWebPlanHelper::shouldChunkPlan(fileCount, typeId, userPrompt)) {
         const AiTurnPlan phased = AiGreenfieldWebPlanHelper::phasedPlan(typeId, userPrompt);
         plan.intent = phased.intent;
@@ -106,7 +107,7 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
                                                            const std::optional<QString> &ideSection,
                                                            const QString &requestText)
 {
-    AiAssistantToolsCore &tools = m_controller.toolsCore();
+    AiAssistantToolsCore &tools = m_toolsCore;
     const bool sticky = _isStickyAgentFollowUp(scope);
     AiCursorTaskSections sections;
     sections.stickyAgentFollowUp = sticky;
@@ -144,14 +145,15 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
 
 QStringList AiAssistantCursorStream::_stackOverlaysForTaskMessage() const
 {
-    if (!_stackMeta)
+    const std::optional<OrvaneStackMetaModel> &meta = m_infrastructure->stackMeta();
+    if (!meta)
         return {};
-    return {OrvaneStackMetaHelper::webStackAgentOverlay(*_stackMeta),
-            OrvaneStackMetaHelper::flutterWorkspaceSdkAgentOverlay(*_stackMeta),
-            OrvaneStackMetaHelper::flutterFirebaseAgentOverlay(*_stackMeta),
+    return {OrvaneStackMetaHelper::webStackAgentOverlay(*meta),
+            OrvaneStackMetaHelper::flutterWorkspaceSdkAgentOverlay(*meta),
+            OrvaneStackMetaHelper::flutterFirebaseAgentOverlay(*meta),
             OrvaneStackMetaHelper::firebaseProjectScopeOverlay(_activeFirebaseBinding),
             OrvaneStackMetaHelper::figmaAgentOverlay(),
-            OrvaneStackMetaHelper::orvaneRezererIdeFeaturesOverlay(*_stackMeta)};
+            OrvaneStackMetaHelper::orvaneRezererIdeFeaturesOverlay(*meta)};
 }
 
 QCoro::Task<QString> AiAssistantCursorStream::_seedReferenceDesignBriefIfNeeded(TurnScope scope,

@@ -7,12 +7,14 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 #include "app/ai/markup/ai_cursor_shell_helper.h"
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/markup/ai_project_stack_helper.h"
 #include "app/ai/model/ai_turn_outcome.h"
 #include "app/ai/model/diff_baseline_helper.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
@@ -137,7 +139,7 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     // the helper made of them.
     QSet<QString> inside;
     for (const QString &offered : toolsOfferedPaths(event.toolArgs, event.toolResult)) {
-        if (const std::optional<QString> confined = _confinedAgentPath(offered))
+        if (const std::optional<QString> confined = AiAssistantTurnFiles::confinedAgentPath(offered))
             inside.insert(*confined);
     }
     QStringList paths;
@@ -148,7 +150,7 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     if (paths.isEmpty() || !AiCursorEditPathsHelper::shouldTrackEditedFileStatus(event.toolStatus))
         return;
     _rememberBaselinesBeforeCloudEdit(scope, paths);
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_toolsSend;
     for (const QString &path : paths)
         files._recordConversationEditedFile(scope.chatId, path);
     const QString status = toolsTrimmed(event.toolStatus).toLower();
@@ -169,12 +171,12 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.lastTouches.removeIf([&touched](const AiContextLastTouch &earlier) { return earlier.path == touched; });
     turn.lastTouches.append(*touch);
-    m_controller.environment().noteProjectLocalEdits();
-    if (_cloudProjectIdOfTurn(scope))
-        spawn(_pullCloudEditIntoWorkspace(scope, {touched}, false),
+    m_environment.noteProjectLocalEdits();
+    if (m_files->cloudProjectIdOfTurn(scope))
+        spawn(m_files->pullCloudEditIntoWorkspace(scope, {touched}, false),
               QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
     try {
-        m_controller.environment().ide().noteExternalAgentFileWrite({touched});
+        m_environment.ide().noteExternalAgentFileWrite({touched});
     } catch (...) {
         // The IDE learns of the file on its next read; the edit stands.
     }
@@ -188,15 +190,16 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
     // last moment the text before the turn's edit is known. A later write of
     // the same file keeps the first text.
     AiActiveTurnSession &turn = core()._turn(scope);
-    const std::optional<QString> projectId = _cloudProjectIdOfTurn(scope);
+    const std::optional<QString> projectId = m_files->cloudProjectIdOfTurn(scope);
     // A file the editor never held has no text in the session; the
     // workspace mirror still holds it as it was read when the project opened.
     const bool mirrorIsTurns = projectId && CloudWorkspaceFileCache::projectId() == projectId->trimmed();
     bool remembered = false;
     for (const QString &path : paths) {
-        if (DiffBaselineHelper::isUsableBaselineText(_baselineLookup(turn.streamBaselineFiles, path)))
+        const std::optional<QString> recorded = AiTurnFileBaselines::baselineLookup(turn.streamBaselineFiles, path);
+        if (DiffBaselineHelper::isUsableBaselineText(recorded))
             continue;
-        std::optional<QString> before = _memoryBaselineForLiveDiff(scope, path);
+        std::optional<QString> before = m_files->memoryBaselineForLiveDiff(scope, path);
         if (!DiffBaselineHelper::isUsableBaselineText(before) && mirrorIsTurns)
             before = CloudWorkspaceFileCache::content(path);
         if (!DiffBaselineHelper::isUsableBaselineText(before)) {
@@ -204,7 +207,7 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
                 _rememberNewFileBaseline(path);
             continue;
         }
-        _rememberStreamBaseline(scope, path, *before);
+        m_baselines.rememberStreamBaseline(scope, path, *before);
         remembered = true;
     }
     if (remembered)
@@ -218,7 +221,7 @@ void AiAssistantCursorStream::_rememberNewFileBaseline(const QString &path)
     if (CloudWorkspaceFileCache::pathExists(path) || CloudWorkspaceFileCache::isAwaitingContent(path)
         || CloudWorkspaceFileCache::filePaths().isEmpty())
         return;
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     try {
         // The review of the agent's change compares with nothing; a review
         // already pending keeps its own text.

@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 
@@ -41,7 +42,7 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
 {
     const AiActiveTurnSession &turn = core()._turn(scope);
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
-        turn.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+        turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
     if (!contract.revertsProjectWrites)
         co_return QStringList{};
     QStringList named = m_controller.editedFilePathsForChat(scope.chatId);
@@ -55,18 +56,18 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
         if (path.trimmed().isEmpty() || paths.contains(path))
             continue;
         // A path out of the project is never written to, not even to undo.
-        if (_confinedAgentPath(path))
+        if (AiAssistantTurnFiles::confinedAgentPath(path))
             paths.append(path);
     }
     if (paths.isEmpty())
         co_return QStringList{};
 
     const AiRunnerOwner owner = _owner();
-    QCoro::Task<QStringList> revert = m_controller.toolsSend()._revertStreamingFilePaths(scope, paths);
+    QCoro::Task<QStringList> revert = m_toolsSend._revertStreamingFilePaths(scope, paths);
     const QStringList reverted = co_await std::move(revert);
     if (owner.gone() || reverted.isEmpty())
         co_return reverted;
-    m_controller.toolsSend()._clearConversationEditedFiles(scope.chatId);
+    m_toolsSend._clearConversationEditedFiles(scope.chatId);
     AiActiveTurnSession &after = core()._turn(scope);
     after.streamAppliedFilePaths.clear();
     after.lastTouches.clear();
@@ -93,11 +94,11 @@ QCoro::Task<void> AiAssistantCursorStream::_noteCursorTurnPathsForCloudSync(Turn
     if (paths.isEmpty())
         co_return;
     try {
-        m_controller.environment().noteProjectLocalEdits();
+        m_environment.noteProjectLocalEdits();
     } catch (...) {
         // Version history being unreachable does not hold the files back.
     }
-    QCoro::Task<void> pull = _pullCloudEditIntoWorkspace(scope, paths, true);
+    QCoro::Task<void> pull = m_files->pullCloudEditIntoWorkspace(scope, paths, true);
     co_await std::move(pull);
 }
 

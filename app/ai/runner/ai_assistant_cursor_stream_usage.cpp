@@ -34,7 +34,7 @@ void AiAssistantCursorStream::_mergeCursorUsage(const TurnScope &scope, const Ai
         mergedWithoutRun, runId, turn.mergedUsageRunIds, [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
     if (!merge && !inputChanged)
         return;
-    AiAssistantToolsCore &tools = m_controller.toolsCore();
+    AiAssistantToolsCore &tools = m_toolsCore;
     // The chip reads the chat's usage record: a later report with a new
     // context size is shown too, but calibrates and bills nothing.
     tools._cursorUsageByChatId.insert(chatId, usage);

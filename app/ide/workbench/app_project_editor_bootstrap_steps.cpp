@@ -2,6 +2,7 @@
 
 #include "app/account/controller_account.h"
 #include "app/ai/composer/orvane_skill_content_loader.h"
+#include "app/ai/controller/ai_open_project_infrastructure.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
@@ -113,7 +114,7 @@ void AppProjectEditorBootstrapSteps::showSnackBar(QString message, qint64 durati
 
 void AppProjectEditorBootstrapSteps::ensureStackInfrastructure()
 {
-    spawn(m_c.assistant.turnRunner().ensureOrvaneStackInfrastructureForOpenProject(),
+    spawn(m_c.assistant.turnRunner().units().openProject.ensureOrvaneStackInfrastructureForOpenProject(),
           QStringLiteral("ensureOrvaneStackInfrastructureForOpenProject"));
 }
 

@@ -8,7 +8,9 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_live_reply_checkpoints.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/core/app_container.h"
 #include "app/platform/app_constant.h"
 #include "app/project/controller_project.h"
@@ -43,16 +45,46 @@ MessageModel lifecycleMessage(const QString &id, MessageRole role, const QString
     return message;
 }
 
-// The program's runner, counting the pins of the live reply.
-class PinCountingRunner final : public ForwardingTurnRunner {
+// The program's live-reply checkpoints, counting the pins of the live reply.
+class PinCountingCheckpoints final : public AiLiveReplyCheckpoints {
 public:
-    using ForwardingTurnRunner::ForwardingTurnRunner;
-    void _pinLiveStreamIntoTranscript() override
+    explicit PinCountingCheckpoints(AiLiveReplyCheckpoints &inner) : m_inner(inner) {}
+    void pinLiveStreamIntoTranscript() override
     {
         ++pins;
-        ForwardingTurnRunner::_pinLiveStreamIntoTranscript();
+        m_inner.pinLiveStreamIntoTranscript();
+    }
+    void scheduleInFlightTranscriptCheckpoint(const TurnScope &scope) override
+    {
+        m_inner.scheduleInFlightTranscriptCheckpoint(scope);
+    }
+    bool sealInFlightStreamForUserInterrupt(const QString &chatId, const std::optional<ParsedAiChatDisplay> &display,
+                                            const QString &projectId, const QString &streamText) override
+    {
+        return m_inner.sealInFlightStreamForUserInterrupt(chatId, display, projectId, streamText);
     }
     int pins = 0;
+
+private:
+    AiLiveReplyCheckpoints &m_inner;
+};
+
+// The program's runner, handing out the counting checkpoints.
+class PinCountingRunner final : public ForwardingTurnRunner {
+public:
+    PinCountingRunner(ControllerAiAssistant &controller, CursorAgentService &service)
+        : ForwardingTurnRunner(controller, service), m_checkpoints(inner().checkpoints())
+    {
+    }
+    AiTurnRunnerUnits units() override
+    {
+        AiTurnRunnerUnits real = ForwardingTurnRunner::units();
+        return {real.agentBranches, real.openProject, real.files, m_checkpoints, real.startDisplay};
+    }
+    int pins() const { return m_checkpoints.pins; }
+
+private:
+    PinCountingCheckpoints m_checkpoints;
 };
 
 // Chat C of project P on screen with an answered first turn; the local
@@ -100,10 +132,10 @@ TEST_F(AppLifecycleTest, TwoPausesPinTheLiveReplyOnceAndEachStayInTheBackgroundP
 {
     streamingTurn(QStringLiteral("Moving the footer"));
     assistant().noteAppNotInFront();
-    EXPECT_EQ(pins->pins, 0);
+    EXPECT_EQ(pins->pins(), 0);
     assistant().onAppLifecyclePaused();
     assistant().onAppLifecyclePaused();
-    EXPECT_EQ(pins->pins, 1);
+    EXPECT_EQ(pins->pins(), 1);
     // The live reply is in the transcript and its local copy, once.
     const QList<MessageModel> &shown = assistant().transcript()._messages;
     ASSERT_EQ(shown.size(), 3);
@@ -116,7 +148,7 @@ TEST_F(AppLifecycleTest, TwoPausesPinTheLiveReplyOnceAndEachStayInTheBackgroundP
     assistant().onAppLifecycleResumed();
     assistant().core()._turnOrNull(kLifeChat)->currentStreamText = QStringLiteral("Moving the footer down");
     assistant().onAppLifecyclePaused();
-    EXPECT_EQ(pins->pins, 2);
+    EXPECT_EQ(pins->pins(), 2);
     ASSERT_EQ(assistant().transcript()._messages.size(), 3);
     EXPECT_EQ(assistant().transcript()._messages.last().content, QStringLiteral("Moving the footer down"));
 }
@@ -534,7 +566,7 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
     const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core()._ensureTurn(QStringLiteral("A1"));
     a1->pendingTurnUserMessageId = userTurn.uid;
     addEvent(1, parkedTextEvent(1, QStringLiteral("First part.")));
-    auto turn = observe(assistant().turnRunner()._startAgentStream(
+    auto turn = observe(assistant().turnRunner().startAgentStream(
         QStringLiteral("A1"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
     ASSERT_TRUE(driveUntil([&] { return a1->currentStreamText.contains(QStringLiteral("First part.")); }, 1000));
 

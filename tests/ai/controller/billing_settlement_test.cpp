@@ -359,7 +359,7 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
                   R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-A1","usage":{"inputTokens":30000,"outputTokens":9000}}})",
               });
     const qint64 startBalance = ledgerBalance() > 0 ? ledgerBalance() : 1'000'000;
-    auto run = observe(assistant().turnRunner()._startAgentStream(
+    auto run = observe(assistant().turnRunner().startAgentStream(
         QStringLiteral("A"), {AiChatContent::user(prompt.content)}, {}, kProjectId));
     // The clock stands still while a loopback call is on its way: run
     // past the run's short waits alone, a loaded machine saw its

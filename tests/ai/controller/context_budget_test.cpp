@@ -599,7 +599,7 @@ TEST_F(ChatContextBudgetSendCheckTest, TheRunnerFailsANewPromptOverTheBudgetBefo
         assistant().toolsSend()._restartSamePrompt = c.restartSamePrompt;
         const int turnsBefore = ledgerTurnCount();
         assistant().delivery()._deliveryErrorsByUserMessageId.remove(user.uid);
-        auto out = observe(assistant().turnRunner()._startAgentStream(
+        auto out = observe(assistant().turnRunner().startAgentStream(
             kBudgetChat, {AiChatContent::user(user.content)}, {}, kProjectId));
         drain(out, 1000);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();

@@ -39,8 +39,8 @@ public:
     {
     }
 
-    QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
-                                        QString projectId) override
+    QCoro::Task<void> startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
+                                       QString projectId) override
     {
         const QString path = QStringLiteral("Projects/") + projectId + QStringLiteral("/Chats/") + chatId
                              + QStringLiteral("/Messages");
@@ -48,7 +48,7 @@ public:
         const QuerySnapshot stored = co_await std::move(reading);
         for (const DocumentSnapshot &doc : stored.docs)
             statuses << doc.data.value(QStringLiteral("assistantDeliveryStatus")).toString();
-        QCoro::Task<void> run = ForwardingTurnRunner::_startAgentStream(chatId, contents, images, projectId);
+        QCoro::Task<void> run = ForwardingTurnRunner::startAgentStream(chatId, contents, images, projectId);
         co_await std::move(run);
     }
 

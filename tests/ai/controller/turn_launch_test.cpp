@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/core/app_container.h"
@@ -65,7 +66,7 @@ class FailingStartRunner final : public ForwardingTurnRunner {
 public:
     using ForwardingTurnRunner::ForwardingTurnRunner;
 
-    QCoro::Task<void> _startAgentStream(QString, QList<AiChatContent>, QList<CursorSendImage>, QString) override
+    QCoro::Task<void> startAgentStream(QString, QList<AiChatContent>, QList<CursorSendImage>, QString) override
     {
         throw std::runtime_error("gateway_connection_reset");
         co_return;
@@ -524,7 +525,9 @@ TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNo
         if (attached)
             session->runId = QStringLiteral("run-1");
         assistant().core()._runWithTurnSync(kLaunchChat,
-                                            [&runner](const TurnScope &scope) { runner._armStartAttachTimeout(scope); });
+                                            [&runner](const TurnScope &scope) {
+                                                runner.units().startDisplay.armStartAttachTimeout(scope);
+                                            });
         clock.advance(509000);
         EXPECT_TRUE(session->isActiveTurn);
         clock.advance(1000);
@@ -549,7 +552,7 @@ TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
     session->isStreaming = true;
     session->isActiveTurn = true;
     session->streamDisplayCache = ParsedAiChatDisplay::empty(true);
-    assistant().turnRunner()._stopTurnBecauseWorkspaceDropped(kLaunchChat);
+    assistant().turnRunner().units().startDisplay.stopTurnBecauseWorkspaceDropped(kLaunchChat);
     pumpFrames();
 
     EXPECT_FALSE(session->isStreaming);

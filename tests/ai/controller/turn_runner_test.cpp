@@ -58,7 +58,7 @@ public:
 
     void runTurnForA()
     {
-        auto out = observe(assistant().turnRunner()._startAgentStream(
+        auto out = observe(assistant().turnRunner().startAgentStream(
             QStringLiteral("A"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
         // Waits of the poll loop pass; a request's own time limit does not.
         drain(out, 1000);

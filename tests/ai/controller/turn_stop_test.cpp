@@ -170,7 +170,7 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
             return json(200, *cancelled ? R"({"events":[],"status":"cancelled"})" : R"({"events":[]})");
         return json(404, R"({"error":"not_found"})");
     });
-    auto run = observe(assistant().turnRunner()._startAgentStream(
+    auto run = observe(assistant().turnRunner().startAgentStream(
         kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
     ASSERT_TRUE(driveUntil(
         [&] {

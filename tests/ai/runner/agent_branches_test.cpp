@@ -74,17 +74,17 @@ const QStringList kFullReload = {QStringLiteral("invalidateDiskReadCache"), QStr
 
 TEST_F(AgentBranchesTest, AReloadRunsOncePerGenerationAndChatAndAChatSwitchInItsWaitAbandonsIt)
 {
-    auto first = observe(branches()._reloadEditorForAgentBranch(QString()));
+    auto first = observe(branches().reloadEditorForAgentBranch(QString()));
     EXPECT_FALSE(first->done) << "it waits 48 ms first";
     settle(first);
     EXPECT_EQ(ideCalls(), kFullReload);
-    settle(observe(branches()._reloadEditorForAgentBranch(QString())));
+    settle(observe(branches().reloadEditorForAgentBranch(QString())));
     EXPECT_EQ(ideCalls(), kFullReload) << "this checkout was loaded already";
 
     // A new generation, and a switch to chat B while the reload waits.
     world.ide.calls.clear();
     AgentBranchSession::setStatus(kBranchChat, QString(), QStringLiteral("open"));
-    auto switched = observe(branches()._reloadEditorForAgentBranch(QString()));
+    auto switched = observe(branches().reloadEditorForAgentBranch(QString()));
     clock.advance(47);
     selectChat(assistant(), kOtherBranchChat);
     settle(switched);
@@ -94,7 +94,7 @@ TEST_F(AgentBranchesTest, AReloadRunsOncePerGenerationAndChatAndAChatSwitchInIts
 TEST_F(AgentBranchesTest, BusyAgentWorkOrAPreviewBuildPacesTheReload)
 {
     world.ide.previewBuildStarting = true;
-    auto reload = observe(branches()._reloadEditorForAgentBranch(QString()));
+    auto reload = observe(branches().reloadEditorForAgentBranch(QString()));
     clock.advance(219);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ideCalls().isEmpty());
@@ -137,13 +137,13 @@ TEST_F(AgentBranchesTest, ADiscardWithoutStatusCountsAsDiscardedAndFailuresAreOn
 {
     AgentBranchSession::markOpen(kBranchChat, kProjectId);
     answerRoute(QStringLiteral("POST"), QStringLiteral("/v1/agent-branch/discard"), 200, "{}");
-    settle(observe(branches()._discardAgentBranch(kBranchChat, kProjectId)));
+    settle(observe(branches().discardAgentBranch(kBranchChat, kProjectId)));
     EXPECT_FALSE(AgentBranchSession::isTracked(kBranchChat, kProjectId));
     EXPECT_EQ(AgentBranchSession::status(kBranchChat, kProjectId), std::nullopt);
 
     AgentBranchSession::markOpen(kOtherBranchChat, kProjectId);
     answerRoute(QStringLiteral("POST"), QStringLiteral("/v1/agent-branch/discard"), 400, R"({"error":"bad_request"})");
-    auto failed = observe(branches()._discardAgentBranch(kOtherBranchChat, kProjectId));
+    auto failed = observe(branches().discardAgentBranch(kOtherBranchChat, kProjectId));
     settle(failed);
     EXPECT_FALSE(failed->error);
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._discardAgentBranch: ")));
@@ -154,7 +154,7 @@ TEST_F(AgentBranchesTest, AListedBranchOfTheSelectedChatChangesTheCheckoutAndRel
 {
     answerRoute(QStringLiteral("GET"), QStringLiteral("/v1/agent-branches"), 200,
                 R"({"chats":[{"chatId":"A"},{"chatId":"Z"}]})");
-    settle(observe(branches()._refreshAgentBranches(kBranchChat, kProjectId)));
+    settle(observe(branches().refreshAgentBranches(kBranchChat, kProjectId)));
     EXPECT_EQ(AgentBranchSession::checkoutChatId(kProjectId), kBranchChat);
     EXPECT_TRUE(AgentBranchSession::isTracked(QStringLiteral("Z"), kProjectId));
     EXPECT_TRUE(ideCalls().contains(QStringLiteral("invalidateDiskReadCache")));

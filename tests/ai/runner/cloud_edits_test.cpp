@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -36,10 +37,10 @@ public:
 
     void pull(const QStringList &paths, bool flush)
     {
-        AiAssistantCursorStream &stream = runner();
+        AiAssistantTurnFiles &files = runner().turnFiles();
         auto out = observe(assistant().core()._runWithTurn<void>(
             QStringLiteral("A"),
-            [&stream, paths, flush](TurnScope scope) { return stream._pullCloudEditIntoWorkspace(scope, paths, flush); }));
+            [&files, paths, flush](TurnScope scope) { return files.pullCloudEditIntoWorkspace(scope, paths, flush); }));
         drain(out, 1000);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }

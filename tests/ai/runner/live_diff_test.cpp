@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/ai/qstring_printer.h"
@@ -72,7 +73,7 @@ public:
 
     void settleLiveDiffs()
     {
-        ASSERT_TRUE(driveUntil([this] { return runner()._liveDiffPathsInFlight.isEmpty(); }, 0));
+        ASSERT_TRUE(driveUntil([this] { return runner().turnFiles().liveDiffPathsInFlight().isEmpty(); }, 0));
         settleWrites();
     }
 
@@ -102,7 +103,7 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
         // The edit is recorded twice in quick succession: one worker runs.
         assistant().toolsSend()._recordConversationEditedFile(kLiveDiffChat, QStringLiteral("src/a.ts"));
         assistant().toolsSend()._recordConversationEditedFile(kLiveDiffChat, QStringLiteral("src/a.ts"));
-        EXPECT_EQ(runner()._liveDiffPathsInFlight, QSet<QString>{QStringLiteral("src/a.ts")});
+        EXPECT_EQ(runner().turnFiles().liveDiffPathsInFlight(), QSet<QString>{QStringLiteral("src/a.ts")});
         settleLiveDiffs();
 
         ASSERT_TRUE(turn->streamDisplayCache);
@@ -128,8 +129,8 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
         EXPECT_FALSE(assistant().core()._turnOrNull(QStringLiteral("B"))->streamDisplayCache);
 
         // A card that already shows the change is not computed again.
-        runner()._ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
-        EXPECT_TRUE(runner()._liveDiffPathsInFlight.isEmpty());
+        runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
+        EXPECT_TRUE(runner().turnFiles().liveDiffPathsInFlight().isEmpty());
     }
 }
 
@@ -162,8 +163,8 @@ TEST_F(LiveFileDiffTest, NothingStartsWithoutAStreamingTurnARootOrAPathInsideThe
         turn->isStreaming = true;
         world.ide.root = project.path();
         c.arrange();
-        runner()._ensureLiveFileDiffCardForPath(kLiveDiffChat, c.path);
-        EXPECT_TRUE(runner()._liveDiffPathsInFlight.isEmpty());
+        runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, c.path);
+        EXPECT_TRUE(runner().turnFiles().liveDiffPathsInFlight().isEmpty());
         settleLiveDiffs();
         EXPECT_FALSE(turn->streamDisplayCache);
     }
@@ -176,8 +177,8 @@ TEST_F(LiveFileDiffTest, NothingStartsWithoutAStreamingTurnARootOrAPathInsideThe
 
 TEST_F(LiveFileDiffTest, AResultForATurnThatEndedMeanwhileIsDropped)
 {
-    runner()._ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
-    ASSERT_EQ(runner()._liveDiffPathsInFlight.size(), 1);
+    runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
+    ASSERT_EQ(runner().turnFiles().liveDiffPathsInFlight().size(), 1);
     turn->isStreaming = false;
     settleLiveDiffs();
     EXPECT_FALSE(turn->streamDisplayCache);
@@ -185,7 +186,7 @@ TEST_F(LiveFileDiffTest, AResultForATurnThatEndedMeanwhileIsDropped)
 
     // Also when the chat started a new turn in the meantime.
     turn->isStreaming = true;
-    runner()._ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
+    runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
     assistant().core()._removeTurnSession(kLiveDiffChat);
     const std::shared_ptr<AiActiveTurnSession> next = assistant().core()._ensureTurn(kLiveDiffChat);
     next->isStreaming = true;
@@ -205,10 +206,10 @@ TEST_F(LiveFileDiffTest, APoorerCardChangesNothingARicherOneReplacesItInActiviti
                         makeTimelineItem(AiChatTimelineCommentary{QStringLiteral("Done soon"), true})};
     turn->streamDisplayCache = display;
 
-    AiAssistantCursorStream &stream = runner();
+    AiAssistantTurnFiles &files = runner().turnFiles();
     const auto apply = [&](const AiFileDiffActivity &card) {
-        assistant().core()._runWithTurnSync(kLiveDiffChat,
-                                            [&](const TurnScope &scope) { stream._applyLiveFileDiffCard(scope, card, card.pathHint); });
+        assistant().core()._runWithTurnSync(
+            kLiveDiffChat, [&](const TurnScope &scope) { files.applyLiveFileDiffCard(scope, card, card.pathHint); });
     };
 
     apply(liveDiffCard(path, 1, 0));

@@ -79,8 +79,8 @@ public:
 
 TEST_F(ReplayBillingTest, ARunFollowedAgainAfterItsUsageReportIsDebitedOnce)
 {
-    auto out = observe(assistant().turnRunner()._startAgentStream(QStringLiteral("A"), {AiChatContent::user(user.content)},
-                                                                  {}, kProjectId));
+    auto out = observe(assistant().turnRunner().startAgentStream(QStringLiteral("A"), {AiChatContent::user(user.content)},
+                                                                 {}, kProjectId));
     ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
     ASSERT_TRUE(driveUntil([&] { return storedUser().assistantDeliveryStatus == MessageAssistantDeliveryStatus::none
                                         && !assistant().core().isTurnBusy(QStringLiteral("A")); },

@@ -817,8 +817,8 @@ TEST_F(LoopbackRunTest, ARunThatNeverAttachesWithin510SecondsEndsTheTurnAsNotSta
                                     QStringLiteral("A"));
     user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
     AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
-    auto out = observe(runner->_startAgentStream(QStringLiteral("A"), {AiChatContent::user(user.content)}, {},
-                                                 kProjectId));
+    auto out = observe(runner->startAgentStream(QStringLiteral("A"), {AiChatContent::user(user.content)}, {},
+                                                kProjectId));
     ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 505000; }));
     ASSERT_GE(polls.load(), 2);
     clock.advance(startedAt + 509999 - clock.nowMs());

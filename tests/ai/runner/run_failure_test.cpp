@@ -2,6 +2,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/ui/orvane_modal_route.h"
@@ -74,7 +75,7 @@ public:
     void setError(const QString &chatId, const QString &raw)
     {
         assistant().core()._runWithTurnSync(
-            chatId, [&](const TurnScope &scope) { runner()._setCursorComposerError(scope, raw); });
+            chatId, [&](const TurnScope &scope) { runner().startDisplay().setCursorComposerError(scope, raw); });
     }
 
     std::shared_ptr<Observed<void>> cancel(const QString &chatId)
@@ -251,7 +252,7 @@ TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnly
         turn->projectId = kProjectId;
         turn->pendingTurnUserMessageId = user.uid;
         probes = 0;
-        auto out = observe(assistant().turnRunner()._startAgentStream(
+        auto out = observe(assistant().turnRunner().startAgentStream(
             QStringLiteral("A"), {AiChatContent::user(user.content)}, {}, kProjectId));
         ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
         settleWrites();

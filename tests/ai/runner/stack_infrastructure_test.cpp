@@ -7,6 +7,7 @@
 #include "app/ai/composer/ai_uniqueness_dna.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_open_project_infrastructure.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_brand_identity_helper.h"
@@ -76,8 +77,8 @@ public:
                   {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",
                    QByteArray(R"({"seq":2,"event":"done","payload":{"status":"finished","runId":")") + runId.toUtf8()
                        + "\"}}"});
-        auto out = observe(assistant().turnRunner()._startAgentStream(chatId, {AiChatContent::user(prompt)}, {},
-                                                                      kProjectId));
+        auto out = observe(assistant().turnRunner().startAgentStream(chatId, {AiChatContent::user(prompt)}, {},
+                                                                     kProjectId));
         EXPECT_TRUE(driveUntil([&] { return out->done && !assistant().core().isTurnBusy(chatId); }, 1000));
         EXPECT_FALSE(out->error) << failureOf(out).toStdString();
         return turn;
@@ -205,7 +206,8 @@ TEST_F(StackInfrastructureTest, OpeningTheProjectPreparesItInTheAgentsRootElseTh
         service.setWorkspaceStatus(&agentWorkspace);
         world.ide.root = c.editorRoot;
 
-        auto out = observe(assistant().turnRunner().ensureOrvaneStackInfrastructureForOpenProject());
+        AiOpenProjectInfrastructure &infrastructure = assistant().turnRunner().units().openProject;
+        auto out = observe(infrastructure.ensureOrvaneStackInfrastructureForOpenProject());
         EXPECT_TRUE(driveUntil([&] { return out->done; }, 1000));
         service.setWorkspaceStatus(nullptr);
 

@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_stack_infrastructure.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 
@@ -193,7 +194,7 @@ TEST_F(TurnTaskMessageTest, TheStackOverlaysFollowTheRequestInTheirOrderBeforeTh
     meta.stack = QStringLiteral("web");
     meta.verifyCommand = QStringLiteral("npm run build");
     meta.webFlavor = QStringLiteral("next");
-    runner()._stackMeta = meta;
+    runner().stackInfrastructure().setStackMeta(meta);
     runner()._activeFirebaseBinding = IntegrationBindingModel{QStringLiteral("shop-prod"), QStringLiteral("Shop")};
     turn->pendingAgentNote = QStringLiteral("Run the tests again.");
 

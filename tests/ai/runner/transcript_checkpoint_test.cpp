@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/model/cursor_stream_event.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/query.h"
@@ -113,7 +114,7 @@ public:
 
     void checkpoint(const QString &chatId, bool force)
     {
-        runTask(runner()._flushInFlightTranscriptCheckpoint(chatId, force));
+        runTask(runner().checkpoints().flushInFlightTranscriptCheckpoint(chatId, force));
     }
 
     // The display of chat A changes as a new phase label shows.
@@ -173,7 +174,7 @@ TEST_F(TranscriptCheckpointTest, TheRunIdGivesTheReplyItsId)
         // The session takes it from its run; without one it keeps none.
         AiActiveTurnSession session(kChatA);
         session.runId = c.runId;
-        runner()._bindCloudAssistantDocId(session);
+        runner().checkpoints().bindCloudAssistantDocId(session);
         EXPECT_EQ(session.inFlightAssistantMessageId.value_or(QString()), c.expected);
     }
     EXPECT_EQ(CloudAssistantMessageId::forRun(longRun).size(), 700);
@@ -322,7 +323,7 @@ TEST_F(TranscriptCheckpointTest, ARunReplyAlreadyShownKeepsTheCheckpointWhereItI
     assistant().transcript()._messages.append(landed);
 
     turn->runId = QStringLiteral("run-9");
-    runner()._bindCloudAssistantDocId(*turn);
+    runner().checkpoints().bindCloudAssistantDocId(*turn);
     EXPECT_EQ(turn->inFlightAssistantMessageId, QStringLiteral("asst_run-9"));
     QStringList ids;
     for (const MessageModel &reply : shownReplies())
@@ -364,7 +365,7 @@ TEST_F(TranscriptCheckpointTest, TheExitFlushWritesEveryStreamingChat)
 TEST_F(TranscriptCheckpointTest, APinOnPauseKeepsTheLiveTextAndNeverShortensIt)
 {
     const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(kChatA, 120);
-    runner()._pinLiveStreamIntoTranscript();
+    runner().checkpoints().pinLiveStreamIntoTranscript();
     const QString id = turn->inFlightAssistantMessageId.value_or(QString());
     EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random) << id.toStdString();
     ASSERT_EQ(shownReplies().size(), 1);
@@ -373,11 +374,11 @@ TEST_F(TranscriptCheckpointTest, APinOnPauseKeepsTheLiveTextAndNeverShortensIt)
     // A longer copy is there already: the pin leaves it.
     assistant().transcript()._messages.last().content = replyText(300);
     growReply(*turn, 200);
-    runner()._pinLiveStreamIntoTranscript();
+    runner().checkpoints().pinLiveStreamIntoTranscript();
     EXPECT_EQ(shownReplies().first().content.size(), 300);
 
     growReply(*turn, 400);
-    runner()._pinLiveStreamIntoTranscript();
+    runner().checkpoints().pinLiveStreamIntoTranscript();
     EXPECT_EQ(shownReplies().first().content, replyText(400));
     EXPECT_EQ(assistantMessagesOf(reloadedFile(kChatA)).first().content, replyText(400));
     EXPECT_EQ(storedMessageDocuments(kChatA), 0);

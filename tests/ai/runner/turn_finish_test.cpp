@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_live_reply_checkpoints.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/markup/ai_reliability_notice_helper.h"
@@ -93,7 +94,7 @@ public:
     // Runs chat A's turn through the runner on the loopback gateway.
     void runTurnForA()
     {
-        auto out = observe(assistant().turnRunner()._startAgentStream(
+        auto out = observe(assistant().turnRunner().startAgentStream(
             QStringLiteral("A"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
         drain(out, 1000);
         ASSERT_TRUE(out->done);
@@ -361,9 +362,11 @@ TEST_F(TurnFinishTest, A600KbReplyIsWrittenOverOverflowPartsAndReadBackWhole)
 TEST_F(TurnFinishTest, AStopsSealAndThenTheRunsEndWriteOneDocument)
 {
     const QString partial = QStringLiteral("Half of the login screen is built.");
-    ASSERT_TRUE(runner()._sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
+    AiLiveReplyCheckpoints &checkpoints = runner().units().checkpoints;
+    ASSERT_TRUE(checkpoints.sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
     settleWrites();
-    EXPECT_FALSE(runner()._sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
+    EXPECT_FALSE(
+        checkpoints.sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
     finish(partial + QStringLiteral(" The rest came after the stop."));
 
     const QList<QVariantMap> docs = messageDocuments();

@@ -46,7 +46,7 @@ public:
 
     void startTurn(const QList<AiChatContent> &contents, const QString &chatId = QStringLiteral("A"))
     {
-        auto out = observe(assistant().turnRunner()._startAgentStream(chatId, contents, {}, kProjectId));
+        auto out = observe(assistant().turnRunner().startAgentStream(chatId, contents, {}, kProjectId));
         driveUntil([&out] { return out->done; }, 1000);
         ASSERT_TRUE(out->done);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();

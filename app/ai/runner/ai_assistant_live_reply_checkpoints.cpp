@@ -1,9 +1,10 @@
-#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
-#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
@@ -72,16 +73,25 @@ std::optional<MessageModel> checkpointShownMessage(const QList<MessageModel> &sh
 
 } // namespace
 
+AiAssistantLiveReplyCheckpoints::AiAssistantLiveReplyCheckpoints(AiAssistantCursorStream &runner,
+                                                                 AiAssistantCore &core, AiAssistantChat &chat,
+                                                                 AiAssistantTranscript &transcript)
+    : m_runner(runner), m_core(core), m_chat(chat), m_transcript(transcript)
+{
+}
+
+AiRunnerOwner AiAssistantLiveReplyCheckpoints::_owner() const { return {m_alive, m_core.aliveFlag()}; }
+
 // ---- Arming and writing the checkpoint -----------------------------------------------------
 
-void AiAssistantCursorStream::_scheduleInFlightTranscriptCheckpoint(const TurnScope &scope)
+void AiAssistantLiveReplyCheckpoints::scheduleInFlightTranscriptCheckpoint(const TurnScope &scope)
 {
-    AiAssistantCore &c = core();
+    AiAssistantCore &c = m_core;
     QString chatId = c._resolvedBoundChatId(scope).value_or(QString());
     if (chatId.isEmpty())
         chatId = c._streamingChatId(scope).value_or(QString());
     if (chatId.isEmpty())
-        chatId = m_controller.chat().selectedChatId().value_or(QString());
+        chatId = m_chat.selectedChatId().value_or(QString());
     if (chatId.isEmpty())
         return;
     const std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
@@ -96,15 +106,15 @@ void AiAssistantCursorStream::_scheduleInFlightTranscriptCheckpoint(const TurnSc
             if (armed)
                 armed->transcriptCheckpointTimer = TimerHandle();
             // A later turn of the chat arms its own.
-            if (owner.gone() || !armed || core()._turnOrNull(chatId) != armed)
+            if (owner.gone() || !armed || m_core._turnOrNull(chatId) != armed)
                 return;
-            spawn(_flushInFlightTranscriptCheckpoint(chatId), QStringLiteral("_flushInFlightTranscriptCheckpoint"));
+            spawn(flushInFlightTranscriptCheckpoint(chatId), QStringLiteral("_flushInFlightTranscriptCheckpoint"));
         });
 }
 
-QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QString chatId, bool force)
+QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptCheckpoint(QString chatId, bool force)
 {
-    AiAssistantCore &c = core();
+    AiAssistantCore &c = m_core;
     const std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
     if (!session)
         co_return;
@@ -114,11 +124,11 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
     }
     if (!session->isStreaming && !force)
         co_return;
-    if (c._isAssistantReplySealed(chatId) || m_controller.chat().isPendingDeleteChat(chatId))
+    if (c._isAssistantReplySealed(chatId) || m_chat.isPendingDeleteChat(chatId))
         co_return;
 
     c._runWithTurnSync(chatId,
-                       [this](const TurnScope &bound) { core()._turn(bound).materializeWholeStreamingLegText(); });
+                       [this](const TurnScope &bound) { m_core._turn(bound).materializeWholeStreamingLegText(); });
     const QString text = session->currentStreamText.trimmed();
     if (text.isEmpty() || AiDeliveryErrorHelper::isDeliveryErrorText(text))
         co_return;
@@ -129,11 +139,11 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
             && qAbs(qint64(text.size()) - session->lastCheckpointTextLength) < kCheckpointMinChange)
             co_return;
     }
-    const QString projectId = checkpointProjectId(m_controller.chat()._projectId, *session);
+    const QString projectId = checkpointProjectId(m_chat._projectId, *session);
     if (projectId.isEmpty())
         co_return;
 
-    _bindInFlightReplyId(*session);
+    bindInFlightReplyId(*session);
     const TurnScope scope{chatId, session};
     const std::optional<qint64> durationMs = c._sealedTurnDurationMs(scope);
 
@@ -146,14 +156,14 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
     // More events came meanwhile: a seal, a deletion or a run id. The text
     // is the one captured before; the id is the one bound now, so a reply
     // moved meanwhile is not written back under its old id.
-    if (owner.gone() || c._isAssistantReplySealed(chatId) || m_controller.chat().isPendingDeleteChat(chatId))
+    if (owner.gone() || c._isAssistantReplySealed(chatId) || m_chat.isPendingDeleteChat(chatId))
         co_return;
     if (content.trimmed().isEmpty() || AiDeliveryErrorHelper::isDeliveryErrorText(content.trimmed()))
         co_return;
 
     const QString id = checkpointTrimmed(session->inFlightAssistantMessageId);
     MessageModel message = checkpointReplyMessage(id, projectId, *session, content,
-                                                  checkpointShownMessage(m_controller.transcript()._messages, id));
+                                                  checkpointShownMessage(m_transcript._messages, id));
     message.durationMs = durationMs;
 
     QCoro::Task<void> remembering = _rememberInFlightAssistantMessage(std::move(message), chatId, force);
@@ -162,30 +172,31 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
         session->lastCheckpointTextLength = text.size();
 }
 
-QCoro::Task<void> AiAssistantCursorStream::_rememberInFlightAssistantMessage(MessageModel message, QString chatId,
-                                                                             bool saveNow)
+QCoro::Task<void> AiAssistantLiveReplyCheckpoints::_rememberInFlightAssistantMessage(MessageModel message,
+                                                                                     QString chatId, bool saveNow)
 {
-    AiAssistantTranscript &transcript = m_controller.transcript();
-    const bool selected = m_controller.chat().selectedChatId() == chatId;
+    AiAssistantTranscript &transcript = m_transcript;
+    const bool selected = m_chat.selectedChatId() == chatId;
     if (selected) {
-        const QList<MessageModel> next = _upsertAssistantMessage(message, transcript._messages);
+        const QList<MessageModel> next = AiAssistantTranscript::_upsertAssistantMessage(message, transcript._messages);
         if (next.constData() != transcript._messages.constData()) {
             transcript._messages = next;
             transcript._transcriptRevision += 1;
-            core()._notifyUi();
+            m_core._notifyUi();
         }
     }
 
     AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
     const QList<MessageModel> cached = cache.peek(chatId).value_or(QList<MessageModel>());
-    QList<MessageModel> result = selected ? transcript._messages : _upsertAssistantMessage(message, cached);
+    QList<MessageModel> result =
+        selected ? transcript._messages : AiAssistantTranscript::_upsertAssistantMessage(message, cached);
     if (!cached.isEmpty())
         result = AiChatTranscriptRestoreHelper::mergePreservingHistory(cached, result);
     if (result.isEmpty())
         co_return;
     cache.put(chatId, result);
 
-    QString projectId = checkpointTrimmed(m_controller.chat()._projectId);
+    QString projectId = checkpointTrimmed(m_chat._projectId);
     if (projectId.isEmpty())
         projectId = message.projectId.trimmed();
     if (projectId.isEmpty())
@@ -200,16 +211,16 @@ QCoro::Task<void> AiAssistantCursorStream::_rememberInFlightAssistantMessage(Mes
     co_await std::move(saving);
 }
 
-QCoro::Task<void> AiAssistantCursorStream::flushInFlightTranscriptsForExit()
+QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptsForExit()
 {
     const AiRunnerOwner owner = _owner();
     // The sessions may change while a chat is written.
-    const QStringList chatIds = core()._sessionChatIds();
+    const QStringList chatIds = m_core._sessionChatIds();
     for (const QString &chatId : chatIds) {
         if (owner.gone())
             co_return;
         try {
-            QCoro::Task<void> flushing = _flushInFlightTranscriptCheckpoint(chatId, true);
+            QCoro::Task<void> flushing = flushInFlightTranscriptCheckpoint(chatId, true);
             co_await std::move(flushing);
         } catch (...) {
             AiAssistantCore::logFailure(QStringLiteral("flushInFlightTranscriptsForExit"),
@@ -218,12 +229,21 @@ QCoro::Task<void> AiAssistantCursorStream::flushInFlightTranscriptsForExit()
     }
 }
 
+// ---- A stop's seal ------------------------------------------------------------------------------
+
+bool AiAssistantLiveReplyCheckpoints::sealInFlightStreamForUserInterrupt(
+    const QString &chatId, const std::optional<ParsedAiChatDisplay> &display, const QString &projectId,
+    const QString &streamText)
+{
+    return m_runner._sealInFlightStreamForUserInterrupt(chatId, display, projectId, streamText);
+}
+
 // ---- The app leaving the front ---------------------------------------------------------------
 
-void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
+void AiAssistantLiveReplyCheckpoints::pinLiveStreamIntoTranscript()
 {
-    AiAssistantCore &c = core();
-    QString chatId = m_controller.chat().selectedChatId().value_or(QString()).trimmed();
+    AiAssistantCore &c = m_core;
+    QString chatId = m_chat.selectedChatId().value_or(QString()).trimmed();
     std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
     // A chat streaming off screen loses as much as the one on screen when the
     // process is ended in the background.
@@ -231,19 +251,19 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
         chatId = c._streamingChatId(TurnScope::unbound()).value_or(QString()).trimmed();
         session = c._turnOrNull(chatId);
     }
-    if (chatId.isEmpty() || m_controller.chat().isPendingDeleteChat(chatId) || !session || !session->isBusy())
+    if (chatId.isEmpty() || m_chat.isPendingDeleteChat(chatId) || !session || !session->isBusy())
         return;
     c._runWithTurnSync(chatId,
-                       [this](const TurnScope &bound) { core()._turn(bound).materializeWholeStreamingLegText(); });
+                       [this](const TurnScope &bound) { m_core._turn(bound).materializeWholeStreamingLegText(); });
     const QString text = session->currentStreamText.trimmed();
     if (text.isEmpty())
         return;
-    const QString projectId = checkpointProjectId(m_controller.chat()._projectId, *session);
+    const QString projectId = checkpointProjectId(m_chat._projectId, *session);
     if (projectId.isEmpty())
         return;
 
-    const QString id = _bindInFlightReplyId(*session);
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    const QString id = bindInFlightReplyId(*session);
+    AiAssistantTranscript &transcript = m_transcript;
     const std::optional<MessageModel> existing = checkpointShownMessage(transcript._messages, id);
     // The pinned copy only grows.
     if (existing && existing->content.size() >= text.size())
@@ -256,8 +276,8 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
     }
 
     AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
-    if (m_controller.chat().selectedChatId() == chatId) {
-        transcript._messages = _upsertAssistantMessage(pinned, transcript._messages);
+    if (m_chat.selectedChatId() == chatId) {
+        transcript._messages = AiAssistantTranscript::_upsertAssistantMessage(pinned, transcript._messages);
         transcript._storeMessageSnapshotForSelectedChat();
         transcript._transcriptRevision += 1;
         c._notifyUi();
@@ -273,7 +293,7 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
 
 // ---- The reply's id ----------------------------------------------------------------------------
 
-void AiAssistantCursorStream::_bindCloudAssistantDocId(AiActiveTurnSession &session,
+void AiAssistantLiveReplyCheckpoints::bindCloudAssistantDocId(AiActiveTurnSession &session,
                                                        const std::optional<QString> &runId)
 {
     const QString run = checkpointTrimmed(runId ? runId : session.runId);
@@ -286,29 +306,29 @@ void AiAssistantCursorStream::_bindCloudAssistantDocId(AiActiveTurnSession &sess
     session.inFlightAssistantMessageId = id;
     if (!previous.isEmpty())
         _retargetAssistantMessageId(session.chatId, previous, id,
-                                    checkpointProjectId(m_controller.chat()._projectId, session));
+                                    checkpointProjectId(m_chat._projectId, session));
 }
 
-QString AiAssistantCursorStream::_bindInFlightReplyId(AiActiveTurnSession &session)
+QString AiAssistantLiveReplyCheckpoints::bindInFlightReplyId(AiActiveTurnSession &session)
 {
-    _bindCloudAssistantDocId(session);
+    bindCloudAssistantDocId(session);
     // No run yet: a stand-in id, which moves to the run's once it is known.
     if (checkpointTrimmed(session.inFlightAssistantMessageId).isEmpty())
         session.inFlightAssistantMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return checkpointTrimmed(session.inFlightAssistantMessageId);
 }
 
-void AiAssistantCursorStream::_retargetAssistantMessageId(const QString &chatId, const QString &oldId,
+void AiAssistantLiveReplyCheckpoints::_retargetAssistantMessageId(const QString &chatId, const QString &oldId,
                                                           const QString &newId, const QString &projectId)
 {
     if (oldId.isEmpty() || newId.isEmpty() || oldId == newId)
         return;
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     QList<MessageModel> visible = transcript._messages;
     if (AiChatTranscriptRestoreHelper::retargetMessageId(visible, oldId, newId)) {
         transcript._messages = visible;
         transcript._transcriptRevision += 1;
-        core()._notifyUi();
+        m_core._notifyUi();
     }
     if (chatId.isEmpty())
         return;

@@ -1,12 +1,13 @@
-#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_ide_port.h"
-#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
 #include "app/core/after_frame.h"
@@ -56,10 +57,10 @@ bool liveDiffCardShowsChange(const AiFileDiffActivity &card)
 
 } // namespace
 
-void AiAssistantCursorStream::_ensureLiveFileDiffCardForPath(const QString &chatId, const QString &path)
+void AiAssistantTurnFiles::ensureLiveFileDiffCardForPath(const QString &chatId, const QString &path)
 {
     const QString chat = chatId.trimmed();
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat);
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
     if (chat.isEmpty() || !session || !session->isStreaming)
         return;
     QString slashed = path;
@@ -68,7 +69,7 @@ void AiAssistantCursorStream::_ensureLiveFileDiffCardForPath(const QString &chat
         return;
     // The worker reads the file under the root: a path the agent named that
     // leaves the project reaches no read.
-    const std::optional<QString> confined = _confinedAgentPath(slashed);
+    const std::optional<QString> confined = confinedAgentPath(slashed);
     if (!confined || !ProjectDiskSyncHelper::shouldIncludeInCloudSync(*confined))
         return;
     const QString target = *confined;
@@ -78,7 +79,7 @@ void AiAssistantCursorStream::_ensureLiveFileDiffCardForPath(const QString &chat
         if (index >= 0 && liveDiffCardShowsChange(*activities.at(index)->fileDiff()))
             return;
     }
-    const QString root = m_controller.environment().ide().projectRoot().value_or(QString()).trimmed();
+    const QString root = m_environment.ide().projectRoot().value_or(QString()).trimmed();
     if (_liveDiffPathsInFlight.contains(target) || root.isEmpty())
         return;
     // A link that leads out of a local project is refused as well.
@@ -91,8 +92,8 @@ void AiAssistantCursorStream::_ensureLiveFileDiffCardForPath(const QString &chat
     LiveFileDiffIsolateRequest request;
     request.rootPath = root;
     request.targetPath = target;
-    core()._runWithTurnSync(chat, [&](const TurnScope &scope) {
-        request.baselineText = _memoryBaselineForLiveDiff(scope, target);
+    m_core._runWithTurnSync(chat, [&](const TurnScope &scope) {
+        request.baselineText = memoryBaselineForLiveDiff(scope, target);
     });
     std::optional<QString> cachedText;
     if (CloudWorkspaceHelper::isVirtualRoot(root))
@@ -101,7 +102,7 @@ void AiAssistantCursorStream::_ensureLiveFileDiffCardForPath(const QString &chat
           QStringLiteral("ControllerAiAssistant._ensureLiveFileDiffCardForPath"));
 }
 
-QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
+QCoro::Task<void> AiAssistantTurnFiles::_runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
                                                             LiveFileDiffIsolateRequest request,
                                                             std::optional<QString> cachedText)
 {
@@ -120,18 +121,18 @@ QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std:
         // A worker that finished at once would otherwise hand the card back
         // inside the caller's own event handling, which may be rewriting the
         // same leg text: the card always waits for the frame.
-        afterFrame(core().timerContext(), [this, owner, chatId, session, card, path] {
+        afterFrame(m_core.timerContext(), [this, owner, chatId, session, card, path] {
             if (owner.gone())
                 return;
             _liveDiffPathsInFlight.remove(path);
             // The card belongs to the turn that asked for it: a chat whose
             // turn ended (or was replaced by a new one) meanwhile gets nothing.
             const std::shared_ptr<AiActiveTurnSession> started = session.lock();
-            if (!started || started != core()._turnOrNull(chatId) || !started->isStreaming)
+            if (!started || started != m_core._turnOrNull(chatId) || !started->isStreaming)
                 return;
             try {
-                core()._runWithTurnSync(chatId,
-                                        [&](const TurnScope &scope) { _applyLiveFileDiffCard(scope, card, path); });
+                m_core._runWithTurnSync(chatId,
+                                        [&](const TurnScope &scope) { applyLiveFileDiffCard(scope, card, path); });
             } catch (...) {
                 log(QStringLiteral("ControllerAiAssistant._ensureLiveFileDiffCardForPath: ")
                     + errorWithStack(errorText(std::current_exception())));
@@ -146,17 +147,18 @@ QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std:
         _liveDiffPathsInFlight.remove(path);
 }
 
-std::optional<QString> AiAssistantCursorStream::_memoryBaselineForLiveDiff(const TurnScope &scope,
+std::optional<QString> AiAssistantTurnFiles::memoryBaselineForLiveDiff(const TurnScope &scope,
                                                                            const QString &path) const
 {
-    const std::optional<QString> streamed = _baselineLookup(core()._turn(scope).streamBaselineFiles, path);
+    const std::optional<QString> streamed =
+        AiTurnFileBaselines::baselineLookup(m_core._turn(scope).streamBaselineFiles, path);
     if (liveDiffUsableText(streamed))
         return streamed;
-    const QString current = _sessionContentForBaseline(path);
+    const QString current = m_baselines.sessionContentForBaseline(path);
     if (!current.isEmpty())
         return current;
-    const AiIdePort &ide = m_controller.environment().ide();
-    const std::optional<QString> reviewed = _baselineLookup(ide.aiDiffBaselinesSnapshot(), path);
+    const AiIdePort &ide = m_environment.ide();
+    const std::optional<QString> reviewed = AiTurnFileBaselines::baselineLookup(ide.aiDiffBaselinesSnapshot(), path);
     if (liveDiffUsableText(reviewed))
         return reviewed;
     try {
@@ -166,7 +168,7 @@ std::optional<QString> AiAssistantCursorStream::_memoryBaselineForLiveDiff(const
     }
 }
 
-qsizetype AiAssistantCursorStream::_indexOfFileDiffForPath(const AiActivityItemList &activities, const QString &path)
+qsizetype AiAssistantTurnFiles::_indexOfFileDiffForPath(const AiActivityItemList &activities, const QString &path)
 {
     QString wanted = path.trimmed();
     wanted.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -182,10 +184,10 @@ qsizetype AiAssistantCursorStream::_indexOfFileDiffForPath(const AiActivityItemL
     return -1;
 }
 
-void AiAssistantCursorStream::_applyLiveFileDiffCard(const TurnScope &scope, const AiFileDiffActivity &card,
+void AiAssistantTurnFiles::applyLiveFileDiffCard(const TurnScope &scope, const AiFileDiffActivity &card,
                                                      const QString &path)
 {
-    AiActiveTurnSession &turn = core()._turn(scope);
+    AiActiveTurnSession &turn = m_core._turn(scope);
     const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
     const qsizetype existingIndex = _indexOfFileDiffForPath(previous.activities, path);
     AiFileDiffActivity next = card;

@@ -2,9 +2,9 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/diff_baseline_helper.h"
-#include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 
@@ -101,7 +101,7 @@ public:
         GitDiffBaselineHelper::instance().clear();
     }
 
-    AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
+    AiTurnFileBaselines &baselines() { return assistant().fileBaselines(); }
     AiAssistantToolsSend &files() { return assistant().toolsSend(); }
 
     // The turn has streamed `text` and is no longer streaming: the display
@@ -154,8 +154,8 @@ TEST_F(FileBaselinesTest, PathsOfAReplyComeInOrderOfDiscoveryWithoutRepeats)
          {}, {}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(AiAssistantCursorStream::_pathsInStreamResponse(c.text), c.inResponse) << c.what;
-        EXPECT_EQ(AiAssistantCursorStream::_pathsReferencedInMessage(c.text), c.referenced) << c.what;
+        EXPECT_EQ(AiTurnFileBaselines::pathsInStreamResponse(c.text), c.inResponse) << c.what;
+        EXPECT_EQ(AiTurnFileBaselines::pathsReferencedInMessage(c.text), c.referenced) << c.what;
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(FileBaselinesTest, LookupMatchesExactThenNormalisedThenOneFileName)
         {"an empty map", {}, QStringLiteral("lib/a.dart"), std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(AiAssistantCursorStream::_baselineLookup(c.map, c.path), c.expected) << c.what;
+        EXPECT_EQ(AiTurnFileBaselines::baselineLookup(c.map, c.path), c.expected) << c.what;
 }
 
 // Two main.dart files: which one the agent meant is unknown, so nothing is
@@ -197,28 +197,29 @@ TEST_F(FileBaselinesTest, ASharedFileNameGivesNoCatalogPathAndAliasesOnlyTheWrit
                       baselineProjectFile(QStringLiteral("example/lib/main.dart"), QStringLiteral("example"))};
     files()._fileContentOverlay = {{QStringLiteral("lib/widgets/card.dart"), QStringLiteral("card")}};
 
-    EXPECT_EQ(runner()._catalogPathForBaseline(QStringLiteral("lib/main.dart")), std::nullopt);
-    EXPECT_EQ(runner()._catalogPathForBaseline(QStringLiteral("\\card.dart")), QStringLiteral("lib/widgets/card.dart"));
-    EXPECT_EQ(runner()._catalogPathForBaseline(QStringLiteral("lib/none.dart")), std::nullopt);
+    EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("lib/main.dart")), std::nullopt);
+    EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("\\card.dart")),
+              QStringLiteral("lib/widgets/card.dart"));
+    EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("lib/none.dart")), std::nullopt);
 
     QMap<QString, QString> map;
-    runner()._aliasBaseline(map, QStringLiteral("/lib/main.dart"), QStringLiteral("before"));
+    baselines().aliasBaseline(map, QStringLiteral("/lib/main.dart"), QStringLiteral("before"));
     EXPECT_EQ(map, (QMap<QString, QString>{{QStringLiteral("/lib/main.dart"), QStringLiteral("before")},
                                            {QStringLiteral("lib/main.dart"), QStringLiteral("before")}}));
     map.clear();
-    runner()._aliasBaseline(map, QStringLiteral("card.dart"), QString());
+    baselines().aliasBaseline(map, QStringLiteral("card.dart"), QString());
     EXPECT_EQ(map, (QMap<QString, QString>{{QStringLiteral("card.dart"), QString()},
                                            {QStringLiteral("lib/widgets/card.dart"), QString()}}));
 
     // The session's text is found by the normalised path or the catalog path.
-    EXPECT_EQ(runner()._sessionContentForBaseline(QStringLiteral("\\lib\\main.dart")), QStringLiteral("app"));
-    EXPECT_EQ(runner()._sessionContentForBaseline(QStringLiteral("card.dart")), QStringLiteral("card"));
-    EXPECT_EQ(runner()._sessionContentForBaseline(QStringLiteral("main.dart")), QString());
+    EXPECT_EQ(baselines().sessionContentForBaseline(QStringLiteral("\\lib\\main.dart")), QStringLiteral("app"));
+    EXPECT_EQ(baselines().sessionContentForBaseline(QStringLiteral("card.dart")), QStringLiteral("card"));
+    EXPECT_EQ(baselines().sessionContentForBaseline(QStringLiteral("main.dart")), QString());
 
     // Only real texts are remembered for the turn.
-    runner()._rememberStreamBaseline(scope, QStringLiteral("card.dart"), QString());
+    baselines().rememberStreamBaseline(scope, QStringLiteral("card.dart"), QString());
     EXPECT_TRUE(turn->streamBaselineFiles.isEmpty());
-    runner()._rememberStreamBaseline(scope, QStringLiteral("card.dart"), QStringLiteral("old"));
+    baselines().rememberStreamBaseline(scope, QStringLiteral("card.dart"), QStringLiteral("old"));
     EXPECT_EQ(turn->streamBaselineFiles.value(QStringLiteral("lib/widgets/card.dart")), QStringLiteral("old"));
 }
 
@@ -235,7 +236,7 @@ TEST_F(FileBaselinesTest, AChatsStoredBaselinesKeepRealTextsAndLaterOnesWin)
                                                                    {c, kBeforeTextMarker}}),
         baselineMessage(QStringLiteral("r2"), MessageRole::assistant, {{a, kBeforeTextMarker}, {c, QString()}}),
     };
-    EXPECT_EQ(runner()._storedChatFileBaselines(),
+    EXPECT_EQ(baselines().storedChatFileBaselines(),
               (QMap<QString, QString>{{a, QStringLiteral("a1")}, {b, QStringLiteral("b2")}, {c, kBeforeTextMarker}}));
 }
 
@@ -253,17 +254,17 @@ TEST_F(FileBaselinesTest, AReplysMergeNeverReplacesAUserBaselineWithAnEmptyOne)
                                         {b, QStringLiteral("reply b")},
                                         {QStringLiteral("lib/new.dart"), QString()},
                                         {QStringLiteral(".env"), QStringLiteral("KEY=1")}};
-    EXPECT_EQ(runner()._userBaselinesBeforeAssistant(QStringLiteral("r1")),
+    EXPECT_EQ(baselines().userBaselinesBeforeAssistant(QStringLiteral("r1")),
               (QMap<QString, QString>{{a, QStringLiteral("user a")}, {b, QStringLiteral("user b")}}));
-    EXPECT_EQ(runner()._userBaselinesBeforeAssistant(QStringLiteral("missing")), (QMap<QString, QString>{}));
-    EXPECT_EQ(runner()._userBaselinesBeforeAssistant(QStringLiteral("u0")), (QMap<QString, QString>{}));
+    EXPECT_EQ(baselines().userBaselinesBeforeAssistant(QStringLiteral("missing")), (QMap<QString, QString>{}));
+    EXPECT_EQ(baselines().userBaselinesBeforeAssistant(QStringLiteral("u0")), (QMap<QString, QString>{}));
     // "/lib/a.dart" is empty and the user side knows lib/a.dart: left out.
-    EXPECT_EQ(runner().fileBaselinesForDisplayCache(QStringLiteral("r1"), own),
+    EXPECT_EQ(baselines().fileBaselinesForDisplayCache(QStringLiteral("r1"), own),
               (QMap<QString, QString>{{a, QStringLiteral("user a")},
                                       {b, QStringLiteral("reply b")},
                                       {QStringLiteral("lib/new.dart"), QString()}}));
     // Without a user message before it, the reply's own map, protected paths left out.
-    EXPECT_EQ(runner().fileBaselinesForDisplayCache(QStringLiteral("u0"), own).keys(),
+    EXPECT_EQ(baselines().fileBaselinesForDisplayCache(QStringLiteral("u0"), own).keys(),
               (QStringList{QStringLiteral("/lib/a.dart"), b, QStringLiteral("lib/new.dart")}));
 }
 
@@ -283,7 +284,7 @@ TEST_F(FileBaselinesTest, TheLiveMapHoldsOnlyMarkersAndEmptyValues)
                          + baselineWriteFence(QStringLiteral(".env"));
     turn->currentStreamText = text;
 
-    const QMap<QString, QString> live = runner()._lightweightStreamBaselinesForParse(scope, text);
+    const QMap<QString, QString> live = baselines().lightweightStreamBaselinesForParse(scope, text);
     EXPECT_EQ(live, (QMap<QString, QString>{{QStringLiteral("\\lib\\untouched.dart"), kBeforeTextMarker},
                                             {QStringLiteral("lib/untouched.dart"), kBeforeTextMarker},
                                             {QStringLiteral("lib/applied.dart"), QString()},
@@ -291,7 +292,7 @@ TEST_F(FileBaselinesTest, TheLiveMapHoldsOnlyMarkersAndEmptyValues)
                                             {QStringLiteral("lib/recorded.dart"), kBeforeTextMarker},
                                             {QStringLiteral("lib/brand_new.dart"), QString()}}));
     // While streaming the display map is that same live map.
-    EXPECT_EQ(runner()._streamBaselinesForDisplay(scope), live);
+    EXPECT_EQ(baselines().streamBaselinesForDisplay(scope), live);
 }
 
 TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
@@ -300,22 +301,22 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
                       baselineProjectFile(QStringLiteral("lib/b.dart"), QStringLiteral("b"))};
     turn->isStreaming = true;
     turn->currentStreamText = baselineWriteFence(QStringLiteral("lib/a.dart"));
-    const QMap<QString, QString> first = runner()._streamBaselinesForDisplay(scope);
+    const QMap<QString, QString> first = baselines().streamBaselinesForDisplay(scope);
     EXPECT_EQ(first.value(QStringLiteral("lib/a.dart")), kBeforeTextMarker);
 
     // The reply grew: the cached map comes back as it was.
     turn->currentStreamText += baselineWriteFence(QStringLiteral("lib/b.dart"));
-    const QMap<QString, QString> second = runner()._streamBaselinesForDisplay(scope);
+    const QMap<QString, QString> second = baselines().streamBaselinesForDisplay(scope);
     EXPECT_TRUE(second.isSharedWith(first));
     EXPECT_FALSE(second.contains(QStringLiteral("lib/b.dart")));
 
     // The turn applied a file: a new map.
     turn->streamAppliedFilePaths.insert(QStringLiteral("lib/a.dart"));
-    const QMap<QString, QString> third = runner()._streamBaselinesForDisplay(scope);
+    const QMap<QString, QString> third = baselines().streamBaselinesForDisplay(scope);
     EXPECT_FALSE(third.isSharedWith(first));
     EXPECT_EQ(third.value(QStringLiteral("lib/a.dart")), QString());
     EXPECT_EQ(third.value(QStringLiteral("lib/b.dart")), kBeforeTextMarker);
-    EXPECT_TRUE(runner()._streamBaselinesForDisplay(scope).isSharedWith(third));
+    EXPECT_TRUE(baselines().streamBaselinesForDisplay(scope).isSharedWith(third));
 
     // A new turn starts from the overlay, protected paths left out, and
     // drops the cache.
@@ -325,7 +326,7 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
     EXPECT_EQ(turn->streamBaselineFiles,
               (QMap<QString, QString>{{QStringLiteral("lib/a.dart"), QStringLiteral("overlay a")}}));
     EXPECT_FALSE(turn->cachedStreamBaselinesForDisplay);
-    EXPECT_FALSE(runner()._streamBaselinesForDisplay(scope).isSharedWith(third));
+    EXPECT_FALSE(baselines().streamBaselinesForDisplay(scope).isSharedWith(third));
 }
 
 // After the stream, each named path gets the best before text there is:
@@ -351,7 +352,7 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
         text += baselineWriteFence(QString::fromUtf8(path));
     streamedAndStopped(text);
 
-    const QMap<QString, QString> shown = runner()._streamBaselinesForDisplay(scope);
+    const QMap<QString, QString> shown = baselines().streamBaselinesForDisplay(scope);
     const QList<std::pair<const char *, QString>> expected = {
         {"lib/recorded.dart", QStringLiteral("recorded before")}, {"lib/ide.dart", QStringLiteral("ide before")},
         {"lib/user.dart", QStringLiteral("user before")},         {"lib/session.dart", QStringLiteral("session text")},
@@ -367,14 +368,14 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
     EXPECT_FALSE(turn->streamBaselineFiles.contains(QStringLiteral("lib/nowhere.dart")));
 
     // A stored reply is drawn from the same sources.
-    const QMap<QString, QString> forReply = runner().fileBaselinesForResponse(
+    const QMap<QString, QString> forReply = baselines().fileBaselinesForResponse(
         QStringLiteral("r1"), baselineWriteFence(QStringLiteral("lib/ide.dart")) + baselineWriteFence(QStringLiteral("/lib/on_disk.dart")),
         {{QStringLiteral("lib/kept.dart"), QStringLiteral("kept")}});
     EXPECT_EQ(forReply, (QMap<QString, QString>{{QStringLiteral("lib/ide.dart"), QStringLiteral("ide before")},
                                                 {QStringLiteral("/lib/on_disk.dart"), QStringLiteral("disk text")},
                                                 {QStringLiteral("lib/on_disk.dart"), QStringLiteral("disk text")},
                                                 {QStringLiteral("lib/kept.dart"), QStringLiteral("kept")}}));
-    const QMap<QString, QString> existing = runner().existingFilesForResponse(
+    const QMap<QString, QString> existing = baselines().existingFilesForResponse(
         QStringLiteral("r1"), QStringLiteral("read: lib/session.dart\nchecked: lib/nowhere.dart\n"), {});
     EXPECT_EQ(existing, (QMap<QString, QString>{{QStringLiteral("lib/session.dart"), QStringLiteral("session text")}}));
 }
@@ -401,7 +402,7 @@ TEST_F(FileBaselinesTest, PathsLeavingTheProjectAreNeverRead)
         text += baselineWriteFence(path);
     streamedAndStopped(text);
 
-    const QMap<QString, QString> shown = runner()._streamBaselinesForDisplay(scope);
+    const QMap<QString, QString> shown = baselines().streamBaselinesForDisplay(scope);
     EXPECT_EQ(shown.value(QStringLiteral("lib/inside.dart")), QStringLiteral("inside"));
     EXPECT_TRUE(disk->reads.contains(QStringLiteral("lib/inside.dart")));
     for (const QString &path : escaping) {
@@ -483,10 +484,10 @@ TEST_F(FileBaselinesTest, TheSealedReplyKeepsTheLiveCardsOldTexts)
                        card(QStringLiteral("config/.env"), QStringLiteral("KEY=0"))};
     turn->streamDisplayCache = live;
 
-    QMap<QString, QString> persisted = runner()._persistedFileBaselines(scope);
+    QMap<QString, QString> persisted = baselines().persistedFileBaselines(scope);
     EXPECT_EQ(persisted, (QMap<QString, QString>{{QStringLiteral("lib/a.dart"), QStringLiteral("a before")},
                                                  {QStringLiteral("lib/empty.dart"), QString()}}));
-    runner()._seedPersistedBaselinesFromStreamDisplay(scope, persisted);
+    baselines().seedPersistedBaselinesFromStreamDisplay(scope, persisted);
     EXPECT_EQ(persisted, (QMap<QString, QString>{{QStringLiteral("card.dart"), QStringLiteral("card before")},
                                                  {QStringLiteral("lib/card.dart"), QStringLiteral("card before")},
                                                  {QStringLiteral("lib/a.dart"), QStringLiteral("a before")},

@@ -1,12 +1,12 @@
-#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_assistant_turn_files.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_ide_port.h"
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_surface_notifier.h"
+#include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
@@ -24,9 +24,19 @@ constexpr qint64 kActiveFilePullIntervalMs = 1000;
 
 } // namespace
 
+AiAssistantTurnFiles::AiAssistantTurnFiles(AiAssistantCore &core, AiAssistantToolsSend &files,
+                                           AiAssistantToolsCore &toolsCore, const AiAssistantEnvironment &environment,
+                                           AiAssistantStreamDisplay &streamDisplay, AiTurnFileBaselines &baselines)
+    : m_core(core), m_files(files), m_toolsCore(toolsCore), m_environment(environment),
+      m_streamDisplay(streamDisplay), m_baselines(baselines)
+{
+}
+
+AiRunnerOwner AiAssistantTurnFiles::_owner() const { return {m_alive, m_core.aliveFlag()}; }
+
 // An absolute path that making it relative would quietly turn into a
 // project file ("/etc/passwd") is refused as well as "../x".
-std::optional<QString> AiAssistantCursorStream::_confinedAgentPath(const QString &path)
+std::optional<QString> AiAssistantTurnFiles::confinedAgentPath(const QString &path)
 {
     QString raw = path;
     raw.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -43,11 +53,11 @@ std::optional<QString> AiAssistantCursorStream::_confinedAgentPath(const QString
     return relative;
 }
 
-std::optional<QString> AiAssistantCursorStream::_cloudProjectIdOfTurn(const TurnScope &scope) const
+std::optional<QString> AiAssistantTurnFiles::cloudProjectIdOfTurn(const TurnScope &scope) const
 {
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const AiActiveTurnSession &turn = m_core._turn(scope);
     const QString root =
-        turn.projectRoot.value_or(m_controller.environment().ide().projectRoot().value_or(QString())).trimmed();
+        turn.projectRoot.value_or(m_environment.ide().projectRoot().value_or(QString())).trimmed();
     if (CloudWorkspaceHelper::isVirtualRoot(root))
         return CloudWorkspaceHelper::projectIdFromRoot(root);
     // A turn without a root of its own runs in its project's cloud root.
@@ -56,44 +66,45 @@ std::optional<QString> AiAssistantCursorStream::_cloudProjectIdOfTurn(const Turn
     return std::nullopt;
 }
 
-void AiAssistantCursorStream::_noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore)
+void AiAssistantTurnFiles::noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore)
 {
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const AiActiveTurnSession &turn = m_core._turn(scope);
     QStringList added;
     for (const QString &path : turn.streamAppliedFilePaths) {
-        if (!appliedBefore.contains(path) && _confinedAgentPath(path))
+        if (!appliedBefore.contains(path) && confinedAgentPath(path))
             added.append(path);
     }
     added.sort();
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_files;
     for (const QString &path : added)
         files._recordConversationEditedFile(scope.chatId, path);
-    if (added.isEmpty() || !_cloudProjectIdOfTurn(scope))
+    if (added.isEmpty() || !cloudProjectIdOfTurn(scope))
         return;
-    spawn(_pullCloudEditIntoWorkspace(scope, added, false), QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
+    spawn(pullCloudEditIntoWorkspace(scope, added, false),
+          QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
 }
 
-QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush)
+QCoro::Task<void> AiAssistantTurnFiles::pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush)
 {
-    const std::optional<QString> projectId = _cloudProjectIdOfTurn(scope);
+    const std::optional<QString> projectId = cloudProjectIdOfTurn(scope);
     if (!projectId || projectId->trimmed().isEmpty())
         co_return;
     QStringList fresh;
     for (const QString &path : paths) {
-        const std::optional<QString> relative = _confinedAgentPath(path);
+        const std::optional<QString> relative = confinedAgentPath(path);
         if (relative && !fresh.contains(*relative))
             fresh.append(*relative);
     }
     if (fresh.isEmpty())
         co_return;
 
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_files;
     QStringList &pending = files._pendingCloudPullPaths;
     for (const QString &path : fresh) {
         if (!pending.contains(path))
             pending.append(path);
     }
-    const bool midTurn = !flush && core()._turn(scope).isStreaming;
+    const bool midTurn = !flush && m_core._turn(scope).isStreaming;
     QStringList targets;
     if (!midTurn) {
         targets = pending;
@@ -102,7 +113,7 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
         // Only the file in front of the user is worth a read while the
         // agent still writes; it stays pending for the turn's end.
         const QString active = CloudWorkspaceHelper::toProjectRelativePath(
-            m_controller.environment().ide().activeFilePath().value_or(QString()));
+            m_environment.ide().activeFilePath().value_or(QString()));
         if (active.isEmpty() || !fresh.contains(active))
             co_return;
         const qint64 now = Clock::instance().nowMs();
@@ -132,9 +143,9 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
     _requeueCloudPullPaths(targets);
 }
 
-void AiAssistantCursorStream::_requeueCloudPullPaths(const QStringList &paths)
+void AiAssistantTurnFiles::_requeueCloudPullPaths(const QStringList &paths)
 {
-    QStringList &pending = m_controller.toolsSend()._pendingCloudPullPaths;
+    QStringList &pending = m_files._pendingCloudPullPaths;
     QStringList next = paths;
     for (const QString &path : pending) {
         if (!next.contains(path))
@@ -143,10 +154,10 @@ void AiAssistantCursorStream::_requeueCloudPullPaths(const QStringList &paths)
     pending = next;
 }
 
-void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, const QString &projectId,
+void AiAssistantTurnFiles::_applyPulledCloudFiles(const TurnScope &scope, const QString &projectId,
                                                      const QStringList &pulled, bool midTurn)
 {
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantToolsSend &files = m_files;
     QStringList unread;
     for (const QString &path : pulled) {
         if (!CloudWorkspaceFileCache::content(path) && !CloudWorkspaceFileCache::bytes(path))
@@ -157,10 +168,10 @@ void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, con
     if (!unread.isEmpty())
         _requeueCloudPullPaths(unread);
     // The project may have changed while the files were read.
-    if (_cloudProjectIdOfTurn(scope) != projectId)
+    if (cloudProjectIdOfTurn(scope) != projectId)
         return;
 
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     QSet<QString> shown;
     for (const QString &open : ide.openFilePaths())
         shown.insert(ProjectDiskSyncHelper::normalizePath(open));
@@ -185,9 +196,9 @@ void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, con
     }
     if (!changed)
         return;
-    m_controller.toolsCore()._invalidateContextCaches();
-    core().editorSurface.notifyListeners();
-    core()._notifyUi();
+    m_toolsCore._invalidateContextCaches();
+    m_core.editorSurface.notifyListeners();
+    m_core._notifyUi();
 }
 
 } // namespace orvane

@@ -1,11 +1,10 @@
-#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/platform/project_disk_sync_helper.h"
@@ -68,17 +67,23 @@ qint64 appliedPathsSignature(const QSet<QString> &paths)
 
 } // namespace
 
+AiTurnFileBaselines::AiTurnFileBaselines(AiAssistantCore &core, const AiAssistantToolsSend &files,
+                                         AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment)
+    : m_core(core), m_files(files), m_transcript(transcript), m_environment(environment)
+{
+}
+
 // ---- Turn state ----------------------------------------------------------------------------
 
-void AiAssistantCursorStream::_rememberStreamBaseline(const TurnScope &scope, const QString &path,
+void AiTurnFileBaselines::rememberStreamBaseline(const TurnScope &scope, const QString &path,
                                                       const QString &text)
 {
     if (text.isEmpty())
         return;
-    _aliasBaseline(core()._turn(scope).streamBaselineFiles, path, text);
+    aliasBaseline(m_core._turn(scope).streamBaselineFiles, path, text);
 }
 
-void AiAssistantCursorStream::_aliasBaseline(QMap<QString, QString> &map, const QString &path,
+void AiTurnFileBaselines::aliasBaseline(QMap<QString, QString> &map, const QString &path,
                                              const QString &text) const
 {
     if (path.isEmpty())
@@ -88,13 +93,13 @@ void AiAssistantCursorStream::_aliasBaseline(QMap<QString, QString> &map, const 
     if (normalized.isEmpty())
         return;
     map.insert(normalized, text);
-    if (const std::optional<QString> catalog = _catalogPathForBaseline(normalized))
+    if (const std::optional<QString> catalog = catalogPathForBaseline(normalized))
         map.insert(*catalog, text);
 }
 
 // ---- Matching paths ------------------------------------------------------------------------
 
-std::optional<QString> AiAssistantCursorStream::_baselineLookup(const QMap<QString, QString> &map,
+std::optional<QString> AiTurnFileBaselines::baselineLookup(const QMap<QString, QString> &map,
                                                                 const QString &path)
 {
     if (map.isEmpty())
@@ -119,7 +124,7 @@ std::optional<QString> AiAssistantCursorStream::_baselineLookup(const QMap<QStri
     return found ? std::optional<QString>(found->second) : std::nullopt;
 }
 
-std::optional<QString> AiAssistantCursorStream::_catalogPathForBaseline(const QString &path) const
+std::optional<QString> AiTurnFileBaselines::catalogPathForBaseline(const QString &path) const
 {
     const QString normalized = normalizedBaselinePath(path);
     const QString name = baselineFileName(normalized);
@@ -137,7 +142,7 @@ std::optional<QString> AiAssistantCursorStream::_catalogPathForBaseline(const QS
         found = candidate;
         return true;
     };
-    const AiAssistantToolsSend &files = m_controller.toolsSend();
+    const AiAssistantToolsSend &files = m_files;
     for (const FileModel &file : files._files) {
         if (!consider(file.path))
             return std::nullopt;
@@ -149,20 +154,20 @@ std::optional<QString> AiAssistantCursorStream::_catalogPathForBaseline(const QS
     return found;
 }
 
-QString AiAssistantCursorStream::_sessionContentForBaseline(const QString &path) const
+QString AiTurnFileBaselines::sessionContentForBaseline(const QString &path) const
 {
     const QString normalized = normalizedBaselinePath(path);
-    QString text = m_controller.contentForPath(normalized);
+    QString text = m_files.contentForPath(normalized);
     if (!text.isEmpty())
         return text;
-    text = m_controller.contentForPath(path);
+    text = m_files.contentForPath(path);
     if (!text.isEmpty())
         return text;
-    const std::optional<QString> catalog = _catalogPathForBaseline(path);
-    return catalog ? m_controller.contentForPath(*catalog) : QString();
+    const std::optional<QString> catalog = catalogPathForBaseline(path);
+    return catalog ? m_files.contentForPath(*catalog) : QString();
 }
 
-QStringList AiAssistantCursorStream::_pathsInStreamResponse(const QString &text)
+QStringList AiTurnFileBaselines::pathsInStreamResponse(const QString &text)
 {
     static const QRegularExpression writes(QStringLiteral(R"re(```orvane-(?:write|str-replace|file)\s+path="([^"]+)")re"),
                                            QRegularExpression::MultilineOption);
@@ -176,60 +181,60 @@ QStringList AiAssistantCursorStream::_pathsInStreamResponse(const QString &text)
     return paths;
 }
 
-QStringList AiAssistantCursorStream::_pathsReferencedInMessage(const QString &text)
+QStringList AiTurnFileBaselines::pathsReferencedInMessage(const QString &text)
 {
     static const QRegularExpression references(
         QStringLiteral(R"re((?:^|\n)\s*(?:explore|read|checked):\s*(\S+))re"),
         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    QStringList paths = _pathsInStreamResponse(text);
+    QStringList paths = pathsInStreamResponse(text);
     collectReplyPaths(references, text, paths);
     return paths;
 }
 
 // ---- The live turn -------------------------------------------------------------------------
 
-QMap<QString, QString> AiAssistantCursorStream::_lightweightStreamBaselinesForParse(const TurnScope &scope,
+QMap<QString, QString> AiTurnFileBaselines::lightweightStreamBaselinesForParse(const TurnScope &scope,
                                                                                     const QString &text)
 {
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const AiActiveTurnSession &turn = m_core._turn(scope);
     const QMap<QString, QString> &recorded = turn.streamBaselineFiles;
     QMap<QString, QString> markers;
-    for (const QString &path : _pathsInStreamResponse(text)) {
+    for (const QString &path : pathsInStreamResponse(text)) {
         const QString slashed = normalizedBaselinePath(path);
         const bool known = !recorded.value(path).isEmpty() || !recorded.value(slashed).isEmpty()
-                           || nonEmptyBaseline(_baselineLookup(recorded, path));
+                           || nonEmptyBaseline(baselineLookup(recorded, path));
         QString marker;
         if (known) {
             marker = DiffBaselineHelper::placeholder();
         } else if (!turn.streamAppliedFilePaths.contains(path) && !turn.streamAppliedFilePaths.contains(slashed)) {
             // Untouched by the turn: what the session holds now is the before text.
-            if (!_sessionContentForBaseline(slashed).isEmpty())
+            if (!sessionContentForBaseline(slashed).isEmpty())
                 marker = DiffBaselineHelper::placeholder();
         }
-        _aliasBaseline(markers, path, marker);
+        aliasBaseline(markers, path, marker);
     }
     return withoutProtectedPaths(markers);
 }
 
-QMap<QString, QString> AiAssistantCursorStream::_streamBaselinesForDisplay(const TurnScope &scope)
+QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = core()._turn(scope);
+    AiActiveTurnSession &turn = m_core._turn(scope);
     const qint64 signature = appliedPathsSignature(turn.streamAppliedFilePaths);
     if (turn.cachedStreamBaselinesForDisplay && turn.cachedStreamBaselinesAppliedSignature == signature)
         return *turn.cachedStreamBaselinesForDisplay;
 
-    core()._turn(scope).materializeWholeStreamingLegText();
+    m_core._turn(scope).materializeWholeStreamingLegText();
     const QString text = turn.currentStreamText;
     QMap<QString, QString> map;
     if (turn.isStreaming) {
-        map = _lightweightStreamBaselinesForParse(scope, text);
+        map = lightweightStreamBaselinesForParse(scope, text);
     } else if (text.isEmpty()) {
         map = turn.streamBaselineFiles;
     } else {
-        const AiIdePort &ide = m_controller.environment().ide();
+        const AiIdePort &ide = m_environment.ide();
         const QMap<QString, QString> ideBaselines = ide.aiDiffBaselinesSnapshot();
         const std::optional<QString> root = ide.projectRoot();
-        const QMap<QString, QString> pending = _userBaselinesForPendingTurn(scope);
+        const QMap<QString, QString> pending = userBaselinesForPendingTurn(scope);
         map = turn.streamBaselineFiles;
         for (const QMap<QString, QString> *source : {&ideBaselines, &pending}) {
             for (auto it = source->cbegin(); it != source->cend(); ++it) {
@@ -237,28 +242,28 @@ QMap<QString, QString> AiAssistantCursorStream::_streamBaselinesForDisplay(const
                     map.insert(it.key(), it.value());
             }
         }
-        for (const QString &path : _pathsInStreamResponse(text)) {
-            std::optional<QString> current = _baselineLookup(map, path);
+        for (const QString &path : pathsInStreamResponse(text)) {
+            std::optional<QString> current = baselineLookup(map, path);
             if (!current)
-                current = _baselineLookup(turn.streamBaselineFiles, path);
+                current = baselineLookup(turn.streamBaselineFiles, path);
             if (current && !current->isEmpty()) {
-                _rememberStreamBaseline(scope, path, *current);
+                rememberStreamBaseline(scope, path, *current);
                 continue;
             }
-            const std::optional<QString> catalog = _catalogPathForBaseline(path);
+            const std::optional<QString> catalog = catalogPathForBaseline(path);
             const bool applied = turn.streamAppliedFilePaths.contains(path)
                                  || (catalog && turn.streamAppliedFilePaths.contains(*catalog));
             QString value;
             if (!applied) {
-                const QString before = current ? *current : _baselineLookup(ideBaselines, path).value_or(QString());
+                const QString before = current ? *current : baselineLookup(ideBaselines, path).value_or(QString());
                 value = DiffBaselineHelper::resolveBeforeEdit(before, root, catalog.value_or(path),
-                                                              _sessionContentForBaseline(path));
+                                                              sessionContentForBaseline(path));
             } else {
                 // The local copy already holds the new text: only a recorded
                 // before text or the committed one will do.
                 value = current ? *current
-                                : _baselineLookup(ideBaselines, path)
-                                      .value_or(_baselineLookup(pending, path).value_or(QString()));
+                                : baselineLookup(ideBaselines, path)
+                                      .value_or(baselineLookup(pending, path).value_or(QString()));
                 if (value.isEmpty() && root) {
                     if (const auto head =
                             nonEmptyBaseline(GitDiffBaselineHelper::instance().headContent(root, catalog.value_or(path))))
@@ -266,7 +271,7 @@ QMap<QString, QString> AiAssistantCursorStream::_streamBaselinesForDisplay(const
                 }
             }
             map.insert(path, value);
-            _rememberStreamBaseline(scope, path, value);
+            rememberStreamBaseline(scope, path, value);
         }
     }
     turn.cachedStreamBaselinesForDisplay = withoutProtectedPaths(map);
@@ -276,21 +281,21 @@ QMap<QString, QString> AiAssistantCursorStream::_streamBaselinesForDisplay(const
 
 // ---- User messages -------------------------------------------------------------------------
 
-QMap<QString, QString> AiAssistantCursorStream::_userBaselinesForPendingTurn(const TurnScope &scope) const
+QMap<QString, QString> AiTurnFileBaselines::userBaselinesForPendingTurn(const TurnScope &scope) const
 {
-    const std::optional<QString> &id = core()._turn(scope).pendingTurnUserMessageId;
+    const std::optional<QString> &id = m_core._turn(scope).pendingTurnUserMessageId;
     if (!id || id->isEmpty())
         return {};
-    for (const MessageModel &message : m_controller.transcript()._messages) {
+    for (const MessageModel &message : m_transcript._messages) {
         if (message.uid == *id)
             return message.fileBaselines;
     }
     return {};
 }
 
-QMap<QString, QString> AiAssistantCursorStream::_userBaselinesBeforeAssistant(const QString &messageId) const
+QMap<QString, QString> AiTurnFileBaselines::userBaselinesBeforeAssistant(const QString &messageId) const
 {
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     const qsizetype index = transcript._indexOfMessageUid(messageId);
     const QList<MessageModel> &messages = transcript._messages;
     for (qsizetype i = index - 1; i >= 0; --i) {
@@ -300,10 +305,10 @@ QMap<QString, QString> AiAssistantCursorStream::_userBaselinesBeforeAssistant(co
     return {};
 }
 
-QMap<QString, QString> AiAssistantCursorStream::_mergeTurnUserBaselines(const QString &messageId,
+QMap<QString, QString> AiTurnFileBaselines::mergeTurnUserBaselines(const QString &messageId,
                                                                         const QMap<QString, QString> &baselines) const
 {
-    QMap<QString, QString> merged = _userBaselinesBeforeAssistant(messageId);
+    QMap<QString, QString> merged = userBaselinesBeforeAssistant(messageId);
     if (merged.isEmpty())
         return baselines;
     if (baselines.isEmpty())
@@ -311,31 +316,31 @@ QMap<QString, QString> AiAssistantCursorStream::_mergeTurnUserBaselines(const QS
     for (auto it = baselines.cbegin(); it != baselines.cend(); ++it) {
         // An empty value says nothing is known: it never hides what the user
         // message recorded.
-        if (!it.value().isEmpty() || !_baselineLookup(merged, it.key()))
+        if (!it.value().isEmpty() || !baselineLookup(merged, it.key()))
             merged.insert(it.key(), it.value());
     }
     return merged;
 }
 
-QMap<QString, QString> AiAssistantCursorStream::fileBaselinesForDisplayCache(const QString &messageId,
-                                                                             const QMap<QString, QString> &baselines)
+QMap<QString, QString> AiTurnFileBaselines::fileBaselinesForDisplayCache(const QString &messageId,
+                                                                         const QMap<QString, QString> &baselines) const
 {
-    return withoutProtectedPaths(_mergeTurnUserBaselines(messageId, baselines));
+    return withoutProtectedPaths(mergeTurnUserBaselines(messageId, baselines));
 }
 
 // ---- The sealed reply ----------------------------------------------------------------------
 
-QMap<QString, QString> AiAssistantCursorStream::_persistedFileBaselines(const TurnScope &scope) const
+QMap<QString, QString> AiTurnFileBaselines::persistedFileBaselines(const TurnScope &scope) const
 {
-    return withoutProtectedPaths(core()._turn(scope).streamBaselineFiles);
+    return withoutProtectedPaths(m_core._turn(scope).streamBaselineFiles);
 }
 
-void AiAssistantCursorStream::_seedPersistedBaselinesFromStreamDisplay(const TurnScope &scope,
+void AiTurnFileBaselines::seedPersistedBaselinesFromStreamDisplay(const TurnScope &scope,
                                                                        QMap<QString, QString> &baselines) const
 {
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const AiActiveTurnSession &turn = m_core._turn(scope);
     const auto missing = [&baselines](const QString &path) {
-        return !DiffBaselineHelper::isUsableBaselineText(_baselineLookup(baselines, path));
+        return !DiffBaselineHelper::isUsableBaselineText(baselineLookup(baselines, path));
     };
     if (turn.streamDisplayCache) {
         for (const AiActivityItemPtr &item : turn.streamDisplayCache->activities) {
@@ -344,22 +349,22 @@ void AiAssistantCursorStream::_seedPersistedBaselinesFromStreamDisplay(const Tur
             const AiFileDiffActivity &card = *item->fileDiff();
             const QString old = card.oldContent.value_or(QString());
             if (!old.isEmpty() && missing(card.pathHint))
-                _aliasBaseline(baselines, card.pathHint, old);
+                aliasBaseline(baselines, card.pathHint, old);
         }
     }
     for (auto it = turn.streamBaselineFiles.cbegin(); it != turn.streamBaselineFiles.cend(); ++it) {
         if (!it.value().isEmpty() && missing(it.key()))
-            _aliasBaseline(baselines, it.key(), it.value());
+            aliasBaseline(baselines, it.key(), it.value());
     }
     baselines = withoutProtectedPaths(baselines);
 }
 
 // ---- Stored replies ------------------------------------------------------------------------
 
-QMap<QString, QString> AiAssistantCursorStream::_storedChatFileBaselines() const
+QMap<QString, QString> AiTurnFileBaselines::storedChatFileBaselines() const
 {
     QMap<QString, QString> all;
-    for (const MessageModel &message : m_controller.transcript()._messages) {
+    for (const MessageModel &message : m_transcript._messages) {
         for (auto it = message.fileBaselines.cbegin(); it != message.fileBaselines.cend(); ++it) {
             // Later real texts win; empty values and markers only fill gaps.
             if (DiffBaselineHelper::isUsableBaselineText(it.value()) || !all.contains(it.key()))
@@ -369,37 +374,37 @@ QMap<QString, QString> AiAssistantCursorStream::_storedChatFileBaselines() const
     return withoutProtectedPaths(all);
 }
 
-QMap<QString, QString> AiAssistantCursorStream::fileBaselinesForResponse(const QString &messageId, const QString &text,
-                                                                         const QMap<QString, QString> &stored)
+QMap<QString, QString> AiTurnFileBaselines::fileBaselinesForResponse(const QString &messageId, const QString &text,
+                                                                         const QMap<QString, QString> &stored) const
 {
-    QMap<QString, QString> map = _mergeTurnUserBaselines(messageId, stored);
-    const AiIdePort &ide = m_controller.environment().ide();
+    QMap<QString, QString> map = mergeTurnUserBaselines(messageId, stored);
+    const AiIdePort &ide = m_environment.ide();
     const QMap<QString, QString> ideBaselines = ide.aiDiffBaselinesSnapshot();
     const std::optional<QString> root = ide.projectRoot();
-    const QMap<QString, QString> &streamed = core()._turn(TurnScope::unbound()).streamBaselineFiles;
-    for (const QString &path : _pathsInStreamResponse(text)) {
-        std::optional<QString> value = nonEmptyBaseline(_baselineLookup(map, path));
+    const QMap<QString, QString> &streamed = m_core._turn(TurnScope::unbound()).streamBaselineFiles;
+    for (const QString &path : pathsInStreamResponse(text)) {
+        std::optional<QString> value = nonEmptyBaseline(baselineLookup(map, path));
         if (!value)
-            value = nonEmptyBaseline(_baselineLookup(ideBaselines, path));
+            value = nonEmptyBaseline(baselineLookup(ideBaselines, path));
         if (!value)
-            value = nonEmptyBaseline(_baselineLookup(streamed, path));
+            value = nonEmptyBaseline(baselineLookup(streamed, path));
         if (!value && root) {
-            const std::optional<QString> catalog = _catalogPathForBaseline(path);
+            const std::optional<QString> catalog = catalogPathForBaseline(path);
             value = nonEmptyBaseline(GitDiffBaselineHelper::instance().headContent(root, catalog.value_or(path)));
         }
-        _aliasBaseline(map, path, value.value_or(QString()));
+        aliasBaseline(map, path, value.value_or(QString()));
     }
     return withoutProtectedPaths(map);
 }
 
-QMap<QString, QString> AiAssistantCursorStream::existingFilesForResponse(const QString &messageId, const QString &text,
-                                                                         const QMap<QString, QString> &stored)
+QMap<QString, QString> AiTurnFileBaselines::existingFilesForResponse(const QString &messageId, const QString &text,
+                                                                         const QMap<QString, QString> &stored) const
 {
     QMap<QString, QString> existing = fileBaselinesForResponse(messageId, text, stored);
-    for (const QString &path : _pathsReferencedInMessage(text)) {
+    for (const QString &path : pathsReferencedInMessage(text)) {
         if (!existing.value(path).isEmpty())
             continue;
-        const QString current = m_controller.contentForPath(path);
+        const QString current = m_files.contentForPath(path);
         if (!current.isEmpty())
             existing.insert(path, current);
     }
