@@ -268,10 +268,14 @@ bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
     // Each path needle holds a '/' or a '-', which lower-casing neither
     // makes nor removes.
     if (has['-'] || has['/']) {
-        for (const char *needle : {"/data/", ".orvane/", "staged-attachments", "library/application support"}) {
-            if (AiTextFind::containsInLowerCase(line, QLatin1String(needle)))
-                return true;
-        }
+        static const QLatin1String needles[] = {
+            QLatin1String("/data/"),
+            QLatin1String(".orvane/"),
+            QLatin1String("staged-attachments"),
+            QLatin1String("library/application support"),
+        };
+        if (AiTextFind::containsAnyInLowerCase(line, needles))
+            return true;
     }
     if (has['['] && AiTextFind::contains(line, QLatin1String("[omitted")) && d.omitted.isMatch(line))
         return true;

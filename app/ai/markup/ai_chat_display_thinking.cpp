@@ -76,10 +76,13 @@ bool beginsWithStatementWord(const QString &line)
 
 bool mentionsShellChatter(const QString &line)
 {
-    return AiTextFind::containsInLowerCase(line, QLatin1String("awaitshell"))
-        || AiTextFind::containsInLowerCase(line, QLatin1String("cursor namespace"))
-        || AiTextFind::containsInLowerCase(line, QLatin1String("terminal file"))
-        || AiTextFind::containsInLowerCase(line, QLatin1String("waiting for the test result"));
+    static const QLatin1String needles[] = {
+        QLatin1String("awaitshell"),
+        QLatin1String("cursor namespace"),
+        QLatin1String("terminal file"),
+        QLatin1String("waiting for the test result"),
+    };
+    return AiTextFind::containsAnyInLowerCase(line, needles);
 }
 
 } // namespace displaythinking
