@@ -219,9 +219,11 @@ bool holdsSurrogate(QStringView text)
     constexpr qsizetype kBlock = 64;
     qsizetype i = 0;
     for (; i + kBlock <= n; i += kBlock) {
-        unsigned any = 0;
+        // Lanes of the unit's own width: a wider mark would be widened
+        // lane by lane before it is merged.
+        char16_t any = 0;
         for (qsizetype j = 0; j < kBlock; ++j)
-            any |= (units[i + j] & 0xF800u) == 0xD800u;
+            any |= char16_t((units[i + j] & 0xF800) ^ 0xD800) == 0 ? char16_t(0xFFFF) : char16_t(0);
         if (any)
             return true;
     }
