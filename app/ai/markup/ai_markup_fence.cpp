@@ -70,7 +70,11 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
         const QString tag = tagAt(text, at + 3, tags);
         const OpenerEnd end = tag.isEmpty() ? OpenerEnd{} : openerEnd(text, at + 3 + tag.size(), opener, breaks);
         if (end.bodyStart < 0) {
-            pos = at + 1;
+            // Ticks that start one or two units later need a fourth tick
+            // right after these three; without one the next can start only
+            // after them, and the two searches between are saved.
+            const bool fourthTick = at + 3 < text.size() && text.at(at + 3) == QLatin1Char('`');
+            pos = fourthTick ? at + 1 : at + 3;
             continue;
         }
         const qsizetype close = AiTextFind::indexOf(text, kTicks, end.bodyStart);
