@@ -50,6 +50,11 @@ const FindCase kCases[] = {
     {QStringLiteral("MAP maps MAPS"), "maps "},
     {QStringLiteral("x[OMITTED 3 chars] [omitted"), "[omitted"},
     {kLongS + kKelvin + QStringLiteral(" SK sk"), "sk"},
+    // Needles that open on a run of one unit, after runs that break off on
+    // another unit or run on longer than the needle's.
+    {QStringLiteral("```dart ``x ````orvane ``orvane ```orvane-file"), "```orvane"},
+    {QStringLiteral("aab aaab aaaab"), "aaab"},
+    {QStringLiteral("``a```a````a"), "```a"},
 };
 
 } // namespace
