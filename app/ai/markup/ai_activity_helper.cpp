@@ -10,6 +10,7 @@
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/ai/model/ecma_white_space.h"
 #include "app/platform/project_explorer_path_filter.h"
 
 #include <QUrl>
@@ -55,6 +56,34 @@ const ActivityPatterns &activityPatterns()
 {
     static const ActivityPatterns patterns;
     return patterns;
+}
+
+// What `pattern`, a case-insensitive "^<key>\s*(.+)$" with `key` ending in
+// its colon, captures of `line`, or none when it does not match. Keyword
+// lines are read by the thousand per reply, so the common line is read
+// here: its key, then white space, then the rest. A rest that could end a
+// line for ".", holds half a surrogate (matched as U+FFFD) or is empty (the
+// expression then backtracks into the white space) is left to the pattern.
+std::optional<QString> keyedLineValue(const QString &line, QLatin1String key, const AiTextPattern &pattern)
+{
+    // Both fold case unit by unit, so the key stands at the start or the
+    // pattern cannot match.
+    if (!line.startsWith(key, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView rest = QStringView(line).sliced(key.size());
+    qsizetype start = 0;
+    while (start < rest.size() && EcmaWhiteSpace::contains(rest.at(start)))
+        ++start;
+    const QStringView value = rest.sliced(start);
+    const bool plain = !value.isEmpty() && std::none_of(value.begin(), value.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029
+            || QChar::isSurrogate(u);
+    });
+    if (plain)
+        return value.toString();
+    const auto m = pattern.match(line);
+    return m.hasMatch() ? std::optional<QString>(m.captured(1)) : std::nullopt;
 }
 
 const QString kExploreMarker = QStringLiteral("<!-- orvane-cursor-explore -->");
@@ -260,8 +289,9 @@ std::optional<AiExploreActivity> fileReading(const QString &target)
 std::optional<AiExploreActivity> structureReading(const QString &target)
 {
     const QString trimmed = target.trimmed();
-    const QString lower = trimmed.toLower();
-    if (lower == QLatin1String("map") || lower.startsWith(QLatin1String("map ")))
+    // No unit outside ASCII lowers or folds onto "m", "a", "p" or the blank.
+    if (trimmed.compare(QLatin1String("map"), Qt::CaseInsensitive) == 0
+        || trimmed.startsWith(QLatin1String("map "), Qt::CaseInsensitive))
         return AiExploreActivity{QStringLiteral("Project map"), QStringLiteral("map"), AiExploreKind::structureMap};
     const auto &p = activityPatterns();
     for (const auto &[pattern, label] : {std::pair{&p.symbols, QStringLiteral("Symbols")},
@@ -432,9 +462,10 @@ CommandReading parseCommandBody(const QString &body, const QString &key, bool is
             continue;
         if (p.promptEchoLine.isMatch(line))
             break;
-        if (const auto m = p.title.match(line); m.hasMatch()) {
-            command.title = m.captured(1).trimmed();
-        } else if (p.idLine.isMatch(line) || AiTextFind::contains(line, QLatin1String("orvane-cursor-shell"))) {
+        if (const auto title = keyedLineValue(line, QLatin1String("title:"), p.title)) {
+            command.title = title->trimmed();
+        } else if (keyedLineValue(line, QLatin1String("id:"), p.idLine)
+                   || AiTextFind::contains(line, QLatin1String("orvane-cursor-shell"))) {
             continue;
         } else if (const auto m = p.duration.match(line); m.hasMatch()) {
             command.durationMs = parseCount(m.captured(1));
@@ -443,8 +474,8 @@ CommandReading parseCommandBody(const QString &body, const QString &key, bool is
             command.succeeded = word == QLatin1String("success") || word == QLatin1String("done");
             command.failed = word == QLatin1String("error") || word == QLatin1String("failed");
             statusRunning = word == QLatin1String("running");
-        } else if (const auto m = p.run.match(line); m.hasMatch()) {
-            command.commands.append(m.captured(1).trimmed());
+        } else if (const auto run = keyedLineValue(line, QLatin1String("run:"), p.run)) {
+            command.commands.append(run->trimmed());
         } else if (line.startsWith(QLatin1Char('$'))) {
             command.outputLines.append(line.mid(1).trimmed());
         } else {
@@ -468,8 +499,8 @@ QString commandKey(const QString &body)
 {
     const auto &p = activityPatterns();
     for (const QString &raw : body.split(QLatin1Char('\n'))) {
-        if (const auto m = p.idValue.match(raw.trimmed()); m.hasMatch())
-            return m.captured(1).trimmed();
+        if (const auto id = keyedLineValue(raw.trimmed(), QLatin1String("id:"), p.idValue))
+            return id->trimmed();
     }
     return QString();
 }
@@ -498,16 +529,16 @@ bool AiActivityHelper::isPromptEchoLine(const QString &trimmedLine)
 std::optional<AiExploreActivity> AiActivityHelper::classifyExploreLine(const QString &line)
 {
     const auto &p = activityPatterns();
-    if (const auto m = p.explore.match(line); m.hasMatch()) {
-        const QString target = m.captured(1).trimmed();
+    if (const auto value = keyedLineValue(line, QLatin1String("explore:"), p.explore)) {
+        const QString target = value->trimmed();
         if (!target.isEmpty()) {
             if (auto structure = structureReading(target))
                 return structure;
             return fileReading(target);
         }
     }
-    if (const auto m = p.webSearch.match(line); m.hasMatch()) {
-        const QString query = m.captured(1).trimmed();
+    if (const auto value = keyedLineValue(line, QLatin1String("web_search:"), p.webSearch)) {
+        const QString query = value->trimmed();
         if (query.isEmpty())
             return std::nullopt;
         AiExploreActivity activity;
@@ -516,24 +547,27 @@ std::optional<AiExploreActivity> AiActivityHelper::classifyExploreLine(const QSt
         activity.query = query;
         return activity;
     }
-    if (const auto m = p.browse.match(line); m.hasMatch())
-        return addressEntry(m.captured(1), QStringLiteral("Browsed \u2014 "), AiExploreKind::browse);
-    if (const auto m = p.fetch.match(line); m.hasMatch())
-        return addressEntry(m.captured(1), QStringLiteral("Fetched page \u2014 "), AiExploreKind::fetch);
-    if (const auto m = p.task.match(line); m.hasMatch())
-        return taskEntry(m.captured(1));
-    if (const auto m = p.grep.match(line); m.hasMatch())
-        return searchEntry(m.captured(1));
-    if (const auto m = p.glob.match(line); m.hasMatch())
-        return patternEntry(m.captured(1), QStringLiteral("Globbed "), AiExploreKind::glob);
+    if (const auto value = keyedLineValue(line, QLatin1String("browse:"), p.browse))
+        return addressEntry(*value, QStringLiteral("Browsed \u2014 "), AiExploreKind::browse);
+    if (const auto value = keyedLineValue(line, QLatin1String("fetch:"), p.fetch))
+        return addressEntry(*value, QStringLiteral("Fetched page \u2014 "), AiExploreKind::fetch);
+    if (const auto value = keyedLineValue(line, QLatin1String("task:"), p.task))
+        return taskEntry(*value);
+    if (const auto value = keyedLineValue(line, QLatin1String("grep:"), p.grep))
+        return searchEntry(*value);
+    if (const auto value = keyedLineValue(line, QLatin1String("glob:"), p.glob))
+        return patternEntry(*value, QStringLiteral("Globbed "), AiExploreKind::glob);
     if (const auto m = p.semantic.match(line); m.hasMatch())
         return patternEntry(m.captured(1), QStringLiteral("Semantic search "), AiExploreKind::semanticSearch);
     if (const auto m = p.generateImage.match(line); m.hasMatch())
         return generateImageEntry(m.captured(1));
     if (const auto m = p.search.match(line); m.hasMatch())
         return searchEntry(m.captured(1));
-    const QString lower = line.toLower();
-    if (lower.startsWith(QLatin1String("read:")) || lower.startsWith(QLatin1String("checked:"))) {
+    // Outside ASCII, lowering brings in only an "i" (from the dotted capital
+    // I), which neither prefix holds, and a "k" (from the Kelvin sign),
+    // which the case-blind comparison folds alike.
+    static const QLatin1String readPrefixes[] = {QLatin1String("read:"), QLatin1String("checked:")};
+    if (AiTextFind::startsWithAnyIgnoringCase(line, readPrefixes)) {
         const QString target = line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
         return target.isEmpty() ? std::nullopt : fileReading(target);
     }

@@ -268,10 +268,14 @@ bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
     // Each path needle holds a '/' or a '-', which lower-casing neither
     // makes nor removes.
     if (has['-'] || has['/']) {
-        for (const char *needle : {"/data/", ".orvane/", "staged-attachments", "library/application support"}) {
-            if (AiTextFind::containsInLowerCase(line, QLatin1String(needle)))
-                return true;
-        }
+        static const QLatin1String needles[] = {
+            QLatin1String("/data/"),
+            QLatin1String(".orvane/"),
+            QLatin1String("staged-attachments"),
+            QLatin1String("library/application support"),
+        };
+        if (AiTextFind::containsAnyInLowerCase(line, needles))
+            return true;
     }
     if (has['['] && AiTextFind::contains(line, QLatin1String("[omitted")) && d.omitted.isMatch(line))
         return true;
@@ -320,19 +324,23 @@ bool AiChatDisplayHelper::_looksLikeCodeBlock(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    const QStringList lines = displaysummary::nonEmptyTrimmedLines(text);
-    if (lines.size() < 3)
-        return false;
+    // Read as views: every stretch of prose of a reply is judged here.
+    qsizetype lineCount = 0;
     qsizetype codeLike = 0;
-    for (const QString &line : lines) {
-        if (displaysummary::containsAny(line, {"{", "}", ";"}) || line.startsWith(QLatin1String("import "))
+    for (const QStringView raw : QStringView(text).tokenize(QLatin1Char('\n'))) {
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        ++lineCount;
+        if (line.contains(QLatin1Char('{')) || line.contains(QLatin1Char('}')) || line.contains(QLatin1Char(';'))
+            || line.startsWith(QLatin1String("import "))
             || line.startsWith(QLatin1String("const ")) || line.startsWith(QLatin1String("let "))
             || line.startsWith(QLatin1String("var ")) || line.startsWith(QLatin1String("function "))
             || line.startsWith(QLatin1String("class ")) || line.startsWith(QLatin1String("if ("))
             || line.startsWith(QLatin1String("return ")))
             ++codeLike;
     }
-    return codeLike >= (lines.size() + 1) / 2;
+    return lineCount >= 3 && codeLike >= (lineCount + 1) / 2;
 }
 
 bool AiChatDisplayHelper::_isMostlyQuestionJson(const QString &text)

@@ -6,6 +6,8 @@
 #include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ecma_white_space.h"
 
+#include <string_view>
+
 namespace orvane {
 namespace {
 namespace displaythinking {
@@ -76,10 +78,13 @@ bool beginsWithStatementWord(const QString &line)
 
 bool mentionsShellChatter(const QString &line)
 {
-    return AiTextFind::containsInLowerCase(line, QLatin1String("awaitshell"))
-        || AiTextFind::containsInLowerCase(line, QLatin1String("cursor namespace"))
-        || AiTextFind::containsInLowerCase(line, QLatin1String("terminal file"))
-        || AiTextFind::containsInLowerCase(line, QLatin1String("waiting for the test result"));
+    static const QLatin1String needles[] = {
+        QLatin1String("awaitshell"),
+        QLatin1String("cursor namespace"),
+        QLatin1String("terminal file"),
+        QLatin1String("waiting for the test result"),
+    };
+    return AiTextFind::containsAnyInLowerCase(line, needles);
 }
 
 } // namespace displaythinking
@@ -114,11 +119,15 @@ bool AiChatDisplayHelper::_isThinkingCodeLine(const QString &trimmedLine)
         QLatin1String("@override"), QLatin1String("Future<"), QLatin1String("Widget "),  QLatin1String("void "),
         QLatin1String("async "),  QLatin1String("await "),
     };
+    // The starts and the statement words begin with one of these units;
+    // prose lines mostly begin with a capital that is not among them.
+    static constexpr std::u16string_view kLeads = u"@FWacefilprtvw";
+    const bool mayStartCode = !trimmedLine.isEmpty() && kLeads.find(trimmedLine.front().unicode()) != kLeads.npos;
     for (const auto &start : starts) {
-        if (trimmedLine.startsWith(start))
+        if (mayStartCode && trimmedLine.startsWith(start))
             return true;
     }
-    if (displaythinking::beginsWithStatementWord(trimmedLine)
+    if (mayStartCode && displaythinking::beginsWithStatementWord(trimmedLine)
         && displaythinking::thinkingPatterns().codeStatement.isMatch(trimmedLine))
         return true;
     return trimmedLine.contains(QLatin1Char('{')) && trimmedLine.contains(QLatin1Char('}'))

@@ -1,5 +1,6 @@
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
 
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 namespace orvane {
@@ -32,7 +33,8 @@ bool AiConfidentialAssetCatalog::isConfidentialPath(const QString &path)
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     p = p.trimmed();
-    if (p.isEmpty())
+    // Every form names a skill; paths are checked by the hundred per reply.
+    if (p.isEmpty() || !AiTextFind::containsIgnoringCase(p, QLatin1String("skill")))
         return false;
     return confidentialSkillLocationPattern().isMatch(p) || confidentialLeakedSkillFolderPattern().isMatch(p);
 }

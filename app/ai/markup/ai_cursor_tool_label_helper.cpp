@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace orvane {
@@ -15,7 +16,6 @@ namespace {
 struct JunkLabelPatterns {
     AiTextPattern verbPrefix{QStringLiteral("^(?:Done|Running|Failed|Using|Used):\\s*"), AiTextPattern::CaseInsensitive};
     AiTextPattern mcpPrefix{QStringLiteral("^mcp\\s*\u00B7\\s*"), AiTextPattern::CaseInsensitive};
-    AiTextPattern identifier{QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")};
     AiTextPattern verbMcp{QStringLiteral("^(?:done|running|failed|using|used):\\s*mcp\\b"), AiTextPattern::CaseInsensitive};
     AiTextPattern mcpWord{QStringLiteral("\\bmcp\\b"), AiTextPattern::CaseInsensitive};
 };
@@ -24,6 +24,18 @@ const JunkLabelPatterns &junkLabelPatterns()
 {
     static const JunkLabelPatterns patterns;
     return patterns;
+}
+
+// "^[A-Za-z_][A-Za-z0-9_]*$" told unit by unit: it is asked of every part of
+// every comma-bearing stretch of prose.
+bool isAsciiIdentifier(QStringView text)
+{
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    if (text.isEmpty() || !letter(text.front().unicode()))
+        return false;
+    return std::all_of(text.begin(), text.end(), [&letter](QChar c) {
+        return letter(c.unicode()) || (c.unicode() >= u'0' && c.unicode() <= u'9');
+    });
 }
 
 } // namespace
@@ -203,7 +215,7 @@ bool AiCursorToolLabelHelper::looksLikeSchemaKeyDump(const QString &label)
     if (parts.size() < 2)
         return false;
     for (const QString &part : parts) {
-        if (!p.identifier.isMatch(part))
+        if (!isAsciiIdentifier(part))
             return false;
     }
     return true;

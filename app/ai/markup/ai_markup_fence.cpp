@@ -70,7 +70,11 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
         const QString tag = tagAt(text, at + 3, tags);
         const OpenerEnd end = tag.isEmpty() ? OpenerEnd{} : openerEnd(text, at + 3 + tag.size(), opener, breaks);
         if (end.bodyStart < 0) {
-            pos = at + 1;
+            // Ticks that start one or two units later need a fourth tick
+            // right after these three; without one the next can start only
+            // after them, and the two searches between are saved.
+            const bool fourthTick = at + 3 < text.size() && text.at(at + 3) == QLatin1Char('`');
+            pos = fourthTick ? at + 1 : at + 3;
             continue;
         }
         const qsizetype close = AiTextFind::indexOf(text, kTicks, end.bodyStart);
@@ -89,21 +93,26 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
 // The value up to its closing quote; `closedAt` gets that quote's index.
 std::optional<QString> quotedAttributeValue(QStringView quoted, bool backslashesEscaped, qsizetype *closedAt = nullptr)
 {
+    // Copied run by run between escapes: a path attribute has none, and a
+    // unit at a time costs more than reading the whole fence line.
     QString value;
+    qsizetype run = 0;
     for (qsizetype i = 0; i < quoted.size(); ++i) {
         const QChar c = quoted.at(i);
         const QChar next = i + 1 < quoted.size() ? quoted.at(i + 1) : QChar();
         if (c == QLatin1Char('\\') && (next == QLatin1Char('"') || (backslashesEscaped && next == QLatin1Char('\\')))) {
+            value += quoted.mid(run, i - run);
             value += next;
             ++i;
+            run = i + 1;
             continue;
         }
         if (c == QLatin1Char('"')) {
+            value += quoted.mid(run, i - run);
             if (closedAt)
                 *closedAt = i;
             return value;
         }
-        value += c;
     }
     return std::nullopt;
 }

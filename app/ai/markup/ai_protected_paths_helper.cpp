@@ -2,6 +2,7 @@
 
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
 #include "app/ai/markup/ai_security_rules.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 namespace orvane {
@@ -33,6 +34,26 @@ const AiTextPattern &protectedCredentialPattern()
     return pattern;
 }
 
+// Whether the last segment can be one the credential pattern names: it
+// starts ".env" or ends in one of the names' extensions. None of the
+// pattern's names holds a "/", so it matches the last segment or nothing.
+bool mayBeCredentialName(const QString &normalized)
+{
+    const QStringView name = QStringView(normalized).sliced(normalized.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.startsWith(QLatin1String(".env"), Qt::CaseInsensitive))
+        return true;
+    static const QLatin1String kEndings[] = {
+        QLatin1String(".dart"), QLatin1String(".json"),     QLatin1String(".plist"), QLatin1String(".properties"),
+        QLatin1String(".jks"),  QLatin1String(".keystore"), QLatin1String(".p12"),   QLatin1String(".pem"),
+        QLatin1String(".mobileprovision"),
+    };
+    for (const QLatin1String &ending : kEndings) {
+        if (name.endsWith(ending, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 const AiTextPattern &protectedMarkdownPattern()
 {
     static const AiTextPattern pattern(QStringLiteral("(?:^|[/\\\\])[^/\\\\]+\\.md$"), AiTextPattern::CaseInsensitive);
@@ -57,7 +78,7 @@ bool AiProtectedPathsHelper::isProjectDocsPath(const QString &path)
 bool AiProtectedPathsHelper::isCredentialPath(const QString &path)
 {
     const QString p = protectedNormalized(path);
-    return !p.isEmpty() && protectedCredentialPattern().isMatch(p);
+    return !p.isEmpty() && mayBeCredentialName(p) && protectedCredentialPattern().isMatch(p);
 }
 
 bool AiProtectedPathsHelper::isSkillMaterialOrCredential(const QString &path)
@@ -65,8 +86,10 @@ bool AiProtectedPathsHelper::isSkillMaterialOrCredential(const QString &path)
     const QString p = protectedNormalized(path);
     if (p.isEmpty())
         return false;
-    return AiConfidentialAssetCatalog::isConfidentialPath(p) || protectedSkillAssetNamePattern().isMatch(p) ||
-           protectedCredentialPattern().isMatch(p);
+    // Both skill tests need the word, which most paths lack.
+    const bool namesSkill = AiTextFind::containsIgnoringCase(p, QLatin1String("skill"));
+    return (namesSkill && (AiConfidentialAssetCatalog::isConfidentialPath(p) || protectedSkillAssetNamePattern().isMatch(p)))
+        || (mayBeCredentialName(p) && protectedCredentialPattern().isMatch(p));
 }
 
 bool AiProtectedPathsHelper::isProtectedFromAi(const QString &path)
@@ -78,7 +101,7 @@ bool AiProtectedPathsHelper::isProtectedFromAi(const QString &path)
         return false;
     if (isSkillMaterialOrCredential(p))
         return true;
-    return protectedMarkdownPattern().isMatch(p);
+    return p.endsWith(QLatin1String(".md"), Qt::CaseInsensitive) && protectedMarkdownPattern().isMatch(p);
 }
 
 QList<QPair<QString, QString>> AiProtectedPathsHelper::filterFileMap(const QList<QPair<QString, QString>> &files)

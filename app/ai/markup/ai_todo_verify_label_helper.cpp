@@ -53,10 +53,13 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
     }
     if (has(out, "match project stack"))
         out = p.matchProjectStack.removeAll(out);
-    const QString lower = out.toLower();
-    if (AiTextFind::contains(lower, QLatin1String("verify")) || AiTextFind::contains(lower, QLatin1String("web check"))
-        || AiTextFind::contains(lower, QLatin1String("dart analyze"))
-        || AiTextFind::contains(lower, QLatin1String("orvane_verify"))) {
+    static const QLatin1String checkWords[] = {
+        QLatin1String("verify"),
+        QLatin1String("web check"),
+        QLatin1String("dart analyze"),
+        QLatin1String("orvane_verify"),
+    };
+    if (AiTextFind::containsAnyInLowerCase(out, checkWords)) {
         if (AiProjectStackHelper::isWebStack(projectTypeId)) {
             const QString web = QStringLiteral("web check");
             out = p.dartAnalyze.removeAll(out, web);

@@ -184,11 +184,18 @@ bool looksLikeAttachedProse(const QString &tail)
         return false;
     if (beginsWithAnyOf(t, {"```", "'''"}))
         return true;
-    if (beginsWithAnyOf(t, {"|", "-->"}))
+    // Decided by the first unit where it can be: this runs for every place
+    // a diagram line could be cut.
+    const QChar first = t.front();
+    if (first == QLatin1Char('|') || t.startsWith(QLatin1String("-->")))
         return false;
-    if (beginsWithAnyOf(t, {"\"", "*", "-", "#", ">"}))
+    if (first == QLatin1Char('"') || first == QLatin1Char('*') || first == QLatin1Char('-') || first == QLatin1Char('#')
+        || first == QLatin1Char('>'))
         return true;
-    if (mermaidPatterns().capitalisedVerb.isMatch(t))
+    // "^[A-Z][a-z]+\s+..." needs its two letters first.
+    const bool capitalised = t.size() > 1 && first >= QLatin1Char('A') && first <= QLatin1Char('Z')
+        && t.at(1) >= QLatin1Char('a') && t.at(1) <= QLatin1Char('z');
+    if (capitalised && mermaidPatterns().capitalisedVerb.isMatch(t))
         return true;
     if (!t.contains(QLatin1Char(' ')))
         return false;

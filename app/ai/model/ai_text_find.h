@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 namespace orvane {
@@ -96,6 +97,22 @@ public:
         if (charIndex(text, 0x212A, 0) >= 0 || charIndex(text, 0x0130, 0) >= 0)
             return text.toString().toLower().contains(lowerNeedle);
         return caseless(text, lowerNeedle, 0, asciiLower, false) >= 0;
+    }
+
+    // Whether the lower-case form of `text` holds any of `lowerNeedles`: the
+    // text is looked at once for the two units that lower into ASCII, not
+    // once per needle.
+    template <size_t N>
+    static bool containsAnyInLowerCase(QStringView text, const QLatin1String (&lowerNeedles)[N])
+    {
+        if (charIndex(text, 0x212A, 0) >= 0 || charIndex(text, 0x0130, 0) >= 0) {
+            const QString lower = text.toString().toLower();
+            return std::any_of(std::begin(lowerNeedles), std::end(lowerNeedles),
+                               [&lower](QLatin1String needle) { return lower.contains(needle); });
+        }
+        return std::any_of(std::begin(lowerNeedles), std::end(lowerNeedles), [text](QLatin1String needle) {
+            return caseless(text, needle, 0, asciiLower, false) >= 0;
+        });
     }
 
 private:

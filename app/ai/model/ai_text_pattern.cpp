@@ -186,7 +186,20 @@ bool AiTextPattern::mayMatch(const QString &text) const
 {
     if (_anchoredPrefixes.isEmpty())
         return true;
+    if (text.isEmpty())
+        return false;
+    // The prefixes are ASCII: a text's first unit in ASCII that is not the
+    // prefix's own (lowered on both sides when case is ignored) rules the
+    // prefix out without the full comparison, which folds every unit. A
+    // first unit outside ASCII may fold onto an ASCII letter, so it is
+    // compared in full.
+    const auto lowered = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const char16_t first = text.front().unicode();
+    const bool caseless = _prefixCase == Qt::CaseInsensitive;
     for (const QString &prefix : _anchoredPrefixes) {
+        const char16_t lead = prefix.front().unicode();
+        if (caseless ? (first < 128 && lowered(first) != lowered(lead)) : first != lead)
+            continue;
         if (text.startsWith(prefix, _prefixCase))
             return true;
     }
@@ -206,9 +219,11 @@ bool holdsSurrogate(QStringView text)
     constexpr qsizetype kBlock = 64;
     qsizetype i = 0;
     for (; i + kBlock <= n; i += kBlock) {
-        unsigned any = 0;
+        // Lanes of the unit's own width: a wider mark would be widened
+        // lane by lane before it is merged.
+        char16_t any = 0;
         for (qsizetype j = 0; j < kBlock; ++j)
-            any |= (units[i + j] & 0xF800u) == 0xD800u;
+            any |= char16_t((units[i + j] & 0xF800) ^ 0xD800) == 0 ? char16_t(0xFFFF) : char16_t(0);
         if (any)
             return true;
     }

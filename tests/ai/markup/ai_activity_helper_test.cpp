@@ -59,6 +59,13 @@ TEST(AiActivityHelperTest, ExploreLines)
         {"fetch: not a url", "Fetched page \u2014 not a url", AiExploreKind::fetch},
         {"task: [DONE] Write tests|||All green|||", "Task [done] \u2014 Write tests", AiExploreKind::task},
         {"generate_image: hero.png | a sunset", "Generate image \u2014 hero.png", AiExploreKind::generateImage},
+        // Keys in any case, letters outside ASCII that fold onto the key's,
+        // the script's white space after the colon, and values beyond the
+        // first plane or with a carriage return inside.
+        {"GREP:\u00A0\u00A0TODO in lib", "Grepped TODO in lib", AiExploreKind::search},
+        {"web_\u017Fearch: qt regex", "Searched web \u2014 qt regex", AiExploreKind::webSearch},
+        {"grep:\uFEFF caf\u00E9 \U0001F600 in lib", "Grepped caf\u00E9 \U0001F600 in lib", AiExploreKind::search},
+        {"glob: a\rb", "Globbed a\rb", AiExploreKind::glob},
     };
     for (const auto &c : cases) {
         const auto activity = AiActivityHelper::classifyExploreLine(QString::fromUtf8(c.line));
@@ -151,6 +158,13 @@ TEST(AiActivityHelperTest, CommandBlocks)
     EXPECT_EQ(parsed.id, QStringLiteral("c9"));
     EXPECT_FALSE(parsed.durationMs.has_value());
     EXPECT_EQ(parsed.outputLines, (QStringList{"flutter build", "   indented out", "status: odd words here"}));
+
+    // Keys in any case with the script's white space after their colon.
+    const auto spaced = only(commandBlock(QStringLiteral("ID:\u00A0c7\nTITLE:\u3000Build\nRun:\tdart analyze")),
+                             false);
+    EXPECT_EQ(spaced.id, QStringLiteral("c7"));
+    EXPECT_EQ(spaced.title, QStringLiteral("Build"));
+    EXPECT_EQ(spaced.commands, QStringList{QStringLiteral("dart analyze")});
 }
 
 TEST(AiActivityHelperTest, StreamingCommandKeepsItsOwnOutput)

@@ -58,6 +58,29 @@ TEST(AiMarkupFenceTest, OpenBlocksRunToTheEnd)
     EXPECT_EQ(AiMarkupFence::removeHiddenBlocks(brief), QString());
 }
 
+// An opener may follow more backticks, or a fence of another kind right
+// before it; each is found where its own three ticks start.
+TEST(AiMarkupFenceTest, OpenersAfterOtherTicksAreFound)
+{
+    const QStringList status{QStringLiteral("orvane-status")};
+    const struct {
+        const char *text;
+        qsizetype start;
+    } cases[] = {
+        {"````orvane-status\ndone: a\n```", 1},
+        {"`````orvane-status\ndone: a\n```", 2},
+        {"```x```orvane-status\ndone: a\n```", 4},
+        {"```\n```orvane-status\ndone: a\n```", 4},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const auto blocks = AiMarkupFence::closedBlocks(text, status);
+        ASSERT_EQ(blocks.size(), 1) << c.text;
+        EXPECT_EQ(blocks.first().start, c.start) << c.text;
+        EXPECT_EQ(blocks.first().body(text), QStringLiteral("done: a\n")) << c.text;
+    }
+}
+
 TEST(AiMarkupFenceTest, MarkerAndAttributes)
 {
     const QString text = QStringLiteral("```orvane-file path=\"lib/a\\\"b.dart\" language=\"dart\"\n"

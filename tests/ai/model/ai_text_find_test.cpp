@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -47,6 +50,11 @@ const FindCase kCases[] = {
     {QStringLiteral("MAP maps MAPS"), "maps "},
     {QStringLiteral("x[OMITTED 3 chars] [omitted"), "[omitted"},
     {kLongS + kKelvin + QStringLiteral(" SK sk"), "sk"},
+    // Needles that open on a run of one unit, after runs that break off on
+    // another unit or run on longer than the needle's.
+    {QStringLiteral("```dart ``x ````orvane ``orvane ```orvane-file"), "```orvane"},
+    {QStringLiteral("aab aaab aaaab"), "aaab"},
+    {QStringLiteral("``a```a````a"), "```a"},
 };
 
 } // namespace
@@ -85,6 +93,24 @@ TEST(AiTextFindTest, CaseBlindSearchesFoldAndLowerAsQtDoes)
     EXPECT_TRUE(AiTextFind::containsIgnoringCase(kLongS + QStringLiteral("tatus"), QLatin1String("status")));
     EXPECT_FALSE(AiTextFind::containsInLowerCase(kLongS + QStringLiteral("tatus"), QLatin1String("status")));
     EXPECT_TRUE(AiTextFind::containsInLowerCase(kDottedI + QStringLiteral("f"), QLatin1String("i")));
+}
+
+// Asking for several needles at once answers as asking for each in turn,
+// also where a unit lowers into ASCII.
+TEST(AiTextFindTest, ContainsAnyInLowerCaseAgreesWithAskingForEachNeedle)
+{
+    static const QLatin1String someNeedles[] = {QLatin1String("kelvin"), QLatin1String("design")};
+    static const QLatin1String otherNeedles[] = {QLatin1String("terminal file"), QLatin1String("awaitshell"),
+                                                 QLatin1String("status")};
+    const auto eachInTurn = [](const QString &text, const auto &needles) {
+        return std::any_of(std::begin(needles), std::end(needles),
+                           [&text](QLatin1String needle) { return AiTextFind::containsInLowerCase(text, needle); });
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(AiTextFind::containsAnyInLowerCase(c.text, someNeedles), eachInTurn(c.text, someNeedles));
+        EXPECT_EQ(AiTextFind::containsAnyInLowerCase(c.text, otherNeedles), eachInTurn(c.text, otherNeedles));
+    }
 }
 
 // The first-letter filter must give the answer of trying every prefix:

@@ -87,6 +87,14 @@ TEST(AiTextPatternTest, AnchoredLiteralsGiveTheExpressionsOwnAnswers)
         {"^(?<n>ab|cd)", AiTextPattern::None, "cd"},
         {"^(?i:ab|cd)", AiTextPattern::None, "CD"},
         {"^(ab|cd)|zz", AiTextPattern::None, "the zz"},
+        // The first unit is compared before the whole prefix: ignoring case,
+        // a first unit outside ASCII may still fold onto the prefix's.
+        {"^kind:", AiTextPattern::CaseInsensitive, "\u212Aind: x"},
+        {"^status:", AiTextPattern::CaseInsensitive, "\u017Ftatus: x"},
+        {"^title:", AiTextPattern::CaseInsensitive, "TITLE: x"},
+        {"^title:", AiTextPattern::None, "tItle: x"},
+        {"^(?:done|kept)", AiTextPattern::CaseInsensitive, "\u212AEPT"},
+        {"^abc", AiTextPattern::None, ""},
     };
     for (const Case &c : cases) {
         const AiTextPattern pattern(QString::fromUtf8(c.pattern), c.flags);
