@@ -8,9 +8,10 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -152,7 +153,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
 
     // A new prompt is checked against the budget before any token is held;
     // a restart of the same prompt was checked when it first went out.
-    if (!m_controller.toolsSend()._restartSamePrompt) {
+    if (!m_controller.send()._restartSamePrompt) {
         QCoro::Task<bool> fits = m_controller.toolsCore().finalizeContextBudgetForCursorSend(scope.chatId);
         const bool budgetAllows = co_await std::move(fits);
         if (owner.gone())
@@ -195,8 +196,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     // A re-sent prompt found the project prepared when it first went out.
-    const bool restartSamePrompt = m_controller.toolsSend()._restartSamePrompt;
-    m_controller.toolsSend()._restartSamePrompt = false;
+    const bool restartSamePrompt = m_controller.send()._restartSamePrompt;
+    m_controller.send()._restartSamePrompt = false;
     // The private skill context goes with the run; what it costs counts
     // against the chat's context.
     m_controller.chat().refreshEffectiveSkill(false);
@@ -256,7 +257,7 @@ void AiAssistantCursorStream::_rebindLiveAnswersOnSeal(const QString &chatId, co
 {
     // Answers on the live reply are those of the chat on screen.
     if (m_controller.chat().selectedChatId() == chatId)
-        m_controller.toolsSend()._rebindStreamingQuestionAnswers(messageId);
+        m_controller.questions()._rebindStreamingQuestionAnswers(messageId);
 }
 
 // ---- Pieces the other operations call -------------------------------------------------

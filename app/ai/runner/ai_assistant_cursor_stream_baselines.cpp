@@ -2,7 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -137,12 +137,13 @@ std::optional<QString> AiAssistantCursorStream::_catalogPathForBaseline(const QS
         found = candidate;
         return true;
     };
-    const AiAssistantToolsSend &files = m_controller.toolsSend();
-    for (const FileModel &file : files._files) {
+    const AiAssistantProjectFiles &files = m_controller.projectFiles();
+    for (const FileModel &file : files.files()) {
         if (!consider(file.path))
             return std::nullopt;
     }
-    for (auto it = files._fileContentOverlay.cbegin(); it != files._fileContentOverlay.cend(); ++it) {
+    const QMap<QString, QString> &overlay = files.fileContentOverlay();
+    for (auto it = overlay.cbegin(); it != overlay.cend(); ++it) {
         if (!consider(it.key()))
             return std::nullopt;
     }

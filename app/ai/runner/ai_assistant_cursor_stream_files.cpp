@@ -1,9 +1,10 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_surface_notifier.h"
@@ -65,9 +66,9 @@ void AiAssistantCursorStream::_noteAppliedEdits(const TurnScope &scope, const QS
             added.append(path);
     }
     added.sort();
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantEditedFiles &edited = m_controller.editedFiles();
     for (const QString &path : added)
-        files._recordConversationEditedFile(scope.chatId, path);
+        edited._recordConversationEditedFile(scope.chatId, path);
     if (added.isEmpty() || !_cloudProjectIdOfTurn(scope))
         return;
     spawn(_pullCloudEditIntoWorkspace(scope, added, false), QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
@@ -87,17 +88,12 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
     if (fresh.isEmpty())
         co_return;
 
-    AiAssistantToolsSend &files = m_controller.toolsSend();
-    QStringList &pending = files._pendingCloudPullPaths;
-    for (const QString &path : fresh) {
-        if (!pending.contains(path))
-            pending.append(path);
-    }
+    AiAssistantProjectFiles &files = m_controller.projectFiles();
+    files.addPendingCloudPulls(fresh);
     const bool midTurn = !flush && core()._turn(scope).isStreaming;
     QStringList targets;
     if (!midTurn) {
-        targets = pending;
-        pending.clear();
+        targets = files.takePendingCloudPulls();
     } else {
         // Only the file in front of the user is worth a read while the
         // agent still writes; it stays pending for the turn's end.
@@ -105,11 +101,8 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
             m_controller.environment().ide().activeFilePath().value_or(QString()));
         if (active.isEmpty() || !fresh.contains(active))
             co_return;
-        const qint64 now = Clock::instance().nowMs();
-        const std::optional<qint64> last = files._lastActiveFileCloudPullAt;
-        if (last && now - *last < kActiveFilePullIntervalMs)
+        if (!files.claimActiveFileCloudPull(Clock::instance().nowMs(), kActiveFilePullIntervalMs))
             co_return;
-        files._lastActiveFileCloudPullAt = now;
         targets = {active};
     }
 
@@ -134,19 +127,13 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
 
 void AiAssistantCursorStream::_requeueCloudPullPaths(const QStringList &paths)
 {
-    QStringList &pending = m_controller.toolsSend()._pendingCloudPullPaths;
-    QStringList next = paths;
-    for (const QString &path : pending) {
-        if (!next.contains(path))
-            next.append(path);
-    }
-    pending = next;
+    m_controller.projectFiles().requeueCloudPulls(paths);
 }
 
 void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, const QString &projectId,
                                                      const QStringList &pulled, bool midTurn)
 {
-    AiAssistantToolsSend &files = m_controller.toolsSend();
+    AiAssistantProjectFiles &files = m_controller.projectFiles();
     QStringList unread;
     for (const QString &path : pulled) {
         if (!CloudWorkspaceFileCache::content(path) && !CloudWorkspaceFileCache::bytes(path))
@@ -172,11 +159,8 @@ void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, con
         const std::optional<QString> content = CloudWorkspaceFileCache::content(path);
         if (!content)
             continue;
-        const auto held = files._fileContentOverlay.constFind(path);
-        if (held == files._fileContentOverlay.constEnd() || *held != *content) {
-            files._fileContentOverlay.insert(path, *content);
+        if (files.holdAgentText(path, *content))
             changed = true;
-        }
         const QString key = ProjectDiskSyncHelper::normalizePath(path);
         ide.setSyncedCleanContent(key, *content);
         // Mid-turn the edit's own notice already told the editor.
