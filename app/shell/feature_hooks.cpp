@@ -15,7 +15,6 @@
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"

@@ -4,7 +4,6 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/clock.h"
 

@@ -8,7 +8,6 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/conversation_context_helper.h"

@@ -3,7 +3,6 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_questions.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_chat_selection.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"

@@ -6,7 +6,6 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_chat_selection.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_message_display_cache.h"

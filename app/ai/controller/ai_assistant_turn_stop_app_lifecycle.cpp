@@ -9,7 +9,6 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"

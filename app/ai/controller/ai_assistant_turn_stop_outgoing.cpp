@@ -5,7 +5,6 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/spawn.h"
 

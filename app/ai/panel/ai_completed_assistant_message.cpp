@@ -2,7 +2,6 @@
 
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_questions.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_cached_message_content_widget.h"
 #include "app/ai/panel/ai_interrupted_turn_recovery_actions.h"

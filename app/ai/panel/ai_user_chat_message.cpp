@@ -2,7 +2,6 @@
 
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_interrupted_turn_recovery_actions.h"
 #include "app/ai/panel/ai_user_message_content.h"

@@ -2,7 +2,6 @@
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
-#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/project/controller_project.h"
