@@ -14,7 +14,7 @@
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/model/diff_baseline_helper.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_agent_branches.h"
 #include "app/ai/controller/ai_turn_runner.h"
@@ -276,13 +276,13 @@ void installExplorerAssistantHooks()
 {
     ProjectExplorerServices &explorer = ProjectExplorerServices::installed();
     explorer.registerNewFileLocal = [](const QString &text, const QString &path) {
-        appContainer().read<ControllerAiAssistant>().toolsSend().registerNewFileLocal(text, path);
+        appContainer().read<ControllerAiAssistant>().projectFiles().registerNewFileLocal(text, path);
     };
     explorer.renameFileLocal = [](const QString &newPath, const QString &oldPath) {
-        appContainer().read<ControllerAiAssistant>().toolsSend().renameFileLocal(newPath, oldPath);
+        appContainer().read<ControllerAiAssistant>().projectFiles().renameFileLocal(newPath, oldPath);
     };
     explorer.deleteFileLocal = [](const QString &path) {
-        appContainer().read<ControllerAiAssistant>().toolsSend().deleteFileLocal(path);
+        appContainer().read<ControllerAiAssistant>().projectFiles().deleteFileLocal(path);
     };
     explorer.addExplorerTargetToPrompt = [](ProjectExplorerTargetKind kind, const QString &path) {
         appContainer().read<ControllerAiAssistant>().addExplorerTargetToPrompt(kind, path);

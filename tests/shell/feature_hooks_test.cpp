@@ -1,8 +1,9 @@
 #include "app/account/account_hooks.h"
 #include "app/account/controller_account.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
@@ -266,7 +267,7 @@ TEST(FeatureHooksTest, TheExplorersAddToChatPutsTheFileIntoTheComposer)
 
     EXPECT_EQ(shown, QStringList{QStringLiteral("Added main.dart to AI prompt")});
     const QList<AiComposerContextChip> chips =
-        appContainer().read<ControllerAiAssistant>().toolsSend().composerContextChips();
+        appContainer().read<ControllerAiAssistant>().composer().composerContextChips();
     ASSERT_EQ(chips.size(), 1);
     EXPECT_EQ(chips.first().path, std::optional<QString>(QStringLiteral("lib/main.dart")));
     appContainer().resetForTest();

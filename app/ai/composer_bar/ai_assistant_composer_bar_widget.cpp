@@ -7,8 +7,9 @@
 #include "app/ai/composer_bar/ai_composer_slash_menu_widget.h"
 #include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/after_frame.h"
@@ -626,7 +627,7 @@ void AiAssistantComposerBarWidget::applySlashItem(const AiComposerSlashItem &ite
     QString text;
     if (m_assistant) {
         m_assistant->applyComposerSlashSelection(item, trigger.start, trigger.end);
-        text = m_assistant->toolsSend()._promptText;
+        text = m_assistant->composer()._promptText;
     } else {
         // The bar alone: the same edit of the text, without a chip.
         const QString current = m_promptController->text();

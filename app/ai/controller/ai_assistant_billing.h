@@ -118,6 +118,8 @@ public:
     // leg text, halt and floor marks, accumulator and billed runs; its user
     // message too once nothing of the turn runs any more.
     static void _clearPendingTurnBilling(AiActiveTurnSession &turn);
+    // A signed-in account that may spend: an id, not anonymous, not a guest.
+    static bool accountMaySpend(const AiAssistantEnvironment &environment);
     // Charges one run's usage at the turn's rates, once per run id: in full
     // whenever the usage so far passes what was debited (the floor included).
     // Work beside the agent run (a conversation summary) comes as meta work
@@ -186,7 +188,8 @@ private:
     QCoro::Task<std::optional<QString>> _billMetaGenerationUsage(TurnScope scope, AiCursorUsage usage, QString note);
 
     // The launch fixes the turn's model and rates with the same rules.
-    friend class AiAssistantToolsSend;
+    friend class AiAssistantLaunch;
+    friend class AiAssistantSend;
 
     const AiContextEstimates *m_contextEstimates = nullptr;
     ControllerAiAssistant *m_controller = nullptr;

@@ -1,9 +1,10 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
 #include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/core/errors.h"
@@ -132,9 +133,10 @@ void AiAssistantChat::armOpenDefaultChatOnFirstEntry(const QString &projectId)
 
 bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QString> &chatId)
 {
-    AiAssistantToolsSend &send = m_controller->toolsSend();
-    const QString outgoing = send.composeOutgoingUserMessage(text.trimmed());
-    if (outgoing.trimmed().isEmpty() && send._pendingAttachments.isEmpty())
+    AiAssistantSend &send = m_controller->send();
+    AiAssistantComposer &composer = m_controller->composer();
+    const QString outgoing = composer.composeOutgoingUserMessage(text.trimmed());
+    if (outgoing.trimmed().isEmpty() && composer._pendingAttachments.isEmpty())
         return false;
     const QString chat = chatId ? *chatId : _selectedChatId.value_or(QString());
     if (chat.isEmpty())
@@ -145,11 +147,11 @@ bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QSt
     if (!session || !session->isBusy())
         return false;
 
-    send._composerContextChips.clear();
-    send._composerContextChipsView.reset();
-    const QList<ChatPendingAttachmentModel> attachments = send._pendingAttachments;
-    send._pendingAttachments.clear();
-    send._invalidatePendingAttachmentsView();
+    composer._composerContextChips.clear();
+    composer._composerContextChipsView.reset();
+    const QList<ChatPendingAttachmentModel> attachments = composer._pendingAttachments;
+    composer._pendingAttachments.clear();
+    composer._invalidatePendingAttachmentsView();
 
     AiPromptQueueItem item;
     item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);

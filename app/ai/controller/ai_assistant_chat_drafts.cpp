@@ -1,8 +1,9 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/clock.h"
 
@@ -23,7 +24,7 @@ std::optional<QString> AiAssistantChat::_createLocalDraftChat(const QString &tit
     _chats.prepend(chat);
     _persistOpenDraftSessions();
     if (inheritComposer)
-        m_controller->toolsSend()._carryLiveComposerDraftToChat(chat.uid);
+        m_controller->composer()._carryLiveComposerDraftToChat(chat.uid);
     selectChat(chat.uid);
     return chat.uid;
 }
@@ -72,10 +73,10 @@ void AiAssistantChat::_discardEmptyDraft(const QString &chatId)
 {
     if (!_draftChatIds.contains(chatId))
         return;
-    AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantComposer &composer = m_controller->composer();
     _draftChatIds.remove(chatId);
-    send._artifactBackfillChatIds.remove(chatId);
-    send._composerDrafts.clear(chatId);
+    m_controller->projectFiles().forgetArtifactBackfill(chatId);
+    composer._composerDrafts.clear(chatId);
     _chats.removeIf([&chatId](const ChatSessionModel &chat) { return chat.uid == chatId; });
     _openChatTabIds.removeAll(chatId);
     _persistOpenChatTabIds();

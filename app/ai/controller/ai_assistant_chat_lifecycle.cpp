@@ -1,10 +1,12 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_agent_branches.h"
@@ -183,7 +185,7 @@ QCoro::Task<void> AiAssistantChat::deleteChat(QString chatId)
     if (chatsPath.isEmpty() || id.isEmpty() || !_mayChangeChats())
         co_return;
     AiAssistantTranscript &transcript = m_controller->transcript();
-    AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantComposer &composer = m_controller->composer();
     _pendingDeleteChatIds.insert(id);
     if (_projectId && !_projectId->isEmpty())
         spawn(m_controller->turnRunner().units().agentBranches.discardAgentBranch(id, *_projectId),
@@ -207,8 +209,8 @@ QCoro::Task<void> AiAssistantChat::deleteChat(QString chatId)
     _chats.removeIf([&id](const ChatSessionModel &chat) { return chat.uid == id; });
     _draftChatIds.remove(id);
     _persistOpenDraftSessions();
-    send._clearConversationEditedFiles(id);
-    send._clearComposerDraftForChat(id);
+    m_controller->editedFiles()._clearConversationEditedFiles(id);
+    composer._clearComposerDraftForChat(id);
     _openChatTabIds.removeAll(id);
     _persistOpenChatTabIds();
 
@@ -218,7 +220,7 @@ QCoro::Task<void> AiAssistantChat::deleteChat(QString chatId)
         transcript._isLoadingMessages = false;
         ++transcript._transcriptGeneration;
         transcript._resetMessagePagination();
-        send._questionAnswers.clear();
+        m_controller->questions().clearAnswers();
         _persistSelectedChatId();
         if (!_openChatTabIds.isEmpty()) {
             const qsizetype next = tabIndex < 0 ? 0 : std::min(tabIndex, _openChatTabIds.size() - 1);

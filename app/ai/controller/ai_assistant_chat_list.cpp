@@ -1,9 +1,11 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -143,9 +145,9 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
         AiChatOpenTabsRestoreHelper::selectedIdForOpenTabs(_openChatTabIds, _readPersistedSelectedChatId());
     // A chat written in earlier in this run gets its draft back; a composer
     // filled for this project before it was bound keeps what it holds.
-    AiAssistantToolsSend &send = m_controller->toolsSend();
-    if (_selectedChatId && !_selectedChatId->isEmpty() && !send._composerDrafts.load(*_selectedChatId).isEmpty())
-        send._applyComposerDraftForChat(*_selectedChatId);
+    AiAssistantComposer &composer = m_controller->composer();
+    if (_selectedChatId && !_selectedChatId->isEmpty() && !composer._composerDrafts.load(*_selectedChatId).isEmpty())
+        composer._applyComposerDraftForChat(*_selectedChatId);
     _resetComposerAgentMode();
     _restorePersistedPromptQueues(projectId);
 
@@ -157,7 +159,7 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
     _maybeOpenDefaultChatOnFirstEntry();
     m_controller->core()._notifyUi();
     _loadChats();
-    m_controller->toolsSend()._loadFiles();
+    m_controller->projectFiles()._loadFiles();
     if (m_controller->core()._chatsPath().isEmpty()) {
         _isLoadingProjectFiles = false;
         _markChatsLoaded();
@@ -503,10 +505,10 @@ void AiAssistantChat::_reconcileActiveChat(bool persistTabs)
         _persistOpenChatTabIds();
     bool selectionChanged = false;
     if (!_selectedChatId || !_openChatTabIds.contains(*_selectedChatId) || !known(*_selectedChatId)) {
-        AiAssistantToolsSend &send = m_controller->toolsSend();
-        send._stashComposerDraftForChat(_selectedChatId.value_or(QString()));
+        AiAssistantComposer &composer = m_controller->composer();
+        composer._stashComposerDraftForChat(_selectedChatId.value_or(QString()));
         _selectedChatId = _openChatTabIds.first();
-        send._applyComposerDraftForChat(*_selectedChatId);
+        composer._applyComposerDraftForChat(*_selectedChatId);
         _persistSelectedChatId();
         selectionChanged = true;
     }
@@ -530,7 +532,7 @@ void AiAssistantChat::_detachActiveChat()
     _resetComposerAgentMode();
     transcript._isLoadingMessages = false;
     transcript._resetMessagePagination();
-    m_controller->toolsSend()._questionAnswers.clear();
+    m_controller->questions().clearAnswers();
     _clearLiveComposerDraft();
     _persistSelectedChatId();
     m_controller->toolsCore()._invalidateContextCaches();

@@ -1,10 +1,11 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_agent_branches.h"
@@ -86,16 +87,16 @@ void AiAssistantChat::selectChat(const QString &chatId)
 
     const QString previous = _selectedChatId.value_or(QString());
     if (!previous.isEmpty()) {
-        AiAssistantToolsSend &send = m_controller->toolsSend();
+        AiAssistantComposer &composer = m_controller->composer();
         if (_editingQueuedPromptId && _editingQueuedPromptChatId == previous) {
             // Leaving the chat ends the edit; the queue is not resumed.
             _editingQueuedPromptId.reset();
             _editingQueuedPromptChatId.reset();
             _draftBeforeQueuedPromptEdit.reset();
-        } else if (send._isEditingUserMessageForChat(previous)) {
-            send._cancelUserMessageEdit(false);
+        } else if (composer._isEditingUserMessageForChat(previous)) {
+            composer._cancelUserMessageEdit(false);
         }
-        send._stashComposerDraftForChat(previous);
+        composer._stashComposerDraftForChat(previous);
         transcript._stashVisibleTranscriptInMemory(previous);
         _stashUsageChipForChat(previous);
     }
@@ -107,7 +108,7 @@ void AiAssistantChat::selectChat(const QString &chatId)
     if (const std::optional<ChatSessionModel> chat = _findChatSession(chatId))
         m_controller->toolsCore()._hydrateContextUsageFromChat(*chat);
     _applyAgentModeForChat(chatId);
-    m_controller->toolsSend()._applyComposerDraftForChat(chatId);
+    m_controller->composer()._applyComposerDraftForChat(chatId);
     transcript._transcriptGeneration += 1;
 
     if (kind == AiChatSessionPaintKind::needsRestore) {
@@ -195,7 +196,7 @@ void AiAssistantChat::closeChatTab(const QString &chatId)
             _selectedChatId.reset();
             _markAllOpenTabsClosed(true);
             m_controller->transcript()._resetMessagePagination();
-            m_controller->toolsSend()._questionAnswers.clear();
+            m_controller->questions().clearAnswers();
             _clearLiveComposerDraft();
             _persistSelectedChatId();
             core._notifyUiImmediate();
@@ -327,10 +328,10 @@ QList<ChatSessionModel> AiAssistantChat::chatHistorySessions() const
 
 void AiAssistantChat::setPromptText(const QString &text, bool notify)
 {
-    m_controller->toolsSend().setPromptText(text, notify);
+    m_controller->composer().setPromptText(text, notify);
 }
 
-void AiAssistantChat::_clearLiveComposerDraft() { m_controller->toolsSend()._clearLiveComposerDraft(); }
+void AiAssistantChat::_clearLiveComposerDraft() { m_controller->composer()._clearLiveComposerDraft(); }
 
 // ---- Stored tabs and selection ------------------------------------------------------------
 

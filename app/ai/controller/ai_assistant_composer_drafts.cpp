@@ -1,4 +1,4 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 
 #include "app/ai/composer/ai_composer_context_history.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -63,10 +63,10 @@ qint64 composerDraftFileSize(const ChatPickedFile &file)
 
 // ---- The composer text -------------------------------------------------------------------------
 
-void AiAssistantToolsSend::setPromptText(const QString &text, bool notify)
+void AiAssistantComposer::setPromptText(const QString &text, bool notify)
 {
     // The composer still shows the chat being left until the frame is drawn.
-    if (m_controller.chat()._suppressPromptTextSync)
+    if (m_chat._suppressPromptTextSync)
         return;
     const QString compacted = AiComposerMentionFormatter::compactMentionText(text);
     if (compacted == _promptText) {
@@ -86,18 +86,18 @@ void AiAssistantToolsSend::setPromptText(const QString &text, bool notify)
     }
 }
 
-void AiAssistantToolsSend::_schedulePromptDraftNotify()
+void AiAssistantComposer::_schedulePromptDraftNotify()
 {
     _promptDraftNotifyTimer.cancel();
     _promptDraftNotifyTimer =
         Clock::instance().singleShot(kPromptDraftNotifyDelayMs, m_core.timerContext(), [this] {
             _promptDraftNotifyTimer = TimerHandle();
-            spawn(m_controller.toolsCore()._refreshUsageChipSnapshotAsync(false),
+            spawn(m_toolsCore._refreshUsageChipSnapshotAsync(false),
                   QStringLiteral("ControllerAiAssistant._schedulePromptDraftNotify"));
         });
 }
 
-void AiAssistantToolsSend::_requestComposerFocus()
+void AiAssistantComposer::_requestComposerFocus()
 {
     ++_composerFocusRequest;
     m_core._notifyUi();
@@ -105,9 +105,9 @@ void AiAssistantToolsSend::_requestComposerFocus()
 
 // ---- Drafts per chat ---------------------------------------------------------------------------
 
-void AiAssistantToolsSend::_persistLiveComposerDraftToSelectedChat()
+void AiAssistantComposer::_persistLiveComposerDraftToSelectedChat()
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     const QString selected = chat.selectedChatId().value_or(QString());
     // During an edit the composer holds the edited prompt; the chat's own
     // draft was set aside and comes back when the edit is cancelled.
@@ -116,14 +116,14 @@ void AiAssistantToolsSend::_persistLiveComposerDraftToSelectedChat()
     _composerDrafts.save(selected, _promptText, _composerContextChips, _pendingAttachments);
 }
 
-void AiAssistantToolsSend::_stashComposerDraftForChat(const QString &chatId)
+void AiAssistantComposer::_stashComposerDraftForChat(const QString &chatId)
 {
     if (chatId.isEmpty())
         return;
     _composerDrafts.save(chatId, _promptText, _composerContextChips, _pendingAttachments);
 }
 
-void AiAssistantToolsSend::_applyComposerDraftForChat(const QString &chatId)
+void AiAssistantComposer::_applyComposerDraftForChat(const QString &chatId)
 {
     const AiComposerDraft draft = _composerDrafts.load(chatId);
     _promptText = draft.text;
@@ -133,10 +133,10 @@ void AiAssistantToolsSend::_applyComposerDraftForChat(const QString &chatId)
     _invalidatePendingAttachmentsView();
 }
 
-void AiAssistantToolsSend::_applyReturnedComposerDraft(const QString &chatId,
+void AiAssistantComposer::_applyReturnedComposerDraft(const QString &chatId,
                                                        const std::optional<AiComposerDraft> &draft)
 {
-    if (chatId.isEmpty() || m_controller.chat().selectedChatId() != chatId)
+    if (chatId.isEmpty() || m_chat.selectedChatId() != chatId)
         return;
     if (!draft) {
         _clearLiveComposerDraft();
@@ -150,14 +150,14 @@ void AiAssistantToolsSend::_applyReturnedComposerDraft(const QString &chatId,
     _composerDrafts.save(chatId, draft->text, draft->contextChips, draft->pendingAttachments);
 }
 
-void AiAssistantToolsSend::_setComposerPendingAttachments(const QList<ChatPendingAttachmentModel> &attachments)
+void AiAssistantComposer::_setComposerPendingAttachments(const QList<ChatPendingAttachmentModel> &attachments)
 {
     _invalidatePendingAttachmentsView();
     _pendingAttachments = attachments;
     _persistLiveComposerDraftToSelectedChat();
 }
 
-void AiAssistantToolsSend::_clearLiveComposerDraft()
+void AiAssistantComposer::_clearLiveComposerDraft()
 {
     _promptText.clear();
     _composerContextChips.clear();
@@ -166,28 +166,28 @@ void AiAssistantToolsSend::_clearLiveComposerDraft()
     _invalidatePendingAttachmentsView();
 }
 
-void AiAssistantToolsSend::_clearComposerDraftForChat(const QString &chatId)
+void AiAssistantComposer::_clearComposerDraftForChat(const QString &chatId)
 {
     if (chatId.isEmpty())
         return;
     _composerDrafts.clear(chatId);
-    if (m_controller.chat().selectedChatId() == chatId)
+    if (m_chat.selectedChatId() == chatId)
         _clearLiveComposerDraft();
 }
 
-void AiAssistantToolsSend::_carryLiveComposerDraftToChat(const QString &chatId)
+void AiAssistantComposer::_carryLiveComposerDraftToChat(const QString &chatId)
 {
     if (chatId.isEmpty() || _snapshotLiveComposerDraft().isEmpty())
         return;
     _composerDrafts.save(chatId, _promptText, _composerContextChips, _pendingAttachments);
 }
 
-AiComposerDraft AiAssistantToolsSend::_snapshotLiveComposerDraft() const
+AiComposerDraft AiAssistantComposer::_snapshotLiveComposerDraft() const
 {
     return AiComposerDraft{_promptText, _composerContextChips, _pendingAttachments};
 }
 
-void AiAssistantToolsSend::_restoreComposerFromDraft(const QList<ChatPendingAttachmentModel> &attachments,
+void AiAssistantComposer::_restoreComposerFromDraft(const QList<ChatPendingAttachmentModel> &attachments,
                                                      const QString &text)
 {
     _setComposerPendingAttachments(attachments);
@@ -195,7 +195,7 @@ void AiAssistantToolsSend::_restoreComposerFromDraft(const QList<ChatPendingAtta
     _requestComposerFocus();
 }
 
-void AiAssistantToolsSend::repairStashedComposerPrompt(const QString &chatId, const QString &text)
+void AiAssistantComposer::repairStashedComposerPrompt(const QString &chatId, const QString &text)
 {
     if (chatId.isEmpty())
         return;
@@ -206,14 +206,14 @@ void AiAssistantToolsSend::repairStashedComposerPrompt(const QString &chatId, co
 
 // ---- Context chips -------------------------------------------------------------------------
 
-QList<AiComposerContextChip> AiAssistantToolsSend::composerContextChips()
+QList<AiComposerContextChip> AiAssistantComposer::composerContextChips()
 {
     if (!_composerContextChipsView)
         _composerContextChipsView = _composerContextChips;
     return *_composerContextChipsView;
 }
 
-void AiAssistantToolsSend::_addComposerContextChip(const AiComposerContextChip &chip)
+void AiAssistantComposer::_addComposerContextChip(const AiComposerContextChip &chip)
 {
     const QString key = chip.dedupeKey();
     const bool known = std::any_of(_composerContextChips.cbegin(), _composerContextChips.cend(),
@@ -224,7 +224,7 @@ void AiAssistantToolsSend::_addComposerContextChip(const AiComposerContextChip &
     _composerContextChips.append(chip);
 }
 
-void AiAssistantToolsSend::removeComposerContextChip(const QString &chipId)
+void AiAssistantComposer::removeComposerContextChip(const QString &chipId)
 {
     _composerContextChipsView.reset();
     const qsizetype removed =
@@ -233,7 +233,7 @@ void AiAssistantToolsSend::removeComposerContextChip(const QString &chipId)
         m_core._notifyUi();
 }
 
-void AiAssistantToolsSend::applyComposerSlashSelection(const AiComposerSlashItem &item, int start, int end)
+void AiAssistantComposer::applyComposerSlashSelection(const AiComposerSlashItem &item, int start, int end)
 {
     const qsizetype length = _promptText.size();
     const qsizetype from = std::clamp<qsizetype>(start, 0, length);
@@ -256,7 +256,7 @@ void AiAssistantToolsSend::applyComposerSlashSelection(const AiComposerSlashItem
     m_core._notifyUi();
 }
 
-void AiAssistantToolsSend::addExplorerTargetToPrompt(ProjectExplorerTargetKind kind, const QString &path)
+void AiAssistantComposer::addExplorerTargetToPrompt(ProjectExplorerTargetKind kind, const QString &path)
 {
     switch (kind) {
     case ProjectExplorerTargetKind::file: _addComposerContextChip(composerDraftFileChip(path)); break;
@@ -268,7 +268,7 @@ void AiAssistantToolsSend::addExplorerTargetToPrompt(ProjectExplorerTargetKind k
 
 // ---- Attachments ---------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::attachDroppedPaths(QStringList paths)
+QCoro::Task<std::optional<QString>> AiAssistantComposer::attachDroppedPaths(QStringList paths)
 {
     if (paths.isEmpty())
         co_return std::nullopt;
@@ -323,12 +323,12 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::attachDroppedPaths(QSt
     co_return co_await std::move(attaching);
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::attachPickedFiles(QList<ChatPickedFile> files)
+QCoro::Task<std::optional<QString>> AiAssistantComposer::attachPickedFiles(QList<ChatPickedFile> files)
 {
     co_return _attachPickedFilesWithin(files, AppConstant::maxAttachmentsPerMessage);
 }
 
-std::optional<QString> AiAssistantToolsSend::_attachPickedFilesWithin(const QList<ChatPickedFile> &files,
+std::optional<QString> AiAssistantComposer::_attachPickedFilesWithin(const QList<ChatPickedFile> &files,
                                                                       qint64 limit)
 {
     // Attachments are read whole into memory when sent.
@@ -361,7 +361,7 @@ std::optional<QString> AiAssistantToolsSend::_attachPickedFilesWithin(const QLis
            + QString::number(limit) + QStringLiteral(").");
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::pickAndAttachFiles()
+QCoro::Task<std::optional<QString>> AiAssistantComposer::pickAndAttachFiles()
 {
     QCoro::Task<QList<ChatPickedFile>> picking = ChatAttachmentHelper::pickFiles();
     const QList<ChatPickedFile> picked = co_await std::move(picking);
@@ -371,7 +371,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::pickAndAttachFiles()
     co_return co_await std::move(attaching);
 }
 
-void AiAssistantToolsSend::removePendingAttachment(const QString &attachmentId)
+void AiAssistantComposer::removePendingAttachment(const QString &attachmentId)
 {
     const auto found =
         std::find_if(_pendingAttachments.cbegin(), _pendingAttachments.cend(),

@@ -30,8 +30,10 @@ qsizetype deliveryIndexOfMessage(const QList<MessageModel> &messages, const QStr
 
 } // namespace
 
-AiAssistantDelivery::AiAssistantDelivery(ControllerAiAssistant &controller, AiAssistantCore &core)
-    : m_controller(controller), m_core(core)
+AiAssistantDelivery::AiAssistantDelivery(ControllerAiAssistant &controller, AiAssistantCore &core,
+                                         AiAssistantChat &chat, AiAssistantTranscript &transcript,
+                                         const AiAssistantEnvironment &environment)
+    : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment)
 {
 }
 
@@ -53,8 +55,8 @@ QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(Me
 {
     if (userMessageId.isEmpty())
         co_return;
-    AiAssistantTranscript &transcript = m_controller.transcript();
-    const std::optional<QString> selected = m_controller.chat().selectedChatId();
+    AiAssistantTranscript &transcript = m_transcript;
+    const std::optional<QString> selected = m_chat.selectedChatId();
     const qsizetype visibleIndex = deliveryIndexOfMessage(transcript._messages, userMessageId);
     if (visibleIndex >= 0 && transcript._messages.at(visibleIndex).assistantDeliveryStatus == status)
         co_return;
@@ -129,7 +131,7 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnFailed(TurnScope scop
     QCoro::Task<void> failed = _setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::failed, id);
     co_await std::move(failed);
     // A failed turn is not resumable until its run is shown to be.
-    if (const std::optional<QString> selected = m_controller.chat().selectedChatId(); selected && !selected->isEmpty()) {
+    if (const std::optional<QString> selected = m_chat.selectedChatId(); selected && !selected->isEmpty()) {
         _setDurableResumeEligible(*selected, false);
         spawn(_refreshDurableResumeEligibility(*selected),
               QStringLiteral("ControllerAiAssistant._refreshDurableResumeEligibility"));
@@ -175,7 +177,7 @@ void AiAssistantDelivery::_clearDeliveryErrorForUserMessage(const QString &userM
 
 std::optional<QString> AiAssistantDelivery::_deliveryErrorTextFromChat(const QString &userMessageId) const
 {
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     const qsizetype index = deliveryIndexOfMessage(messages, userMessageId);
     if (index < 0)
         return std::nullopt;
@@ -218,7 +220,7 @@ void AiAssistantDelivery::_completeAgentTurn(const QString &chatId)
 {
     if (chatId.isEmpty())
         return;
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     if (const std::optional<PreciseDateTime> lastAt = chat._lastKnownMessageAt(chatId))
         chat._rememberLastMessageAt(*lastAt, chatId);
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);

@@ -16,6 +16,9 @@
 
 namespace orvane {
 
+class AiAssistantEnvironment;
+class AiAssistantTranscript;
+class AiAssistantChat;
 class AiAssistantCore;
 class ControllerAiAssistant;
 
@@ -35,7 +38,8 @@ struct AiContinueTurnDecision {
 // runs, and the feedback and plan bodies of replies.
 class AiAssistantDelivery {
 public:
-    AiAssistantDelivery(ControllerAiAssistant &controller, AiAssistantCore &core);
+    AiAssistantDelivery(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
+                        AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment);
 
     // The next send or retry of the chat starts with no sealed or detached
     // reply and an unfinalised bill.
@@ -191,6 +195,9 @@ private:
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
+    AiAssistantChat &m_chat;
+    AiAssistantTranscript &m_transcript;
+    const AiAssistantEnvironment &m_environment;
 };
 
 } // namespace orvane

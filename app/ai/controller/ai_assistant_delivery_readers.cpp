@@ -43,7 +43,7 @@ std::optional<QString> deliveryReaderNonEmpty(const std::optional<QString> &text
 
 const AiAssistantDelivery::ReaderIndex &AiAssistantDelivery::_readerIndex() const
 {
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     const QList<MessageModel> &messages = transcript._messages;
     // Every change of the transcript makes a new list (the index keeps a
     // copy, so a write detaches), so the buffer tells whether it changed.
@@ -114,7 +114,7 @@ const AiAssistantDelivery::ReaderIndex &AiAssistantDelivery::_readerIndex() cons
 qsizetype AiAssistantDelivery::_indexOfMessageUid(const QString &messageId) const
 {
     _readerIndex();
-    const QHash<QString, qint64> &byId = *m_controller.transcript()._messageIndexById;
+    const QHash<QString, qint64> &byId = *m_transcript._messageIndexById;
     const auto it = byId.constFind(messageId);
     return it == byId.cend() ? -1 : qsizetype(it.value());
 }
@@ -130,14 +130,14 @@ bool AiAssistantDelivery::_assistantTurnFinished(qsizetype index) const
     const ReaderIndex &readers = _readerIndex();
     if (index < 0 || index >= readers.size || readers.lastValidInRange.at(index) < 0)
         return false;
-    const MessageModel &reply = m_controller.transcript()._messages.at(readers.lastValidInRange.at(index));
+    const MessageModel &reply = m_transcript._messages.at(readers.lastValidInRange.at(index));
     return !AiAssistantDeliveryHelper::assistantContentDidNotFinish(reply.content);
 }
 
 bool AiAssistantDelivery::_isActivePendingTurn(qsizetype index,
                                                const std::optional<QString> &runningUserMessageId) const
 {
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     if (index < 0 || index >= messages.size())
         return false;
     return AiAssistantDeliveryHelper::isActivePendingTurn(m_core.isSelectedChatTurnBusy(), messages.at(index),
@@ -146,7 +146,7 @@ bool AiAssistantDelivery::_isActivePendingTurn(qsizetype index,
 
 bool AiAssistantDelivery::_isOrphanUserTurn(qsizetype index) const
 {
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     if (index < 0 || index >= messages.size())
         return false;
     const std::shared_ptr<AiActiveTurnSession> selected = m_core._selectedTurn();
@@ -177,7 +177,7 @@ std::optional<QString> AiAssistantDelivery::_latestAssistantMessageIdAfterUser(c
     const qsizetype reply = _readerIndex().lastValidInRange.at(index);
     if (reply < 0)
         return std::nullopt;
-    return m_controller.transcript()._messages.at(reply).uid;
+    return m_transcript._messages.at(reply).uid;
 }
 
 std::optional<QString> AiAssistantDelivery::_activeTurnUserMessageId() const
@@ -186,14 +186,14 @@ std::optional<QString> AiAssistantDelivery::_activeTurnUserMessageId() const
         if (const std::optional<QString> id = deliveryReaderNonEmpty(selected->pendingTurnUserMessageId))
             return id;
     const std::optional<QString> bound =
-        AiTurnBinding::resolveBoundChatId(TurnScope::unbound(), m_controller.chat().selectedChatId());
+        AiTurnBinding::resolveBoundChatId(TurnScope::unbound(), m_chat.selectedChatId());
     if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(bound))
         if (const std::optional<QString> id = deliveryReaderNonEmpty(session->pendingTurnUserMessageId))
             return id;
-    const std::optional<QString> chatId = m_controller.chat().selectedChatId();
+    const std::optional<QString> chatId = m_chat.selectedChatId();
     if (!m_core.isSelectedChatTurnBusy() || !chatId || chatId->isEmpty())
         return std::nullopt;
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
         const MessageModel &message = messages.at(i);
         if (message.role == MessageRole::user && message.chatId == *chatId &&
@@ -214,9 +214,9 @@ std::optional<QString> AiAssistantDelivery::_latestCloudReattachUserMessageId(co
 {
     if (chatId.isEmpty())
         return std::nullopt;
-    const QList<MessageModel> &visible = m_controller.transcript()._messages;
+    const QList<MessageModel> &visible = m_transcript._messages;
     QList<MessageModel> messages;
-    const bool selected = m_controller.chat().selectedChatId() == chatId;
+    const bool selected = m_chat.selectedChatId() == chatId;
     if (selected && !visible.isEmpty())
         messages = visible;
     else
@@ -239,7 +239,7 @@ std::optional<QString> AiAssistantDelivery::_latestCloudReattachUserMessageId(co
 
 bool AiAssistantDelivery::_openCloudRunHidesDeliveryFailure(const QString &userMessageId) const
 {
-    const QString chatId = m_controller.chat().selectedChatId().value_or(QString());
+    const QString chatId = m_chat.selectedChatId().value_or(QString());
     if (!_hideDeliveryFailureForOpenCloudRun(chatId))
         return false;
     const std::optional<QString> open = _latestCloudReattachUserMessageId(chatId);
@@ -268,11 +268,11 @@ void AiAssistantDelivery::_reconcileAssistantDeliveryStatuses()
 {
     if (m_core.isSelectedChatTurnBusy())
         return;
-    if (_hideDeliveryFailureForOpenCloudRun(m_controller.chat().selectedChatId().value_or(QString())))
+    if (_hideDeliveryFailureForOpenCloudRun(m_chat.selectedChatId().value_or(QString())))
         return;
     // The statuses are decided on one picture of the transcript; the writes
     // change it as they go.
-    const QList<MessageModel> messages = m_controller.transcript()._messages;
+    const QList<MessageModel> messages = m_transcript._messages;
     const std::optional<QString> running = m_core._turn(TurnScope::unbound()).pendingTurnUserMessageId;
     struct PendingWrite {
         MessageAssistantDeliveryStatus status;
@@ -317,7 +317,7 @@ void AiAssistantDelivery::_reconcileAssistantDeliveryStatuses()
 
 bool AiAssistantDelivery::isAssistantResponseFailed(const QString &userMessageId) const
 {
-    if (m_controller.transcript()._transcriptRestoring)
+    if (m_transcript._transcriptRestoring)
         return false;
     if (m_core.isSelectedChatTurnBusy() && _activeTurnUserMessageId() == userMessageId)
         return false;
@@ -326,7 +326,7 @@ bool AiAssistantDelivery::isAssistantResponseFailed(const QString &userMessageId
     const qsizetype index = _indexOfMessageUid(userMessageId);
     if (index < 0)
         return false;
-    if (m_controller.transcript()._messages.at(index).assistantDeliveryStatus == MessageAssistantDeliveryStatus::failed)
+    if (m_transcript._messages.at(index).assistantDeliveryStatus == MessageAssistantDeliveryStatus::failed)
         return true;
     if (_hasValidAssistantResponseAfter(index))
         return false;
@@ -343,7 +343,7 @@ bool AiAssistantDelivery::canRetryAssistantResponse(const QString &userMessageId
 
 bool AiAssistantDelivery::canResumeAssistantResponse(const QString &userMessageId) const
 {
-    const std::optional<QString> chatId = m_controller.chat().selectedChatId();
+    const std::optional<QString> chatId = m_chat.selectedChatId();
     return canRetryAssistantResponse(userMessageId) && chatId &&
            _durableResumeEligibleByChatId.value(*chatId, false);
 }
@@ -358,7 +358,7 @@ bool AiAssistantDelivery::offersContinueForUserMessage(const QString &userMessag
 {
     if (m_core.isSelectedChatTurnBusy() || m_controller.billing()._isOptimizingPrompt)
         return false;
-    const QString chatId = m_controller.chat().selectedChatId().value_or(QString()).trimmed();
+    const QString chatId = m_chat.selectedChatId().value_or(QString()).trimmed();
     if (chatId.isEmpty() || userMessageId.isEmpty())
         return false;
     if (_latestCloudReattachUserMessageId(chatId) != userMessageId)
@@ -370,7 +370,7 @@ bool AiAssistantDelivery::offersContinueForUserMessage(const QString &userMessag
         return false;
     if (AiCursorDurableCheckpointHelper::instance().load(chatId))
         return true;
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     if (messages.at(index).assistantDeliveryStatus == MessageAssistantDeliveryStatus::pending)
         return true;
     const qsizetype reply = _readerIndex().lastValidInRange.at(index);
@@ -402,13 +402,13 @@ std::optional<QString> AiAssistantDelivery::assistantDeliveryErrorForUserMessage
 
 AiUserMessageDeliveryUi AiAssistantDelivery::userMessageDeliveryUi(const QString &userMessageId) const
 {
-    if (m_controller.transcript()._transcriptRestoring || _openCloudRunHidesDeliveryFailure(userMessageId))
+    if (m_transcript._transcriptRestoring || _openCloudRunHidesDeliveryFailure(userMessageId))
         return AiUserMessageDeliveryUi::empty();
     const qsizetype index = _indexOfMessageUid(userMessageId);
     if (index < 0)
         return AiUserMessageDeliveryUi::empty();
     const bool failed =
-        m_controller.transcript()._messages.at(index).assistantDeliveryStatus == MessageAssistantDeliveryStatus::failed ||
+        m_transcript._messages.at(index).assistantDeliveryStatus == MessageAssistantDeliveryStatus::failed ||
         (!_hasValidAssistantResponseAfter(index) && (_firstAssistantAfterIsDeliveryError(index) || _isOrphanUserTurn(index)));
     if (!failed)
         return AiUserMessageDeliveryUi::empty();
@@ -416,7 +416,7 @@ AiUserMessageDeliveryUi AiAssistantDelivery::userMessageDeliveryUi(const QString
     ui.failed = true;
     ui.canRetry = !m_controller.billing()._isOptimizingPrompt;
     ui.canResume = ui.canRetry && !m_core.isSelectedChatTurnBusy() &&
-                   _durableResumeEligibleByChatId.value(m_controller.chat().selectedChatId().value_or(QString()), false);
+                   _durableResumeEligibleByChatId.value(m_chat.selectedChatId().value_or(QString()), false);
     if (const std::optional<QString> remembered = deliveryReaderNonEmpty(_deliveryErrorsByUserMessageId.value(userMessageId)))
         ui.errorText = *remembered;
     else
@@ -430,7 +430,7 @@ bool AiAssistantDelivery::isHiddenDeliveryErrorAssistantMessage(const QString &a
     const qsizetype index = _indexOfMessageUid(assistantMessageId);
     if (index < 0)
         return false;
-    const MessageModel &message = m_controller.transcript()._messages.at(index);
+    const MessageModel &message = m_transcript._messages.at(index);
     return message.role == MessageRole::assistant && _readerIndex().deliveryError.at(index);
 }
 
@@ -439,7 +439,7 @@ bool AiAssistantDelivery::isFoldedThinkingContinuation(const QString &assistantM
     const qsizetype index = _indexOfMessageUid(assistantMessageId);
     if (index <= 0)
         return false;
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     const MessageModel &message = messages.at(index);
     const MessageModel &previous = messages.at(index - 1);
     return message.role == MessageRole::assistant && previous.role == MessageRole::assistant &&
@@ -450,7 +450,7 @@ bool AiAssistantDelivery::isFoldedThinkingContinuation(const QString &assistantM
 QString AiAssistantDelivery::foldedThinkingSuffix(const QString &assistantMessageId) const
 {
     const qsizetype index = _indexOfMessageUid(assistantMessageId);
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     if (index < 0 || index + 1 >= messages.size())
         return QString();
     const MessageModel &next = messages.at(index + 1);
@@ -463,13 +463,13 @@ bool AiAssistantDelivery::isSupersededAssistantDuringActiveTurn(const QString &a
         return false;
     const std::optional<QString> active = deliveryReaderNonEmpty(_activeTurnUserMessageId());
     return active && AiAssistantDeliveryHelper::assistantBelongsToUserTurnRange(
-                         assistantMessageId, m_controller.transcript()._messages, *active);
+                         assistantMessageId, m_transcript._messages, *active);
 }
 
 std::optional<QString> AiAssistantDelivery::userMessageIdPrecedingAssistant(const QString &assistantMessageId) const
 {
     const qsizetype index = _indexOfMessageUid(assistantMessageId);
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     for (qsizetype i = index - 1; index > 0 && i >= 0; --i) {
         if (messages.at(i).role == MessageRole::user)
             return messages.at(i).uid;
@@ -482,7 +482,7 @@ std::optional<QString> AiAssistantDelivery::userMessageIdPrecedingAssistant(cons
 bool AiAssistantDelivery::isLatestAssistantAfterUser(const QString &assistantMessageId) const
 {
     const qsizetype index = _indexOfMessageUid(assistantMessageId);
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     if (index < 0 || messages.at(index).role != MessageRole::assistant)
         return false;
     // Its preceding user message's own range ends at the next user message.
@@ -502,7 +502,7 @@ bool AiAssistantDelivery::shouldShowCompletedAssistantActions(const QString &ass
     if (isSupersededAssistantDuringActiveTurn(assistantMessageId))
         return false;
     return !AiAssistantDeliveryHelper::assistantAwaitingActiveTurnContinuation(
-        assistantMessageId, m_core.isSelectedChatTurnBusy(), m_controller.transcript()._messages);
+        assistantMessageId, m_core.isSelectedChatTurnBusy(), m_transcript._messages);
 }
 
 } // namespace orvane

@@ -1,8 +1,9 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_turn_files.h"
@@ -20,9 +21,9 @@
 namespace orvane {
 namespace {
 
-AiConversationEditedFilesStore editedFilesStoreOf(ControllerAiAssistant &controller)
+AiConversationEditedFilesStore editedFilesStoreOf(const AiAssistantChat &chat)
 {
-    return AiConversationEditedFilesStore(controller.chat().storage());
+    return AiConversationEditedFilesStore(chat.storage());
 }
 
 bool isLeakedEditedPath(const QString &path) { return !ProjectDiskSyncHelper::shouldIncludeInCloudSync(path); }
@@ -60,15 +61,24 @@ void foldRicherDiff(std::optional<AiFileDiffActivity> &best, const std::optional
 
 } // namespace
 
+AiAssistantEditedFiles::AiAssistantEditedFiles(ControllerAiAssistant &controller, AiAssistantCore &core,
+                                               const AiAssistantChat &chat, const AiAssistantTranscript &transcript,
+                                               const AiAssistantProjectFiles &projectFiles,
+                                               const AiAssistantEnvironment &environment)
+    : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_projectFiles(projectFiles),
+      m_environment(environment)
+{
+}
+
 // ---- Reading and recording ---------------------------------------------------------------
 
-QStringList AiAssistantToolsSend::editedFilePathsForChat(const QString &chatId)
+QStringList AiAssistantEditedFiles::editedFilePathsForChat(const QString &chatId)
 {
     if (chatId.isEmpty())
         return {};
     const bool fromMemory = _conversationEditedPaths.contains(chatId);
     const QStringList source =
-        fromMemory ? _conversationEditedPaths.value(chatId) : editedFilesStoreOf(m_controller).load(chatId);
+        fromMemory ? _conversationEditedPaths.value(chatId) : editedFilesStoreOf(m_chat).load(chatId);
     const QStringList filtered = _filterLeakedEditedPaths(source);
     const QStringList deduped = _dedupeConversationEditedPaths(filtered);
     if (deduped.size() == source.size() && _samePathList(deduped, filtered)) {
@@ -77,15 +87,15 @@ QStringList AiAssistantToolsSend::editedFilePathsForChat(const QString &chatId)
         return deduped;
     }
     _conversationEditedPaths.insert(chatId, deduped);
-    editedFilesStoreOf(m_controller).save(chatId, deduped);
+    editedFilesStoreOf(m_chat).save(chatId, deduped);
     return deduped;
 }
 
-void AiAssistantToolsSend::_recordConversationEditedFile(const QString &chatId, const QString &path)
+void AiAssistantEditedFiles::_recordConversationEditedFile(const QString &chatId, const QString &path)
 {
     const QString chat = chatId.trimmed();
     const std::optional<QString> root = m_core._composerProjectRoot();
-    const QStringList known = _projectFilePathsSync();
+    const QStringList known = m_projectFiles._projectFilePathsSync();
     const std::optional<QString> kept = keptEditedPath(path, root, known);
     if (chat.isEmpty() || !kept)
         return;
@@ -106,11 +116,11 @@ void AiAssistantToolsSend::_recordConversationEditedFile(const QString &chatId, 
         QStringList next = current;
         next.append(resolved);
         _conversationEditedPaths.insert(chat, next);
-        editedFilesStoreOf(m_controller).save(chat, next);
+        editedFilesStoreOf(m_chat).save(chat, next);
     }
-    if (m_controller.environment().openProjectId()) {
+    if (m_environment.openProjectId()) {
         try {
-            m_controller.environment().noteProjectLocalEdits();
+            m_environment.noteProjectLocalEdits();
         } catch (...) {
             // Version history being unreachable does not undo the edit.
         }
@@ -122,9 +132,9 @@ void AiAssistantToolsSend::_recordConversationEditedFile(const QString &chatId, 
         m_controller.turnRunner().units().files.ensureLiveFileDiffCardForPath(chat, resolved);
 }
 
-void AiAssistantToolsSend::noteDiskEditDuringActiveTurn(const QString &path)
+void AiAssistantEditedFiles::noteDiskEditDuringActiveTurn(const QString &path)
 {
-    const QString chatId = m_controller.chat().selectedChatId().value_or(QString()).trimmed();
+    const QString chatId = m_chat.selectedChatId().value_or(QString()).trimmed();
     if (chatId.isEmpty())
         return;
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
@@ -139,14 +149,14 @@ void AiAssistantToolsSend::noteDiskEditDuringActiveTurn(const QString &path)
     _recordConversationEditedFile(chatId, path);
 }
 
-void AiAssistantToolsSend::_hydrateConversationEditedFiles(const QString &chatId)
+void AiAssistantEditedFiles::_hydrateConversationEditedFiles(const QString &chatId)
 {
     if (chatId.isEmpty() || _conversationEditedPaths.contains(chatId))
         return;
-    _conversationEditedPaths.insert(chatId, _filterLeakedEditedPaths(editedFilesStoreOf(m_controller).load(chatId)));
+    _conversationEditedPaths.insert(chatId, _filterLeakedEditedPaths(editedFilesStoreOf(m_chat).load(chatId)));
 }
 
-QStringList AiAssistantToolsSend::_filterLeakedEditedPaths(const QStringList &paths)
+QStringList AiAssistantEditedFiles::_filterLeakedEditedPaths(const QStringList &paths)
 {
     QStringList kept;
     for (const QString &path : paths) {
@@ -156,12 +166,12 @@ QStringList AiAssistantToolsSend::_filterLeakedEditedPaths(const QStringList &pa
     return kept;
 }
 
-QStringList AiAssistantToolsSend::_dedupeConversationEditedPaths(const QStringList &paths) const
+QStringList AiAssistantEditedFiles::_dedupeConversationEditedPaths(const QStringList &paths) const
 {
     if (paths.size() <= 1)
         return paths;
     const std::optional<QString> root = m_core._composerProjectRoot();
-    const QStringList known = _projectFilePathsSync();
+    const QStringList known = m_projectFiles._projectFilePathsSync();
     QStringList result;
     QSet<QString> seen;
     for (const QString &path : paths) {
@@ -174,22 +184,22 @@ QStringList AiAssistantToolsSend::_dedupeConversationEditedPaths(const QStringLi
     return result;
 }
 
-bool AiAssistantToolsSend::_samePathList(const QStringList &a, const QStringList &b)
+bool AiAssistantEditedFiles::_samePathList(const QStringList &a, const QStringList &b)
 {
     return AiAssistantCore::_stringListsEqual(a, b);
 }
 
-void AiAssistantToolsSend::_clearConversationEditedFiles(const QString &chatId)
+void AiAssistantEditedFiles::_clearConversationEditedFiles(const QString &chatId)
 {
     if (chatId.isEmpty())
         return;
     _conversationEditedPaths.remove(chatId);
-    editedFilesStoreOf(m_controller).clear(chatId);
+    editedFilesStoreOf(m_chat).clear(chatId);
 }
 
 // ---- The diff card the IDE shows for a file -------------------------------------------------
 
-std::optional<AiFileDiffActivity> AiAssistantToolsSend::fileDiffActivityForWorkspacePath(const QString &path) const
+std::optional<AiFileDiffActivity> AiAssistantEditedFiles::fileDiffActivityForWorkspacePath(const QString &path) const
 {
     const AiActiveTurnSession &turn = m_core._turn(TurnScope::unbound());
     if (turn.streamDisplayCache)
@@ -213,7 +223,7 @@ std::optional<AiFileDiffActivity> AiAssistantToolsSend::fileDiffActivityForWorks
 
     // Only displays already parsed: opening a file must never start a parse.
     std::optional<AiFileDiffActivity> best;
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
         const MessageModel &message = messages.at(i);
         if (message.role != MessageRole::assistant || message.content.isEmpty())

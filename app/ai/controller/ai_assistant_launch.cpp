@@ -1,4 +1,4 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_launch.h"
 
 #include "app/ai/composer/ai_parked_project_session.h"
 #include "app/ai/controller/ai_assistant_billing.h"
@@ -62,7 +62,16 @@ QString launchStagedPath(const QString &path)
 
 // ---- Launch ----------------------------------------------------------------------------
 
-QString AiAssistantToolsSend::_attachmentStageErrorCode(const std::optional<QString> &error)
+AiAssistantLaunch::AiAssistantLaunch(ControllerAiAssistant &controller, AiAssistantCore &core,
+                                     const AiAssistantChat &chat, AiAssistantBilling &billing,
+                                     AiAssistantDelivery &delivery, AiAssistantTurnStop &turnStop,
+                                     AiAssistantStreamDisplay &streamDisplay, AiAssistantToolsCore &toolsCore)
+    : m_controller(controller), m_core(core), m_chat(chat), m_billing(billing), m_delivery(delivery),
+      m_turnStop(turnStop), m_streamDisplay(streamDisplay), m_toolsCore(toolsCore)
+{
+}
+
+QString AiAssistantLaunch::_attachmentStageErrorCode(const std::optional<QString> &error)
 {
     const QString lowered = error.value_or(QString()).toLower();
     if (lowered.contains(QLatin1String("quota_exceeded")))
@@ -74,19 +83,19 @@ QString AiAssistantToolsSend::_attachmentStageErrorCode(const std::optional<QStr
     return QStringLiteral("attachment_stage_failed");
 }
 
-void AiAssistantToolsSend::_bindLiveComposerConfigForTurn(const TurnScope &scope)
+void AiAssistantLaunch::_bindLiveComposerConfigForTurn(const TurnScope &scope)
 {
-    AiAssistantBilling &billing = m_controller.billing();
+    AiAssistantBilling &billing = m_billing;
     AiActiveTurnSession &turn = m_core._turn(scope);
     const AiModelOption model = billing._billingExecutionModel();
     billing._bindTurnBillingRates(turn, model);
     turn.pendingTurnModelTier = model.firebaseModelId;
     m_core._setStreamBillingHalted(scope, false);
     turn.cursorTurnModelParams.reset();
-    turn.firebaseModelId = m_controller.chat()._resolvedFirebaseModelId();
+    turn.firebaseModelId = m_chat._resolvedFirebaseModelId();
 }
 
-QCoro::Task<bool> AiAssistantToolsSend::_failOutgoingTurnIfComposerBlocked(TurnScope scope, QString chatId)
+QCoro::Task<bool> AiAssistantLaunch::_failOutgoingTurnIfComposerBlocked(TurnScope scope, QString chatId)
 {
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
@@ -94,21 +103,21 @@ QCoro::Task<bool> AiAssistantToolsSend::_failOutgoingTurnIfComposerBlocked(TurnS
     const QString error = session->composerError.value_or(QString()).trimmed();
     if (error.isEmpty())
         co_return false;
-    QCoro::Task<void> failed = m_controller.delivery()._markPendingUserTurnFailed(scope, error);
+    QCoro::Task<void> failed = m_delivery._markPendingUserTurnFailed(scope, error);
     co_await std::move(failed);
-    m_controller.turnStop()._abortActiveTurn(chatId, true);
+    m_turnStop._abortActiveTurn(chatId, true);
     m_core._notifyUi();
     co_return true;
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_launchAgentTurn(QString chatId, AiContextPlan plan, QString projectId,
+QCoro::Task<void> AiAssistantLaunch::_launchAgentTurn(QString chatId, AiContextPlan plan, QString projectId,
                                                          QString text, QList<MessageAttachmentModel> attachments)
 {
     QCoro::Task<void> run = _runSingleAgentStream(chatId, plan, projectId, text, attachments);
     co_await std::move(run);
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_runSingleAgentStream(QString chatId, AiContextPlan plan, QString projectId,
+QCoro::Task<void> AiAssistantLaunch::_runSingleAgentStream(QString chatId, AiContextPlan plan, QString projectId,
                                                               QString text, QList<MessageAttachmentModel> attachments)
 {
     std::function<QCoro::Task<void>(TurnScope)> body = [this, chatId, plan, projectId, text,
@@ -119,7 +128,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runSingleAgentStream(QString chatId, Ai
     co_await std::move(bound);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiAssistantToolsSend::_loadLaunchAttachmentBytes(
+QCoro::Task<std::optional<QByteArray>> AiAssistantLaunch::_loadLaunchAttachmentBytes(
     std::shared_ptr<QHash<QString, std::optional<QByteArray>>> memo, MessageAttachmentModel attachment)
 {
     const QString key = launchAttachmentKey(attachment);
@@ -133,7 +142,7 @@ QCoro::Task<std::optional<QByteArray>> AiAssistantToolsSend::_loadLaunchAttachme
     co_return bytes;
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString chatId, AiContextPlan plan,
+QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString chatId, AiContextPlan plan,
                                                        QString projectId, QString text,
                                                        QList<MessageAttachmentModel> attachments)
 {
@@ -141,7 +150,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     // The controller may be gone when a wait ends: nothing resumes into it.
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     if (m_core._isUserAbortedTurn(chatId)) {
-        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+        m_turnStop._finalizeAbortedOutgoingPipeline(chatId);
         co_return;
     }
 
@@ -157,19 +166,19 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     m_core._setIsStreaming(scope, true);
     turn.currentStreamText.clear();
     turn.cursorOrchestrationDisplayActive = true;
-    m_controller.streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant…"));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant…"));
     runner.units().startDisplay.armStartAttachTimeout(scope);
     auto completer = std::make_shared<QPromise<void>>();
     completer->start();
     turn.agentTurnCompleter = completer;
     m_core._notifyUi();
 
-    QCoro::Task<QList<AiChatContent>> building = m_controller.toolsCore()._buildContents(plan, text);
+    QCoro::Task<QList<AiChatContent>> building = m_toolsCore._buildContents(plan, text);
     const QList<AiChatContent> contents = co_await std::move(building);
     if (!*alive)
         co_return;
     if (m_core._isUserAbortedTurn(chatId)) {
-        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+        m_turnStop._finalizeAbortedOutgoingPipeline(chatId);
         co_return;
     }
 
@@ -258,11 +267,11 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
         QString shown = m_core._turn(scope).composerError.value_or(QString()).trimmed();
         if (shown.isEmpty())
             shown = AiCursorDeliveryHelper::userMessageFor(code);
-        QCoro::Task<void> failed = m_controller.delivery()._markPendingUserTurnFailed(scope, shown);
+        QCoro::Task<void> failed = m_delivery._markPendingUserTurnFailed(scope, shown);
         co_await std::move(failed);
         if (!*alive)
             co_return;
-        m_controller.turnStop()._abortActiveTurn(chatId, true);
+        m_turnStop._abortActiveTurn(chatId, true);
         co_return;
     }
 
@@ -271,7 +280,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
                               : std::optional<QString>(AiCursorSendImagesHelper::buildAgentOverlay(
                                     attachments, staged, keyframes.frameToolsMissing, keyframes.frameCounts));
 
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     const QString modelMode = chat._autoModel  ? QStringLiteral("auto")
                               : chat._maxMode ? QStringLiteral("max")
                                               : QStringLiteral("manual");
@@ -289,13 +298,13 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
             co_return;
         if (m_core._isUserAbortedTurn(chatId)) {
             outcome = QStringLiteral("aborted");
-            m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+            m_turnStop._finalizeAbortedOutgoingPipeline(chatId);
         } else if (m_core._streamBillingHalted(scope)) {
             outcome = QStringLiteral("billing_halted");
             m_core._setIsStreaming(scope, false);
-            m_controller.streamDisplay()._clearStreamDisplayCache(scope);
+            m_streamDisplay._clearStreamDisplayCache(scope);
             AiAssistantBilling::_clearPendingTurnBilling(m_core._turn(scope));
-            m_controller.delivery()._completeAgentTurn(chatId);
+            m_delivery._completeAgentTurn(chatId);
             m_core._notifyUi();
         } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).agentTurnCompleter) {
             QFuture<void> ended = waiter->future();
@@ -304,7 +313,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
                 co_return;
             if (m_core._isUserAbortedTurn(chatId)) {
                 outcome = QStringLiteral("aborted");
-                m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+                m_turnStop._finalizeAbortedOutgoingPipeline(chatId);
             }
         }
     } catch (...) {
@@ -322,7 +331,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiAssistantToolsSend::_readAttachmentBytesForCursor(
+QCoro::Task<std::optional<QByteArray>> AiAssistantLaunch::_readAttachmentBytesForCursor(
     MessageAttachmentModel attachment)
 {
     const QString path = attachment.storagePath.trimmed();
@@ -337,7 +346,7 @@ QCoro::Task<std::optional<QByteArray>> AiAssistantToolsSend::_readAttachmentByte
     co_return bytes;
 }
 
-void AiAssistantToolsSend::_publishChatVideoReadStep(const TurnScope &scope, const AiChatVideoReadStep &step)
+void AiAssistantLaunch::_publishChatVideoReadStep(const TurnScope &scope, const AiChatVideoReadStep &step)
 {
     AiActiveTurnSession &turn = m_core._turn(scope);
     if (!turn.isStreaming)
@@ -359,9 +368,36 @@ void AiAssistantToolsSend::_publishChatVideoReadStep(const TurnScope &scope, con
     runner.units().startDisplay.patchLiveProcessLogDisplay(scope);
 }
 
+// ---- Attachment bytes -----------------------------------------------------------------
+
+void AiAssistantLaunch::_cacheAttachmentBytes(const QString &storagePath, const QByteArray &bytes)
+{
+    if (const auto known = _attachmentBytesCache.constFind(storagePath); known != _attachmentBytesCache.cend()) {
+        _attachmentBytesCacheSize -= known->size();
+        _attachmentBytesRecency.removeOne(storagePath);
+    }
+    _attachmentBytesCache.insert(storagePath, bytes);
+    _attachmentBytesRecency.append(storagePath);
+    _attachmentBytesCacheSize += bytes.size();
+    while (_attachmentBytesCacheSize > kAttachmentBytesCacheLimit && !_attachmentBytesRecency.isEmpty()) {
+        const QString oldest = _attachmentBytesRecency.takeFirst();
+        _attachmentBytesCacheSize -= _attachmentBytesCache.take(oldest).size();
+    }
+}
+
+std::optional<QByteArray> AiAssistantLaunch::_cachedAttachmentBytes(const QString &storagePath)
+{
+    const auto known = _attachmentBytesCache.constFind(storagePath);
+    if (known == _attachmentBytesCache.cend())
+        return std::nullopt;
+    _attachmentBytesRecency.removeOne(storagePath);
+    _attachmentBytesRecency.append(storagePath);
+    return *known;
+}
+
 // ---- Runner wait line ---------------------------------------------------------------
 
-void AiAssistantToolsSend::noteRunnerQueueState(const QString &reason)
+void AiAssistantLaunch::noteRunnerQueueState(const QString &reason)
 {
     if (reason.isEmpty())
         return;
@@ -381,7 +417,7 @@ void AiAssistantToolsSend::noteRunnerQueueState(const QString &reason)
     _patchRunnerWaitLine();
 }
 
-void AiAssistantToolsSend::clearRunnerWait()
+void AiAssistantLaunch::clearRunnerWait()
 {
     _runnerWaitTicker.cancel();
     _runnerWaitTicker = TimerHandle();
@@ -389,7 +425,7 @@ void AiAssistantToolsSend::clearRunnerWait()
     _runnerQueueState.clear();
 }
 
-std::optional<QString> AiAssistantToolsSend::runnerWaitLine() const
+std::optional<QString> AiAssistantLaunch::runnerWaitLine() const
 {
     if (_runnerQueueState == launchWaitingForNode()) {
         QString line = QStringLiteral("Getting this prompt ready.");
@@ -406,7 +442,7 @@ std::optional<QString> AiAssistantToolsSend::runnerWaitLine() const
     return std::nullopt;
 }
 
-void AiAssistantToolsSend::_patchRunnerWaitLine()
+void AiAssistantLaunch::_patchRunnerWaitLine()
 {
     const std::optional<QString> line = runnerWaitLine();
     if (!line)
@@ -414,7 +450,7 @@ void AiAssistantToolsSend::_patchRunnerWaitLine()
     // The line lives in the live reply of the turn being started; without
     // one streaming there is nothing to draw it in.
     if (m_core._turn(TurnScope::unbound()).isStreaming)
-        m_controller.streamDisplay()._patchOutgoingPrepDisplay(TurnScope::unbound(), *line);
+        m_streamDisplay._patchOutgoingPrepDisplay(TurnScope::unbound(), *line);
     m_core._notifyUi();
 }
 

@@ -1,4 +1,4 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 
 #include "app/ai/composer/ai_app_lifecycle_turn_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -62,7 +62,16 @@ void logRefusedAgentPath(const QString &operation, const QString &path)
 
 // ---- Lookups -----------------------------------------------------------------------------
 
-QList<FileModel> AiAssistantToolsSend::effectiveFileModels() const
+AiAssistantProjectFiles::AiAssistantProjectFiles(ControllerAiAssistant &controller, AiAssistantCore &core,
+                                                 AiAssistantChat &chat, const AiAssistantTranscript &transcript,
+                                                 AiAssistantToolsCore &toolsCore,
+                                                 const AiAssistantEnvironment &environment)
+    : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_toolsCore(toolsCore),
+      m_environment(environment)
+{
+}
+
+QList<FileModel> AiAssistantProjectFiles::effectiveFileModels() const
 {
     if (_fileContentOverlay.isEmpty())
         return _files;
@@ -83,7 +92,7 @@ QList<FileModel> AiAssistantToolsSend::effectiveFileModels() const
     return result;
 }
 
-QString AiAssistantToolsSend::contentForPath(const QString &path) const
+QString AiAssistantProjectFiles::contentForPath(const QString &path) const
 {
     const auto overlay = _fileContentOverlay.constFind(path);
     if (overlay != _fileContentOverlay.cend())
@@ -92,13 +101,13 @@ QString AiAssistantToolsSend::contentForPath(const QString &path) const
     return file ? file->content : QString();
 }
 
-bool AiAssistantToolsSend::hasSessionContentForPath(const QString &path) const
+bool AiAssistantProjectFiles::hasSessionContentForPath(const QString &path) const
 {
     return _fileContentOverlay.contains(path) || m_core._turn(TurnScope::unbound()).streamAppliedFilePaths.contains(path)
            || _findFileByPath(path).has_value();
 }
 
-std::optional<FileModel> AiAssistantToolsSend::_findFileByPath(const QString &path) const
+std::optional<FileModel> AiAssistantProjectFiles::_findFileByPath(const QString &path) const
 {
     for (const FileModel &file : _files) {
         if (file.path == path)
@@ -107,12 +116,12 @@ std::optional<FileModel> AiAssistantToolsSend::_findFileByPath(const QString &pa
     return std::nullopt;
 }
 
-QStringList AiAssistantToolsSend::_projectFilePathsSync() const
+QStringList AiAssistantProjectFiles::_projectFilePathsSync() const
 {
     QStringList recordPaths;
     for (const FileModel &file : _files)
         recordPaths.append(file.path);
-    const AiIdePort &ide = m_controller.environment().ide();
+    const AiIdePort &ide = m_environment.ide();
     const QString root = ide.projectRoot().value_or(QString()).trimmed();
     if (root.isEmpty())
         return recordPaths;
@@ -129,9 +138,9 @@ QStringList AiAssistantToolsSend::_projectFilePathsSync() const
     return listed;
 }
 
-QCoro::Task<QStringList> AiAssistantToolsSend::_projectFilePaths()
+QCoro::Task<QStringList> AiAssistantProjectFiles::_projectFilePaths()
 {
-    const AiIdePort &ide = m_controller.environment().ide();
+    const AiIdePort &ide = m_environment.ide();
     const QString root = ide.projectRoot().value_or(QString()).trimmed();
     if (!root.isEmpty()) {
         QCoro::Task<QStringList> listing = ProjectDiskReadCache::diskPaths(ide.diskRevision(), root);
@@ -145,7 +154,7 @@ QCoro::Task<QStringList> AiAssistantToolsSend::_projectFilePaths()
     co_return paths;
 }
 
-QList<ParsedAiFile> AiAssistantToolsSend::_streamAppliedFilesForCloudFlush(const TurnScope &scope) const
+QList<ParsedAiFile> AiAssistantProjectFiles::_streamAppliedFilesForCloudFlush(const TurnScope &scope) const
 {
     // The set keeps no order of its own; sorted, the writes are the same
     // from one run to the next.
@@ -161,7 +170,7 @@ QList<ParsedAiFile> AiAssistantToolsSend::_streamAppliedFilesForCloudFlush(const
 
 // ---- Writes of the agent ---------------------------------------------------------------------
 
-std::optional<QString> AiAssistantToolsSend::_agentWritablePath(const QString &operation, const QString &path)
+std::optional<QString> AiAssistantProjectFiles::_agentWritablePath(const QString &operation, const QString &path)
 {
     const QString normalized = ProjectDiskSyncHelper::normalizePath(path.trimmed());
     bool plain = !normalized.isEmpty() && !normalized.startsWith(QLatin1String("@external:"))
@@ -179,9 +188,9 @@ std::optional<QString> AiAssistantToolsSend::_agentWritablePath(const QString &o
     return normalized;
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_persistParsedFileToDisk(ParsedAiFile file)
+QCoro::Task<void> AiAssistantProjectFiles::_persistParsedFileToDisk(ParsedAiFile file)
 {
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     const std::optional<QString> root = localProjectRootOf(ide);
     if (!root || !ProjectNewFileTypesHelper::isEditableTextPath(file.path))
         co_return;
@@ -194,7 +203,7 @@ QCoro::Task<void> AiAssistantToolsSend::_persistParsedFileToDisk(ParsedAiFile fi
         co_return;
     }
     try {
-        m_controller.environment().noteProjectLocalEdits();
+        m_environment.noteProjectLocalEdits();
     } catch (...) {
         // Version history being unreachable does not stop the write.
     }
@@ -205,15 +214,15 @@ QCoro::Task<void> AiAssistantToolsSend::_persistParsedFileToDisk(ParsedAiFile fi
     ide.notifyLocalDiskWrite(*path);
 }
 
-QCoro::Task<QStringList> AiAssistantToolsSend::_revertStreamingFilePaths(TurnScope scope, QStringList paths)
+QCoro::Task<QStringList> AiAssistantProjectFiles::_revertStreamingFilePaths(TurnScope scope, QStringList paths)
 {
     const QString operation = QStringLiteral("_revertStreamingFilePaths");
-    AiIdePort &ide = m_controller.environment().ide();
+    AiIdePort &ide = m_environment.ide();
     const QString root = ide.projectRoot().value_or(QString()).trimmed();
     const bool diskIsTruth = ide.localDiskIsSourceOfTruth();
     QMap<QString, QString> userBaselines;
     if (const std::optional<QString> userMessageId = m_core._turn(scope).pendingTurnUserMessageId) {
-        for (const MessageModel &message : m_controller.transcript()._messages) {
+        for (const MessageModel &message : m_transcript._messages) {
             if (message.uid == *userMessageId)
                 userBaselines = message.fileBaselines;
         }
@@ -281,14 +290,14 @@ QCoro::Task<QStringList> AiAssistantToolsSend::_revertStreamingFilePaths(TurnSco
 
     if (!reverted.isEmpty()) {
         m_core._turn(scope).invalidateStreamBaselinesCache();
-        m_controller.toolsCore()._invalidateContextCaches();
+        m_toolsCore._invalidateContextCaches();
         m_core._notifyUi();
         log(QStringLiteral("ControllerAiAssistant: reverted unsafe edit write(s): ") + reverted.join(QStringLiteral(", ")));
     }
     co_return reverted;
 }
 
-void AiAssistantToolsSend::_restoreInMemoryFileToBaseline(const QString &baseline, const QString &path)
+void AiAssistantProjectFiles::_restoreInMemoryFileToBaseline(const QString &baseline, const QString &path)
 {
     if (const std::optional<FileModel> first = _findFileByPath(path)) {
         const QDateTime now = Clock::instance().now();
@@ -307,10 +316,10 @@ void AiAssistantToolsSend::_restoreInMemoryFileToBaseline(const QString &baselin
         _files = next;
     }
     _fileContentOverlay.remove(path);
-    m_controller.toolsCore()._invalidateContextCaches();
+    m_toolsCore._invalidateContextCaches();
 }
 
-void AiAssistantToolsSend::deleteFileLocal(const QString &path)
+void AiAssistantProjectFiles::deleteFileLocal(const QString &path)
 {
     if (path.isEmpty())
         return;
@@ -322,13 +331,13 @@ void AiAssistantToolsSend::deleteFileLocal(const QString &path)
     }
     if (next.size() != _files.size())
         _files = next;
-    m_controller.toolsCore()._invalidateContextCaches();
+    m_toolsCore._invalidateContextCaches();
     m_core._notifyUi();
 }
 
 // ---- Cloud edits and the back-fill ------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantToolsSend::pullChangedCloudPath(QString path)
+QCoro::Task<void> AiAssistantProjectFiles::pullChangedCloudPath(QString path)
 {
     const QString relative = CloudWorkspaceHelper::toProjectRelativePath(path);
     if (relative.isEmpty() || _pendingCloudPullPaths.removeAll(relative) == 0)
@@ -338,37 +347,72 @@ QCoro::Task<void> AiAssistantToolsSend::pullChangedCloudPath(QString path)
     co_await std::move(pull);
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_maybeBackfillArtifactsFromHistory()
+// ---- Cloud edits still to pull ----------------------------------------------------------------
+
+void AiAssistantProjectFiles::addPendingCloudPulls(const QStringList &paths)
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    for (const QString &path : paths) {
+        if (!_pendingCloudPullPaths.contains(path))
+            _pendingCloudPullPaths.append(path);
+    }
+}
+
+QStringList AiAssistantProjectFiles::takePendingCloudPulls()
+{
+    QStringList taken = _pendingCloudPullPaths;
+    _pendingCloudPullPaths.clear();
+    return taken;
+}
+
+void AiAssistantProjectFiles::requeueCloudPulls(const QStringList &paths)
+{
+    QStringList next = paths;
+    for (const QString &path : std::as_const(_pendingCloudPullPaths)) {
+        if (!next.contains(path))
+            next.append(path);
+    }
+    _pendingCloudPullPaths = next;
+}
+
+bool AiAssistantProjectFiles::claimActiveFileCloudPull(qint64 nowMs, qint64 intervalMs)
+{
+    if (_lastActiveFileCloudPullAt && nowMs - *_lastActiveFileCloudPullAt < intervalMs)
+        return false;
+    _lastActiveFileCloudPullAt = nowMs;
+    return true;
+}
+
+QCoro::Task<void> AiAssistantProjectFiles::_maybeBackfillArtifactsFromHistory()
+{
+    const AiAssistantChat &chat = m_chat;
     const std::optional<QString> selected = chat.selectedChatId();
     if (!selected || selected->isEmpty() || _artifactBackfillChatIds.contains(*selected))
         co_return;
-    if (chat._draftChatIds.contains(*selected) && m_controller.transcript()._messages.isEmpty())
+    if (chat._draftChatIds.contains(*selected) && m_transcript._messages.isEmpty())
         co_return;
-    if (!m_controller.environment().openProjectId() || m_core._messagesPath().isEmpty())
+    if (!m_environment.openProjectId() || m_core._messagesPath().isEmpty())
         co_return;
     _artifactBackfillChatIds.insert(*selected);
-    if (_files.isEmpty() && m_controller.environment().ide().localDiskIsSourceOfTruth())
+    if (_files.isEmpty() && m_environment.ide().localDiskIsSourceOfTruth())
         spawn(reloadDiskFileModels(), QStringLiteral("ControllerAiAssistant._maybeBackfillArtifactsFromHistory"));
 }
 
 // ---- Disk file models ---------------------------------------------------------------------------
 
-void AiAssistantToolsSend::_resetProjectFiles()
+void AiAssistantProjectFiles::_resetProjectFiles()
 {
     _fileContentOverlay.clear();
     _files = {};
     ++_fileModelsGeneration;
 }
 
-QCoro::Task<void> AiAssistantToolsSend::reloadDiskFileModels(bool notify)
+QCoro::Task<void> AiAssistantProjectFiles::reloadDiskFileModels(bool notify)
 {
-    const AiIdePort &ide = m_controller.environment().ide();
+    const AiIdePort &ide = m_environment.ide();
     if (!ide.localDiskIsSourceOfTruth())
         co_return;
     const QString root = ide.projectRoot().value_or(QString());
-    const QString projectId = m_controller.environment().openProjectId().value_or(QString());
+    const QString projectId = m_environment.openProjectId().value_or(QString());
     if (root.isEmpty() || projectId.isEmpty())
         co_return;
     const qint64 generation = _fileModelsGeneration;
@@ -376,7 +420,7 @@ QCoro::Task<void> AiAssistantToolsSend::reloadDiskFileModels(bool notify)
     const QList<FileModel> files = co_await std::move(reading);
     // The listing belongs to the project it was read for: after a switch (or
     // a switch and back) the files now shown are not replaced by it.
-    if (generation != _fileModelsGeneration || m_controller.environment().openProjectId() != projectId
+    if (generation != _fileModelsGeneration || m_environment.openProjectId() != projectId
         || ide.projectRoot().value_or(QString()) != root || !ide.localDiskIsSourceOfTruth())
         co_return;
     if (AiFileCatalogEqualityHelper::sameCatalog(files, _files))
@@ -389,18 +433,18 @@ QCoro::Task<void> AiAssistantToolsSend::reloadDiskFileModels(bool notify)
         else
             ++it;
     }
-    m_controller.toolsCore()._invalidateContextCaches();
-    m_controller.chat().refreshEffectiveSkill(false);
+    m_toolsCore._invalidateContextCaches();
+    m_chat.refreshEffectiveSkill(false);
     if (notify)
         m_core._notifyUi();
 }
 
-void AiAssistantToolsSend::_loadFiles()
+void AiAssistantProjectFiles::_loadFiles()
 {
     spawn(_loadFilesAsync(), QStringLiteral("ControllerAiAssistant._loadFiles"));
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_loadFilesAsync()
+QCoro::Task<void> AiAssistantProjectFiles::_loadFilesAsync()
 {
     const qint64 generation = _fileModelsGeneration;
     // The controller (and these tools with it) can go before the next turn
@@ -416,8 +460,8 @@ QCoro::Task<void> AiAssistantToolsSend::_loadFilesAsync()
     // A later binding started its own load, which clears the flag itself.
     if (generation != _fileModelsGeneration)
         co_return;
-    m_controller.chat()._isLoadingProjectFiles = false;
-    const AiAssistantTranscript &transcript = m_controller.transcript();
+    m_chat._isLoadingProjectFiles = false;
+    const AiAssistantTranscript &transcript = m_transcript;
     if (!transcript._transcriptRestoring && !transcript._restoringTranscriptChatId && !transcript._transcriptHydrating)
         m_core._notifyUi();
 }

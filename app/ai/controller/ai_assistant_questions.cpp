@@ -1,10 +1,10 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
@@ -27,14 +27,34 @@ qint64 questionsContentToken(const QString &content)
 
 QString questionsStreamingPrefix()
 {
-    return AiAssistantToolsSend::kStreamingMessageId + QLatin1Char(':');
+    return AiAssistantQuestions::kStreamingMessageId + QLatin1Char(':');
+}
+
+// The answer under the bare question id as well, unless one is there.
+void questionsRememberBareAnswer(QMap<QString, QString> &streaming, const QString &key, const QString &answer)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return;
+    const QString bare = key.mid(colon + 1);
+    if (!streaming.contains(bare))
+        streaming.insert(bare, answer);
 }
 
 } // namespace
 
+AiAssistantQuestions::AiAssistantQuestions(AiAssistantCore &core, AiAssistantChat &chat,
+                                           AiAssistantTranscript &transcript, AiAssistantSend &send,
+                                           AiAssistantStreamDisplay &streamDisplay)
+    : m_core(core), m_chat(chat), m_transcript(transcript), m_send(send), m_streamDisplay(streamDisplay)
+{
+    // The transcript stores the answers with the messages they belong to.
+    transcript._readQuestionAnswersFrom(_questionAnswers);
+}
+
 // ---- Which questions a reply asks --------------------------------------------------------------
 
-QList<AiQuestionPrompt> AiAssistantToolsSend::_questionsForAssistantMessage(const QString &messageId)
+QList<AiQuestionPrompt> AiAssistantQuestions::_questionsForAssistantMessage(const QString &messageId)
 {
     if (messageId == kStreamingMessageId) {
         const TurnScope scope = TurnScope::unbound();
@@ -43,7 +63,7 @@ QList<AiQuestionPrompt> AiAssistantToolsSend::_questionsForAssistantMessage(cons
         return AiChatDisplayHelper::questionsForUi(turn.currentStreamText,
                                                    turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr);
     }
-    const std::optional<MessageModel> message = m_controller.transcript()._messageById(messageId);
+    const std::optional<MessageModel> message = m_transcript._messageById(messageId);
     if (!message || message->role != MessageRole::assistant)
         return {};
     const qint64 token = questionsContentToken(message->content);
@@ -60,7 +80,7 @@ QList<AiQuestionPrompt> AiAssistantToolsSend::_questionsForAssistantMessage(cons
     return questions;
 }
 
-bool AiAssistantToolsSend::_assistantMessageHasUnansweredQuestions(const QString &messageId)
+bool AiAssistantQuestions::_assistantMessageHasUnansweredQuestions(const QString &messageId)
 {
     const QList<AiQuestionPrompt> questions = _questionsForAssistantMessage(messageId);
     const bool stored = messageId != kStreamingMessageId;
@@ -74,7 +94,7 @@ bool AiAssistantToolsSend::_assistantMessageHasUnansweredQuestions(const QString
     return false;
 }
 
-std::optional<QString> AiAssistantToolsSend::questionAnswerFor(const QString &messageId,
+std::optional<QString> AiAssistantQuestions::questionAnswerFor(const QString &messageId,
                                                               const QString &questionId) const
 {
     const auto own = _questionAnswers.constFind(AiAskBridgeHelper::answerKey(messageId, questionId));
@@ -90,7 +110,7 @@ std::optional<QString> AiAssistantToolsSend::questionAnswerFor(const QString &me
 
 // ---- Answering -----------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::submitQuestionAnswer(QString messageId,
+QCoro::Task<std::optional<QString>> AiAssistantQuestions::submitQuestionAnswer(QString messageId,
                                                                                std::optional<QString> typedText,
                                                                                AiQuestionPrompt question,
                                                                                QStringList selectedOptionIds)
@@ -112,9 +132,9 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::submitQuestionAnswer(Q
     if (answer.isEmpty())
         co_return kChooseAnAnswer;
 
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     const auto storeSnapshot = [this, &transcript] {
-        if (const std::optional<QString> chatId = m_controller.chat().selectedChatId(); chatId && !chatId->isEmpty())
+        if (const std::optional<QString> chatId = m_chat.selectedChatId(); chatId && !chatId->isEmpty())
             transcript._storeMessageSnapshotForChat(*chatId, true);
     };
     _questionAnswers.insert(key, answer);
@@ -136,7 +156,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::submitQuestionAnswer(Q
     if (prompt.trimmed().isEmpty())
         co_return kChooseAnAnswer;
 
-    QCoro::Task<std::optional<QString>> sending = sendPrompt(prompt);
+    QCoro::Task<std::optional<QString>> sending = m_send.sendPrompt(prompt);
     const std::optional<QString> refused = co_await std::move(sending);
     if (refused) {
         // The agent never got these answers: the user answers again.
@@ -152,13 +172,49 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::submitQuestionAnswer(Q
     }
     const TurnScope scope = TurnScope::unbound();
     if (!m_core._isAgentTurnActive(scope) && !m_core._isStreaming(scope))
-        spawn(m_controller.chat()._processNextQueuedPrompt(), QStringLiteral("submitQuestionAnswer"));
+        spawn(m_chat._processNextQueuedPrompt(), QStringLiteral("submitQuestionAnswer"));
     co_return std::nullopt;
+}
+
+// ---- The answers as the transcript keeps them -----------------------------------------------
+
+void AiAssistantQuestions::mergeAnswers(const QMap<QString, QString> &answers)
+{
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+        if (it.key().isEmpty() || it.value().isEmpty())
+            continue;
+        if (!_questionAnswers.contains(it.key()))
+            _questionAnswers.insert(it.key(), it.value());
+        questionsRememberBareAnswer(_streamingQuestionAnswers, it.key(), it.value());
+    }
+}
+
+void AiAssistantQuestions::rehydrateAnswers(const QMap<QString, QString> &fromHistory)
+{
+    QMap<QString, QString> merged = fromHistory;
+    for (auto it = _questionAnswers.cbegin(); it != _questionAnswers.cend(); ++it) {
+        if (!merged.contains(it.key()))
+            merged.insert(it.key(), it.value());
+    }
+    _questionAnswers = merged;
+    for (auto it = _questionAnswers.cbegin(); it != _questionAnswers.cend(); ++it)
+        questionsRememberBareAnswer(_streamingQuestionAnswers, it.key(), it.value());
+}
+
+void AiAssistantQuestions::forgetAnswersOfMessage(const QString &messageId)
+{
+    const QString answerPrefix = messageId + QLatin1Char(':');
+    for (auto it = _questionAnswers.begin(); it != _questionAnswers.end();) {
+        if (it.key().startsWith(answerPrefix))
+            it = _questionAnswers.erase(it);
+        else
+            ++it;
+    }
 }
 
 // ---- The live reply --------------------------------------------------------------------------
 
-void AiAssistantToolsSend::_rebindStreamingQuestionAnswers(const QString &messageId)
+void AiAssistantQuestions::_rebindStreamingQuestionAnswers(const QString &messageId)
 {
     if (messageId.trimmed().isEmpty())
         return;
@@ -182,7 +238,7 @@ void AiAssistantToolsSend::_rebindStreamingQuestionAnswers(const QString &messag
     _clearStreamingQuestionAnswers();
 }
 
-void AiAssistantToolsSend::_clearStreamingQuestionAnswers()
+void AiAssistantQuestions::_clearStreamingQuestionAnswers()
 {
     const QString prefix = questionsStreamingPrefix();
     for (auto it = _questionAnswers.begin(); it != _questionAnswers.end();)
@@ -190,7 +246,7 @@ void AiAssistantToolsSend::_clearStreamingQuestionAnswers()
     _streamingQuestionAnswers.clear();
 }
 
-void AiAssistantToolsSend::_injectOrvaneAskFence(const AiQuestionPrompt &question, const TurnScope &scope)
+void AiAssistantQuestions::_injectOrvaneAskFence(const AiQuestionPrompt &question, const TurnScope &scope)
 {
     const QString fence = AiAskBridgeHelper::fence(question);
     AiActiveTurnSession &turn = m_core._turn(scope);
@@ -210,9 +266,9 @@ void AiAssistantToolsSend::_injectOrvaneAskFence(const AiQuestionPrompt &questio
     if (!chatId || chatId->isEmpty())
         chatId = m_core._activeTurnChatId(scope);
     if (!chatId || chatId->isEmpty())
-        chatId = m_controller.chat().selectedChatId();
+        chatId = m_chat.selectedChatId();
     if (chatId && !chatId->isEmpty())
-        m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(*chatId);
+        m_streamDisplay._refreshStreamDisplayCacheForChat(*chatId);
 }
 
 } // namespace orvane

@@ -1,12 +1,16 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 
 #include "app/ai/composer/ai_composer_input_guard.h"
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_launch.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
@@ -58,20 +62,35 @@ QList<MessageModel> sendWithoutMessage(const QList<MessageModel> &messages, cons
 
 } // namespace
 
+AiAssistantSend::AiAssistantSend(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
+                                 AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment,
+                                 AiAssistantComposer &composer, AiAssistantProjectFiles &projectFiles,
+                                 AiAssistantLaunch &launch)
+    : m_controller(controller),
+      m_core(core),
+      m_chat(chat),
+      m_transcript(transcript),
+      m_environment(environment),
+      m_composer(composer),
+      m_projectFiles(projectFiles),
+      m_launch(launch)
+{
+}
+
 // ---- Checks ----------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString prompt, bool fromPromptQueue)
+QCoro::Task<std::optional<QString>> AiAssistantSend::sendPrompt(QString prompt, bool fromPromptQueue)
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     if (chat.openChatTabs().isEmpty())
         co_return kSendStartConversation;
 
     const QString trimmed = prompt.trimmed();
-    const QString composed = composeOutgoingUserMessage(trimmed, !fromPromptQueue);
-    if (composed.isEmpty() && _pendingAttachments.isEmpty() && _composerContextChips.isEmpty())
+    const QString composed = m_composer.composeOutgoingUserMessage(trimmed, !fromPromptQueue);
+    if (composed.isEmpty() && m_composer._pendingAttachments.isEmpty() && m_composer._composerContextChips.isEmpty())
         co_return QStringLiteral("Enter a message to send.");
 
-    const AiIdePort &ide = m_controller.environment().ide();
+    const AiIdePort &ide = m_environment.ide();
     const std::optional<QString> lockMember = ide.editorLockMemberId();
     const ProjectRole role = ide.editorLockRole();
     if (!lockMember || lockMember->isEmpty()
@@ -98,7 +117,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
     }
 
     if (!fromPromptQueue) {
-        if (_isEditingUserMessageForChat(chatId)) {
+        if (m_composer._isEditingUserMessageForChat(chatId)) {
             QCoro::Task<std::optional<QString>> commit = _commitUserMessageEditAndSend(prompt);
             co_return co_await std::move(commit);
         }
@@ -109,8 +128,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
         if (busy) {
             if (!chat.enqueuePrompt(prompt, chatId))
                 co_return QStringLiteral("Could not queue a follow-up for this conversation.");
-            _promptText.clear();
-            _composerDrafts.clear(chatId);
+            m_composer._promptText.clear();
+            m_composer._composerDrafts.clear(chatId);
             m_core._notifyUi();
             co_return std::nullopt;
         }
@@ -145,20 +164,20 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
     co_return co_await std::move(bound);
 }
 
-bool AiAssistantToolsSend::_gatewayUnreachable() const
+bool AiAssistantSend::_gatewayUnreachable() const
 {
     return m_core.gateway().isUnreachable();
 }
 
-std::optional<QString> AiAssistantToolsSend::_signedInAndModelCheck() const
+std::optional<QString> AiAssistantSend::_signedInAndModelCheck() const
 {
-    const AiAssistantEnvironment &environment = m_controller.environment();
+    const AiAssistantEnvironment &environment = m_environment;
     const std::optional<UserModel> user = environment.signedInUser();
     if (environment.signedInUserId().isEmpty() || !user || !user->userProvider || user->userProvider->isAnonymous
         || user->provider == QLatin1String("guest"))
         return QStringLiteral("Sign in to use Orvane AI.");
 
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     if (!AiModelCatalog::isChatCapableSelection(chat._autoModel, chat._maxMode, chat._selectedModelId)) {
         const std::optional<AiModelOption> model = AiModelCatalog::findById(chat._selectedModelId);
         const QString family = model ? AiModelFamilyX::displayLabel(model->family) : QStringLiteral("This");
@@ -171,7 +190,7 @@ std::optional<QString> AiAssistantToolsSend::_signedInAndModelCheck() const
     return std::nullopt;
 }
 
-void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QString &userMessageId)
+void AiAssistantSend::_beginOutgoingTurn(const TurnScope &scope, const QString &userMessageId)
 {
     m_core._setStreamingChatId(scope, scope.chatId);
     m_core._setActiveTurnChatId(scope, scope.chatId);
@@ -184,17 +203,17 @@ void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QStr
     }
     m_core._turn(scope).resetToolState();
     m_core._turn(scope).streamStartedAt = Clock::instance().nowMs();
-    _resetStreamBaselinesForTurn(scope);
+    m_projectFiles._resetStreamBaselinesForTurn(scope);
     m_controller.streamDisplay()._clearStreamDisplayCache(scope);
     m_core._turn(scope).turnCriticResult.reset();
     // A new live reply on screen: answers of the last one must not answer
     // its questions.
-    if (m_controller.chat().selectedChatId() == scope.chatId)
-        _clearStreamingQuestionAnswers();
+    if (m_chat.selectedChatId() == scope.chatId)
+        m_controller.questions()._clearStreamingQuestionAnswers();
     m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
 }
 
-void AiAssistantToolsSend::_clearOutgoingTurnMarks(const TurnScope &scope)
+void AiAssistantSend::_clearOutgoingTurnMarks(const TurnScope &scope)
 {
     m_core._setIsStreaming(scope, false);
     m_core._setStreamingChatId(scope, std::nullopt);
@@ -204,11 +223,11 @@ void AiAssistantToolsSend::_clearOutgoingTurnMarks(const TurnScope &scope)
 
 // ---- Body, bound to the chat ------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnScope scope, QString prompt,
+QCoro::Task<std::optional<QString>> AiAssistantSend::_sendPromptBody(TurnScope scope, QString prompt,
                                                                           QString composed)
 {
-    AiAssistantChat &chat = m_controller.chat();
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantChat &chat = m_chat;
+    AiAssistantTranscript &transcript = m_transcript;
     const QString chatId = scope.chatId;
     const QString trimmed = prompt.trimmed();
     // Every wait below may end after the chat's window closed: nothing of
@@ -236,7 +255,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
 
     if (std::optional<QString> refused = _signedInAndModelCheck())
         co_return refused;
-    const QString projectId = m_controller.environment().openProjectId().value_or(QString());
+    const QString projectId = m_environment.openProjectId().value_or(QString());
 
     QCoro::Task<void> firstYield = AiAssistantCore::_yieldUiFrame();
     co_await std::move(firstYield);
@@ -247,10 +266,10 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
 
     // ---- Attachments -------------------------------------------------------------------------
     const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QList<ChatPendingAttachmentModel> pending = _pendingAttachments;
+    const QList<ChatPendingAttachmentModel> pending = m_composer._pendingAttachments;
     _noteOutgoingNotOnServer(pending, chatId, projectId, trimmed, !pending.isEmpty(), messageId);
-    _pendingAttachments.clear();
-    _invalidatePendingAttachmentsView();
+    m_composer._pendingAttachments.clear();
+    m_composer._invalidatePendingAttachmentsView();
 
     QList<MessageAttachmentModel> uploaded;
     if (!pending.isEmpty()) {
@@ -271,10 +290,10 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         }
         if (upload.error) {
             _clearOutgoingNotOnServer();
-            _pendingAttachments = pending;
-            _invalidatePendingAttachmentsView();
+            m_composer._pendingAttachments = pending;
+            m_composer._invalidatePendingAttachmentsView();
             _clearOutgoingTurnMarks(scope);
-            _promptText = trimmed;
+            m_composer._promptText = trimmed;
             m_core._notifyUi();
             co_return upload.error;
         }
@@ -308,8 +327,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     AiOutgoingUserMessage::place(transcript, chat.selectedChatId(), chatId, message);
     m_core._turn(scope).appendContextMessage(message);
 
-    _promptText.clear();
-    _composerDrafts.clear(chatId);
+    m_composer._promptText.clear();
+    m_composer._composerDrafts.clear(chatId);
 
     _beginOutgoingTurn(scope, messageId);
     m_core._notifyUi();
@@ -338,9 +357,9 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         turn.captureContextMessages(sendWithoutMessage(transcript._agentContextMessages(scope), messageId));
         _clearOutgoingTurnMarks(scope);
         m_core._turn(scope).pendingTurnUserMessageId.reset();
-        _promptText = trimmed;
-        _pendingAttachments = pending;
-        _invalidatePendingAttachmentsView();
+        m_composer._promptText = trimmed;
+        m_composer._pendingAttachments = pending;
+        m_composer._invalidatePendingAttachmentsView();
         m_core._notifyUi();
         co_return kSendCouldNotSave;
     }
@@ -362,7 +381,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         co_return std::nullopt;
     }
 
-    if (AiComposerInputGuard::shouldShortCircuitBeforeAgent(!uploaded.isEmpty(), !_composerContextChips.isEmpty(),
+    if (AiComposerInputGuard::shouldShortCircuitBeforeAgent(!uploaded.isEmpty(), !m_composer._composerContextChips.isEmpty(),
                                                             _recentAssistantPlainText(scope), trimmed)) {
         const QString reply = _composerShortCircuitReply(scope, trimmed);
         QCoro::Task<void> deliver = _deliverInstantComposerReply(scope, chatId, projectId, reply);
@@ -380,15 +399,15 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return std::nullopt;
     }
-    QCoro::Task<bool> blocking = _failOutgoingTurnIfComposerBlocked(scope, chatId);
+    QCoro::Task<bool> blocking = m_launch._failOutgoingTurnIfComposerBlocked(scope, chatId);
     const bool blocked = co_await std::move(blocking);
     if (blocked || !*alive)
         co_return std::nullopt;
-    _composerContextChips.clear();
-    _composerContextChipsView.reset();
-    _composerDrafts.clear(chatId);
-    _bindLiveComposerConfigForTurn(scope);
-    QCoro::Task<void> launch = _launchAgentTurn(chatId, plan, projectId, finalText, uploaded);
+    m_composer._composerContextChips.clear();
+    m_composer._composerContextChipsView.reset();
+    m_composer._composerDrafts.clear(chatId);
+    m_launch._bindLiveComposerConfigForTurn(scope);
+    QCoro::Task<void> launch = m_launch._launchAgentTurn(chatId, plan, projectId, finalText, uploaded);
     co_await std::move(launch);
     if (*alive && m_core._isUserAbortedTurn(chatId))
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
@@ -397,16 +416,16 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
 
 // ---- Edits --------------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitUserMessageEditAndSend(QString prompt)
+QCoro::Task<std::optional<QString>> AiAssistantSend::_commitUserMessageEditAndSend(QString prompt)
 {
-    const std::optional<QString> messageId = std::exchange(_editingUserMessageId, std::nullopt);
-    const std::optional<QString> chatId = std::exchange(_editingUserMessageChatId, std::nullopt);
+    const std::optional<QString> messageId = std::exchange(m_composer._editingUserMessageId, std::nullopt);
+    const std::optional<QString> chatId = std::exchange(m_composer._editingUserMessageChatId, std::nullopt);
     if (messageId && chatId && !chatId->isEmpty()) {
         QCoro::Task<std::optional<QString>> remove = deleteFailedUserMessage(*messageId);
         const std::optional<QString> failure = co_await std::move(remove);
         if (failure) {
-            _editingUserMessageId = messageId;
-            _editingUserMessageChatId = chatId;
+            m_composer._editingUserMessageId = messageId;
+            m_composer._editingUserMessageChatId = chatId;
             co_return failure;
         }
     }
@@ -414,48 +433,9 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitUserMessageEdit
     co_return co_await std::move(resend);
 }
 
-std::optional<QString> AiAssistantToolsSend::editingUserMessageId() const
-{
-    return isEditingUserMessageInSelectedChat() ? _editingUserMessageId : std::nullopt;
-}
-
-bool AiAssistantToolsSend::isEditingUserMessageInSelectedChat() const
-{
-    const QString selected = m_controller.chat().selectedChatId().value_or(QString());
-    return !selected.isEmpty() && _isEditingUserMessageForChat(selected);
-}
-
-bool AiAssistantToolsSend::_isEditingUserMessageForChat(const QString &chatId) const
-{
-    return _editingUserMessageChatId == chatId && _editingUserMessageId.has_value();
-}
-
-bool AiAssistantToolsSend::isEditingComposerPromptInSelectedChat() const
-{
-    const AiAssistantChat &chat = m_controller.chat();
-    const QString selected = chat.selectedChatId().value_or(QString());
-    if (selected.isEmpty())
-        return false;
-    const bool queuedEdit = chat._editingQueuedPromptChatId == selected && chat._editingQueuedPromptId.has_value();
-    return queuedEdit || _isEditingUserMessageForChat(selected);
-}
-
-void AiAssistantToolsSend::_cancelUserMessageEdit(bool notify)
-{
-    if (!_editingUserMessageId && !_editingUserMessageChatId)
-        return;
-    const std::optional<QString> chatId = std::exchange(_editingUserMessageChatId, std::nullopt);
-    _editingUserMessageId.reset();
-    // The composer of that chat goes back to empty.
-    if (chatId)
-        _applyReturnedComposerDraft(*chatId, std::nullopt);
-    if (notify)
-        m_core._notifyUi();
-}
-
 // ---- Attachments ------------------------------------------------------------------------------
 
-QCoro::Task<AiAttachmentUploadResult> AiAssistantToolsSend::_uploadPendingAttachments(
+QCoro::Task<AiAttachmentUploadResult> AiAssistantSend::_uploadPendingAttachments(
     QString chatId, QString userMessageId, QList<ChatPendingAttachmentModel> pending, QString projectId)
 {
     AiAttachmentUploadResult result;
@@ -475,7 +455,7 @@ QCoro::Task<AiAttachmentUploadResult> AiAssistantToolsSend::_uploadPendingAttach
         }
         const QString mimeType =
             attachment.mimeType.isEmpty() ? MessageAttachmentModel().mimeType : attachment.mimeType;
-        _cacheAttachmentBytes(storagePath, *bytes);
+        m_launch._cacheAttachmentBytes(storagePath, *bytes);
         QCoro::Task<std::optional<QString>> upload =
             CRUDFirebaseStorage::instance().uploadBytes(*bytes, mimeType, storagePath);
         const std::optional<QString> address = co_await std::move(upload);
@@ -498,32 +478,7 @@ QCoro::Task<AiAttachmentUploadResult> AiAssistantToolsSend::_uploadPendingAttach
     co_return result;
 }
 
-void AiAssistantToolsSend::_cacheAttachmentBytes(const QString &storagePath, const QByteArray &bytes)
-{
-    if (const auto known = _attachmentBytesCache.constFind(storagePath); known != _attachmentBytesCache.cend()) {
-        _attachmentBytesCacheSize -= known->size();
-        _attachmentBytesRecency.removeOne(storagePath);
-    }
-    _attachmentBytesCache.insert(storagePath, bytes);
-    _attachmentBytesRecency.append(storagePath);
-    _attachmentBytesCacheSize += bytes.size();
-    while (_attachmentBytesCacheSize > kAttachmentBytesCacheLimit && !_attachmentBytesRecency.isEmpty()) {
-        const QString oldest = _attachmentBytesRecency.takeFirst();
-        _attachmentBytesCacheSize -= _attachmentBytesCache.take(oldest).size();
-    }
-}
-
-std::optional<QByteArray> AiAssistantToolsSend::_cachedAttachmentBytes(const QString &storagePath)
-{
-    const auto known = _attachmentBytesCache.constFind(storagePath);
-    if (known == _attachmentBytesCache.cend())
-        return std::nullopt;
-    _attachmentBytesRecency.removeOne(storagePath);
-    _attachmentBytesRecency.append(storagePath);
-    return *known;
-}
-
-QString AiAssistantToolsSend::_finalizeOutgoingUserMessage(const QList<MessageAttachmentModel> &uploaded,
+QString AiAssistantSend::_finalizeOutgoingUserMessage(const QList<MessageAttachmentModel> &uploaded,
                                                            const QString &composed) const
 {
     QString text = composed.trimmed();
@@ -545,7 +500,7 @@ QString AiAssistantToolsSend::_finalizeOutgoingUserMessage(const QList<MessageAt
     return _defaultContentForAttachments(uploaded);
 }
 
-QString AiAssistantToolsSend::_defaultContentForAttachments(const QList<MessageAttachmentModel> &uploaded)
+QString AiAssistantSend::_defaultContentForAttachments(const QList<MessageAttachmentModel> &uploaded)
 {
     if (uploaded.isEmpty())
         return QString();
@@ -557,7 +512,7 @@ QString AiAssistantToolsSend::_defaultContentForAttachments(const QList<MessageA
     return QStringLiteral("Please review the attached files: ") + names.join(QStringLiteral(", "));
 }
 
-void AiAssistantToolsSend::_noteOutgoingNotOnServer(const QList<ChatPendingAttachmentModel> &pending,
+void AiAssistantSend::_noteOutgoingNotOnServer(const QList<ChatPendingAttachmentModel> &pending,
                                                     const QString &chatId, const QString &projectId,
                                                     const QString &prompt, bool uploading,
                                                     const QString &userMessageId)
@@ -569,49 +524,24 @@ void AiAssistantToolsSend::_noteOutgoingNotOnServer(const QList<ChatPendingAttac
     record.prompt = prompt;
     record.uploading = uploading;
     record.attachments = pending;
-    AiUnfinishedOutgoingStore(m_controller.chat().storage()).save(record);
+    AiUnfinishedOutgoingStore(m_chat.storage()).save(record);
 }
 
-void AiAssistantToolsSend::_clearOutgoingNotOnServer()
+void AiAssistantSend::_clearOutgoingNotOnServer()
 {
-    AiUnfinishedOutgoingStore(m_controller.chat().storage()).clear();
+    AiUnfinishedOutgoingStore(m_chat.storage()).clear();
 }
-
-QList<ChatPendingAttachmentModel> AiAssistantToolsSend::pendingAttachments() const
-{
-    if (!_pendingAttachmentsView)
-        _pendingAttachmentsView = _pendingAttachments;
-    return *_pendingAttachmentsView;
-}
-
-void AiAssistantToolsSend::_invalidatePendingAttachmentsView() { _pendingAttachmentsView.reset(); }
 
 // ---- Queue --------------------------------------------------------------------------------------
 
-QString AiAssistantToolsSend::composeOutgoingUserMessage(const QString &text, bool includeChips) const
-{
-    const QString trimmed = text.trimmed();
-    QStringList parts;
-    if (!trimmed.isEmpty())
-        parts << trimmed;
-    if (includeChips) {
-        for (const AiComposerContextChip &chip : _composerContextChips) {
-            const QString token = chip.contextToken().trimmed();
-            if (!token.isEmpty() && !trimmed.contains(token))
-                parts << token;
-        }
-    }
-    return parts.join(QLatin1Char(' ')).trimmed();
-}
-
-bool AiAssistantToolsSend::_samePromptAlreadyWaiting(const QString &chatId, const QString &text) const
+bool AiAssistantSend::_samePromptAlreadyWaiting(const QString &chatId, const QString &text) const
 {
     const QString wanted = text.trimmed();
     if (chatId.isEmpty() || wanted.isEmpty())
         return false;
     QList<MessageModel> messages;
-    if (m_controller.chat().selectedChatId() == chatId)
-        messages = m_controller.transcript()._messages;
+    if (m_chat.selectedChatId() == chatId)
+        messages = m_transcript._messages;
     else if (const QList<MessageModel> *cached = AiChatMessageSnapshotCache::instance().view(chatId))
         messages = *cached;
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
@@ -626,9 +556,9 @@ bool AiAssistantToolsSend::_samePromptAlreadyWaiting(const QString &chatId, cons
     return false;
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitQueuedPromptEditAndSend(QString prompt)
+QCoro::Task<std::optional<QString>> AiAssistantSend::_commitQueuedPromptEditAndSend(QString prompt)
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     const std::optional<QString> itemId = std::exchange(chat._editingQueuedPromptId, std::nullopt);
     const QString chatId = std::exchange(chat._editingQueuedPromptChatId, std::nullopt).value_or(QString());
     chat._draftBeforeQueuedPromptEdit.reset();
@@ -644,14 +574,14 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitQueuedPromptEdi
 
     // The edited prompt leaves the queue and goes out at once, with what the
     // composer holds now.
-    const QString text = composeOutgoingUserMessage(prompt.trimmed());
+    const QString text = m_composer.composeOutgoingUserMessage(prompt.trimmed());
     items.erase(at);
     if (items.isEmpty())
         chat._promptQueues.erase(chatId);
     chat._markPromptQueuesChanged();
-    _promptText.clear();
-    _composerDrafts.clear(chatId);
-    if (text.trimmed().isEmpty() && _pendingAttachments.isEmpty()) {
+    m_composer._promptText.clear();
+    m_composer._composerDrafts.clear(chatId);
+    if (text.trimmed().isEmpty() && m_composer._pendingAttachments.isEmpty()) {
         m_core._notifyUi();
         co_return std::nullopt;
     }
@@ -664,11 +594,11 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitQueuedPromptEdi
 
 // ---- Instant replies ----------------------------------------------------------------------------
 
-std::optional<QString> AiAssistantToolsSend::_recentAssistantPlainText(const TurnScope &scope) const
+std::optional<QString> AiAssistantSend::_recentAssistantPlainText(const TurnScope &scope) const
 {
     static const QString cutOff =
         QStringLiteral("Looks like that message got cut off — what did you want to do next?");
-    const QList<MessageModel> messages = m_controller.transcript()._agentContextMessages(scope);
+    const QList<MessageModel> messages = m_transcript._agentContextMessages(scope);
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
         const MessageModel &message = messages.at(i);
         if (message.role != MessageRole::assistant)
@@ -686,7 +616,7 @@ std::optional<QString> AiAssistantToolsSend::_recentAssistantPlainText(const Tur
     return std::nullopt;
 }
 
-QString AiAssistantToolsSend::_composerShortCircuitReply(const TurnScope &scope, const QString &prompt) const
+QString AiAssistantSend::_composerShortCircuitReply(const TurnScope &scope, const QString &prompt) const
 {
     std::optional<QString> recent = _recentAssistantPlainText(scope);
     if (recent) {
@@ -705,12 +635,12 @@ QString AiAssistantToolsSend::_composerShortCircuitReply(const TurnScope &scope,
     return AiComposerInputGuard::replyFor(recent, prompt);
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope scope, QString chatId,
+QCoro::Task<void> AiAssistantSend::_deliverInstantComposerReply(TurnScope scope, QString chatId,
                                                                      QString projectId, QString replyText)
 {
     if (m_core._isUserAbortedTurn(chatId))
         co_return;
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     MessageModel reply;
     reply.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     reply.projectId = projectId;
@@ -731,7 +661,7 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
                                                reply.content);
     }
     AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
-    if (m_controller.chat().selectedChatId() == chatId && !transcript._messageById(reply.uid)) {
+    if (m_chat.selectedChatId() == chatId && !transcript._messageById(reply.uid)) {
         QList<MessageModel> next = transcript._messages;
         next.append(reply);
         transcript._messages = next;
@@ -756,7 +686,7 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
         }
         if (!saved)
             throw OrvaneError(QStringLiteral("the reply document was not written"));
-        m_controller.chat()._rememberLastMessageAt(reply.createdAt, chatId);
+        m_chat._rememberLastMessageAt(reply.createdAt, chatId);
         QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnComplete(scope);
         co_await std::move(mark);
     } catch (...) {
@@ -797,7 +727,7 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
     m_core._notifyUiForVisibleTurn(chatId);
 
     QCoro::Task<void> next =
-        m_controller.chat()._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
+        m_chat._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
     co_await std::move(next);
     if (failedMarking)
         std::rethrow_exception(failedMarking);

@@ -4,8 +4,10 @@
 
 namespace orvane {
 
-AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core)
-    : m_controller(controller), m_core(core)
+AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core,
+                                           AiAssistantChat &chat, AiAssistantTranscript &transcript,
+                                           const AiAssistantEnvironment &environment)
+    : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment)
 {
 }
 

@@ -31,6 +31,9 @@
 
 namespace orvane {
 
+class AiAssistantEnvironment;
+class AiAssistantTranscript;
+class AiAssistantChat;
 class AiActiveTurnSession;
 class AiAssistantCore;
 class AiTokenCalibration;
@@ -58,7 +61,8 @@ struct AiConversationTurn {
 // usage chip, summary and compaction, the context budget and turn routing.
 class AiAssistantToolsCore : public AiContextEstimates {
 public:
-    AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core);
+    AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
+                         AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment);
     ~AiAssistantToolsCore() override;
 
     // The mode the scope's turn runs in: the one resolved for it, else the
@@ -230,6 +234,9 @@ private:
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
+    AiAssistantChat &m_chat;
+    AiAssistantTranscript &m_transcript;
+    const AiAssistantEnvironment &m_environment;
     AiAssistantAfterReplySteps m_afterReplySteps{*this, m_core};
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_chat_selection.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -225,48 +225,17 @@ qsizetype AiAssistantTranscript::_indexOfMessageUid(const QString &messageId)
 
 // ---- Question answers -------------------------------------------------------------------
 
-namespace {
-
-// The answer under the bare question id as well, unless one is there.
-void transcriptRememberBareAnswer(QMap<QString, QString> &streaming, const QString &key, const QString &answer)
-{
-    const qsizetype colon = key.indexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return;
-    const QString bare = key.mid(colon + 1);
-    if (!streaming.contains(bare))
-        streaming.insert(bare, answer);
-}
-
-} // namespace
-
 void AiAssistantTranscript::_mergeQuestionAnswers(const QMap<QString, QString> &answers)
 {
-    if (!m_controller)
-        return;
-    AiAssistantToolsSend &send = m_controller->toolsSend();
-    for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
-        if (it.key().isEmpty() || it.value().isEmpty())
-            continue;
-        if (!send._questionAnswers.contains(it.key()))
-            send._questionAnswers.insert(it.key(), it.value());
-        transcriptRememberBareAnswer(send._streamingQuestionAnswers, it.key(), it.value());
-    }
+    if (m_controller)
+        m_controller->questions().mergeAnswers(answers);
 }
 
 void AiAssistantTranscript::_rehydrateQuestionAnswersFromMessages()
 {
     if (!m_controller || _messages.isEmpty() || _transcriptRestoring)
         return;
-    AiAssistantToolsSend &send = m_controller->toolsSend();
-    QMap<QString, QString> fromHistory = AiChatDisplayHelper::questionAnswersFromHistory(_messages);
-    for (auto it = send._questionAnswers.cbegin(); it != send._questionAnswers.cend(); ++it) {
-        if (!fromHistory.contains(it.key()))
-            fromHistory.insert(it.key(), it.value());
-    }
-    send._questionAnswers = fromHistory;
-    for (auto it = send._questionAnswers.cbegin(); it != send._questionAnswers.cend(); ++it)
-        transcriptRememberBareAnswer(send._streamingQuestionAnswers, it.key(), it.value());
+    m_controller->questions().rehydrateAnswers(AiChatDisplayHelper::questionAnswersFromHistory(_messages));
 }
 
 // ---- Display parses -------------------------------------------------------------------

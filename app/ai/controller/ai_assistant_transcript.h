@@ -53,6 +53,8 @@ public:
 
     // ---- Hydrating a selected chat ----------------------------------------------
     void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
+    // Where the answers to the agent's questions are kept, for the stored copies.
+    void _readQuestionAnswersFrom(const QMap<QString, QString> &answers) { _questionAnswers = &answers; }
     void _beginTranscriptHydrate();
     void _endTranscriptHydrate();
     // Restores the chat from memory or starts reading its local file.

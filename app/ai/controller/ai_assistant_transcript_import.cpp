@@ -1,10 +1,11 @@
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_chat_selection.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_message_display_cache.h"
@@ -182,7 +183,7 @@ QCoro::Task<void> AiAssistantTranscript::_rebuildMessageModelsFromFirestoreImpl(
     }
     if (m_chats.selectedChatId() == chatId) {
         _applyNewestFirst(newestFirst, chatId, generation, primary, true);
-        spawn(m_controller->toolsSend()._maybeBackfillArtifactsFromHistory(),
+        spawn(m_controller->projectFiles()._maybeBackfillArtifactsFromHistory(),
               QStringLiteral("ControllerAiAssistant._maybeBackfillArtifactsFromHistory"));
     }
 }
@@ -377,14 +378,7 @@ QCoro::Task<std::optional<QString>> AiAssistantTranscript::deleteSingleChatMessa
             restored.append(kept);
     }
     _restoredMessages = restored;
-    QMap<QString, QString> &answers = m_controller->toolsSend()._questionAnswers;
-    const QString answerPrefix = messageId + QLatin1Char(':');
-    for (auto it = answers.begin(); it != answers.end();) {
-        if (it.key().startsWith(answerPrefix))
-            it = answers.erase(it);
-        else
-            ++it;
-    }
+    m_controller->questions().forgetAnswersOfMessage(messageId);
     AiMessageDisplayCache::instance().removeMessage(messageId);
     m_controller->toolsCore()._invalidateContextCaches();
     _core()._notifyUi();

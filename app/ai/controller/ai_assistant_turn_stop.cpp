@@ -38,8 +38,10 @@ bool AiAssistantTurnStop::startedProviderRun(const AiActiveTurnSession &session)
     return AiCursorTurnFailureHelper::startedProviderRun(turnStopFacts(session));
 }
 
-AiAssistantTurnStop::AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core)
-    : m_controller(controller), m_core(core)
+AiAssistantTurnStop::AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core,
+                                         AiAssistantChat &chat, AiAssistantTranscript &transcript,
+                                         const AiAssistantEnvironment &environment)
+    : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment)
 {
 }
 
@@ -64,7 +66,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
 
         QString projectId = options.leavingProjectId.value_or(QString()).trimmed();
         if (projectId.isEmpty())
-            projectId = m_controller.environment().openProjectId().value_or(QString()).trimmed();
+            projectId = m_environment.openProjectId().value_or(QString()).trimmed();
         const bool settleBilling = billWork && !projectId.isEmpty();
 
         // The work is captured once: a second abort settles what the first saw.
@@ -145,7 +147,7 @@ void AiAssistantTurnStop::_settleUserMessageOfAbortedTurn(const TurnScope &scope
     // and the reason stays on hand for the message.
     bool answered = false;
     if (options.asUserInterrupt && !options.sealPartialStreamOnAbort) {
-        const QList<MessageModel> &messages = m_controller.transcript()._messages;
+        const QList<MessageModel> &messages = m_transcript._messages;
         for (qsizetype i = 0; i < messages.size() && !answered; ++i) {
             if (messages.at(i).uid == userMessageId)
                 answered = delivery._hasValidAssistantResponseAfter(i);

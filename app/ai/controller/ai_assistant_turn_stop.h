@@ -13,6 +13,9 @@
 
 namespace orvane {
 
+class AiAssistantEnvironment;
+class AiAssistantTranscript;
+class AiAssistantChat;
 class AiActiveTurnSession;
 class AiAssistantCore;
 struct TurnScope;
@@ -30,7 +33,8 @@ struct AiAbortOptions {
 // leaves the front or the app quits.
 class AiAssistantTurnStop {
 public:
-    AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core);
+    AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
+                        AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment);
 
     // From now on running cloud turns are neither cancelled nor marked failed
     // when their local stream drops.
@@ -117,6 +121,9 @@ private:
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
+    AiAssistantChat &m_chat;
+    AiAssistantTranscript &m_transcript;
+    const AiAssistantEnvironment &m_environment;
 };
 
 } // namespace orvane

@@ -1,10 +1,10 @@
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/spawn.h"
 
@@ -19,7 +19,7 @@ void AiAssistantTurnStop::_finalizeAbortedOutgoingPipeline(const QString &chatId
         m_core._defaultTurn->isStreaming = false;
         m_core._defaultTurn->isActiveTurn = false;
         m_controller.billing()._isOptimizingPrompt = false;
-        if (m_controller.chat().selectedChatId() == chatId)
+        if (m_chat.selectedChatId() == chatId)
             m_core._notifyUi();
         return;
     }
@@ -56,9 +56,9 @@ void AiAssistantTurnStop::_restoreOutgoingDraftOnAbort(const QString &chatId,
         m_core._setActiveTurnChatId(scope, std::nullopt);
         m_controller.streamDisplay()._clearStreamDisplayCache(scope);
     });
-    AiAssistantToolsSend &send = m_controller.toolsSend();
-    send._promptText.clear();
-    send._restoreComposerFromDraft(attachments, text);
+    AiAssistantComposer &composer = m_controller.composer();
+    composer._promptText.clear();
+    composer._restoreComposerFromDraft(attachments, text);
     _finalizeAbortedOutgoingPipeline(chatId);
 }
 

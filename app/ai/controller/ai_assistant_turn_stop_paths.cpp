@@ -1,3 +1,4 @@
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 
 #include "app/ai/composer/ai_parked_project_session.h"
@@ -6,7 +7,6 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -26,7 +26,7 @@ void AiAssistantTurnStop::stopStreaming()
 QCoro::Task<void> AiAssistantTurnStop::_stopStreamingRevertingUnsafeWrites()
 {
     QStringList targets;
-    if (const std::optional<QString> selected = m_controller.chat().selectedChatId(); selected && !selected->isEmpty())
+    if (const std::optional<QString> selected = m_chat.selectedChatId(); selected && !selected->isEmpty())
         targets << *selected;
     for (const QString &chatId : m_core._sessionChatIds()) {
         const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
@@ -118,7 +118,7 @@ QCoro::Task<void> AiAssistantTurnStop::prepareForProjectSwitch(QString projectId
 {
     QString project = projectId.trimmed();
     if (project.isEmpty())
-        project = m_controller.environment().openProjectId().value_or(QString()).trimmed();
+        project = m_environment.openProjectId().value_or(QString()).trimmed();
     // Turns keep running; only their billing records must survive a reload.
     AiTurnBillingSettlement &settlement = m_controller.settlement();
     settlement._persistOpenTurnBillingIntentsBeforeReload(project);
@@ -128,10 +128,10 @@ QCoro::Task<void> AiAssistantTurnStop::prepareForProjectSwitch(QString projectId
 
 void AiAssistantTurnStop::cancelStream()
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     QString project = chat._projectId.value_or(QString()).trimmed();
     if (project.isEmpty())
-        project = m_controller.environment().openProjectId().value_or(QString()).trimmed();
+        project = m_environment.openProjectId().value_or(QString()).trimmed();
     if (!project.isEmpty())
         m_controller.settlement()._persistOpenTurnBillingIntentsBeforeReload(project);
 
@@ -146,7 +146,7 @@ void AiAssistantTurnStop::cancelStream()
         session->cancelTimers();
     }
     chat._effectiveModeNoticeTimer.cancel();
-    m_controller.toolsSend()._promptDraftNotifyTimer.cancel();
+    m_controller.composer()._promptDraftNotifyTimer.cancel();
     m_controller.toolsCore()._usageChipRefreshTimer.cancel();
     m_controller.toolsCore()._proactiveCompactionTimer.cancel();
     chat._chatsSubscription.reset();
@@ -159,19 +159,19 @@ QStringList AiAssistantTurnStop::_turnChatIdsOfProject(const QString &projectId)
         if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId))
             turnProjects.append({chatId, session->projectId});
     }
-    return AiParkedProjectSessionHelper::chatIdsForProject(m_controller.chat()._projectId, projectId, turnProjects);
+    return AiParkedProjectSessionHelper::chatIdsForProject(m_chat._projectId, projectId, turnProjects);
 }
 
 void AiAssistantTurnStop::_dropQueuedPrompts(const QString &chatId)
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     if (chat._promptQueues.erase(chatId) > 0)
         m_core._notifyUi();
 }
 
 void AiAssistantTurnStop::_clearAllPromptQueues()
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     // An edit of a queued prompt ends with its queue; the composer keeps
     // what it shows.
     chat._editingQueuedPromptId.reset();

@@ -2,7 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
@@ -67,7 +67,7 @@ qint64 appliedPathsSignature(const QSet<QString> &paths)
 
 } // namespace
 
-AiTurnFileBaselines::AiTurnFileBaselines(AiAssistantCore &core, const AiAssistantToolsSend &files,
+AiTurnFileBaselines::AiTurnFileBaselines(AiAssistantCore &core, const AiAssistantProjectFiles &files,
                                          AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment)
     : m_core(core), m_files(files), m_transcript(transcript), m_environment(environment)
 {
@@ -142,12 +142,13 @@ std::optional<QString> AiTurnFileBaselines::catalogPathForBaseline(const QString
         found = candidate;
         return true;
     };
-    const AiAssistantToolsSend &files = m_files;
-    for (const FileModel &file : files._files) {
+    const AiAssistantProjectFiles &files = m_files;
+    for (const FileModel &file : files.files()) {
         if (!consider(file.path))
             return std::nullopt;
     }
-    for (auto it = files._fileContentOverlay.cbegin(); it != files._fileContentOverlay.cend(); ++it) {
+    const QMap<QString, QString> &overlay = files.fileContentOverlay();
+    for (auto it = overlay.cbegin(); it != overlay.cend(); ++it) {
         if (!consider(it.key()))
             return std::nullopt;
     }

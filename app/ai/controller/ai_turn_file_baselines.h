@@ -12,7 +12,7 @@ namespace orvane {
 
 class AiAssistantCore;
 class AiAssistantEnvironment;
-class AiAssistantToolsSend;
+class AiAssistantProjectFiles;
 class AiAssistantTranscript;
 
 // The before texts that a turn's file-diff cards draw from, live and in the
@@ -23,7 +23,7 @@ class AiAssistantTranscript;
 // Protected paths never leave this class.
 class AiTurnFileBaselines {
 public:
-    AiTurnFileBaselines(AiAssistantCore &core, const AiAssistantToolsSend &files,
+    AiTurnFileBaselines(AiAssistantCore &core, const AiAssistantProjectFiles &files,
                         AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment);
 
     // ---- The turn's own record ------------------------------------------------------------
@@ -92,7 +92,7 @@ public:
 
 private:
     AiAssistantCore &m_core;
-    const AiAssistantToolsSend &m_files;
+    const AiAssistantProjectFiles &m_files;
     AiAssistantTranscript &m_transcript;
     const AiAssistantEnvironment &m_environment;
 };

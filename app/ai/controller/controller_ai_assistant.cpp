@@ -5,12 +5,17 @@
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_launch.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
@@ -42,16 +47,24 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_chat(std::make_unique<AiAssistantChat>(promptQueueStore, *m_environment, storage)),
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
-      m_toolsSend(std::make_unique<AiAssistantToolsSend>(*this, *m_core)),
+      m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
+      m_composer(std::make_unique<AiAssistantComposer>(*m_core, *m_chat, *m_toolsCore)),
+      m_projectFiles(std::make_unique<AiAssistantProjectFiles>(*this, *m_core, *m_chat, *m_transcript, *m_toolsCore,
+                                                               *m_environment)),
+      m_editedFiles(std::make_unique<AiAssistantEditedFiles>(*this, *m_core, *m_chat, *m_transcript, *m_projectFiles,
+                                                             *m_environment)),
       m_fileBaselines(
-          std::make_unique<AiTurnFileBaselines>(*m_core, *m_toolsSend, *m_transcript, *m_environment)),
+          std::make_unique<AiTurnFileBaselines>(*m_core, *m_projectFiles, *m_transcript, *m_environment)),
       m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*this, *m_core, *m_chat, *m_fileBaselines)),
-      m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core)),
-      m_settlement(
-          std::make_unique<AiTurnBillingSettlement>(*m_core, *m_environment, std::move(billingIntentStore))),
+      m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, *m_environment, std::move(billingIntentStore))),
       m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment, *m_settlement)),
-      m_delivery(std::make_unique<AiAssistantDelivery>(*this, *m_core)),
-      m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core))
+      m_delivery(std::make_unique<AiAssistantDelivery>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
+      m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
+      m_launch(std::make_unique<AiAssistantLaunch>(*this, *m_core, *m_chat, *m_billing, *m_delivery, *m_turnStop,
+                                                   *m_streamDisplay, *m_toolsCore)),
+      m_send(std::make_unique<AiAssistantSend>(*this, *m_core, *m_chat, *m_transcript, *m_environment, *m_composer,
+                                               *m_projectFiles, *m_launch)),
+      m_questions(std::make_unique<AiAssistantQuestions>(*m_core, *m_chat, *m_transcript, *m_send, *m_streamDisplay))
 {
     m_chat->_bindController(*this);
     m_transcript->_bindController(*this);
@@ -79,36 +92,36 @@ void ControllerAiAssistant::dispose()
     m_chat->_effectiveModeNoticeTimer.cancel();
     m_chat->_cancelEmptyChatsCacheFallback();
     m_chat->_chatsSubscription.reset();
-    m_toolsSend->_runnerWaitTicker.cancel();
+    m_launch->_runnerWaitTicker.cancel();
     m_core->dispose();
     disconnect();
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::sendPrompt(QString prompt, bool fromPromptQueue)
 {
-    return m_toolsSend->sendPrompt(std::move(prompt), fromPromptQueue);
+    return m_send->sendPrompt(std::move(prompt), fromPromptQueue);
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::retryAssistantResponse(QString userMessageId,
                                                                                   bool keepAssistantWork,
                                                                                   bool restartSamePrompt)
 {
-    return m_toolsSend->retryAssistantResponse(std::move(userMessageId), keepAssistantWork, restartSamePrompt);
+    return m_send->retryAssistantResponse(std::move(userMessageId), keepAssistantWork, restartSamePrompt);
 }
 
 QCoro::Task<void> ControllerAiAssistant::retryUnfinishedOutgoing(AiUnfinishedOutgoing record)
 {
-    return m_toolsSend->retryUnfinishedOutgoing(std::move(record));
+    return m_send->retryUnfinishedOutgoing(std::move(record));
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::resendEditedUserMessage(QString text, QString userMessageId)
 {
-    return m_toolsSend->resendEditedUserMessage(std::move(text), std::move(userMessageId));
+    return m_send->resendEditedUserMessage(std::move(text), std::move(userMessageId));
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::deleteFailedUserMessage(QString userMessageId)
 {
-    return m_toolsSend->deleteFailedUserMessage(std::move(userMessageId));
+    return m_send->deleteFailedUserMessage(std::move(userMessageId));
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::continueInterruptedCloudRun(QString userMessageId)
@@ -245,12 +258,12 @@ void ControllerAiAssistant::discardParkedProject(const QString &projectId)
     m_chat->discardParkedProject(projectId);
 }
 
-void ControllerAiAssistant::noteRunnerQueueState(const QString &reason) { m_toolsSend->noteRunnerQueueState(reason); }
-void ControllerAiAssistant::clearRunnerWait() { m_toolsSend->clearRunnerWait(); }
-const QString &ControllerAiAssistant::runnerQueueReason() const { return m_toolsSend->_runnerQueueState; }
+void ControllerAiAssistant::noteRunnerQueueState(const QString &reason) { m_launch->noteRunnerQueueState(reason); }
+void ControllerAiAssistant::clearRunnerWait() { m_launch->clearRunnerWait(); }
+const QString &ControllerAiAssistant::runnerQueueReason() const { return m_launch->_runnerQueueState; }
 std::optional<qint64> ControllerAiAssistant::runnerWaitStartedAtMs() const
 {
-    return m_toolsSend->_runnerWaitStartedAt;
+    return m_launch->_runnerWaitStartedAt;
 }
 
 void ControllerAiAssistant::onPersonalCursorApiKeyUpdated() { m_billing->onPersonalCursorApiKeyUpdated(); }
@@ -360,7 +373,7 @@ QCoro::Task<void> ControllerAiAssistant::toggleChatPinned(QString chatId)
 
 void ControllerAiAssistant::reorderOpenChatTabs(int from, int to) { m_chat->reorderOpenChatTabs(from, to); }
 
-void ControllerAiAssistant::setPromptText(const QString &text, bool notify) { m_toolsSend->setPromptText(text, notify); }
+void ControllerAiAssistant::setPromptText(const QString &text, bool notify) { m_composer->setPromptText(text, notify); }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::deleteSingleChatMessage(QString messageId)
 {
@@ -393,7 +406,7 @@ bool ControllerAiAssistant::enqueuePrompt(const QString &text, const std::option
 
 QString ControllerAiAssistant::composeOutgoingUserMessage(const QString &text, bool includeChips) const
 {
-    return m_toolsSend->composeOutgoingUserMessage(text, includeChips);
+    return m_composer->composeOutgoingUserMessage(text, includeChips);
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::sendQueuedPromptNow(QString itemId)
@@ -511,46 +524,46 @@ void ControllerAiAssistant::hydrateComposerSettingsFromAccount() { m_chat->hydra
 
 // ---- Project files and the files turns edit ---------------------------------------------
 
-QList<FileModel> ControllerAiAssistant::effectiveFileModels() const { return m_toolsSend->effectiveFileModels(); }
+QList<FileModel> ControllerAiAssistant::effectiveFileModels() const { return m_projectFiles->effectiveFileModels(); }
 
-QString ControllerAiAssistant::contentForPath(const QString &path) const { return m_toolsSend->contentForPath(path); }
+QString ControllerAiAssistant::contentForPath(const QString &path) const { return m_projectFiles->contentForPath(path); }
 
 bool ControllerAiAssistant::hasSessionContentForPath(const QString &path) const
 {
-    return m_toolsSend->hasSessionContentForPath(path);
+    return m_projectFiles->hasSessionContentForPath(path);
 }
 
 QStringList ControllerAiAssistant::editedFilePathsForChat(const QString &chatId)
 {
-    return m_toolsSend->editedFilePathsForChat(chatId);
+    return m_editedFiles->editedFilePathsForChat(chatId);
 }
 
 void ControllerAiAssistant::noteDiskEditDuringActiveTurn(const QString &path)
 {
-    m_toolsSend->noteDiskEditDuringActiveTurn(path);
+    m_editedFiles->noteDiskEditDuringActiveTurn(path);
 }
 
 void ControllerAiAssistant::updateFileContentLocal(const QString &content, const QString &path,
                                                    bool invalidateContext, bool notify)
 {
-    m_toolsSend->updateFileContentLocal(content, path, invalidateContext, notify);
+    m_projectFiles->updateFileContentLocal(content, path, invalidateContext, notify);
 }
 
-void ControllerAiAssistant::deleteFileLocal(const QString &path) { m_toolsSend->deleteFileLocal(path); }
+void ControllerAiAssistant::deleteFileLocal(const QString &path) { m_projectFiles->deleteFileLocal(path); }
 
 QCoro::Task<void> ControllerAiAssistant::pullChangedCloudPath(QString path)
 {
-    return m_toolsSend->pullChangedCloudPath(std::move(path));
+    return m_projectFiles->pullChangedCloudPath(std::move(path));
 }
 
 std::optional<AiFileDiffActivity> ControllerAiAssistant::fileDiffActivityForWorkspacePath(const QString &path) const
 {
-    return m_toolsSend->fileDiffActivityForWorkspacePath(path);
+    return m_editedFiles->fileDiffActivityForWorkspacePath(path);
 }
 
 QCoro::Task<void> ControllerAiAssistant::reloadDiskFileModels(bool notify)
 {
-    return m_toolsSend->reloadDiskFileModels(notify);
+    return m_projectFiles->reloadDiskFileModels(notify);
 }
 
 // ---- Agent questions ---------------------------------------------------------------------------
@@ -560,61 +573,61 @@ QCoro::Task<std::optional<QString>> ControllerAiAssistant::submitQuestionAnswer(
                                                                                 AiQuestionPrompt question,
                                                                                 QStringList selectedOptionIds)
 {
-    return m_toolsSend->submitQuestionAnswer(std::move(messageId), std::move(typedText), std::move(question),
+    return m_questions->submitQuestionAnswer(std::move(messageId), std::move(typedText), std::move(question),
                                              std::move(selectedOptionIds));
 }
 
 std::optional<QString> ControllerAiAssistant::questionAnswerFor(const QString &messageId,
                                                                 const QString &questionId) const
 {
-    return m_toolsSend->questionAnswerFor(messageId, questionId);
+    return m_questions->questionAnswerFor(messageId, questionId);
 }
 
 // ---- Composer contents -------------------------------------------------------------------------
 
 QList<AiComposerContextChip> ControllerAiAssistant::composerContextChips()
 {
-    return m_toolsSend->composerContextChips();
+    return m_composer->composerContextChips();
 }
 
 void ControllerAiAssistant::removeComposerContextChip(const QString &chipId)
 {
-    m_toolsSend->removeComposerContextChip(chipId);
+    m_composer->removeComposerContextChip(chipId);
 }
 
 void ControllerAiAssistant::removePendingAttachment(const QString &attachmentId)
 {
-    m_toolsSend->removePendingAttachment(attachmentId);
+    m_composer->removePendingAttachment(attachmentId);
 }
 
 void ControllerAiAssistant::applyComposerSlashSelection(const AiComposerSlashItem &item, int start, int end)
 {
-    m_toolsSend->applyComposerSlashSelection(item, start, end);
+    m_composer->applyComposerSlashSelection(item, start, end);
 }
 
 void ControllerAiAssistant::addExplorerTargetToPrompt(ProjectExplorerTargetKind kind, const QString &path)
 {
-    m_toolsSend->addExplorerTargetToPrompt(kind, path);
+    m_composer->addExplorerTargetToPrompt(kind, path);
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::attachDroppedPaths(QStringList paths)
 {
-    return m_toolsSend->attachDroppedPaths(std::move(paths));
+    return m_composer->attachDroppedPaths(std::move(paths));
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::attachPickedFiles(QList<ChatPickedFile> files)
 {
-    return m_toolsSend->attachPickedFiles(std::move(files));
+    return m_composer->attachPickedFiles(std::move(files));
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::pickAndAttachFiles()
 {
-    return m_toolsSend->pickAndAttachFiles();
+    return m_composer->pickAndAttachFiles();
 }
 
 void ControllerAiAssistant::repairStashedComposerPrompt(const QString &chatId, const QString &text)
 {
-    m_toolsSend->repairStashedComposerPrompt(chatId, text);
+    m_composer->repairStashedComposerPrompt(chatId, text);
 }
 
 } // namespace orvane

@@ -37,7 +37,12 @@ class AiAssistantDelivery;
 class AiAssistantEnvironment;
 class AiAssistantStreamDisplay;
 class AiAssistantToolsCore;
-class AiAssistantToolsSend;
+class AiAssistantSend;
+class AiAssistantQuestions;
+class AiAssistantLaunch;
+class AiAssistantComposer;
+class AiAssistantProjectFiles;
+class AiAssistantEditedFiles;
 class AiAssistantTranscript;
 class AiAssistantTurnStop;
 class AiPromptQueueStore;
@@ -76,7 +81,14 @@ public:
     AiAssistantChat &chat() { return *m_chat; }
     const AiAssistantChat &chat() const { return *m_chat; }
     AiAssistantTranscript &transcript() { return *m_transcript; }
-    AiAssistantToolsSend &toolsSend() { return *m_toolsSend; }
+    AiAssistantSend &send() { return *m_send; }
+    AiAssistantQuestions &questions() { return *m_questions; }
+    AiAssistantProjectFiles &projectFiles() { return *m_projectFiles; }
+    const AiAssistantProjectFiles &projectFiles() const { return *m_projectFiles; }
+    AiAssistantEditedFiles &editedFiles() { return *m_editedFiles; }
+    AiAssistantLaunch &launch() { return *m_launch; }
+    AiAssistantComposer &composer() { return *m_composer; }
+    const AiAssistantComposer &composer() const { return *m_composer; }
     AiAssistantStreamDisplay &streamDisplay() { return *m_streamDisplay; }
     // The before texts of the files turns edit, for the diff cards.
     AiTurnFileBaselines &fileBaselines() { return *m_fileBaselines; }
@@ -388,15 +400,20 @@ private:
     std::unique_ptr<AiAssistantChat> m_chat;
     std::unique_ptr<AiAssistantCore> m_core;
     std::unique_ptr<AiAssistantTranscript> m_transcript;
-    std::unique_ptr<AiAssistantToolsSend> m_toolsSend;
+    std::unique_ptr<AiAssistantToolsCore> m_toolsCore;
+    std::unique_ptr<AiAssistantComposer> m_composer;
+    std::unique_ptr<AiAssistantProjectFiles> m_projectFiles;
+    std::unique_ptr<AiAssistantEditedFiles> m_editedFiles;
     std::unique_ptr<AiTurnFileBaselines> m_fileBaselines;
     std::unique_ptr<AiAssistantStreamDisplay> m_streamDisplay;
-    std::unique_ptr<AiAssistantToolsCore> m_toolsCore;
     // Before billing, which opens the intents of the turns it bills.
     std::unique_ptr<AiTurnBillingSettlement> m_settlement;
     std::unique_ptr<AiAssistantBilling> m_billing;
     std::unique_ptr<AiAssistantDelivery> m_delivery;
     std::unique_ptr<AiAssistantTurnStop> m_turnStop;
+    std::unique_ptr<AiAssistantLaunch> m_launch;
+    std::unique_ptr<AiAssistantSend> m_send;
+    std::unique_ptr<AiAssistantQuestions> m_questions;
     // Last: it uses the units, so it goes first.
     std::unique_ptr<AiTurnRunner> m_turnRunner;
 };

@@ -5,8 +5,8 @@
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_surface_notifier.h"
@@ -96,7 +96,7 @@ void AiAssistantPanelWidget::_init()
     m_callbacks.stop = [this] { _assistant->stopStreaming(); };
     m_callbacks.textChanged = [this](const QString &text) {
         _assistant->setPromptText(text, false);
-        _lastSyncedPromptText = _assistant->toolsSend()._promptText;
+        _lastSyncedPromptText = _assistant->composer()._promptText;
         m_seenPromptText = _lastSyncedPromptText;
     };
     m_callbacks.cancelEdit = [this] { _assistant->cancelComposerPromptEdit(); };
@@ -131,9 +131,9 @@ void AiAssistantPanelWidget::_init()
     m_composerBar->setVisible(_composerVisible);
     m_seenOpen = _composerVisible;
     m_seenChatId = assistant.chat()._selectedChatId;
-    m_seenFocusRequest = assistant.toolsSend()._composerFocusRequest;
+    m_seenFocusRequest = assistant.composer()._composerFocusRequest;
     m_seenComposerError = assistant.composerError();
-    _lastSyncedPromptText = assistant.toolsSend()._promptText;
+    _lastSyncedPromptText = assistant.composer()._promptText;
     m_seenPromptText = _lastSyncedPromptText;
     _setFieldText(AiComposerMentionFormatter::compactMentionText(_lastSyncedPromptText));
 
@@ -260,13 +260,13 @@ void AiAssistantPanelWidget::_onAssistantChanged()
         m_scroll->onChatSwitched();
     }
 
-    const QString promptText = assistant.toolsSend()._promptText;
+    const QString promptText = assistant.composer()._promptText;
     if (promptText != m_seenPromptText) {
         m_seenPromptText = promptText;
         _onPromptTextChanged(promptText);
     }
 
-    const qint64 focusRequest = assistant.toolsSend()._composerFocusRequest;
+    const qint64 focusRequest = assistant.composer()._composerFocusRequest;
     if (focusRequest != m_seenFocusRequest) {
         m_seenFocusRequest = focusRequest;
         afterFrame(this, [this] { _focusPromptAfterAttach(); });
@@ -458,11 +458,11 @@ void AiAssistantPanelWidget::_updateComposerState()
     state.busy = assistant.isSelectedChatTurnBusy();
     state.canQueue = assistant.canQueueInSelectedChat();
     state.queuePending = assistant.isSelectedChatQueuePending();
-    state.editing = assistant.toolsSend().isEditingComposerPromptInSelectedChat();
+    state.editing = assistant.composer().isEditingComposerPromptInSelectedChat();
     state.optimizing = assistant.billing()._isOptimizingPrompt;
     // The count is only watched while the bar shows.
     state.queuedPromptCount = _composerVisible ? assistant.queuedPromptCount() : m_composerBar->state().queuedPromptCount;
-    state.pendingAttachments = assistant.toolsSend().pendingAttachments();
+    state.pendingAttachments = assistant.composer().pendingAttachments();
     state.contextChips = _assistant->composerContextChips();
     state.agentMode = assistant.agentMode();
     _promptController.setPendingAttachments(state.pendingAttachments);
@@ -491,7 +491,7 @@ void AiAssistantPanelWidget::_onPromptTextChanged(const QString &promptText)
 
 void AiAssistantPanelWidget::_syncPromptFieldFromProvider()
 {
-    const QString promptText = _assistant->toolsSend()._promptText;
+    const QString promptText = _assistant->composer()._promptText;
     _lastSyncedPromptText = promptText;
     m_seenPromptText = promptText;
     _setFieldText(AiComposerMentionFormatter::compactMentionText(promptText));
@@ -542,9 +542,9 @@ QCoro::Task<void> AiAssistantPanelWidget::_sendPrompt()
         co_return;
 
     const QString text = _promptController.text().trimmed();
-    const bool hasContent = !text.isEmpty() || !assistant.toolsSend().pendingAttachments().isEmpty() ||
+    const bool hasContent = !text.isEmpty() || !assistant.composer().pendingAttachments().isEmpty() ||
                             !assistant.composerContextChips().isEmpty();
-    const bool editing = assistant.toolsSend().isEditingComposerPromptInSelectedChat();
+    const bool editing = assistant.composer().isEditingComposerPromptInSelectedChat();
     const bool canQueue = assistant.canQueueInSelectedChat();
 
     // Queued prompts go first: an idle chat sends them before anything new.

@@ -1,7 +1,7 @@
 #include "app/ai/panel/ai_completed_assistant_message.h"
 
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_cached_message_content_widget.h"
 #include "app/ai/panel/ai_interrupted_turn_recovery_actions.h"
@@ -40,7 +40,7 @@ AiCompletedAssistantMessage::Watched AiCompletedAssistantMessage::_watch() const
     watched.excluded = m_assistant.isMessageExcludedFromContext(m_message.uid);
     watched.showCompletedActions = delivery.shouldShowCompletedAssistantActions(m_message.uid);
     watched.superseded = delivery.isSupersededAssistantDuringActiveTurn(m_message.uid);
-    watched.unansweredQuestions = m_assistant.toolsSend()._assistantMessageHasUnansweredQuestions(m_message.uid);
+    watched.unansweredQuestions = m_assistant.questions()._assistantMessageHasUnansweredQuestions(m_message.uid);
     watched.canDeleteTurn = m_userMessageId && delivery.canDeleteUserMessage(*m_userMessageId);
     watched.foldedThinkingSuffix = delivery.foldedThinkingSuffix(m_message.uid);
     if (m_userMessageId) {

@@ -1,7 +1,7 @@
 #include "app/ai/panel/ai_user_chat_message.h"
 
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_interrupted_turn_recovery_actions.h"
 #include "app/ai/panel/ai_user_message_content.h"
@@ -48,7 +48,7 @@ AiUserMessageContentInputs::Watched AiUserChatMessage::watch(ControllerAiAssista
     watched.canRetry = delivery.canRetryAssistantResponse(userMessageId);
     watched.canResume = delivery.canResumeAssistantResponse(userMessageId);
     watched.canDelete = delivery.canDeleteUserMessage(userMessageId);
-    watched.editedInComposer = assistant.toolsSend().editingUserMessageId() == userMessageId;
+    watched.editedInComposer = assistant.composer().editingUserMessageId() == userMessageId;
     watched.hasReply = delivery.hasAssistantReplyAfterUserMessage(userMessageId);
     watched.laterTurn = delivery.hasLaterUserTurn(userMessageId);
     return watched;

@@ -8,9 +8,10 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -41,11 +42,13 @@ AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controll
     : m_controller(controller), m_core(controller.core()), m_chat(controller.chat()),
       m_transcript(controller.transcript()), m_delivery(controller.delivery()),
       m_environment(controller.environment()), m_toolsCore(controller.toolsCore()),
-      m_toolsSend(controller.toolsSend()), m_turnStop(controller.turnStop()), m_settlement(controller.settlement()),
+      m_send(controller.send()), m_questions(controller.questions()), m_composer(controller.composer()),
+      m_projectFiles(controller.projectFiles()), m_editedFiles(controller.editedFiles()),
+      m_turnStop(controller.turnStop()), m_settlement(controller.settlement()),
       m_baselines(controller.fileBaselines()),
       m_billing(controller.billing()), m_streamDisplay(controller.streamDisplay()), m_service(service),
       m_infrastructure(std::make_unique<AiAssistantStackInfrastructure>(m_core, m_environment, service)),
-      m_files(std::make_unique<AiAssistantTurnFiles>(m_core, m_toolsSend, m_toolsCore, m_environment, m_streamDisplay,
+      m_files(std::make_unique<AiAssistantTurnFiles>(m_core, m_projectFiles, m_editedFiles, m_toolsCore, m_environment, m_streamDisplay,
                                                      m_baselines)),
       m_checkpoints(std::make_unique<AiAssistantLiveReplyCheckpoints>(*this, m_core, m_chat, m_transcript)),
       m_startDisplay(std::make_unique<AiAssistantTurnStartDisplay>(*this, m_core, m_chat, m_delivery, m_streamDisplay,
@@ -179,7 +182,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
 
     // A new prompt is checked against the budget before any token is held;
     // a restart of the same prompt was checked when it first went out.
-    if (!m_toolsSend._restartSamePrompt) {
+    if (!m_send._restartSamePrompt) {
         QCoro::Task<bool> fits = m_toolsCore.finalizeContextBudgetForCursorSend(scope.chatId);
         const bool budgetAllows = co_await std::move(fits);
         if (owner.gone())
@@ -222,8 +225,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     // A re-sent prompt found the project prepared when it first went out.
-    const bool restartSamePrompt = m_toolsSend._restartSamePrompt;
-    m_toolsSend._restartSamePrompt = false;
+    const bool restartSamePrompt = m_send._restartSamePrompt;
+    m_send._restartSamePrompt = false;
     // The private skill context goes with the run; what it costs counts
     // against the chat's context.
     m_chat.refreshEffectiveSkill(false);
@@ -283,7 +286,7 @@ void AiAssistantCursorStream::_rebindLiveAnswersOnSeal(const QString &chatId, co
 {
     // Answers on the live reply are those of the chat on screen.
     if (m_chat.selectedChatId() == chatId)
-        m_toolsSend._rebindStreamingQuestionAnswers(messageId);
+        m_questions._rebindStreamingQuestionAnswers(messageId);
 }
 
 // ---- Pieces the other operations call -------------------------------------------------

@@ -6,12 +6,13 @@
 #include "app/ai/composer/ai_context_working_memory_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_ide_port.h"
@@ -675,7 +676,7 @@ QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnSco
     AiContextWorkingMemoryHelper &memory = AiContextWorkingMemoryHelper::instance();
     AiAssistantToolsCore &tools = m_toolsCore;
     const AiContextWorkingMemory updated = memory.updateFromTurn(
-        memory.summarizeAssistantForMemory(text), m_toolsSend.composerContextChips(),
+        memory.summarizeAssistantForMemory(text), m_composer.composerContextChips(),
         m_controller.editedFilePathsForChat(scope.chatId), tools._workingMemoryForChat(scope, record),
         m_environment.ide().activeFilePath(), core()._turn(scope).activeTurnPlan, touches, userText);
     if (updated.isEmpty())

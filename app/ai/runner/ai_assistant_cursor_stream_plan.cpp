@@ -5,7 +5,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/runner/ai_chat_freshness_helper.h"
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_resolveHarnessResu
     TurnScope scope, std::optional<AiTurnPlan> plan, QString requestText)
 {
     const std::optional<QString> overlay = AiSuggestionConfirmHelper::overlayIfAccepting(
-        m_toolsSend._recentAssistantPlainText(scope), requestText);
+        m_send._recentAssistantPlainText(scope), requestText);
     const std::optional<ChatSessionModel> chat = m_chat._chatSessionById(scope.chatId);
     if (!chat)
         co_return overlay;

@@ -4,6 +4,12 @@
 #include "app/ai/activity/ai_cursor_verify_skip_helper.h"
 #include "app/ai/composer/ai_live_sign_in_boot_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_send.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
 

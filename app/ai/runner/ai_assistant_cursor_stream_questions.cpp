@@ -1,7 +1,8 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_questions.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/firebase/connect/firebase_agent_prompt_gate_helper.h"
@@ -52,7 +53,7 @@ void AiAssistantCursorStream::_maybeInjectOrvaneAskQuestion(const TurnScope &sco
     const std::optional<AiQuestionPrompt> question = AiAskBridgeHelper::promptFromJson(payload);
     if (!question)
         return;
-    m_toolsSend._injectOrvaneAskFence(*question, scope);
+    m_questions._injectOrvaneAskFence(*question, scope);
     core()._notifyUi();
 }
 

@@ -6,9 +6,10 @@
 #include "app/ai/composer/ai_reference_design_extract_helper.h"
 #include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_stack_infrastructure.h"
 #include "app/core/errors.h"
@@ -51,13 +52,13 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
     AiActiveTurnSession &turn = core()._turn(scope);
     // The preparation looked the references up; a re-sent prompt goes
     // without them.
-    if (m_toolsSend._restartSamePrompt)
+    if (m_send._restartSamePrompt)
         turn.activeReferenceLookup.reset();
     const std::optional<AiReferenceLookupResult> lookup = turn.activeReferenceLookup;
     const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
     AiTurnPlan plan = AiTurnPlanner::instance().fallbackPlanFromUserMessage(mode, userPrompt);
     const QString typeId = core()._selectedProjectTypeId().value_or(QString());
-    const int fileCount = static_cast<int>(m_toolsSend._files.size());
+    const int fileCount = static_cast<int>(m_projectFiles.files().size());
     if (AiGreenfieldWebPlanHelper::shouldChunkPlan(fileCount, typeId, userPrompt)) {
         const AiTurnPlan phased = AiGreenfieldWebPlanHelper::phasedPlan(typeId, userPrompt);
         plan.intent = phased.intent;

@@ -2,8 +2,8 @@
 
 #include "app/ai/activity/ai_agent_thrash_helper.h"
 #include "app/ai/composer/ai_context_working_memory_helper.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_ide_port.h"
@@ -150,9 +150,9 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     if (paths.isEmpty() || !AiCursorEditPathsHelper::shouldTrackEditedFileStatus(event.toolStatus))
         return;
     _rememberBaselinesBeforeCloudEdit(scope, paths);
-    AiAssistantToolsSend &files = m_toolsSend;
+    AiAssistantEditedFiles &edited = m_editedFiles;
     for (const QString &path : paths)
-        files._recordConversationEditedFile(scope.chatId, path);
+        edited._recordConversationEditedFile(scope.chatId, path);
     const QString status = toolsTrimmed(event.toolStatus).toLower();
     if (status != QLatin1String("completed") && status != QLatin1String("complete") && status != QLatin1String("success"))
         return;

@@ -3,9 +3,10 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/core/errors.h"
@@ -63,11 +64,11 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
         co_return QStringList{};
 
     const AiRunnerOwner owner = _owner();
-    QCoro::Task<QStringList> revert = m_toolsSend._revertStreamingFilePaths(scope, paths);
+    QCoro::Task<QStringList> revert = m_projectFiles._revertStreamingFilePaths(scope, paths);
     const QStringList reverted = co_await std::move(revert);
     if (owner.gone() || reverted.isEmpty())
         co_return reverted;
-    m_toolsSend._clearConversationEditedFiles(scope.chatId);
+    m_editedFiles._clearConversationEditedFiles(scope.chatId);
     AiActiveTurnSession &after = core()._turn(scope);
     after.streamAppliedFilePaths.clear();
     after.lastTouches.clear();

@@ -1,9 +1,10 @@
 #include "app/ai/runner/ai_assistant_turn_files.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_surface_notifier.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -24,10 +25,10 @@ constexpr qint64 kActiveFilePullIntervalMs = 1000;
 
 } // namespace
 
-AiAssistantTurnFiles::AiAssistantTurnFiles(AiAssistantCore &core, AiAssistantToolsSend &files,
-                                           AiAssistantToolsCore &toolsCore, const AiAssistantEnvironment &environment,
+AiAssistantTurnFiles::AiAssistantTurnFiles(AiAssistantCore &core, AiAssistantProjectFiles &files,
+                                           AiAssistantEditedFiles &editedFiles, AiAssistantToolsCore &toolsCore, const AiAssistantEnvironment &environment,
                                            AiAssistantStreamDisplay &streamDisplay, AiTurnFileBaselines &baselines)
-    : m_core(core), m_files(files), m_toolsCore(toolsCore), m_environment(environment),
+    : m_core(core), m_files(files), m_editedFiles(editedFiles), m_toolsCore(toolsCore), m_environment(environment),
       m_streamDisplay(streamDisplay), m_baselines(baselines)
 {
 }
@@ -75,9 +76,9 @@ void AiAssistantTurnFiles::noteAppliedEdits(const TurnScope &scope, const QSet<Q
             added.append(path);
     }
     added.sort();
-    AiAssistantToolsSend &files = m_files;
+    AiAssistantEditedFiles &edited = m_editedFiles;
     for (const QString &path : added)
-        files._recordConversationEditedFile(scope.chatId, path);
+        edited._recordConversationEditedFile(scope.chatId, path);
     if (added.isEmpty() || !cloudProjectIdOfTurn(scope))
         return;
     spawn(pullCloudEditIntoWorkspace(scope, added, false),
@@ -98,17 +99,12 @@ QCoro::Task<void> AiAssistantTurnFiles::pullCloudEditIntoWorkspace(TurnScope sco
     if (fresh.isEmpty())
         co_return;
 
-    AiAssistantToolsSend &files = m_files;
-    QStringList &pending = files._pendingCloudPullPaths;
-    for (const QString &path : fresh) {
-        if (!pending.contains(path))
-            pending.append(path);
-    }
+    AiAssistantProjectFiles &files = m_files;
+    files.addPendingCloudPulls(fresh);
     const bool midTurn = !flush && m_core._turn(scope).isStreaming;
     QStringList targets;
     if (!midTurn) {
-        targets = pending;
-        pending.clear();
+        targets = files.takePendingCloudPulls();
     } else {
         // Only the file in front of the user is worth a read while the
         // agent still writes; it stays pending for the turn's end.
@@ -116,11 +112,8 @@ QCoro::Task<void> AiAssistantTurnFiles::pullCloudEditIntoWorkspace(TurnScope sco
             m_environment.ide().activeFilePath().value_or(QString()));
         if (active.isEmpty() || !fresh.contains(active))
             co_return;
-        const qint64 now = Clock::instance().nowMs();
-        const std::optional<qint64> last = files._lastActiveFileCloudPullAt;
-        if (last && now - *last < kActiveFilePullIntervalMs)
+        if (!files.claimActiveFileCloudPull(Clock::instance().nowMs(), kActiveFilePullIntervalMs))
             co_return;
-        files._lastActiveFileCloudPullAt = now;
         targets = {active};
     }
 
@@ -145,19 +138,13 @@ QCoro::Task<void> AiAssistantTurnFiles::pullCloudEditIntoWorkspace(TurnScope sco
 
 void AiAssistantTurnFiles::_requeueCloudPullPaths(const QStringList &paths)
 {
-    QStringList &pending = m_files._pendingCloudPullPaths;
-    QStringList next = paths;
-    for (const QString &path : pending) {
-        if (!next.contains(path))
-            next.append(path);
-    }
-    pending = next;
+    m_files.requeueCloudPulls(paths);
 }
 
 void AiAssistantTurnFiles::_applyPulledCloudFiles(const TurnScope &scope, const QString &projectId,
                                                      const QStringList &pulled, bool midTurn)
 {
-    AiAssistantToolsSend &files = m_files;
+    AiAssistantProjectFiles &files = m_files;
     QStringList unread;
     for (const QString &path : pulled) {
         if (!CloudWorkspaceFileCache::content(path) && !CloudWorkspaceFileCache::bytes(path))
@@ -183,11 +170,8 @@ void AiAssistantTurnFiles::_applyPulledCloudFiles(const TurnScope &scope, const 
         const std::optional<QString> content = CloudWorkspaceFileCache::content(path);
         if (!content)
             continue;
-        const auto held = files._fileContentOverlay.constFind(path);
-        if (held == files._fileContentOverlay.constEnd() || *held != *content) {
-            files._fileContentOverlay.insert(path, *content);
+        if (files.holdAgentText(path, *content))
             changed = true;
-        }
         const QString key = ProjectDiskSyncHelper::normalizePath(path);
         ide.setSyncedCleanContent(key, *content);
         // Mid-turn the edit's own notice already told the editor.

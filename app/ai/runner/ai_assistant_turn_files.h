@@ -19,7 +19,8 @@ class AiAssistantCore;
 class AiAssistantEnvironment;
 class AiAssistantStreamDisplay;
 class AiAssistantToolsCore;
-class AiAssistantToolsSend;
+class AiAssistantEditedFiles;
+class AiAssistantProjectFiles;
 class AiTurnFileBaselines;
 
 // The files a turn edits: the paths the agent names, confined to the
@@ -29,7 +30,8 @@ class AiTurnFileBaselines;
 // computed on a worker while the turn streams.
 class AiAssistantTurnFiles final : public AiTurnFiles {
 public:
-    AiAssistantTurnFiles(AiAssistantCore &core, AiAssistantToolsSend &files, AiAssistantToolsCore &toolsCore,
+    AiAssistantTurnFiles(AiAssistantCore &core, AiAssistantProjectFiles &files, AiAssistantEditedFiles &editedFiles,
+                         AiAssistantToolsCore &toolsCore,
                          const AiAssistantEnvironment &environment, AiAssistantStreamDisplay &streamDisplay,
                          AiTurnFileBaselines &baselines);
     ~AiAssistantTurnFiles() override { *m_alive = false; }
@@ -72,7 +74,8 @@ private:
     AiRunnerOwner _owner() const;
 
     AiAssistantCore &m_core;
-    AiAssistantToolsSend &m_files;
+    AiAssistantProjectFiles &m_files;
+    AiAssistantEditedFiles &m_editedFiles;
     AiAssistantToolsCore &m_toolsCore;
     const AiAssistantEnvironment &m_environment;
     AiAssistantStreamDisplay &m_streamDisplay;

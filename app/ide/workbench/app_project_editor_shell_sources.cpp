@@ -1,7 +1,7 @@
 #include "app/ide/workbench/app_project_editor_shell_sources.h"
 
 #include "app/ai/controller/ai_assistant_chat.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/project/controller_project.h"
@@ -43,7 +43,7 @@ bool AppProjectEditorShellSources::isAnyChatStreaming() const
 
 qint64 AppProjectEditorShellSources::fileListRevision() const
 {
-    return m_assistant.toolsSend()._filesRevision;
+    return m_assistant.projectFiles().filesRevision();
 }
 
 QList<FileModel> AppProjectEditorShellSources::effectiveFileModels() const

@@ -1,8 +1,9 @@
 #include "app/ai/blocks/ai_question_card_widget.h"
 #include "app/ai/blocks/ai_question_selection_helper.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -214,7 +215,7 @@ TEST_F(QuestionCardTest, TheCustomEntryClearsTheOptionsAndNeedsTextUntilAnOption
 TEST_F(QuestionCardTest, ASavedChoiceCollapsesOnceALaterReplyCameAndTheChatIsIdle)
 {
     auto card = makeCard(cardQuestion(false));
-    assistant().toolsSend()._questionAnswers.insert(QStringLiteral("r1:layout"), QStringLiteral("My own layout"));
+    assistant().questions()._questionAnswers.insert(QStringLiteral("r1:layout"), QStringLiteral("My own layout"));
     notify();
     // A stored answer that names no option shows as the custom tile.
     EXPECT_EQ(shownTiles(card.get()), QStringList{QStringLiteral("__custom__")});

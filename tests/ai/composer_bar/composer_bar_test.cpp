@@ -12,8 +12,9 @@
 #include "app/ai/composer_bar/codebase_index_chip.h"
 #include "app/ai/composer_bar/codebase_index_panel.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/url_launcher.h"
 #include "app/ui/dialog_close_button.h"
@@ -389,7 +390,7 @@ public:
     {
         const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kComposerQueueChat);
         const bool wasStreaming = std::exchange(session->isStreaming, true);
-        assistant().toolsSend()._promptText = text;
+        assistant().composer()._promptText = text;
         EXPECT_TRUE(assistant().chat().enqueuePrompt(text, kComposerQueueChat));
         session->isStreaming = wasStreaming;
         // The controller tells its views on the next turn of the event loop.

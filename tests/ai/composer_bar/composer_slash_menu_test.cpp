@@ -2,7 +2,8 @@
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/composer_bar/ai_composer_slash_menu_widget.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_composer.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/method_channel_registry.h"
 #include "app/remote/clipboard_paste_helper.h"
@@ -411,7 +412,7 @@ TEST_F(ComposerSlashAssistantTest, APickGoesThroughTheAssistantAndBecomesAChip)
     QTest::keyClicks(bar->textField()->editor(), QStringLiteral("look @app"));
     ASSERT_TRUE(bar->isSlashMenuActive());
     QTest::keyClick(bar->textField()->editor(), Qt::Key_Return);
-    EXPECT_EQ(controller.toolsSend()._promptText, QStringLiteral("look "));
+    EXPECT_EQ(controller.composer()._promptText, QStringLiteral("look "));
     EXPECT_EQ(text.text(), QStringLiteral("look "));
     const QList<AiComposerContextChip> chips = controller.composerContextChips();
     ASSERT_EQ(chips.size(), 1);

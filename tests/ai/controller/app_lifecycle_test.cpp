@@ -3,9 +3,11 @@
 #include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_live_reply_checkpoints.h"
@@ -343,7 +345,6 @@ TEST_F(AppLifecycleTest, ATurnsEndWritesItsAppliedFilesLocallyAndQueuesTheVersio
         world.ide.localDisk = true;
         world.ide.cloudAutoSave = autoSave;
         assistant().core()._engineInstance.reset();
-        AiAssistantToolsSend &send = assistant().toolsSend();
         FileModel applied;
         applied.uid = FileModel::uidForPath(QStringLiteral("lib/a.dart"));
         applied.projectId = kProjectId;
@@ -352,7 +353,7 @@ TEST_F(AppLifecycleTest, ATurnsEndWritesItsAppliedFilesLocallyAndQueuesTheVersio
         FileModel untouched = applied;
         untouched.uid = FileModel::uidForPath(QStringLiteral("lib/b.dart"));
         untouched.path = QStringLiteral("lib/b.dart");
-        send._files = {applied, untouched};
+        assistant().projectFiles()._files = {applied, untouched};
         const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kLifeChat);
         turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/gone.dart")};
 
@@ -642,19 +643,19 @@ TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
     auto leaving = observe(projects.selectProject(false, q));
     ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 1000));
     EXPECT_TRUE(chipIds().isEmpty());
-    EXPECT_EQ(assistant().toolsSend()._promptText, QString());
+    EXPECT_EQ(assistant().composer()._promptText, QString());
     ASSERT_TRUE(driveUntil([&] { return !chat()._chatsLoading; }, 1000));
     chat()._openChatTabIds = {QStringLiteral("B1")};
     selectChat(assistant(), QStringLiteral("B1"));
     EXPECT_TRUE(chipIds().isEmpty());
-    EXPECT_EQ(assistant().toolsSend()._promptText, QString());
+    EXPECT_EQ(assistant().composer()._promptText, QString());
 
     // Back in P, A1's composer is as it was left.
     auto returning = observe(projects.selectProject(false, p));
     ASSERT_TRUE(driveUntil([&] { return returning->done; }, 1000));
     EXPECT_EQ(chat()._selectedChatId, QStringLiteral("A1"));
     EXPECT_EQ(chipIds(), picked);
-    EXPECT_EQ(assistant().toolsSend()._promptText, QStringLiteral("Tidy "));
+    EXPECT_EQ(assistant().composer()._promptText, QStringLiteral("Tidy "));
     projects.clearProject();
 }
 

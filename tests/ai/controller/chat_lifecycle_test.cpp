@@ -1,5 +1,7 @@
 #include "app/ai/composer/ai_prompt_queue_item.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_composer.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/controller/ai_assistant_core.h"
@@ -173,15 +175,15 @@ TEST_F(ChatLifecycleTest, DeletingTheSelectedChatSelectsTheNextTabAndRemovesItsD
     EXPECT_EQ(chat._selectedChatId, QStringLiteral("B"));
 
     // B's edited files and unsent draft go with it.
-    AiAssistantToolsSend &send = assistant().toolsSend();
-    send._recordConversationEditedFile(QStringLiteral("B"), QStringLiteral("lib/b.dart"));
-    send._composerDrafts.save(QStringLiteral("B"), QStringLiteral("half a thought"), {}, {});
-    ASSERT_EQ(send.editedFilePathsForChat(QStringLiteral("B")), QStringList{"lib/b.dart"});
+    AiAssistantComposer &composer = assistant().composer();
+    assistant().editedFiles()._recordConversationEditedFile(QStringLiteral("B"), QStringLiteral("lib/b.dart"));
+    composer._composerDrafts.save(QStringLiteral("B"), QStringLiteral("half a thought"), {}, {});
+    ASSERT_EQ(assistant().editedFiles().editedFilePathsForChat(QStringLiteral("B")), QStringList{"lib/b.dart"});
     runTask(assistant().deleteChat(QStringLiteral("B")));
     settle();
     driveUntil([&] { return !chatStored(QStringLiteral("B")); }, 1000);
-    EXPECT_TRUE(send.editedFilePathsForChat(QStringLiteral("B")).isEmpty());
-    EXPECT_TRUE(send._composerDrafts.load(QStringLiteral("B")).isEmpty());
+    EXPECT_TRUE(assistant().editedFiles().editedFilePathsForChat(QStringLiteral("B")).isEmpty());
+    EXPECT_TRUE(composer._composerDrafts.load(QStringLiteral("B")).isEmpty());
     EXPECT_TRUE(chat._openChatTabIds.isEmpty());
     EXPECT_TRUE(chat._allTabsClosed) << "the last chat went";
 }

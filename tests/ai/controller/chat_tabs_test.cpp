@@ -1,4 +1,5 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_composer.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/ai/controller/chat_sessions_fixture.h"
@@ -123,7 +124,7 @@ TEST_F(ChatTabsTest, ReorderWithEqualOrOutOfRangeIndicesWritesNothing)
 TEST_F(ChatTabsTest, ComposerTextReportedDuringTheFrameOfAChatSwitchIsIgnored)
 {
     openThreeTabs();
-    const QString &prompt = assistant().toolsSend()._promptText;
+    const QString &prompt = assistant().composer()._promptText;
     assistant().setPromptText(QStringLiteral("for C"));
     EXPECT_EQ(prompt, QStringLiteral("for C"));
 
@@ -132,8 +133,8 @@ TEST_F(ChatTabsTest, ComposerTextReportedDuringTheFrameOfAChatSwitchIsIgnored)
     // B's own (empty) draft is shown; C keeps what was typed for it.
     assistant().setPromptText(QStringLiteral("late keystroke of C"));
     EXPECT_EQ(prompt, QString());
-    EXPECT_EQ(assistant().toolsSend()._composerDrafts.load(QStringLiteral("C")).text, QStringLiteral("for C"));
-    EXPECT_TRUE(assistant().toolsSend()._composerDrafts.load(QStringLiteral("B")).isEmpty());
+    EXPECT_EQ(assistant().composer()._composerDrafts.load(QStringLiteral("C")).text, QStringLiteral("for C"));
+    EXPECT_TRUE(assistant().composer()._composerDrafts.load(QStringLiteral("B")).isEmpty());
 
     pumpFrames();
     assistant().setPromptText(QStringLiteral("for B"));

@@ -1,5 +1,5 @@
 #include "app/ai/controller/ai_assistant_chat.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/sessions/ai_chat_draft_session_store.h"
 #include "app/remote/chat_file_picker.h"
 #include "tests/ai/controller/chat_sessions_fixture.h"
@@ -69,7 +69,7 @@ public:
                          [this] { ++chipRedraws; });
     }
 
-    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantComposer &composer() { return assistant().composer(); }
     QString inProject(const QString &relative) const { return project.filePath(relative); }
     QString outside(const QString &name) const { return elsewhere.filePath(name); }
     // Redraws asked for since the last call, once the posted ones ran.
@@ -101,77 +101,77 @@ TEST_F(ComposerDraftsTest, TheSameTextAgainStoresTheDraftButNeitherNotifiesNorRe
     passTime(10000);
     chipRedraws = 0;
     takeRedraws();
-    send().setPromptText(QStringLiteral("Make the header"), false);
+    composer().setPromptText(QStringLiteral("Make the header"), false);
     EXPECT_EQ(takeRedraws(), 0);
-    EXPECT_TRUE(send()._promptDraftNotifyTimer.isActive());
-    EXPECT_EQ(send()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("Make the header"));
+    EXPECT_TRUE(composer()._promptDraftNotifyTimer.isActive());
+    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("Make the header"));
 
     passTime(500);
-    send()._composerDrafts.clear(QStringLiteral("A"));
-    send().setPromptText(QStringLiteral("Make the header"), false);
-    EXPECT_EQ(send()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("Make the header"));
+    composer()._composerDrafts.clear(QStringLiteral("A"));
+    composer().setPromptText(QStringLiteral("Make the header"), false);
+    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("Make the header"));
     EXPECT_EQ(takeRedraws(), 0);
     passTime(199);
     EXPECT_EQ(chipRedraws, 0);
     // 700 ms after the first keystroke, not after the repeat.
     passTime(1);
     EXPECT_EQ(chipRedraws, 1);
-    EXPECT_FALSE(send()._promptDraftNotifyTimer.isActive());
+    EXPECT_FALSE(composer()._promptDraftNotifyTimer.isActive());
 
     // Each new keystroke starts the wait again.
-    send().setPromptText(QStringLiteral("Make the header s"), false);
+    composer().setPromptText(QStringLiteral("Make the header s"), false);
     passTime(400);
-    send().setPromptText(QStringLiteral("Make the header st"), false);
+    composer().setPromptText(QStringLiteral("Make the header st"), false);
     passTime(699);
     EXPECT_EQ(chipRedraws, 1);
     passTime(1);
     EXPECT_EQ(chipRedraws, 2);
 
     // A text set from outside redraws at once and drops a pending wait.
-    send().setPromptText(QStringLiteral("Make the header sticky"), false);
-    send().setPromptText(QStringLiteral("Done"));
+    composer().setPromptText(QStringLiteral("Make the header sticky"), false);
+    composer().setPromptText(QStringLiteral("Done"));
     EXPECT_EQ(takeRedraws(), 1);
-    EXPECT_FALSE(send()._promptDraftNotifyTimer.isActive());
+    EXPECT_FALSE(composer()._promptDraftNotifyTimer.isActive());
 }
 
 TEST_F(ComposerDraftsTest, EachChatKeepsItsOwnDraftAndANewChatMayTakeTheUnsentOne)
 {
-    send().setPromptText(QStringLiteral("for A"), false);
-    send().addExplorerTargetToPrompt(ProjectExplorerTargetKind::file, QStringLiteral("lib/a.dart"));
-    send().setPromptText(QStringLiteral("for A!"), false);
+    composer().setPromptText(QStringLiteral("for A"), false);
+    composer().addExplorerTargetToPrompt(ProjectExplorerTargetKind::file, QStringLiteral("lib/a.dart"));
+    composer().setPromptText(QStringLiteral("for A!"), false);
 
     assistant().selectChat(QStringLiteral("B"));
     pumpFrames();
-    EXPECT_EQ(send()._promptText, QString());
-    EXPECT_TRUE(send().composerContextChips().isEmpty());
-    send().setPromptText(QStringLiteral("for B"), false);
+    EXPECT_EQ(composer()._promptText, QString());
+    EXPECT_TRUE(composer().composerContextChips().isEmpty());
+    composer().setPromptText(QStringLiteral("for B"), false);
 
     assistant().selectChat(QStringLiteral("A"));
     pumpFrames();
-    EXPECT_EQ(send()._promptText, QStringLiteral("for A!"));
-    EXPECT_EQ(send().composerContextChips().size(), 1);
-    EXPECT_EQ(send()._composerDrafts.load(QStringLiteral("B")).text, QStringLiteral("for B"));
+    EXPECT_EQ(composer()._promptText, QStringLiteral("for A!"));
+    EXPECT_EQ(composer().composerContextChips().size(), 1);
+    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("B")).text, QStringLiteral("for B"));
 
     // A new chat takes the unsent draft along when asked to, else starts empty.
     const std::optional<QString> carried = runTask(assistant().createChat(true));
     ASSERT_TRUE(carried);
     pumpFrames();
     EXPECT_EQ(assistant().chat().selectedChatId(), carried);
-    EXPECT_EQ(send()._promptText, QStringLiteral("for A!"));
-    EXPECT_EQ(send().composerContextChips().size(), 1);
+    EXPECT_EQ(composer()._promptText, QStringLiteral("for A!"));
+    EXPECT_EQ(composer().composerContextChips().size(), 1);
     const std::optional<QString> fresh = runTask(assistant().createChat(false));
     ASSERT_TRUE(fresh);
     pumpFrames();
     EXPECT_EQ(assistant().chat().selectedChatId(), fresh);
-    EXPECT_EQ(send()._promptText, QString());
-    EXPECT_TRUE(send().composerContextChips().isEmpty());
+    EXPECT_EQ(composer()._promptText, QString());
+    EXPECT_TRUE(composer().composerContextChips().isEmpty());
 
     // A repaired draft keeps its chips; a chat's draft goes with the chat.
-    send().repairStashedComposerPrompt(QStringLiteral("A"), QStringLiteral("fixed"));
-    EXPECT_EQ(send()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("fixed"));
-    EXPECT_EQ(send()._composerDrafts.load(QStringLiteral("A")).contextChips.size(), 1);
-    send()._clearComposerDraftForChat(QStringLiteral("A"));
-    EXPECT_TRUE(send()._composerDrafts.load(QStringLiteral("A")).isEmpty());
+    composer().repairStashedComposerPrompt(QStringLiteral("A"), QStringLiteral("fixed"));
+    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("fixed"));
+    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).contextChips.size(), 1);
+    composer()._clearComposerDraftForChat(QStringLiteral("A"));
+    EXPECT_TRUE(composer()._composerDrafts.load(QStringLiteral("A")).isEmpty());
 }
 
 TEST_F(ComposerDraftsTest, AMenuPickReplacesItsTriggerAndAddsOneChipPerItem)
@@ -201,36 +201,36 @@ TEST_F(ComposerDraftsTest, AMenuPickReplacesItsTriggerAndAddsOneChipPerItem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        send()._promptText = c.text;
+        composer()._promptText = c.text;
         takeRedraws();
-        send().applyComposerSlashSelection(c.item, c.start, c.end);
-        EXPECT_EQ(send()._promptText, c.result);
+        composer().applyComposerSlashSelection(c.item, c.start, c.end);
+        EXPECT_EQ(composer()._promptText, c.result);
         EXPECT_EQ(takeRedraws(), 1);
     }
-    const QList<AiComposerContextChip> chips = send().composerContextChips();
+    const QList<AiComposerContextChip> chips = composer().composerContextChips();
     ASSERT_EQ(chips.size(), 1);
     EXPECT_EQ(chips.first().path, QStringLiteral("lib/a.dart"));
 
     takeRedraws();
-    send().removeComposerContextChip(QStringLiteral("no such chip"));
+    composer().removeComposerContextChip(QStringLiteral("no such chip"));
     EXPECT_EQ(takeRedraws(), 0);
-    send().removeComposerContextChip(chips.first().id);
+    composer().removeComposerContextChip(chips.first().id);
     EXPECT_EQ(takeRedraws(), 1);
-    EXPECT_TRUE(send().composerContextChips().isEmpty());
+    EXPECT_TRUE(composer().composerContextChips().isEmpty());
 }
 
 TEST_F(ComposerDraftsTest, ExplorerTargetsBecomeFileFolderAndWholeProjectChipsOnce)
 {
     for (int round = 0; round < 2; ++round) {
-        send().addExplorerTargetToPrompt(ProjectExplorerTargetKind::file, QStringLiteral("lib/a.dart"));
-        send().addExplorerTargetToPrompt(ProjectExplorerTargetKind::folder, QStringLiteral("lib"));
-        send().addExplorerTargetToPrompt(ProjectExplorerTargetKind::root, QString());
+        composer().addExplorerTargetToPrompt(ProjectExplorerTargetKind::file, QStringLiteral("lib/a.dart"));
+        composer().addExplorerTargetToPrompt(ProjectExplorerTargetKind::folder, QStringLiteral("lib"));
+        composer().addExplorerTargetToPrompt(ProjectExplorerTargetKind::root, QString());
     }
-    EXPECT_EQ(chipKeys(send().composerContextChips()),
+    EXPECT_EQ(chipKeys(composer().composerContextChips()),
               QStringList({QStringLiteral("files|lib/a.dart|Use `lib/a.dart` as context when responding."),
                            QStringLiteral("folders|lib/|Use all files under `lib/` as context when responding."),
                            QStringLiteral("project||Use the full project as context when responding.")}));
-    EXPECT_EQ(send().composerContextChips().last().slashItemId, QStringLiteral("project:all"));
+    EXPECT_EQ(composer().composerContextChips().last().slashItemId, QStringLiteral("project:all"));
 }
 
 TEST_F(ComposerDraftsTest, DroppedPathsBecomeChipsInsideTheProjectAndAttachmentsOutsideIt)
@@ -239,40 +239,40 @@ TEST_F(ComposerDraftsTest, DroppedPathsBecomeChipsInsideTheProjectAndAttachments
     writeComposerFile(outside(QStringLiteral("notes.txt")), 42);
     QDir().mkpath(outside(QStringLiteral("docs")));
 
-    EXPECT_EQ(runTask(send().attachDroppedPaths({})), std::nullopt);
-    EXPECT_EQ(runTask(send().attachDroppedPaths({QStringLiteral("  "), outside(QStringLiteral("gone.txt"))})),
+    EXPECT_EQ(runTask(composer().attachDroppedPaths({})), std::nullopt);
+    EXPECT_EQ(runTask(composer().attachDroppedPaths({QStringLiteral("  "), outside(QStringLiteral("gone.txt"))})),
               kDropNothing);
-    EXPECT_TRUE(send().composerContextChips().isEmpty());
+    EXPECT_TRUE(composer().composerContextChips().isEmpty());
 
-    EXPECT_EQ(runTask(send().attachDroppedPaths({inProject(QStringLiteral("lib/a.dart")), project.path(),
+    EXPECT_EQ(runTask(composer().attachDroppedPaths({inProject(QStringLiteral("lib/a.dart")), project.path(),
                                                  inProject(QStringLiteral("lib")),
                                                  QStringLiteral(" ") + inProject(QStringLiteral("lib/a.dart")),
                                                  outside(QStringLiteral("docs")), outside(QStringLiteral("notes.txt")),
                                                  outside(QStringLiteral("gone.txt"))})),
               std::nullopt);
     const QString docs = QDir::fromNativeSeparators(outside(QStringLiteral("docs"))) + QLatin1Char('/');
-    EXPECT_EQ(chipKeys(send().composerContextChips()),
+    EXPECT_EQ(chipKeys(composer().composerContextChips()),
               QStringList({QStringLiteral("folders|") + docs + QStringLiteral("|Use all files under `") + docs +
                                QStringLiteral("` as context when responding."),
                            QStringLiteral("project||Use the full project as context when responding."),
                            QStringLiteral("files|lib/a.dart|Use `lib/a.dart` as context when responding."),
                            QStringLiteral("folders|lib/|Use all files under `lib/` as context when responding.")}));
-    const QList<ChatPendingAttachmentModel> attached = send().pendingAttachments();
+    const QList<ChatPendingAttachmentModel> attached = composer().pendingAttachments();
     ASSERT_EQ(attached.size(), 1);
     EXPECT_EQ(attached.first().fileName, QStringLiteral("notes.txt"));
     EXPECT_EQ(attached.first().mimeType, QStringLiteral("text/plain"));
     EXPECT_EQ(attached.first().sizeBytes, 42);
     EXPECT_EQ(attached.first().localPath, outside(QStringLiteral("notes.txt")));
     EXPECT_EQ(QUuid::fromString(attached.first().id).version(), QUuid::Random);
-    EXPECT_EQ(send()._composerDrafts.load(QStringLiteral("A")).pendingAttachments, attached);
+    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).pendingAttachments, attached);
 
     takeRedraws();
-    send().removePendingAttachment(QStringLiteral("unknown"));
+    composer().removePendingAttachment(QStringLiteral("unknown"));
     EXPECT_EQ(takeRedraws(), 0);
-    send().removePendingAttachment(attached.first().id);
+    composer().removePendingAttachment(attached.first().id);
     EXPECT_EQ(takeRedraws(), 1);
-    EXPECT_TRUE(send().pendingAttachments().isEmpty());
-    EXPECT_TRUE(send()._composerDrafts.load(QStringLiteral("A")).pendingAttachments.isEmpty());
+    EXPECT_TRUE(composer().pendingAttachments().isEmpty());
+    EXPECT_TRUE(composer()._composerDrafts.load(QStringLiteral("A")).pendingAttachments.isEmpty());
 }
 
 TEST_F(ComposerDraftsTest, FilesOverTenMegabytesAreNotAttachedAndTheLimitIsReported)
@@ -289,19 +289,19 @@ TEST_F(ComposerDraftsTest, FilesOverTenMegabytesAreNotAttachedAndTheLimitIsRepor
     const ChatPickedFile big{QStringLiteral("big.bin"), outside(QStringLiteral("big.bin")),
                              QStringLiteral("application/octet-stream"), 1};
 
-    EXPECT_EQ(runTask(send().attachDroppedPaths({outside(QStringLiteral("big.bin"))})), kDropTooBig);
-    EXPECT_EQ(runTask(send().attachPickedFiles({big})), kDropTooBig);
-    EXPECT_TRUE(send().pendingAttachments().isEmpty());
-    EXPECT_EQ(runTask(send().attachDroppedPaths({outside(QStringLiteral("big.bin")), outside(QStringLiteral("edge.bin"))})),
+    EXPECT_EQ(runTask(composer().attachDroppedPaths({outside(QStringLiteral("big.bin"))})), kDropTooBig);
+    EXPECT_EQ(runTask(composer().attachPickedFiles({big})), kDropTooBig);
+    EXPECT_TRUE(composer().pendingAttachments().isEmpty());
+    EXPECT_EQ(runTask(composer().attachDroppedPaths({outside(QStringLiteral("big.bin")), outside(QStringLiteral("edge.bin"))})),
               std::nullopt);
-    ASSERT_EQ(send().pendingAttachments().size(), 1);
-    EXPECT_EQ(send().pendingAttachments().first().sizeBytes, tenMegabytes);
+    ASSERT_EQ(composer().pendingAttachments().size(), 1);
+    EXPECT_EQ(composer().pendingAttachments().first().sizeBytes, tenMegabytes);
 
     // The built-in limit is none.
-    EXPECT_EQ(runTask(send().attachPickedFiles(small)), std::nullopt);
-    EXPECT_EQ(send().pendingAttachments().size(), 6);
+    EXPECT_EQ(runTask(composer().attachPickedFiles(small)), std::nullopt);
+    EXPECT_EQ(composer().pendingAttachments().size(), 6);
 
-    send()._setComposerPendingAttachments({});
+    composer()._setComposerPendingAttachments({});
     struct Case {
         qint64 limit;
         QList<ChatPickedFile> files;
@@ -316,17 +316,17 @@ TEST_F(ComposerDraftsTest, FilesOverTenMegabytesAreNotAttachedAndTheLimitIsRepor
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limit);
-        EXPECT_EQ(send()._attachPickedFilesWithin(c.files, c.limit), c.result);
-        EXPECT_EQ(send().pendingAttachments().size(), c.pendingAfter);
+        EXPECT_EQ(composer()._attachPickedFilesWithin(c.files, c.limit), c.result);
+        EXPECT_EQ(composer().pendingAttachments().size(), c.pendingAfter);
     }
 
     // The picker's files take the same road; nothing picked is no error.
     ScopedPort<ChatFilePicker, FakeChatFilePicker> picker;
-    EXPECT_EQ(runTask(send().pickAndAttachFiles()), std::nullopt);
+    EXPECT_EQ(runTask(composer().pickAndAttachFiles()), std::nullopt);
     picker->picked = {big};
-    EXPECT_EQ(runTask(send().pickAndAttachFiles()), kDropTooBig);
+    EXPECT_EQ(runTask(composer().pickAndAttachFiles()), kDropTooBig);
     EXPECT_EQ(picker->titles.last(), QStringLiteral("Choose file(s) to attach"));
-    EXPECT_EQ(send().pendingAttachments().size(), 8);
+    EXPECT_EQ(composer().pendingAttachments().size(), 8);
 }
 
 TEST_F(ComposerDraftsTest, DraftSessionsOfTheWrongShapeReadAsNone)

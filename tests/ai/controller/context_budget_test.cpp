@@ -3,7 +3,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/model/ai_model_catalog.h"
@@ -596,7 +596,7 @@ TEST_F(ChatContextBudgetSendCheckTest, TheRunnerFailsANewPromptOverTheBudgetBefo
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         assistant().core()._ensureTurn(kBudgetChat)->pendingTurnUserMessageId = user.uid;
-        assistant().toolsSend()._restartSamePrompt = c.restartSamePrompt;
+        assistant().send()._restartSamePrompt = c.restartSamePrompt;
         const int turnsBefore = ledgerTurnCount();
         assistant().delivery()._deliveryErrorsByUserMessageId.remove(user.uid);
         auto out = observe(assistant().turnRunner().startAgentStream(
@@ -604,7 +604,7 @@ TEST_F(ChatContextBudgetSendCheckTest, TheRunnerFailsANewPromptOverTheBudgetBefo
         drain(out, 1000);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
         flush();
-        assistant().toolsSend()._restartSamePrompt = false;
+        assistant().send()._restartSamePrompt = false;
 
         int turnStarts = 0;
         for (const FakeRequest &request : server.requests()) {

@@ -4,7 +4,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_after_reply_steps.h"
 #include "app/ai/controller/ai_context_after_reply.h"
 #include "app/ai/controller/ai_context_caches.h"

@@ -1,6 +1,7 @@
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/core/errors.h"
 #include "app/platform/backend/backend_app.h"
@@ -268,7 +269,7 @@ TEST_F(MessageImportTest, ADeletedMessageStaysHiddenWhileTheStoreStillReturnsIt)
     storeMessages({user(QStringLiteral("u1"), 1), reply(QStringLiteral("a2"), 2)});
     importNow();
     ASSERT_EQ(transcript()._messages.size(), 2);
-    assistant().toolsSend()._questionAnswers.insert(QStringLiteral("a2:q1"), QStringLiteral("Yes"));
+    assistant().questions()._questionAnswers.insert(QStringLiteral("a2:q1"), QStringLiteral("Yes"));
 
     // Something puts the document straight back.
     std::shared_ptr<ScriptedDocumentStore> scripted = scriptStore();
@@ -278,7 +279,7 @@ TEST_F(MessageImportTest, ADeletedMessageStaysHiddenWhileTheStoreStillReturnsIt)
     ASSERT_TRUE(deleted->value);
     EXPECT_EQ(*deleted->value, std::nullopt);
     EXPECT_EQ(importIds(transcript()._messages), QStringList{QStringLiteral("u1")});
-    EXPECT_FALSE(assistant().toolsSend()._questionAnswers.contains(QStringLiteral("a2:q1")));
+    EXPECT_FALSE(assistant().questions()._questionAnswers.contains(QStringLiteral("a2:q1")));
     EXPECT_EQ(importIds(AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>())),
               QStringList{QStringLiteral("u1")});
 

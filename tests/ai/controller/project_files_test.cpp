@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/sessions/ai_conversation_edited_files_store.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/key_value_box.h"
@@ -61,7 +62,8 @@ public:
     }
     ~ProjectFilesTest() override { ProjectDiskReadCache::reset(); }
 
-    AiAssistantToolsSend &files() { return assistant().toolsSend(); }
+    AiAssistantProjectFiles &files() { return assistant().projectFiles(); }
+    AiAssistantEditedFiles &edited() { return assistant().editedFiles(); }
 
     // A local project folder that holds the truth, with these files.
     void openLocalProject(const QList<std::pair<QString, QString>> &onDisk)
@@ -85,7 +87,7 @@ public:
 
     QStringList revert(const QStringList &paths)
     {
-        AiAssistantToolsSend &send = files();
+        AiAssistantProjectFiles &send = files();
         auto out = observe(assistant().core()._runWithTurn<QStringList>(
             kFilesChat, [&send, paths](TurnScope scope) { return send._revertStreamingFilePaths(scope, paths); }));
         EXPECT_TRUE(pumpUntil([&out] { return out->done; }));
@@ -130,10 +132,10 @@ TEST_F(ProjectFilesTest, RecordedPathsAreKeptOnceProjectRelativeAndInternalPaths
         notifications = 0;
         const int notesBefore = world.localEditNotes;
         for (const QString &path : c.recorded) {
-            files()._recordConversationEditedFile(chatId, path);
+            edited()._recordConversationEditedFile(chatId, path);
             pumpFrames();
         }
-        EXPECT_EQ(files().editedFilePathsForChat(chatId), c.expected);
+        EXPECT_EQ(edited().editedFilePathsForChat(chatId), c.expected);
         EXPECT_EQ(storedEditedPaths(chatId), c.expected);
         EXPECT_EQ(notifications, c.notificationsExpected);
         // Version history hears of every kept edit, repeated or not.
@@ -148,16 +150,16 @@ TEST_F(ProjectFilesTest, AStoredListIsCleanedOnReadAndForgottenWithItsChat)
                QVariantList{QStringLiteral("lib/a.dart"), QStringLiteral("build/out.js"),
                             QStringLiteral("/lib/a.dart"), QStringLiteral("lib/b.dart")});
     const QStringList cleaned{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")};
-    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), cleaned);
+    EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), cleaned);
     EXPECT_EQ(storedEditedPaths(kFilesChat), cleaned);
 
     // A stored value of the wrong shape reads as no edits.
     box->write(AiConversationEditedFilesStore::keyPrefix + QStringLiteral("odd"), QStringLiteral("lib/a.dart"));
-    EXPECT_EQ(files().editedFilePathsForChat(QStringLiteral("odd")), QStringList{});
+    EXPECT_EQ(edited().editedFilePathsForChat(QStringLiteral("odd")), QStringList{});
 
-    files()._clearConversationEditedFiles(kFilesChat);
+    edited()._clearConversationEditedFiles(kFilesChat);
     EXPECT_FALSE(box->hasData(AiConversationEditedFilesStore::keyPrefix + kFilesChat));
-    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{});
+    EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{});
 }
 
 TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTheTurnDidNotApply)
@@ -167,7 +169,7 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     const QString source = QStringLiteral("lib/main.dart");
     // No busy turn: nothing is recorded.
     assistant().noteDiskEditDuringActiveTurn(source);
-    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{});
+    EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{});
 
     AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
     turn.isStreaming = true;
@@ -176,11 +178,11 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     turn.stagedAttachmentPaths.insert(staged);
     assistant().noteDiskEditDuringActiveTurn(staged);
     assistant().noteDiskEditDuringActiveTurn(source);
-    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{source});
+    EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{source});
 
     turn.streamAppliedFilePaths.insert(staged);
     assistant().noteDiskEditDuringActiveTurn(staged);
-    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), (QStringList{source, staged}));
+    EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), (QStringList{source, staged}));
     turn.isStreaming = false;
     turn.isActiveTurn = false;
 }
@@ -341,7 +343,7 @@ TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssi
     turn.isStreaming = true;
     turn.isActiveTurn = true;
     session.noteFileSavedToDisk(QStringLiteral("lib/saved.dart"));
-    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{QStringLiteral("lib/saved.dart")});
+    EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{QStringLiteral("lib/saved.dart")});
     turn.isStreaming = false;
     turn.isActiveTurn = false;
 }

@@ -1,8 +1,9 @@
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "tests/ai/qstring_printer.h"
@@ -69,7 +70,7 @@ public:
         draft() = kOptimizeDraft;
     }
 
-    QString &draft() { return assistant().toolsSend()._promptText; }
+    QString &draft() { return assistant().composer()._promptText; }
     AiAssistantBilling &billing() { return assistant().billing(); }
     void usePersonalKey() { world.user->personalCursorApiKey = QStringLiteral("sk-personal-1"); }
     // The selected chat's turn holds a run token, as while its billed turn is open.

@@ -2,7 +2,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/platform/backend/query.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -63,7 +63,7 @@ public:
     }
 
     AiAssistantChat &chat() { return assistant().chat(); }
-    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantComposer &composer() { return assistant().composer(); }
     std::shared_ptr<AiActiveTurnSession> turn(const QString &chatId = kQueueChat)
     {
         return assistant().core()._ensureTurn(chatId);
@@ -73,7 +73,7 @@ public:
     {
         const std::shared_ptr<AiActiveTurnSession> session = turn(chatId);
         const bool wasStreaming = std::exchange(session->isStreaming, true);
-        send()._promptText = text;
+        composer()._promptText = text;
         EXPECT_TRUE(chat().enqueuePrompt(text, chatId));
         session->isStreaming = wasStreaming;
         return chat()._promptQueues[chatId].last();
@@ -175,7 +175,7 @@ TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
     ChatPendingAttachmentModel shot;
     shot.id = QStringLiteral("att-1");
     shot.fileName = QStringLiteral("shot.png");
-    send()._pendingAttachments = {shot};
+    composer()._pendingAttachments = {shot};
 
     EXPECT_TRUE(chat().enqueuePrompt(QString()));
     ASSERT_EQ(chat()._promptQueues[kQueueChat].size(), 1);
@@ -184,7 +184,7 @@ TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
     EXPECT_EQ(item.attachments.size(), 1);
     EXPECT_EQ(item.chatId, kQueueChat);
     EXPECT_FALSE(item.id.isEmpty());
-    EXPECT_TRUE(send()._pendingAttachments.isEmpty());
+    EXPECT_TRUE(composer()._pendingAttachments.isEmpty());
     EXPECT_EQ(assistant().promptQueue().size(), 1);
     EXPECT_TRUE(assistant().isSelectedChatQueuePending());
     EXPECT_TRUE(assistant().canQueueInSelectedChat());
@@ -248,9 +248,9 @@ TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
     ChatPendingAttachmentModel shot;
     shot.id = QStringLiteral("att-1");
     shot.fileName = QStringLiteral("shot.png");
-    send()._pendingAttachments = {shot};
+    composer()._pendingAttachments = {shot};
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
-    send()._promptText.clear();
+    composer()._promptText.clear();
     world.ide.lockRole = ProjectRole::view;
 
     const auto sent = observe(chat().sendQueuedPromptNow(item.id));
@@ -258,8 +258,8 @@ TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
 
     EXPECT_EQ(*sent->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
     EXPECT_TRUE(queuedTexts().isEmpty());
-    EXPECT_EQ(send()._promptText, QStringLiteral("Also add a footer"));
-    EXPECT_EQ(send()._pendingAttachments.size(), 1);
+    EXPECT_EQ(composer()._promptText, QStringLiteral("Also add a footer"));
+    EXPECT_EQ(composer()._pendingAttachments.size(), 1);
     EXPECT_TRUE(storedMessageTexts().isEmpty());
 }
 
@@ -315,14 +315,14 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
 {
     const AiPromptQueueItem a = queued(QStringLiteral("Add a footer"));
     queued(QStringLiteral("Then a header"));
-    send()._promptText = QStringLiteral("half-written");
+    composer()._promptText = QStringLiteral("half-written");
 
     chat().restoreQueuedPromptToComposer(a.id);
     EXPECT_EQ(assistant().editingQueuedPromptId(), a.id);
-    EXPECT_EQ(send()._promptText, QStringLiteral("Add a footer"));
+    EXPECT_EQ(composer()._promptText, QStringLiteral("Add a footer"));
     chat().cancelComposerPromptEdit();
     EXPECT_EQ(assistant().editingQueuedPromptId(), std::nullopt);
-    EXPECT_EQ(send()._promptText, QStringLiteral("half-written"));
+    EXPECT_EQ(composer()._promptText, QStringLiteral("half-written"));
 
     chat().restoreQueuedPromptToComposer(a.id);
     const auto committed = observe(chat()._commitQueuedPromptEditFromComposer(QStringLiteral("Add a dark footer")));
@@ -333,7 +333,7 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
 
     // Sending now the item under edit with an emptied composer drops it.
     chat().restoreQueuedPromptToComposer(a.id);
-    send()._promptText.clear();
+    composer()._promptText.clear();
     const auto sent = observe(chat().sendQueuedPromptNow(a.id));
     settleTask(sent);
     EXPECT_EQ(*sent->value, kQueueNotFound);

@@ -1,6 +1,6 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -69,7 +69,7 @@ public:
         turn()->isActiveTurn = true;
     }
 
-    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantQuestions &questions() { return assistant().questions(); }
     std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core()._ensureTurn(kAskChat); }
 
     void addReply(const QString &id, const QString &content)
@@ -111,12 +111,12 @@ public:
 TEST_F(QuestionsTest, TwoQuestionsSendNothingUntilBothAreAnsweredThenOnePromptInQuestionOrder)
 {
     addReply(QStringLiteral("r1"), replyAsking({colourQuestion(), layoutQuestion()}));
-    ASSERT_EQ(send()._questionsForAssistantMessage(QStringLiteral("r1")).size(), 2);
+    ASSERT_EQ(questions()._questionsForAssistantMessage(QStringLiteral("r1")).size(), 2);
 
     EXPECT_EQ(answer(QStringLiteral("r1"), colourQuestion(), std::nullopt, {QStringLiteral("a1")}), std::nullopt);
     EXPECT_TRUE(queuedTexts().isEmpty());
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), QStringLiteral("A1"));
-    EXPECT_TRUE(send()._assistantMessageHasUnansweredQuestions(QStringLiteral("r1")));
+    EXPECT_TRUE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("r1")));
     // An answer is given once: a second one changes nothing.
     EXPECT_EQ(answer(QStringLiteral("r1"), colourQuestion(), QStringLiteral("Blue")), std::nullopt);
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), QStringLiteral("A1"));
@@ -125,7 +125,7 @@ TEST_F(QuestionsTest, TwoQuestionsSendNothingUntilBothAreAnsweredThenOnePromptIn
     EXPECT_EQ(answer(QStringLiteral("r1"), layoutQuestion(), QStringLiteral("  A2 "), {QStringLiteral("grid")}),
               std::nullopt);
     EXPECT_EQ(queuedTexts(), QStringList({QStringLiteral("[Answer] Q1\n\u2192 A1\n\n[Answer] Q2\n\u2192 A2")}));
-    EXPECT_FALSE(send()._assistantMessageHasUnansweredQuestions(QStringLiteral("r1")));
+    EXPECT_FALSE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("r1")));
     // The answers are stored with the chat's transcript.
     EXPECT_EQ(assistant().transcript()._questionAnswersForMessages(assistant().transcript()._messages).size(), 2);
 }
@@ -172,7 +172,7 @@ TEST_F(QuestionsTest, AFailedSendWithdrawsEveryAnswerOfTheMessageSoTheUserCanAns
               QStringLiteral("Wait for queued messages to send first."));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), std::nullopt);
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q2")), std::nullopt);
-    EXPECT_TRUE(send()._streamingQuestionAnswers.isEmpty());
+    EXPECT_TRUE(questions()._streamingQuestionAnswers.isEmpty());
     EXPECT_TRUE(assistant().transcript()._questionAnswersForMessages(assistant().transcript()._messages).isEmpty());
 
     EXPECT_EQ(answer(QStringLiteral("r1"), colourQuestion(), QStringLiteral("Blue")), std::nullopt);
@@ -184,12 +184,12 @@ TEST_F(QuestionsTest, AnAnswerOnTheLiveReplyFollowsItsSealButNeverAnswersALaterQ
     const QString asking = replyAsking({colourQuestion(), layoutQuestion()});
     streamLive(asking);
     EXPECT_EQ(answer(kLive, colourQuestion(), QStringLiteral("Red")), std::nullopt);
-    EXPECT_TRUE(send()._assistantMessageHasUnansweredQuestions(kLive));
+    EXPECT_TRUE(questions()._assistantMessageHasUnansweredQuestions(kLive));
 
     // Sealed as r1, which already holds an answer of its own for q2.
     addReply(QStringLiteral("r1"), asking);
-    send()._questionAnswers.insert(QStringLiteral("r1:q2"), QStringLiteral("Grid"));
-    send()._rebindStreamingQuestionAnswers(QStringLiteral("r1"));
+    questions()._questionAnswers.insert(QStringLiteral("r1:q2"), QStringLiteral("Grid"));
+    questions()._rebindStreamingQuestionAnswers(QStringLiteral("r1"));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), QStringLiteral("Red"));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q2")), QStringLiteral("Grid"));
 
@@ -197,27 +197,27 @@ TEST_F(QuestionsTest, AnAnswerOnTheLiveReplyFollowsItsSealButNeverAnswersALaterQ
     const QString askingAgain = replyAsking({colourQuestion()});
     streamLive(askingAgain);
     EXPECT_EQ(assistant().questionAnswerFor(kLive, QStringLiteral("q1")), std::nullopt);
-    EXPECT_TRUE(send()._assistantMessageHasUnansweredQuestions(kLive));
+    EXPECT_TRUE(questions()._assistantMessageHasUnansweredQuestions(kLive));
     // Answering the old reply's question meanwhile does not answer it either.
     addReply(QStringLiteral("r0"), replyAsking({layoutQuestion(), colourQuestion()}));
     EXPECT_EQ(answer(QStringLiteral("r0"), colourQuestion(), QStringLiteral("Blue")), std::nullopt);
     addReply(QStringLiteral("r2"), askingAgain);
-    send()._rebindStreamingQuestionAnswers(QStringLiteral("r2"));
+    questions()._rebindStreamingQuestionAnswers(QStringLiteral("r2"));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r2"), QStringLiteral("q1")), std::nullopt);
-    EXPECT_TRUE(send()._assistantMessageHasUnansweredQuestions(QStringLiteral("r2")));
+    EXPECT_TRUE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("r2")));
     EXPECT_TRUE(queuedTexts().isEmpty());
 }
 
 TEST_F(QuestionsTest, TheAskToolsQuestionIsWrittenIntoTheLiveReplyOnce)
 {
     streamLive(QStringLiteral("Let me check one thing."));
-    send()._injectOrvaneAskFence(colourQuestion());
-    send()._injectOrvaneAskFence(colourQuestion());
+    questions()._injectOrvaneAskFence(colourQuestion());
+    questions()._injectOrvaneAskFence(colourQuestion());
 
     const QString text = turn()->currentStreamText;
     EXPECT_EQ(text.count(QStringLiteral("```orvane-question")), 1) << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Let me check one thing.\n\n```orvane-question")));
-    const QList<AiQuestionPrompt> asked = send()._questionsForAssistantMessage(kLive);
+    const QList<AiQuestionPrompt> asked = questions()._questionsForAssistantMessage(kLive);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first().prompt, QStringLiteral("Q1"));
 }
@@ -227,21 +227,21 @@ TEST_F(QuestionsTest, ParsedQuestionsAreCachedPerContentAndTheCacheEmptiesAtSixt
     for (int i = 0; i < 64; ++i) {
         const QString id = QStringLiteral("r") + QString::number(i);
         addReply(id, replyAsking({colourQuestion()}));
-        ASSERT_EQ(send()._questionsForAssistantMessage(id).size(), 1);
+        ASSERT_EQ(questions()._questionsForAssistantMessage(id).size(), 1);
     }
-    EXPECT_EQ(send()._questionsByMessageId.size(), 64);
+    EXPECT_EQ(questions()._questionsByMessageId.size(), 64);
     addReply(QStringLiteral("r64"), replyAsking({layoutQuestion()}));
-    EXPECT_EQ(send()._questionsForAssistantMessage(QStringLiteral("r64")).first().id, QStringLiteral("q2"));
-    EXPECT_EQ(send()._questionsByMessageId.size(), 1);
+    EXPECT_EQ(questions()._questionsForAssistantMessage(QStringLiteral("r64")).first().id, QStringLiteral("q2"));
+    EXPECT_EQ(questions()._questionsByMessageId.size(), 1);
 
     // A changed reply is parsed again; a user message and an unknown id ask nothing.
     assistant().transcript()._messages.last().content = replyAsking({colourQuestion(), layoutQuestion()});
-    EXPECT_EQ(send()._questionsForAssistantMessage(QStringLiteral("r64")).size(), 2);
+    EXPECT_EQ(questions()._questionsForAssistantMessage(QStringLiteral("r64")).size(), 2);
     assistant().transcript()._messages.append(
         chatMessage(QStringLiteral("u1"), MessageRole::user, replyAsking({colourQuestion()}), kAskChat));
-    EXPECT_TRUE(send()._questionsForAssistantMessage(QStringLiteral("u1")).isEmpty());
-    EXPECT_TRUE(send()._questionsForAssistantMessage(QStringLiteral("nowhere")).isEmpty());
-    EXPECT_FALSE(send()._assistantMessageHasUnansweredQuestions(QStringLiteral("nowhere")));
+    EXPECT_TRUE(questions()._questionsForAssistantMessage(QStringLiteral("u1")).isEmpty());
+    EXPECT_TRUE(questions()._questionsForAssistantMessage(QStringLiteral("nowhere")).isEmpty());
+    EXPECT_FALSE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("nowhere")));
 }
 
 namespace {
@@ -274,7 +274,7 @@ TEST_F(AskToolRunTest, TheAskToolsQuestionStreamsOnceAndItsLiveAnswerStaysWithTh
     scriptRun(QStringLiteral("run-Q1"), askingRunEvents());
     const std::optional<QString> chatId = runTask(assistant().chat().createChat());
     ASSERT_TRUE(chatId);
-    AiAssistantToolsSend &tools = assistant().toolsSend();
+    AiAssistantQuestions &questions = assistant().questions();
     bool answered = false;
     QObject context;
     const std::shared_ptr<AiActiveTurnSession> live = assistant().core()._ensureTurn(*chatId);
@@ -283,7 +283,7 @@ TEST_F(AskToolRunTest, TheAskToolsQuestionStreamsOnceAndItsLiveAnswerStaysWithTh
         if (answered || !live->currentStreamText.contains(QStringLiteral("```orvane-question")))
             return;
         // What the question card stores for the live reply.
-        tools._questionAnswers.insert(QStringLiteral("streaming:q1"), QStringLiteral("Red"));
+        questions._questionAnswers.insert(QStringLiteral("streaming:q1"), QStringLiteral("Red"));
         answered = true;
     });
 
@@ -302,5 +302,5 @@ TEST_F(AskToolRunTest, TheAskToolsQuestionStreamsOnceAndItsLiveAnswerStaysWithTh
     EXPECT_EQ(reply->content.count(QStringLiteral("```orvane-question")), 1) << reply->content.toStdString();
     EXPECT_EQ(assistant().questionAnswerFor(reply->uid, QStringLiteral("q1")), QStringLiteral("Red"));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("streaming"), QStringLiteral("q1")), std::nullopt);
-    EXPECT_FALSE(tools._assistantMessageHasUnansweredQuestions(reply->uid));
+    EXPECT_FALSE(questions._assistantMessageHasUnansweredQuestions(reply->uid));
 }

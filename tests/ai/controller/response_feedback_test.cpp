@@ -1,7 +1,8 @@
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -223,7 +224,7 @@ TEST_F(ResponseFeedbackTest, TheRowIsOfferedOnlyUnderTheLatestFinishedReplyOfAnI
              QList<MessageModel> messages = t.assistant().transcript()._messages;
              messages.last().content = questionFence();
              t.load(messages);
-             t.assistant().toolsSend()._questionAnswers.insert(
+             t.assistant().questions()._questionAnswers.insert(
                  AiAskBridgeHelper::answerKey(QStringLiteral("r2"), QStringLiteral("q1")), QStringLiteral("Red"));
          },
          QStringLiteral("r2"), true},
@@ -246,7 +247,7 @@ TEST_F(ResponseFeedbackTest, TheRowIsOfferedOnlyUnderTheLatestFinishedReplyOfAnI
         c.arrange(*this);
         EXPECT_EQ(assistant().shouldShowResponseFeedback(c.messageId), c.offered) << c.name;
         assistant().core()._removeTurnSession(kFeedbackChat);
-        assistant().toolsSend()._questionAnswers.clear();
+        assistant().questions()._questionAnswers.clear();
         delivery()._deliveryErrorsByUserMessageId.clear();
         delivery()._feedbackSuppressedMessageIds.clear();
     }

@@ -1,9 +1,11 @@
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_launch.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/platform/backend/query.h"
@@ -78,7 +80,7 @@ public:
         messagesPath = assistant().core()._messagesPathForChat(kRetryChat).value_or(QString());
     }
 
-    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantSend &send() { return assistant().send(); }
 
     QList<MessageModel> twoTurns() const
     {
@@ -236,7 +238,7 @@ TEST_P(RetryRefusalTest, AnswersItsSentenceAndChangesNothing)
     load(twoTurns());
     row.setUp(*this);
     const bool busyBefore = busy();
-    const std::optional<QString> editingBefore = send()._editingUserMessageId;
+    const std::optional<QString> editingBefore = assistant().composer()._editingUserMessageId;
 
     std::optional<QString> answer;
     switch (row.op) {
@@ -265,7 +267,7 @@ TEST_P(RetryRefusalTest, AnswersItsSentenceAndChangesNothing)
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kRetryFailed);
     EXPECT_EQ(busy(), busyBefore);
     EXPECT_EQ(turnStarts(), 0);
-    EXPECT_EQ(send()._editingUserMessageId, editingBefore);
+    EXPECT_EQ(assistant().composer()._editingUserMessageId, editingBefore);
     EXPECT_FALSE(send()._restartSamePrompt);
 }
 
@@ -373,8 +375,8 @@ TEST_F(RetryTurnTest, RebuiltAttachmentsLandInPrivateFoldersUnderCleanNames)
 {
     const QByteArray png = "\x89PNG-bytes";
     const QByteArray text = "hello";
-    send()._cacheAttachmentBytes(QStringLiteral("chats/R/blank"), png);
-    send()._cacheAttachmentBytes(QStringLiteral("chats/R/escape"), text);
+    assistant().launch()._cacheAttachmentBytes(QStringLiteral("chats/R/blank"), png);
+    assistant().launch()._cacheAttachmentBytes(QStringLiteral("chats/R/escape"), text);
 
     MessageAttachmentModel blank;
     blank.id = QStringLiteral("att-1");
@@ -442,8 +444,8 @@ TEST_F(RetryTurnTest, AnUnfinishedPromptThatNeverReachedTheStoreOnlyRefillsTheCo
 
     finish(assistant().retryUnfinishedOutgoing(record));
 
-    EXPECT_EQ(send()._promptText, kRetryPrompt);
-    EXPECT_EQ(send().pendingAttachments(), record.attachments);
+    EXPECT_EQ(assistant().composer()._promptText, kRetryPrompt);
+    EXPECT_EQ(assistant().composer().pendingAttachments(), record.attachments);
     EXPECT_EQ(turnStarts(), 0);
     EXPECT_TRUE(storedIds().isEmpty());
     EXPECT_EQ(records.peek(), std::nullopt);
@@ -463,8 +465,8 @@ TEST_F(RetryTurnTest, AnUnfinishedPromptTheStoreHoldsIsRestartedOnceNotRefilled)
     finish(assistant().retryUnfinishedOutgoing(record), 20000);
     settleWrites();
 
-    EXPECT_TRUE(send()._promptText.isEmpty());
-    EXPECT_TRUE(send().pendingAttachments().isEmpty());
+    EXPECT_TRUE(assistant().composer()._promptText.isEmpty());
+    EXPECT_TRUE(assistant().composer().pendingAttachments().isEmpty());
     EXPECT_EQ(turnStarts(), 1);
     EXPECT_EQ(records.peek(), std::nullopt);
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kRetryNone);

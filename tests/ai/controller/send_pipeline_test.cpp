@@ -1,7 +1,9 @@
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_launch.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/core/clock.h"
@@ -81,7 +83,7 @@ public:
     }
     ~SendPipelineTest() override { CRUDFirebaseStorage::instance().setUploadTarget(QUrl(), QString(), nullptr); }
 
-    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantSend &send() { return assistant().send(); }
 
     // Runs the send, drawing frames and passing waits of at most `maxWaitMs`.
     std::shared_ptr<Observed<std::optional<QString>>> runSend(const QString &prompt, bool fromQueue = false,
@@ -146,7 +148,7 @@ TEST_P(SendChecksTest, EachRefusalGivesItsSentenceAndStoresNothing)
 {
     const SendCheck &check = GetParam();
     check.arrange(*this);
-    send()._promptText = check.prompt;
+    assistant().composer()._promptText = check.prompt;
 
     const auto out = runSend(check.prompt);
 
@@ -158,7 +160,7 @@ TEST_P(SendChecksTest, EachRefusalGivesItsSentenceAndStoresNothing)
     EXPECT_TRUE(storedMessages().isEmpty());
     EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
     EXPECT_FALSE(unfinishedRecordStored());
-    EXPECT_EQ(send()._promptText, check.prompt) << "the composer keeps the prompt";
+    EXPECT_EQ(assistant().composer()._promptText, check.prompt) << "the composer keeps the prompt";
     const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._turnOrNull(kSendChat);
     EXPECT_FALSE(session && session->isBusy());
 }
@@ -236,16 +238,16 @@ TEST_F(SendPipelineTest, ADraftThatCannotBeStoredStaysADraft)
 TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
 {
     assistant().core()._ensureTurn(kSendChat)->isStreaming = true;
-    send()._promptText = QStringLiteral("Also add a footer");
-    send()._composerDrafts.save(kSendChat, QStringLiteral("Also add a footer"), {}, {});
+    assistant().composer()._promptText = QStringLiteral("Also add a footer");
+    assistant().composer()._composerDrafts.save(kSendChat, QStringLiteral("Also add a footer"), {}, {});
 
     const auto queued = runSend(QStringLiteral("Also add a footer"));
     ASSERT_TRUE(queued->value);
     EXPECT_EQ(*queued->value, std::nullopt);
     EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 1);
     EXPECT_EQ(assistant().chat()._promptQueues[kSendChat].first().text, QStringLiteral("Also add a footer"));
-    EXPECT_TRUE(send()._promptText.isEmpty());
-    EXPECT_TRUE(send()._composerDrafts.load(kSendChat).isEmpty());
+    EXPECT_TRUE(assistant().composer()._promptText.isEmpty());
+    EXPECT_TRUE(assistant().composer()._composerDrafts.load(kSendChat).isEmpty());
     EXPECT_TRUE(storedMessages().isEmpty());
 
     const auto fromQueue = runSend(QStringLiteral("Then a sign-up page"), true);
@@ -285,7 +287,7 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     ASSERT_EQ(assistant().transcript()._messages.size(), 1);
     EXPECT_EQ(assistant().transcript()._messages.first().uid, message.uid);
     EXPECT_EQ(turn->pendingTurnUserMessageId, message.uid);
-    EXPECT_TRUE(send()._promptText.isEmpty());
+    EXPECT_TRUE(assistant().composer()._promptText.isEmpty());
 
     const QString renamed = AiChatDisplayHelper::chatTitleFromMessage(kSendPrompt);
     ASSERT_NE(renamed, QStringLiteral("Conversation 1"));
@@ -326,15 +328,15 @@ TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmpt
               QStringLiteral("Use this @logo.png"));
     EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo, brief}, QString()), QStringLiteral("@logo.png @brief.pdf"));
     EXPECT_EQ(send()._finalizeOutgoingUserMessage({}, QStringLiteral("  plain ")), QStringLiteral("plain"));
-    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({logo}),
+    EXPECT_EQ(AiAssistantSend::_defaultContentForAttachments({logo}),
               QStringLiteral("Please review the attached file: logo.png"));
-    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({logo, brief}),
+    EXPECT_EQ(AiAssistantSend::_defaultContentForAttachments({logo, brief}),
               QStringLiteral("Please review the attached files: logo.png, brief.pdf"));
-    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({}), QString());
+    EXPECT_EQ(AiAssistantSend::_defaultContentForAttachments({}), QString());
 
     // A blank prompt with one file sends the file's token alone, the file
     // stored under the message.
-    send()._pendingAttachments = {attachmentFile(QStringLiteral("notes.txt"), "remember the footer")};
+    assistant().composer()._pendingAttachments = {attachmentFile(QStringLiteral("notes.txt"), "remember the footer")};
     const auto out = runSend(QStringLiteral("   "));
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
@@ -346,7 +348,7 @@ TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmpt
     EXPECT_EQ(message.attachments.first().storagePath,
               QStringLiteral("Projects/P/Chats/C1/attachments/") + message.uid + QStringLiteral("/notes.txt"));
     EXPECT_EQ(uploads.requests().first().body, QByteArray("remember the footer"));
-    EXPECT_TRUE(send().pendingAttachments().isEmpty());
+    EXPECT_TRUE(assistant().composer().pendingAttachments().isEmpty());
 }
 
 // ---- Aborts and failures -------------------------------------------------------------------
@@ -356,7 +358,7 @@ TEST_F(SendPipelineTest, AnAbortDuringTheSecondOfThreeUploadsPutsEverythingBackA
     const QList<ChatPendingAttachmentModel> files3 = {attachmentFile(QStringLiteral("a.txt"), "A"),
                                                       attachmentFile(QStringLiteral("b.txt"), "B"),
                                                       attachmentFile(QStringLiteral("c.txt"), "C")};
-    send()._pendingAttachments = files3;
+    assistant().composer()._pendingAttachments = files3;
     int seen = 0;
     uploads.setHandler([&seen](const FakeRequest &) {
         FakeResponse reply{200, R"({"name":"upload","downloadTokens":"tok"})"};
@@ -380,8 +382,8 @@ TEST_F(SendPipelineTest, AnAbortDuringTheSecondOfThreeUploadsPutsEverythingBackA
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
     EXPECT_EQ(uploads.requestCount(), 2) << "no upload after the abort";
-    EXPECT_EQ(send()._promptText, kSendPrompt);
-    EXPECT_EQ(send().pendingAttachments(), files3);
+    EXPECT_EQ(assistant().composer()._promptText, kSendPrompt);
+    EXPECT_EQ(assistant().composer().pendingAttachments(), files3);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_TRUE(storedMessages().isEmpty());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
@@ -391,13 +393,13 @@ TEST_F(SendPipelineTest, AFileThatCannotBeReadGoesBackToTheComposerWithThePrompt
 {
     ChatPendingAttachmentModel missing = attachmentFile(QStringLiteral("gone.txt"), "x");
     QFile::remove(missing.localPath);
-    send()._pendingAttachments = {missing};
+    assistant().composer()._pendingAttachments = {missing};
 
     const auto out = runSend(kSendPrompt);
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, QStringLiteral("Could not read gone.txt."));
-    EXPECT_EQ(send()._promptText, kSendPrompt);
-    EXPECT_EQ(send().pendingAttachments(), QList<ChatPendingAttachmentModel>{missing});
+    EXPECT_EQ(assistant().composer()._promptText, kSendPrompt);
+    EXPECT_EQ(assistant().composer().pendingAttachments(), QList<ChatPendingAttachmentModel>{missing});
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
     EXPECT_TRUE(storedMessages().isEmpty());
@@ -410,7 +412,7 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
     slow->commitDelayMs = 30000;
     BackendApp::installDocumentStore(slow, store.shared());
     const QList<ChatPendingAttachmentModel> one = {attachmentFile(QStringLiteral("a.txt"), "A")};
-    send()._pendingAttachments = one;
+    assistant().composer()._pendingAttachments = one;
 
     auto out = observe(assistant().sendPrompt(kSendPrompt));
     settle(out, 20000);
@@ -422,8 +424,8 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
         << logs.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
     EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kSendChat).value_or(QList<MessageModel>()).size(), 0);
-    EXPECT_EQ(send()._promptText, kSendPrompt);
-    EXPECT_EQ(send().pendingAttachments(), one);
+    EXPECT_EQ(assistant().composer()._promptText, kSendPrompt);
+    EXPECT_EQ(assistant().composer().pendingAttachments(), one);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
     EXPECT_EQ(assistant().core()._turn(TurnScope::unbound()).pendingTurnUserMessageId, std::nullopt);
@@ -445,7 +447,7 @@ TEST_F(SendPipelineTest, ThePromptAlreadyWaitingIsDroppedWithoutLeavingTheChatBu
     waiting.role = MessageRole::user;
     waiting.content = QStringLiteral("Check this @a.txt");
     assistant().transcript()._messages = {waiting};
-    send()._pendingAttachments = {attachmentFile(QStringLiteral("a.txt"), "A")};
+    assistant().composer()._pendingAttachments = {attachmentFile(QStringLiteral("a.txt"), "A")};
 
     const auto out = runSend(QStringLiteral("Check this"));
     ASSERT_TRUE(out->value);
@@ -459,16 +461,16 @@ TEST_F(SendPipelineTest, ThePromptAlreadyWaitingIsDroppedWithoutLeavingTheChatBu
 
 TEST_F(SendPipelineTest, AttachmentBytesStayWithinTheirLimitDroppingTheLeastRecentlyUsed)
 {
-    const QByteArray third(AiAssistantToolsSend::kAttachmentBytesCacheLimit / 3 + 1, 'x');
-    send()._cacheAttachmentBytes(QStringLiteral("a"), third);
-    send()._cacheAttachmentBytes(QStringLiteral("b"), third);
-    ASSERT_TRUE(send()._cachedAttachmentBytes(QStringLiteral("a")));
-    send()._cacheAttachmentBytes(QStringLiteral("c"), third);
+    const QByteArray third(AiAssistantLaunch::kAttachmentBytesCacheLimit / 3 + 1, 'x');
+    assistant().launch()._cacheAttachmentBytes(QStringLiteral("a"), third);
+    assistant().launch()._cacheAttachmentBytes(QStringLiteral("b"), third);
+    ASSERT_TRUE(assistant().launch()._cachedAttachmentBytes(QStringLiteral("a")));
+    assistant().launch()._cacheAttachmentBytes(QStringLiteral("c"), third);
 
-    EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("b")), std::nullopt);
-    EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("a")), third);
-    EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("c")), third);
-    EXPECT_LE(send()._attachmentBytesCacheSize, AiAssistantToolsSend::kAttachmentBytesCacheLimit);
+    EXPECT_EQ(assistant().launch()._cachedAttachmentBytes(QStringLiteral("b")), std::nullopt);
+    EXPECT_EQ(assistant().launch()._cachedAttachmentBytes(QStringLiteral("a")), third);
+    EXPECT_EQ(assistant().launch()._cachedAttachmentBytes(QStringLiteral("c")), third);
+    EXPECT_LE(assistant().launch()._attachmentBytesCacheSize, AiAssistantLaunch::kAttachmentBytesCacheLimit);
 }
 
 } // namespace
@@ -509,14 +511,14 @@ TEST_F(SendPipelineTest, ResendingAnEditedMessageReplacesTheOldOne)
     old.content = QStringLiteral("Add a logn screen");
     store.put(kSendMessagesPath + QStringLiteral("/u-old"), old.toMap(false));
     assistant().transcript()._messages = {old};
-    send()._editingUserMessageId = old.uid;
-    send()._editingUserMessageChatId = kSendChat;
-    EXPECT_EQ(send().editingUserMessageId(), old.uid);
+    assistant().composer()._editingUserMessageId = old.uid;
+    assistant().composer()._editingUserMessageChatId = kSendChat;
+    EXPECT_EQ(assistant().composer().editingUserMessageId(), old.uid);
 
     const auto out = runSend(kSendPrompt);
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
-    EXPECT_EQ(send().editingUserMessageId(), std::nullopt);
+    EXPECT_EQ(assistant().composer().editingUserMessageId(), std::nullopt);
     const QList<QVariantMap> stored = storedMessages();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), kSendPrompt);

@@ -1,6 +1,6 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -102,7 +102,7 @@ public:
     }
 
     AiTurnFileBaselines &baselines() { return assistant().fileBaselines(); }
-    AiAssistantToolsSend &files() { return assistant().toolsSend(); }
+    AiAssistantProjectFiles &files() { return assistant().projectFiles(); }
 
     // The turn has streamed `text` and is no longer streaming: the display
     // map resolves real before texts.

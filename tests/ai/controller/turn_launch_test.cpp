@@ -2,8 +2,9 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_launch.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_start_display.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
@@ -114,7 +115,7 @@ public:
 
     std::shared_ptr<Observed<void>> launch(const QList<MessageAttachmentModel> &attachments = {})
     {
-        auto out = observe(assistant().toolsSend()._launchAgentTurn(kLaunchChat, AiContextPlan{}, kProjectId,
+        auto out = observe(assistant().launch()._launchAgentTurn(kLaunchChat, AiContextPlan{}, kProjectId,
                                                                      userMessage.content, attachments));
         drain(out, 1000);
         return out;
@@ -180,7 +181,7 @@ TEST(TurnLaunchStagingTest, StagingErrorTextsGiveTheirComposerCodes)
         {std::nullopt, QStringLiteral("attachment_stage_failed")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AiAssistantToolsSend::_attachmentStageErrorCode(c.error), c.code)
+        EXPECT_EQ(AiAssistantLaunch::_attachmentStageErrorCode(c.error), c.code)
             << c.error.value_or(QStringLiteral("<none>")).toStdString();
 }
 
@@ -219,7 +220,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
 {
     world.ide.root = std::nullopt;
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
-    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
+    assistant().launch()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
     scriptRun(QStringLiteral("run-L1"), launchRunEvents());
     const auto out = launch({shot});
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -239,8 +240,8 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
 TEST_F(TurnLaunchTest, AStagingErrorOfASleepingRunnerFailsTheTurnAsRunnerAsleep)
 {
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
-    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
-    assistant().toolsSend()._projectFileWriter = [](QByteArray, QString, QString path) -> QCoro::Task<bool> {
+    assistant().launch()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
+    assistant().launch()._projectFileWriter = [](QByteArray, QString, QString path) -> QCoro::Task<bool> {
         // Vision copies may fail quietly; the media staging must not.
         if (path.contains(QLatin1String("vision_")))
             co_return false;
@@ -259,10 +260,10 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
 {
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
     const MessageAttachmentModel logo = launchAttachment(QStringLiteral("logo.svg"), QStringLiteral("image/svg+xml"));
-    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
-    assistant().toolsSend()._cacheAttachmentBytes(logo.storagePath, QByteArray("<svg/>"));
+    assistant().launch()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
+    assistant().launch()._cacheAttachmentBytes(logo.storagePath, QByteArray("<svg/>"));
     QStringList written;
-    assistant().toolsSend()._projectFileWriter = [&written](QByteArray, QString, QString path) -> QCoro::Task<bool> {
+    assistant().launch()._projectFileWriter = [&written](QByteArray, QString, QString path) -> QCoro::Task<bool> {
         written << path;
         co_return true;
     };
@@ -370,7 +371,7 @@ TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
     session->composerError = QStringLiteral("  Your workspace is paused.  ");
     session->isActiveTurn = true;
     auto out = observe(assistant().core()._runWithTurn<bool>(kLaunchChat, [this](TurnScope scope) {
-        return assistant().toolsSend()._failOutgoingTurnIfComposerBlocked(scope, kLaunchChat);
+        return assistant().launch()._failOutgoingTurnIfComposerBlocked(scope, kLaunchChat);
     }));
     drain(out, 1000);
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -384,7 +385,7 @@ TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
     // Without an error nothing is failed.
     const std::shared_ptr<AiActiveTurnSession> clean = assistant().core()._ensureTurn(QStringLiteral("C"));
     auto untouched = observe(assistant().core()._runWithTurn<bool>(QStringLiteral("C"), [this](TurnScope scope) {
-        return assistant().toolsSend()._failOutgoingTurnIfComposerBlocked(scope, QStringLiteral("C"));
+        return assistant().launch()._failOutgoingTurnIfComposerBlocked(scope, QStringLiteral("C"));
     }));
     drain(untouched, 1000);
     EXPECT_EQ(untouched->value, false);
@@ -414,13 +415,13 @@ TEST_F(TurnLaunchTest, TheRunnerWaitLineCountsDownFromTheFirstReportAndStopsWhen
     controller.noteRunnerQueueState(QStringLiteral("pod_booting"));
     EXPECT_EQ(shownLine(), QStringLiteral("Opening this project…"));
     EXPECT_EQ(controller.runnerWaitStartedAtMs(), std::nullopt);
-    EXPECT_FALSE(controller.toolsSend()._runnerWaitTicker.isActive());
+    EXPECT_FALSE(controller.launch()._runnerWaitTicker.isActive());
     clock.advance(5000);
     EXPECT_EQ(shownLine(), QStringLiteral("Opening this project…"));
 
     controller.clearRunnerWait();
     EXPECT_TRUE(controller.runnerQueueReason().isEmpty());
-    EXPECT_EQ(controller.toolsSend().runnerWaitLine(), std::nullopt);
+    EXPECT_EQ(controller.launch().runnerWaitLine(), std::nullopt);
     controller.noteRunnerQueueState(QString());
     EXPECT_TRUE(controller.runnerQueueReason().isEmpty());
 }
@@ -444,7 +445,7 @@ TEST_F(TurnLaunchTest, AWaitOfFourMinutesSaysTheStartTakesLongerAndBusyStatesHav
     };
     for (const auto &c : cases) {
         controller.noteRunnerQueueState(c.state);
-        EXPECT_EQ(controller.toolsSend().runnerWaitLine(), c.line) << c.state.toStdString();
+        EXPECT_EQ(controller.launch().runnerWaitLine(), c.line) << c.state.toStdString();
     }
     controller.clearRunnerWait();
 }
@@ -588,7 +589,7 @@ TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAf
     session->streamBillingHalted = true;
     session->cursorTurnModelParams = AiCursorTurnModelParams{};
     assistant().core()._runWithTurnSync(
-        kLaunchChat, [this](const TurnScope &scope) { assistant().toolsSend()._bindLiveComposerConfigForTurn(scope); });
+        kLaunchChat, [this](const TurnScope &scope) { assistant().launch()._bindLiveComposerConfigForTurn(scope); });
     EXPECT_FALSE(session->streamBillingHalted);
     EXPECT_FALSE(session->cursorTurnModelParams.has_value());
     EXPECT_EQ(session->firebaseModelId, chat._resolvedFirebaseModelId());

@@ -3,7 +3,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/core/clock.h"
@@ -60,7 +60,7 @@ public:
     }
 
     AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
-    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantSend &send() { return assistant().send(); }
     AiAssistantChat &chats() { return assistant().chat(); }
     AiAssistantCore &core() { return assistant().core(); }
     QList<MessageModel> &transcript() { return assistant().transcript()._messages; }
@@ -90,7 +90,7 @@ public:
 
     void deliverInstantReplyForChatA(const QString &text)
     {
-        AiAssistantToolsSend &tools = send();
+        AiAssistantSend &tools = send();
         auto out = observe(core()._runWithTurn<void>(kRouteChat, [&tools, text](TurnScope scope) {
             return tools._deliverInstantComposerReply(scope, kRouteChat, kProjectId, text);
         }));

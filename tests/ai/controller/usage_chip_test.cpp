@@ -1,8 +1,9 @@
 #include "app/ai/activity/ai_cursor_context_estimator.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/spawn.h"
@@ -140,7 +141,7 @@ TEST_F(UsageChipTest, OverheadAboveTheBudgetLeavesNoRoomForMessages)
 TEST_F(UsageChipTest, TypingChangesTheKeysAndTheSameTextReusesBothCaches)
 {
     showChatWithMessages();
-    QString &prompt = assistant().toolsSend()._promptText;
+    QString &prompt = assistant().composer()._promptText;
     prompt = QStringLiteral("Add a");
     tools().contextWindow();
     tools().buildContextUsageReport();

@@ -2,7 +2,8 @@
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ai/panel/ai_chat_header_widget.h"
@@ -68,7 +69,7 @@ public:
     }
 
     AiAssistantChat &chat() { return assistant().chat(); }
-    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantComposer &composer() { return assistant().composer(); }
 
     void openChats(const QStringList &ids, const QString &selected)
     {
@@ -111,10 +112,10 @@ public:
     void queueOnePrompt()
     {
         std::shared_ptr<AiActiveTurnSession> session = busyTurn();
-        send()._promptText = QStringLiteral("Queued first");
+        composer()._promptText = QStringLiteral("Queued first");
         ASSERT_TRUE(chat().enqueuePrompt(QStringLiteral("Queued first"), kPanelChat));
         session->isStreaming = false;
-        send()._promptText.clear();
+        composer()._promptText.clear();
     }
 
     // A laid-out transcript position, as the list attaches it.
@@ -279,7 +280,7 @@ TEST_F(AssistantPanelTest, EmptyStateTextsFollowConversationSurfaceScreenAndMode
         {"ask", true, false, std::nullopt, AiAgentMode::ask, build,
          "Ask anything about your project — read-only; no files will change.", "auto_awesome"},
     };
-    send()._files = {panelTestFile(QStringLiteral("public/index.html")), panelTestFile(QStringLiteral("src/app.js"))};
+    assistant().projectFiles()._files = {panelTestFile(QStringLiteral("public/index.html")), panelTestFile(QStringLiteral("src/app.js"))};
     AiAssistantPanelWidget &panel = makePanel();
     for (const EmptyCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +316,7 @@ TEST_F(AssistantPanelTest, TheEmptyStateFollowsASwitchOfSurface)
 
 TEST_F(AssistantPanelTest, ScreenTitlesFromFileNamesShowAsPlainText)
 {
-    send()._files = {panelTestFile(QStringLiteral("public/<b>promo.html"))};
+    assistant().projectFiles()._files = {panelTestFile(QStringLiteral("public/<b>promo.html"))};
     world.ide.designSurface = true;
     world.ide.activePath = QStringLiteral("public/<b>promo.html");
     openChats({kPanelChat}, kPanelChat);
@@ -462,7 +463,7 @@ TEST_F(AssistantPanelTest, ABusyTurnQueuesTheFieldAndClearsIt)
     AfterFrame::pump();
     EXPECT_TRUE(snacks.isEmpty());
     EXPECT_EQ(fieldText(panel), QString());
-    EXPECT_EQ(send()._promptText, QString());
+    EXPECT_EQ(composer()._promptText, QString());
     ASSERT_EQ(assistant().promptQueue().size(), 1);
     EXPECT_EQ(assistant().promptQueue().front().text, QStringLiteral("Then a blue header"));
 }
@@ -475,8 +476,8 @@ TEST_F(AssistantPanelTest, AFailedQueueShowsWhyAndPutsTheTextBack)
     AiComposerContextChip chip;
     chip.id = QStringLiteral("chip-1");
     chip.category = AiComposerSlashCategory::pages;
-    send()._composerContextChips = {chip};
-    send()._composerContextChipsView.reset();
+    composer()._composerContextChips = {chip};
+    composer()._composerContextChipsView.reset();
     ASSERT_FALSE(assistant().composerContextChips().isEmpty());
     AiAssistantPanelWidget &panel = makePanel();
     typeIntoPrompt(panel, QStringLiteral("   "));
@@ -485,7 +486,7 @@ TEST_F(AssistantPanelTest, AFailedQueueShowsWhyAndPutsTheTextBack)
     AfterFrame::pump();
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Could not queue an empty message.")});
     EXPECT_EQ(fieldText(panel), QString());
-    EXPECT_EQ(send()._promptText, QString());
+    EXPECT_EQ(composer()._promptText, QString());
     EXPECT_TRUE(assistant().promptQueue().isEmpty());
 }
 
@@ -507,7 +508,7 @@ TEST_F(AssistantPanelTest, AFailedSendPutsTheTextBackAndStillScrollsToTheEnd)
     EXPECT_EQ(snacks, QStringList{QStringLiteral(
                           "You are in view-only mode. Request edit access from the banner above.")});
     EXPECT_EQ(fieldText(panel), QStringLiteral("Add a login screen"));
-    EXPECT_EQ(send()._promptText, QStringLiteral("Add a login screen"));
+    EXPECT_EQ(composer()._promptText, QStringLiteral("Add a login screen"));
     EXPECT_TRUE(panel.stickToBottom());
 }
 
@@ -595,7 +596,7 @@ TEST_F(AssistantPanelTest, ControllerPromptTextReachesTheFieldCompacted)
 
     // What the user typed goes to the controller without echoing back.
     typeIntoPrompt(panel, QStringLiteral("Make it red"));
-    EXPECT_EQ(send()._promptText, QStringLiteral("Make it red"));
+    EXPECT_EQ(composer()._promptText, QStringLiteral("Make it red"));
     notify();
     EXPECT_EQ(fieldText(panel), QStringLiteral("Make it red"));
 }
@@ -607,7 +608,7 @@ TEST_F(AssistantPanelTest, SwitchingChatsStashesTheFieldAsThePreviousChatsDraft)
     typeIntoPrompt(panel, QStringLiteral("Draft for one"));
     assistant().selectChat(kPanelOtherChat);
     notify();
-    EXPECT_EQ(fieldText(panel), send()._promptText);
+    EXPECT_EQ(fieldText(panel), composer()._promptText);
     EXPECT_NE(fieldText(panel), QStringLiteral("Draft for one"));
 
     assistant().selectChat(kPanelChat);

@@ -1,5 +1,6 @@
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -33,7 +34,8 @@ public:
     }
 
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
-    AiAssistantToolsSend &files() { return assistant().toolsSend(); }
+    AiAssistantProjectFiles &files() { return assistant().projectFiles(); }
+    AiAssistantEditedFiles &edited() { return assistant().editedFiles(); }
 
     void pull(const QStringList &paths, bool flush)
     {
@@ -203,7 +205,7 @@ TEST_F(CloudEditsTest, TheTurnsEndPullsItsPathsWithEveryPendingOneInOneGoAndTell
     routes.putText(QStringLiteral("src/c.ts"), QStringLiteral("agent c"));
     // Left pending by another chat's turn.
     files()._pendingCloudPullPaths = {QStringLiteral("src/c.ts")};
-    files()._conversationEditedPaths.insert(QStringLiteral("A"), {QStringLiteral("src/a.ts")});
+    edited()._conversationEditedPaths.insert(QStringLiteral("A"), {QStringLiteral("src/a.ts")});
     AiContextLastTouch touch;
     touch.path = QStringLiteral("src/b.ts");
     turn->lastTouches = {touch};
@@ -271,7 +273,7 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         turn->streamBaselineFiles = {{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
                                      {QStringLiteral("lib/link.dart"), QStringLiteral("before link")},
                                      {QStringLiteral("../x"), QStringLiteral("before x")}};
-        files()._conversationEditedPaths.insert(QStringLiteral("A"),
+        edited()._conversationEditedPaths.insert(QStringLiteral("A"),
                                                 {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart")});
         AiContextLastTouch touch;
         touch.path = QStringLiteral("lib/a.dart");

@@ -1,7 +1,7 @@
 // The assistant's own list of project files, kept in step with the editor,
 // the explorer and the agent's pulled edits.
 
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/markup/ai_response_helper.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -13,7 +13,7 @@ namespace {
 
 class FileOverlayTest : public AssistantFixture {
 public:
-    AiAssistantToolsSend &files() { return assistant().toolsSend(); }
+    AiAssistantProjectFiles &files() { return assistant().projectFiles(); }
 
     static FileModel model(const QString &uid, const QString &path, const QString &content, const QString &language)
     {

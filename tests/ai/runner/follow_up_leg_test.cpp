@@ -3,7 +3,8 @@
 // on the same reply, at most one per turn.
 
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -56,7 +57,7 @@ public:
     }
     void markChanged()
     {
-        assistant().toolsSend()._conversationEditedPaths.insert(QStringLiteral("A"), {QStringLiteral("lib/login.dart")});
+        assistant().editedFiles()._conversationEditedPaths.insert(QStringLiteral("A"), {QStringLiteral("lib/login.dart")});
     }
 
     // The follow-up decision and, when it sends one, its leg to the end.
@@ -148,7 +149,7 @@ TEST_F(FollowUpLegTest, NoLegForAskOrPlanAGoodSummaryAQuestionOrATurnThatDidNoth
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        assistant().toolsSend()._conversationEditedPaths.insert(QStringLiteral("A"), {});
+        assistant().editedFiles()._conversationEditedPaths.insert(QStringLiteral("A"), {});
         if (c.changed)
             markChanged();
         turn->effectiveAgentModeForTurn = c.mode;

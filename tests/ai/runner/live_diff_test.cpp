@@ -3,7 +3,8 @@
 // chat's live reply whatever chat is on screen.
 
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_assistant_turn_files.h"
@@ -101,8 +102,8 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
         }
 
         // The edit is recorded twice in quick succession: one worker runs.
-        assistant().toolsSend()._recordConversationEditedFile(kLiveDiffChat, QStringLiteral("src/a.ts"));
-        assistant().toolsSend()._recordConversationEditedFile(kLiveDiffChat, QStringLiteral("src/a.ts"));
+        assistant().editedFiles()._recordConversationEditedFile(kLiveDiffChat, QStringLiteral("src/a.ts"));
+        assistant().editedFiles()._recordConversationEditedFile(kLiveDiffChat, QStringLiteral("src/a.ts"));
         EXPECT_EQ(runner().turnFiles().liveDiffPathsInFlight(), QSet<QString>{QStringLiteral("src/a.ts")});
         settleLiveDiffs();
 

@@ -6,7 +6,7 @@
 #include "app/ai/composer/ai_live_sign_in_boot_helper.h"
 #include "app/ai/composer/ai_uniqueness_dna.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_open_project_infrastructure.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -169,11 +169,11 @@ TEST_F(StackInfrastructureTest, ARestartSkipsThePreparationAndOnlyAnEditingTurnT
         CloudWorkspaceFileCache::clear();
         routes.writes.clear();
         routes.putText(stackInitPath(), kStackBootWithSignIn);
-        assistant().toolsSend()._restartSamePrompt = true;
+        assistant().send()._restartSamePrompt = true;
         const QString chatId = QStringLiteral("restart-") + QString::fromLatin1(c.name);
         runTurn(chatId, c.prompt, c.mode);
 
-        EXPECT_FALSE(assistant().toolsSend()._restartSamePrompt);
+        EXPECT_FALSE(assistant().send()._restartSamePrompt);
         // No identity: the preparation did not run for the re-sent prompt.
         EXPECT_EQ(routes.writes, c.unhooked ? QStringList{stackInitPath()} : QStringList{});
         EXPECT_EQ(AiLiveSignInBootHelper::liveBootRoutesToSignIn(routes.texts.value(stackInitPath())), !c.unhooked);

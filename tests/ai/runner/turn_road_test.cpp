@@ -5,7 +5,8 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
@@ -377,7 +378,7 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     const QString pulled = QStringLiteral("class LoginScreen {} | class LoginScreen {} | class LoginScreen {}");
     EXPECT_EQ(cachedAtDelivery.value_or(QStringLiteral("<never delivered>")), pulled);
     EXPECT_EQ(editorReloadsAtDelivery, 2);
-    EXPECT_TRUE(assistant().toolsSend()._pendingCloudPullPaths.isEmpty());
+    EXPECT_TRUE(assistant().projectFiles()._pendingCloudPullPaths.isEmpty());
     // The machine may already have started the queued prompt, whose run
     // keeps a resume point of its own; the first run's must be gone.
     const std::optional<AiCursorDurableCheckpoint> left = AiCursorDurableCheckpointHelper::instance().load(chatId);

@@ -1,4 +1,4 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/task_runner.h"
@@ -54,7 +54,7 @@ public:
         QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, [this] { ++notifications; });
     }
 
-    AiAssistantToolsSend &files() { return assistant().toolsSend(); }
+    AiAssistantProjectFiles &files() { return assistant().projectFiles(); }
     ControllerIdeSession::DiskWriter writerFor(const QString &relative)
     {
         const QString file = project.filePath(relative);

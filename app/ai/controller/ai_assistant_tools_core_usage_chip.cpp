@@ -3,10 +3,10 @@
 #include "app/ai/activity/ai_turn_cost_fast_path.h"
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -84,7 +84,7 @@ std::optional<QString> usageChipNonEmpty(const std::optional<QString> &id)
 
 QStringList AiAssistantToolsCore::effectiveSkillIds() const
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     QStringList ids;
     if (chat._effectivePrimarySkillId && !chat._effectivePrimarySkillId->isEmpty())
         ids.append(*chat._effectivePrimarySkillId);
@@ -97,10 +97,10 @@ QStringList AiAssistantToolsCore::effectiveSkillIds() const
 
 QStringList AiAssistantToolsCore::_skillIdsForProjectContext() const
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     if (!chat._orvaneSkillEnabled || !chat.canOpenSkillMenu())
         return {};
-    const QString typeId = m_controller.environment().openProjectTypeId().value_or(QString());
+    const QString typeId = m_environment.openProjectTypeId().value_or(QString());
     QStringList ids;
     const QString primary = AiSkillCatalog::primarySkillIdForProject(typeId);
     if (!primary.isEmpty())
@@ -124,10 +124,10 @@ std::optional<QString> AiAssistantToolsCore::_contextUsageChatId() const
 AiAgentMode AiAssistantToolsCore::_usagePreviewEffectiveMode() const
 {
     std::optional<AiAgentMode> routed;
-    const std::optional<QString> selected = usageChipNonEmpty(m_controller.chat()._selectedChatId);
+    const std::optional<QString> selected = usageChipNonEmpty(m_chat._selectedChatId);
     if (selected && _agentModeByChatId.contains(*selected))
         routed = _agentModeByChatId.value(*selected);
-    return AiTurnCostFastPath::previewEffectiveMode(m_controller.chat()._agentMode, routed);
+    return AiTurnCostFastPath::previewEffectiveMode(m_chat._agentMode, routed);
 }
 
 // ---- Estimates ---------------------------------------------------------------------------
@@ -135,7 +135,7 @@ AiAgentMode AiAssistantToolsCore::_usagePreviewEffectiveMode() const
 qint64 AiAssistantToolsCore::_estimateWorkspaceContextTokens(const std::optional<QString> &chatId,
                                                              const QString &text)
 {
-    const QString id = chatId.value_or(m_controller.chat()._selectedChatId.value_or(QString()));
+    const QString id = chatId.value_or(m_chat._selectedChatId.value_or(QString()));
     ConversationContextHelper &helper = ConversationContextHelper::instance();
     const QString trimmed = text.trimmed();
     const qint64 draftTokens =
@@ -173,10 +173,10 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
 {
     const TurnScope scope = TurnScope::unbound();
     const std::optional<ChatSessionModel> chat = m_core._agentContextChat(scope);
-    const QList<MessageModel> messages = m_controller.transcript()._agentContextMessages(scope);
+    const QList<MessageModel> messages = m_transcript._agentContextMessages(scope);
     const std::optional<QString> chatId = _contextUsageChatId();
-    const AiAssistantChat &chats = m_controller.chat();
-    const QString &prompt = m_controller.toolsSend()._promptText;
+    const AiAssistantChat &chats = m_chat;
+    const QString &prompt = m_controller.composer()._promptText;
     const qint64 budget = contextTokenBudget();
 
     UsageChipKeyHasher ids;
@@ -211,7 +211,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
     key.add(UsageChipKeyHasher()
                 .add(memory.key())
                 .add(effectiveSkillIds().join(QLatin1Char(',')))
-                .add(m_controller.environment().codebaseIndexRoot())
+                .add(m_environment.codebaseIndexRoot())
                 .key());
     const qint64 windowKey = key.key();
     if (_contextCaches.contextWindow && windowKey == _contextCaches.contextWindowKey)
@@ -230,9 +230,9 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
     const QString chatId = _contextUsageChatId().value_or(QString());
     const AiActiveTurnSession &turn = m_core._uiTurn();
     const qsizetype streamingLength = turn.isStreaming ? turn.currentStreamText.size() : 0;
-    const AiAssistantChat &chats = m_controller.chat();
-    const QString &prompt = m_controller.toolsSend()._promptText;
-    const std::optional<QString> indexRoot = m_controller.environment().codebaseIndexRoot();
+    const AiAssistantChat &chats = m_chat;
+    const QString &prompt = m_controller.composer()._promptText;
+    const std::optional<QString> indexRoot = m_environment.codebaseIndexRoot();
     const bool hasRouted = _agentModeByChatId.contains(chatId);
     const AiAgentMode routedMode = _agentModeByChatId.value(chatId, AiAgentMode::auto_);
     const std::optional<AiCursorUsage> usage =
@@ -257,7 +257,7 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
             .add(prompt)
             .add(AiAgentModeX::id(chats._agentMode))
             .add(AiAgentModeX::id(previewMode))
-            .add(m_controller.environment().openProjectId().has_value())
+            .add(m_environment.openProjectId().has_value())
             .add(_skillIdsForProjectContext().join(QLatin1Char(',')))
             .add(hasRouted ? std::optional<QString>(AiAgentModeX::id(routedMode)) : std::nullopt)
             .add(indexRoot)
@@ -305,14 +305,14 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
 
 bool AiAssistantToolsCore::_shouldZeroUsageChipForUi() const
 {
-    const std::optional<QString> selected = usageChipNonEmpty(m_controller.chat()._selectedChatId);
+    const std::optional<QString> selected = usageChipNonEmpty(m_chat._selectedChatId);
     if (!selected)
         return true;
     if (m_core._resolvedBoundChatId(TurnScope::unbound()) == selected)
         return false;
     const std::shared_ptr<AiActiveTurnSession> turn = m_core._selectedTurn();
     const bool streaming = turn && turn->isStreaming;
-    return m_controller.transcript()._messages.isEmpty() && !streaming;
+    return m_transcript._messages.isEmpty() && !streaming;
 }
 
 void AiAssistantToolsCore::_applyIdleUsageChip()
@@ -365,7 +365,7 @@ void AiAssistantToolsCore::ensureUsageChipFresh()
 {
     _usageChipRefreshTimer.cancel();
     _usageChipRefreshTimer = TimerHandle();
-    TimerHandle &draftNotify = m_controller.toolsSend()._promptDraftNotifyTimer;
+    TimerHandle &draftNotify = m_controller.composer()._promptDraftNotifyTimer;
     draftNotify.cancel();
     draftNotify = TimerHandle();
     if (_shouldZeroUsageChipForUi()) {
@@ -387,39 +387,6 @@ AiContextUsageReport AiAssistantToolsCore::usagePanelFallbackReport()
     if (_shouldZeroUsageChipForUi())
         return ConversationContextHelper::emptyCursorUsageReport(contextTokenBudget());
     return buildContextUsageReport(true);
-}
-
-// ---- Per chat ----------------------------------------------------------------------------
-
-void AiAssistantChat::_stashUsageChipForChat(const QString &chatId)
-{
-    if (chatId.isEmpty())
-        return;
-    AiAssistantToolsCore &tools = m_controller->toolsCore();
-    tools._usageChipSnapshotsByChatId.insert(chatId, tools._usageChipSnapshot);
-    tools._usageReportsByChatId.insert(chatId, tools._usageChipReport);
-}
-
-void AiAssistantChat::_restoreUsageChipForChat(const QString &chatId)
-{
-    AiAssistantToolsCore &tools = m_controller->toolsCore();
-    if (tools._usageChipSnapshotsByChatId.contains(chatId)) {
-        tools._usageChipSnapshot = tools._usageChipSnapshotsByChatId.value(chatId);
-        tools._usageChipReport = tools._usageReportsByChatId.value(chatId);
-        m_controller->core()._notifyUsageChip();
-    } else if (tools._shouldZeroUsageChipForUi()) {
-        tools._applyIdleUsageChip();
-    }
-    tools._scheduleUsageChipRefresh(false);
-}
-
-void AiAssistantChat::_clearUsageChipIfViewingEmptyChat()
-{
-    AiAssistantToolsCore &tools = m_controller->toolsCore();
-    if (!tools._shouldZeroUsageChipForUi())
-        return;
-    tools._applyIdleUsageChip();
-    m_controller->core()._notifyUsageChip();
 }
 
 } // namespace orvane

@@ -3,8 +3,8 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -54,22 +54,22 @@ QCoro::Task<bool> feedbackReplyHadFileChanges(QString content, std::optional<QSt
 
 bool AiAssistantDelivery::shouldShowResponseFeedback(const QString &messageId) const
 {
-    if (!feedbackUserIsSignedIn(m_controller.environment()))
+    if (!feedbackUserIsSignedIn(m_environment))
         return false;
     if (!m_core.canMutateProjectWorkspace())
         return false;
     if (_feedbackLockedMessageIds.contains(messageId) || _feedbackSuppressedMessageIds.contains(messageId))
         return false;
-    if (m_controller.transcript().latestAssistantMessageId() != messageId
+    if (m_transcript.latestAssistantMessageId() != messageId
         || isHiddenDeliveryErrorAssistantMessage(messageId))
         return false;
     if (m_core.isSelectedChatTurnBusy())
         return false;
-    const std::optional<MessageModel> message = m_controller.transcript()._messageById(messageId);
+    const std::optional<MessageModel> message = m_transcript._messageById(messageId);
     if (!message)
         return false;
     // A rating now would rate a half-finished exchange.
-    if (m_controller.toolsSend()._assistantMessageHasUnansweredQuestions(messageId))
+    if (m_controller.questions()._assistantMessageHasUnansweredQuestions(messageId))
         return false;
     if (const std::optional<QString> userMessageId = _userMessageIdBeforeAssistant(messageId);
         userMessageId && _deliveryErrorsByUserMessageId.contains(*userMessageId))
@@ -99,7 +99,7 @@ bool AiAssistantDelivery::_assistantTurnLooksIncompleteForFeedback(const Message
 
 std::optional<QString> AiAssistantDelivery::_userMessageIdBeforeAssistant(const QString &messageId) const
 {
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     const qsizetype index = _indexOfMessageUid(messageId);
     for (qsizetype i = index - 1; index > 0 && i >= 0; --i) {
         if (messages.at(i).role == MessageRole::user)
@@ -134,12 +134,12 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::submitResponseFeedback(
 {
     if (_feedbackLockedMessageIds.contains(messageId))
         co_return kFeedbackAlreadySubmitted;
-    const AiAssistantEnvironment &environment = m_controller.environment();
+    const AiAssistantEnvironment &environment = m_environment;
     if (!feedbackUserIsSignedIn(environment))
         co_return QStringLiteral("Sign in to send feedback.");
     if (!m_core.canMutateProjectWorkspace())
         co_return QStringLiteral("Only the active editor can send feedback.");
-    const std::optional<MessageModel> message = m_controller.transcript()._messageById(messageId);
+    const std::optional<MessageModel> message = m_transcript._messageById(messageId);
     if (!message || message->role != MessageRole::assistant)
         co_return QStringLiteral("Could not find this response.");
 
@@ -149,7 +149,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::submitResponseFeedback(
     request.payload.rating = rating;
     request.payload.comment = comment;
     request.messageId = messageId;
-    request.modelTier = m_core._uiTurn().pendingTurnModelTier.value_or(m_controller.chat()._resolvedFirebaseModelId());
+    request.modelTier = m_core._uiTurn().pendingTurnModelTier.value_or(m_chat._resolvedFirebaseModelId());
     request.projectId = message->projectId;
     request.responseText = message->content;
     request.userMessageId = _userMessageIdBeforeAssistant(messageId).value_or(QString());
@@ -182,7 +182,7 @@ void AiAssistantDelivery::_lockResponseFeedback(const QString &messageId)
 
 void AiAssistantDelivery::_suppressResponseFeedbackAfterUserMessage(const QString &userMessageId)
 {
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    const QList<MessageModel> &messages = m_transcript._messages;
     const qsizetype index = _indexOfMessageUid(userMessageId);
     if (index < 0)
         return;
@@ -204,7 +204,7 @@ void AiAssistantDelivery::_suppressResponseFeedbackAfterUserMessage(const QStrin
 
 bool AiAssistantDelivery::canBuildPlanForMessage(const QString &messageId) const
 {
-    const std::optional<QString> chatId = m_controller.chat().selectedChatId();
+    const std::optional<QString> chatId = m_chat.selectedChatId();
     if (!chatId || chatId->isEmpty())
         return false;
     const QString owner = _planMessageIdsByChatId.value(*chatId);
@@ -213,7 +213,7 @@ bool AiAssistantDelivery::canBuildPlanForMessage(const QString &messageId) const
 
 std::optional<QString> AiAssistantDelivery::lastPlanBodyForSelectedChat() const
 {
-    const std::optional<QString> chatId = m_controller.chat().selectedChatId();
+    const std::optional<QString> chatId = m_chat.selectedChatId();
     if (!chatId || chatId->isEmpty())
         return std::nullopt;
     return feedbackNonBlank(_planBodiesByChatId.value(*chatId));
@@ -228,7 +228,7 @@ std::optional<QString> AiAssistantDelivery::planBodyForMessage(const QString &me
 
 void AiAssistantDelivery::updatePlanBodyForMessage(const QString &newBody, const QString &messageId)
 {
-    const std::optional<QString> chatId = m_controller.chat().selectedChatId();
+    const std::optional<QString> chatId = m_chat.selectedChatId();
     if (!chatId || chatId->isEmpty() || _planMessageIdsByChatId.value(*chatId) != messageId || messageId.isEmpty())
         return;
     const QString trimmed = newBody.trimmed();

@@ -1,10 +1,12 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 
 #include "app/ai/composer/ai_composer_input_guard.h"
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_launch.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
@@ -52,12 +54,12 @@ bool retryIsUserMessage(const std::optional<MessageModel> &message)
 
 // ---- Retry -------------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::retryAssistantResponse(QString userMessageId,
+QCoro::Task<std::optional<QString>> AiAssistantSend::retryAssistantResponse(QString userMessageId,
                                                                                  bool keepAssistantWork,
                                                                                  bool restartSamePrompt)
 {
-    AiAssistantChat &chat = m_controller.chat();
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantChat &chat = m_chat;
+    AiAssistantTranscript &transcript = m_transcript;
     AiAssistantDelivery &delivery = m_controller.delivery();
     if (!chat.hasOpenConversation())
         co_return QStringLiteral("Start a conversation to retry.");
@@ -114,10 +116,10 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::retryAssistantResponse
     co_return std::nullopt;
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_retryBody(TurnScope scope, QString userMessageId, bool keepAssistantWork,
+QCoro::Task<void> AiAssistantSend::_retryBody(TurnScope scope, QString userMessageId, bool keepAssistantWork,
                                                    bool restartSamePrompt, bool interruptedTurn)
 {
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     AiAssistantDelivery &delivery = m_controller.delivery();
     const QString chatId = scope.chatId;
 
@@ -174,15 +176,15 @@ QCoro::Task<void> AiAssistantToolsSend::_retryBody(TurnScope scope, QString user
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return;
     }
-    QCoro::Task<bool> blocking = _failOutgoingTurnIfComposerBlocked(scope, chatId);
+    QCoro::Task<bool> blocking = m_launch._failOutgoingTurnIfComposerBlocked(scope, chatId);
     const bool blocked = co_await std::move(blocking);
     if (blocked || !*alive)
         co_return;
-    _bindLiveComposerConfigForTurn(scope);
+    m_launch._bindLiveComposerConfigForTurn(scope);
     m_core._turn(scope).turnHasAttachments = !attachments.isEmpty();
 
     const QString trimmed = text.trimmed();
-    const QString projectId = m_controller.environment().openProjectId().value_or(QString());
+    const QString projectId = m_environment.openProjectId().value_or(QString());
     if (AiComposerInputGuard::shouldShortCircuitBeforeAgent(!attachments.isEmpty(), false,
                                                             _recentAssistantPlainText(scope), trimmed)) {
         QCoro::Task<void> deliver =
@@ -190,15 +192,15 @@ QCoro::Task<void> AiAssistantToolsSend::_retryBody(TurnScope scope, QString user
         co_await std::move(deliver);
         co_return;
     }
-    QCoro::Task<void> launch = _launchAgentTurn(chatId, plan, projectId, text, attachments);
+    QCoro::Task<void> launch = m_launch._launchAgentTurn(chatId, plan, projectId, text, attachments);
     co_await std::move(launch);
     if (m_core._isUserAbortedTurn(chatId))
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
 }
 
-QCoro::Task<void> AiAssistantToolsSend::_removePriorAssistantMessagesForRetry(QString userMessageId)
+QCoro::Task<void> AiAssistantSend::_removePriorAssistantMessagesForRetry(QString userMessageId)
 {
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     const QStringList ids = AiAssistantDeliveryHelper::assistantMessageIdsForRetry(transcript._messages, userMessageId);
     for (const QString &id : ids) {
         QCoro::Task<std::optional<QString>> deleting = transcript.deleteSingleChatMessage(id);
@@ -210,12 +212,12 @@ QCoro::Task<void> AiAssistantToolsSend::_removePriorAssistantMessagesForRetry(QS
 
 // ---- Restarting a prompt the app stopped while sending ------------------------------------------
 
-QCoro::Task<void> AiAssistantToolsSend::_waitForSelectedTranscriptLoad()
+QCoro::Task<void> AiAssistantSend::_waitForSelectedTranscriptLoad()
 {
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     const qint64 startedAt = Clock::instance().nowMs();
     const auto loading = [&transcript, this] {
-        const QString selected = m_controller.chat().selectedChatId().value_or(QString());
+        const QString selected = m_chat.selectedChatId().value_or(QString());
         return transcript.isSelectedChatRestorePending() || transcript._transcriptRestoring
                || transcript._transcriptHydrating || transcript._storeImportInFlightChatIds.contains(selected);
     };
@@ -226,12 +228,12 @@ QCoro::Task<void> AiAssistantToolsSend::_waitForSelectedTranscriptLoad()
     }
 }
 
-QCoro::Task<void> AiAssistantToolsSend::retryUnfinishedOutgoing(AiUnfinishedOutgoing record)
+QCoro::Task<void> AiAssistantSend::retryUnfinishedOutgoing(AiUnfinishedOutgoing record)
 {
     if (!m_core.canMutateProjectWorkspace())
         co_return;
-    AiAssistantChat &chat = m_controller.chat();
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantChat &chat = m_chat;
+    AiAssistantTranscript &transcript = m_transcript;
     const std::optional<QString> selected = chat.selectedChatId();
     if (selected && *selected != record.chatId)
         m_controller.selectChat(record.chatId);
@@ -255,14 +257,14 @@ QCoro::Task<void> AiAssistantToolsSend::retryUnfinishedOutgoing(AiUnfinishedOutg
     }
 
     const auto clearIfStillRecorded = [this, &record] {
-        AiUnfinishedOutgoingStore records(m_controller.chat().storage());
+        AiUnfinishedOutgoingStore records(m_chat.storage());
         if (records.peek() == record)
             records.clear();
     };
     if (!stored) {
-        _promptText = record.prompt;
-        _pendingAttachments = record.attachments;
-        _invalidatePendingAttachmentsView();
+        m_composer._promptText = record.prompt;
+        m_composer._pendingAttachments = record.attachments;
+        m_composer._invalidatePendingAttachmentsView();
         clearIfStillRecorded();
         m_core._notifyUi();
         co_return;
@@ -276,9 +278,9 @@ QCoro::Task<void> AiAssistantToolsSend::retryUnfinishedOutgoing(AiUnfinishedOutg
 
 // ---- Editing and resending ------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::resendEditedUserMessage(QString text, QString userMessageId)
+QCoro::Task<std::optional<QString>> AiAssistantSend::resendEditedUserMessage(QString text, QString userMessageId)
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return QStringLiteral("Enter a message to send.");
@@ -290,7 +292,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::resendEditedUserMessag
         co_return kRetryWaitForResponse;
     if (!m_controller.delivery().canDeleteUserMessage(userMessageId))
         co_return QStringLiteral("This message cannot be edited.");
-    const std::optional<MessageModel> message = m_controller.transcript()._messageById(userMessageId);
+    const std::optional<MessageModel> message = m_transcript._messageById(userMessageId);
     if (!retryIsUserMessage(message))
         co_return QStringLiteral("Could not find this message.");
     const QString chatId = chat.selectedChatId().value_or(QString());
@@ -302,20 +304,20 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::resendEditedUserMessag
         chat._editingQueuedPromptChatId.reset();
         chat._draftBeforeQueuedPromptEdit.reset();
     }
-    _cancelUserMessageEdit(false);
+    m_composer._cancelUserMessageEdit(false);
     if (!message->attachments.isEmpty()) {
         QCoro::Task<QList<ChatPendingAttachmentModel>> rebuilding =
             _pendingAttachmentsFromMessageAttachments(message->attachments);
-        _pendingAttachments = co_await std::move(rebuilding);
-        _invalidatePendingAttachmentsView();
+        m_composer._pendingAttachments = co_await std::move(rebuilding);
+        m_composer._invalidatePendingAttachmentsView();
     }
-    _editingUserMessageId = userMessageId;
-    _editingUserMessageChatId = chatId;
+    m_composer._editingUserMessageId = userMessageId;
+    m_composer._editingUserMessageChatId = chatId;
     QCoro::Task<std::optional<QString>> commit = _commitUserMessageEditAndSend(trimmed);
     co_return co_await std::move(commit);
 }
 
-QCoro::Task<QList<ChatPendingAttachmentModel>> AiAssistantToolsSend::_pendingAttachmentsFromMessageAttachments(
+QCoro::Task<QList<ChatPendingAttachmentModel>> AiAssistantSend::_pendingAttachmentsFromMessageAttachments(
     QList<MessageAttachmentModel> attachments)
 {
     QList<ChatPendingAttachmentModel> rebuilt;
@@ -328,12 +330,12 @@ QCoro::Task<QList<ChatPendingAttachmentModel>> AiAssistantToolsSend::_pendingAtt
     co_return rebuilt;
 }
 
-QCoro::Task<std::optional<ChatPendingAttachmentModel>> AiAssistantToolsSend::_pendingAttachmentFromMessageAttachment(
+QCoro::Task<std::optional<ChatPendingAttachmentModel>> AiAssistantSend::_pendingAttachmentFromMessageAttachment(
     MessageAttachmentModel attachment)
 {
     if (attachment.storagePath.isEmpty())
         co_return std::nullopt;
-    std::optional<QByteArray> bytes = _cachedAttachmentBytes(attachment.storagePath);
+    std::optional<QByteArray> bytes = m_launch._cachedAttachmentBytes(attachment.storagePath);
     if (!bytes) {
         QCoro::Task<std::optional<QByteArray>> download = CRUDFirebaseStorage::instance().downloadBytes(attachment.storagePath);
         bytes = co_await std::move(download);
@@ -370,9 +372,9 @@ QCoro::Task<std::optional<ChatPendingAttachmentModel>> AiAssistantToolsSend::_pe
 
 // ---- Deleting a failed turn --------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::deleteFailedUserMessage(QString messageId)
+QCoro::Task<std::optional<QString>> AiAssistantSend::deleteFailedUserMessage(QString messageId)
 {
-    if (!m_controller.chat().hasOpenConversation())
+    if (!m_chat.hasOpenConversation())
         co_return QStringLiteral("Start a conversation to remove messages.");
     if (!m_core.canMutateProjectWorkspace())
         co_return kRetryViewOnly;
@@ -380,10 +382,10 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::deleteFailedUserMessag
         co_return kRetryWaitForResponse;
     if (!m_controller.delivery().canDeleteUserMessage(messageId))
         co_return QStringLiteral("This message cannot be removed.");
-    if (_editingUserMessageId == messageId)
-        _cancelUserMessageEdit(false);
+    if (m_composer._editingUserMessageId == messageId)
+        m_composer._cancelUserMessageEdit(false);
 
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     QStringList ids = AiAssistantDeliveryHelper::failedTurnMessageIdsForDeletion(transcript._messages, messageId);
     // Replies first, newest first, the message last: a delete that fails
     // part way never leaves replies without the message they answer.

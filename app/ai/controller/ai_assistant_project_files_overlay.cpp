@@ -1,9 +1,8 @@
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/ai/markup/ai_response_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -15,7 +14,7 @@ namespace orvane {
 // edits made of a file; the overlay entry of the path is dropped so that the
 // list's text is the one read.
 
-void AiAssistantToolsSend::updateFileContentLocal(const QString &content, const QString &path, bool invalidateContext,
+void AiAssistantProjectFiles::updateFileContentLocal(const QString &content, const QString &path, bool invalidateContext,
                                                   bool notify)
 {
     if (path.isEmpty())
@@ -28,15 +27,15 @@ void AiAssistantToolsSend::updateFileContentLocal(const QString &content, const 
         m_core._notifyUi();
 }
 
-void AiAssistantToolsSend::_upsertInMemoryFile(const QString &content, const QString &path, bool invalidateContext)
+void AiAssistantProjectFiles::_upsertInMemoryFile(const QString &content, const QString &path, bool invalidateContext)
 {
-    AiAssistantToolsCore &tools = m_controller.toolsCore();
+    AiAssistantToolsCore &tools = m_toolsCore;
     tools._contextCaches.contextWindow.reset();
     tools._contextCaches.contextWindowKey = 0;
     const std::optional<FileModel> existing = _findFileByPath(path);
     FileModel model;
     model.uid = existing ? existing->uid : AiResponseHelper::fileDocIdFromPath(path);
-    model.projectId = m_controller.environment().openProjectId().value_or(QString());
+    model.projectId = m_environment.openProjectId().value_or(QString());
     model.path = path;
     model.content = content;
     model.language = existing ? existing->language : AiResponseHelper::_languageFromPath(path);
@@ -60,7 +59,7 @@ void AiAssistantToolsSend::_upsertInMemoryFile(const QString &content, const QSt
         tools._invalidateContextCaches();
 }
 
-void AiAssistantToolsSend::registerNewFileLocal(const QString &content, const QString &path)
+void AiAssistantProjectFiles::registerNewFileLocal(const QString &content, const QString &path)
 {
     if (path.isEmpty())
         return;
@@ -68,14 +67,14 @@ void AiAssistantToolsSend::registerNewFileLocal(const QString &content, const QS
     m_core._notifyUi();
 }
 
-void AiAssistantToolsSend::_resetStreamBaselinesForTurn(const TurnScope &scope)
+void AiAssistantProjectFiles::_resetStreamBaselinesForTurn(const TurnScope &scope)
 {
     QMap<QString, QString> baselines = _fileContentOverlay;
     baselines.removeIf([](const auto &entry) { return AiProtectedPathsHelper::isProtectedFromAi(entry.key()); });
     m_core._turn(scope).resetStreamBaselines(std::move(baselines));
 }
 
-void AiAssistantToolsSend::renameFileLocal(const QString &newPath, const QString &previousPath)
+void AiAssistantProjectFiles::renameFileLocal(const QString &newPath, const QString &previousPath)
 {
     if (newPath.isEmpty() || previousPath.isEmpty() || newPath == previousPath)
         return;
@@ -96,8 +95,23 @@ void AiAssistantToolsSend::renameFileLocal(const QString &newPath, const QString
     // entry dropped above.
     if (!moved && !text.isEmpty())
         _upsertInMemoryFile(text, newPath, false);
-    m_controller.toolsCore()._invalidateContextCaches();
+    m_toolsCore._invalidateContextCaches();
     m_core._notifyUi();
+}
+
+bool AiAssistantProjectFiles::holdAgentText(const QString &path, const QString &content)
+{
+    const auto held = _fileContentOverlay.constFind(path);
+    if (held != _fileContentOverlay.constEnd() && *held == content)
+        return false;
+    _fileContentOverlay.insert(path, content);
+    return true;
+}
+
+void AiAssistantProjectFiles::restoreParkedFiles(const QList<FileModel> &files, const QMap<QString, QString> &overlay)
+{
+    _files = files;
+    _fileContentOverlay = overlay;
 }
 
 } // namespace orvane

@@ -1,10 +1,12 @@
+#include "app/ai/controller/ai_assistant_composer.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_ide_port.h"
@@ -77,7 +79,7 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
         co_return AiContextPlan{};
 
     if (contextPrepModePinsProject(_effectiveAgentModeForTurn(scope))) {
-        const QString projectId = contextPrepTrimmed(m_controller.environment().openProjectId());
+        const QString projectId = contextPrepTrimmed(m_environment.openProjectId());
         const QString root = contextPrepTrimmed(m_core._composerProjectRoot());
         if (!projectId.isEmpty() && !root.isEmpty()) {
             // A chat's later turns keep the project its first turn was pinned to.
@@ -91,7 +93,7 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
 
     _contextCaches.raiseRevision();
     _invalidateContextCaches();
-    ConversationContextHelper::instance().bindModelId(m_controller.chat()._selectedModelId);
+    ConversationContextHelper::instance().bindModelId(m_chat._selectedModelId);
     AiActiveTurnSession &turn = m_core._turn(scope);
     turn.activeTurnPlan.reset();
     turn.activeReferenceLookup.reset();
@@ -103,7 +105,7 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
     if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return AiContextPlan{};
 
-    if (m_controller.toolsSend()._restartSamePrompt) {
+    if (m_controller.send()._restartSamePrompt) {
         // A restart of the same prompt was compacted and looked up already.
         _showOutgoingPrepStatus(scope, kPrepStartingTurn);
         m_core._notifyUi();
@@ -150,7 +152,7 @@ QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(Tu
 {
     std::optional<QString> chatId = m_core._resolvedBoundChatId(scope);
     if (!chatId || chatId->isEmpty())
-        chatId = m_controller.chat()._selectedChatId;
+        chatId = m_chat._selectedChatId;
     QCoro::Task<void> reconfigure = AiContextAfterReply::run(m_core._turn(scope), _contextCaches, m_afterReplySteps,
                                                              chatId.value_or(QString()), m_alive);
     co_await std::move(reconfigure);
@@ -158,7 +160,7 @@ QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(Tu
 
 QCoro::Task<void> AiAssistantToolsCore::_initFirebaseForComposer(TurnScope scope)
 {
-    m_core._turn(scope).firebaseModelId = m_controller.chat()._resolvedFirebaseModelId();
+    m_core._turn(scope).firebaseModelId = m_chat._resolvedFirebaseModelId();
     co_return;
 }
 
@@ -204,7 +206,7 @@ QString AiAssistantToolsCore::_agentCwdForChat(const QString &chatId, const QStr
 
 QStringList AiAssistantToolsCore::_composerContextChipPaths() const
 {
-    return AiTurnContextSources::chipPaths(m_controller.toolsSend()._composerContextChips);
+    return AiTurnContextSources::chipPaths(m_controller.composer()._composerContextChips);
 }
 
 QString AiAssistantToolsCore::_buildContextualUserMessage(const QString &text)
@@ -219,17 +221,17 @@ QCoro::Task<QList<AiChatContent>> AiAssistantToolsCore::_buildContents(AiContext
 
 AiIdePromptContext AiAssistantToolsCore::_ideContextForPrompt() const
 {
-    return AiTurnContextSources::ideContext(m_controller.environment().ide());
+    return AiTurnContextSources::ideContext(m_environment.ide());
 }
 
 QStringList AiAssistantToolsCore::_editedFilePathsForChat(const QString &chatId) const
 {
-    return m_controller.toolsSend()._conversationEditedPaths.value(chatId);
+    return m_controller.editedFiles()._conversationEditedPaths.value(chatId);
 }
 
 QStringList AiAssistantToolsCore::_conversationTextsForRelevance(const TurnScope &scope) const
 {
-    const QList<MessageModel> messages = m_controller.transcript()._agentContextMessages(scope);
+    const QList<MessageModel> messages = m_transcript._agentContextMessages(scope);
     QStringList texts;
     for (qsizetype i = std::max<qsizetype>(0, messages.size() - kRelevanceMessageCount); i < messages.size(); ++i)
         texts.append(messages.at(i).content);
@@ -246,10 +248,10 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     if (_agentModeByChatId.contains(chatId))
         sticky = _agentModeByChatId.value(chatId);
     const bool hasAttachments =
-        m_core._turn(scope).turnHasAttachments || !m_controller.toolsSend()._pendingAttachments.isEmpty();
+        m_core._turn(scope).turnHasAttachments || !m_controller.composer()._pendingAttachments.isEmpty();
     _showOutgoingPrepStatus(scope, kPrepRoutingMode);
-    QCoro::Task<AiTurnModeRouteOutcome> routing = m_controller.environment().contextWork().routeMode(
-        m_controller.chat()._agentMode, hasAttachments, sticky, prompt);
+    QCoro::Task<AiTurnModeRouteOutcome> routing = m_environment.contextWork().routeMode(
+        m_chat._agentMode, hasAttachments, sticky, prompt);
     const AiTurnModeRouteOutcome outcome = co_await std::move(routing);
     if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return;
@@ -259,7 +261,7 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     m_core._turn(scope).effectiveAgentModeForTurn = routed;
     _agentModeByChatId.insert(chatId, routed);
     if (routed != previous && routed != AiAgentMode::auto_) {
-        AiAssistantChat &chat = m_controller.chat();
+        AiAssistantChat &chat = m_chat;
         chat._showEffectiveModeNotice(chat._agentMode == AiAgentMode::auto_, previous, routed);
     }
     log(QStringLiteral("AiTurnModeRouter: ") + outcome.route.toString());
@@ -268,7 +270,7 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
 
 QString AiAssistantToolsCore::_referenceLookupRoot() const
 {
-    const QString indexRoot = contextPrepTrimmed(m_controller.environment().codebaseIndexRoot());
+    const QString indexRoot = contextPrepTrimmed(m_environment.codebaseIndexRoot());
     if (!indexRoot.isEmpty())
         return indexRoot;
     return contextPrepTrimmed(m_core._composerProjectRoot());
@@ -288,10 +290,10 @@ QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(T
     if (!AiReferenceLookupHelper::shouldRunForMessage(request.chipPaths, request.editedPaths,
                                                       _conversationTextsForRelevance(scope), prompt))
         co_return;
-    request.projectFolders = m_controller.environment().dashboardProjectFolders();
+    request.projectFolders = m_environment.dashboardProjectFolders();
     request.message = prompt;
     QCoro::Task<AiReferenceLookupResult> scan =
-        m_controller.environment().contextWork().scanReferences(std::move(request));
+        m_environment.contextWork().scanReferences(std::move(request));
     const AiReferenceLookupResult result = co_await std::move(scan);
     // The preparation stops waiting after 12 s; a result that comes later
     // still belongs to its turn, but never to the next one.
@@ -307,7 +309,7 @@ void AiAssistantToolsCore::_invalidateContextCaches()
 {
     _contextCaches.drop(m_core._turn(TurnScope::unbound()).isStreaming);
     // A hydrating transcript refreshes the chip once it is painted.
-    if (!m_controller.transcript()._transcriptHydrating)
+    if (!m_transcript._transcriptHydrating)
         _scheduleUsageChipRefresh(false);
 }
 
@@ -322,7 +324,7 @@ qint64 AiAssistantToolsCore::estimateOutgoingContextTokens(const QString &prompt
 qint64 AiAssistantToolsCore::_assumedOutputContextTokens(qint64 inputTokens) const
 {
     return AiOutgoingContextEstimate::assumedOutputTokens(
-        inputTokens, m_controller.environment().billingSettings().assumedOutputRatioPercent);
+        inputTokens, m_environment.billingSettings().assumedOutputRatioPercent);
 }
 
 } // namespace orvane

@@ -1,9 +1,10 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/sessions/ai_chat_open_tabs_restore_helper.h"
@@ -22,11 +23,11 @@ void AiAssistantChat::_parkForegroundIfNeeded(const std::optional<QString> &proj
         return;
     _persistOpenDraftSessions();
     const AiAssistantTranscript &transcript = m_controller->transcript();
-    AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantComposer &composer = m_controller->composer();
     // The composer is the selected chat's draft: it stays with that chat
     // instead of following the user into the next project.
-    send._persistLiveComposerDraftToSelectedChat();
-    send._clearLiveComposerDraft();
+    composer._persistLiveComposerDraftToSelectedChat();
+    composer._clearLiveComposerDraft();
     AiParkedProjectSession parked;
     parked.chatSessions = _chats;
     parked.selectedChatId = _selectedChatId.value_or(QString());
@@ -37,8 +38,9 @@ void AiAssistantChat::_parkForegroundIfNeeded(const std::optional<QString> &proj
     parked.messages = transcript._messages;
     parked.restoredMessages = transcript._restoredMessages;
     parked.messageMaps = transcript._storeMessageDocs;
-    parked.files = send._files;
-    parked.fileOverlay = send._fileContentOverlay;
+    const AiAssistantProjectFiles &files = m_controller->projectFiles();
+    parked.files = files.files();
+    parked.fileOverlay = files.fileContentOverlay();
     parked.composerMode = _agentMode;
     parked.effectiveMode = m_controller->toolsCore()._turnAgentMode;
     parked.filesLoading = _isLoadingProjectFiles;
@@ -56,12 +58,12 @@ bool AiAssistantChat::_restoreParkedForeground(const QString &projectId)
     _parkedProjects.erase(found);
 
     AiAssistantTranscript &transcript = m_controller->transcript();
-    AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantComposer &composer = m_controller->composer();
     _chats = parked.chatSessions;
     _selectedChatId = parked.selectedChatId.isEmpty() ? std::nullopt : std::optional<QString>(parked.selectedChatId);
     // The composer comes back with the chat it was written for.
-    if (_selectedChatId && !send._composerDrafts.load(*_selectedChatId).isEmpty())
-        send._applyComposerDraftForChat(*_selectedChatId);
+    if (_selectedChatId && !composer._composerDrafts.load(*_selectedChatId).isEmpty())
+        composer._applyComposerDraftForChat(*_selectedChatId);
     _openChatTabIds = parked.openChatTabs;
     _persistedOpenChatTabIds = parked.persistedOpenTabs;
     _allTabsClosed = parked.allTabsClosed;
@@ -70,9 +72,9 @@ bool AiAssistantChat::_restoreParkedForeground(const QString &projectId)
     transcript._restoredMessages = parked.restoredMessages;
     transcript._storeMessageDocs = parked.messageMaps;
     // A file load of the project being left must not land on this one.
-    send._resetProjectFiles();
-    send._files = parked.files;
-    send._fileContentOverlay = parked.fileOverlay;
+    AiAssistantProjectFiles &files = m_controller->projectFiles();
+    files._resetProjectFiles();
+    files.restoreParkedFiles(parked.files, parked.fileOverlay);
     _agentMode = parked.composerMode;
     m_controller->toolsCore()._turnAgentMode = parked.effectiveMode;
     _isLoadingProjectFiles = parked.filesLoading;
@@ -84,7 +86,7 @@ bool AiAssistantChat::_restoreParkedForeground(const QString &projectId)
     core._notifyUi();
     // What changed while the project was parked comes in over what was kept.
     _loadChats();
-    send._loadFiles();
+    m_controller->projectFiles()._loadFiles();
     if (AiChatOpenTabsRestoreHelper::shouldLoadMessagesForChat(_selectedChatId, _openChatTabIds))
         transcript._loadMessagesForSelectedChat();
     if (core._chatsPath().isEmpty()) {
@@ -134,7 +136,7 @@ void AiAssistantChat::detachForegroundKeepBackgroundTurns()
 void AiAssistantChat::_clearForegroundChatsAndFiles()
 {
     // A file reload still under way belongs to the project being left.
-    m_controller->toolsSend()._resetProjectFiles();
+    m_controller->projectFiles()._resetProjectFiles();
     m_controller->transcript()._resetMessagePagination();
     _chats = {};
     _draftChatIds.clear();

@@ -20,7 +20,7 @@ QList<AiConversationTurn> AiAssistantToolsCore::_conversationTurnsFromContextWin
 {
     std::optional<QString> chatId = m_core._resolvedBoundChatId(scope);
     if (!chatId || chatId->isEmpty())
-        chatId = m_controller.chat()._selectedChatId;
+        chatId = m_chat._selectedChatId;
     const bool chatKnown = chatId && !chatId->isEmpty();
     QList<MessageModel> messages = contextWindow().messages;
     if (maxMessages && *maxMessages < messages.size())

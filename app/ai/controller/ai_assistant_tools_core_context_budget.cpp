@@ -2,9 +2,9 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/composer/ai_context_budget_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_model_catalog.h"
@@ -52,39 +52,39 @@ qint64 AiAssistantToolsCore::_accountStoredContextBudget() const
 {
     if (_contextBudgetTierId.trimmed().isEmpty())
         return 0;
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     return AiModelCatalog::contextBudgetForTierId(chat._autoModel, chat._selectedModelId, _contextBudgetTierId)
         .value_or(0);
 }
 
 qint64 AiAssistantToolsCore::contextTokenBudget() const
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     return AiModelCatalog::effectiveContextBudget(chat._autoModel, chat._maxMode, chat._selectedModelId,
                                                   _accountStoredContextBudget());
 }
 
 QList<qint64> AiAssistantToolsCore::contextBudgetPresets() const
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     return AiModelCatalog::contextBudgetPresetsFor(chat._autoModel, chat._selectedModelId);
 }
 
 bool AiAssistantToolsCore::canConfigureContextBudget() const
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     return AiModelCatalog::canConfigureContextBudget(chat._autoModel, chat._selectedModelId);
 }
 
 std::optional<QString> AiAssistantToolsCore::selectedContextBudgetTierId() const
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     return AiModelCatalog::contextBudgetTierIdFor(chat._autoModel, contextTokenBudget(), chat._selectedModelId);
 }
 
 qint64 AiAssistantToolsCore::_defaultContextBudgetForCurrentModel() const
 {
-    const AiAssistantChat &chat = m_controller.chat();
+    const AiAssistantChat &chat = m_chat;
     return AiModelCatalog::defaultContextBudgetFor(chat._autoModel, chat._selectedModelId);
 }
 
@@ -92,7 +92,7 @@ qint64 AiAssistantToolsCore::_defaultContextBudgetForCurrentModel() const
 
 void AiAssistantToolsCore::setContextBudgetTier(const QString &tierId)
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     const std::optional<qint64> budget =
         AiModelCatalog::contextBudgetForTierId(chat._autoModel, chat._selectedModelId, tierId);
     if (!budget)
@@ -115,7 +115,7 @@ void AiAssistantToolsCore::setContextBudgetTier(const QString &tierId)
 
 QCoro::Task<void> AiAssistantToolsCore::setContextTokenBudget(qint64 tokens)
 {
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     const QList<qint64> presets = contextBudgetPresets();
     if (!canConfigureContextBudget() || presets.isEmpty())
         co_return;
@@ -166,7 +166,7 @@ QCoro::Task<void> AiAssistantToolsCore::_stampSelectedChatContextBudget(qint64 t
     // A viewer's budget is their own composer setting; the chat is not theirs to change.
     if (!m_core.canMutateProjectWorkspace())
         co_return;
-    const std::optional<ChatSessionModel> chat = m_controller.chat().selectedChat();
+    const std::optional<ChatSessionModel> chat = m_chat.selectedChat();
     if (!chat || chat->contextTokenBudget == tokens)
         co_return;
     ChatSessionModelChanges changes;
@@ -178,7 +178,7 @@ QCoro::Task<void> AiAssistantToolsCore::_stampSelectedChatContextBudget(qint64 t
 
 QCoro::Task<void> AiAssistantToolsCore::_saveChatContextFields(ChatSessionModel chat)
 {
-    AiAssistantChat &chats = m_controller.chat();
+    AiAssistantChat &chats = m_chat;
     if (!chats.isDraftChat(chat.uid)) {
         QCoro::Task<void> update = chats._updateChatSession(std::move(chat));
         co_await std::move(update);
@@ -211,7 +211,7 @@ void AiAssistantToolsCore::_maybeMigrateContextBudgetTierFromChat(const ChatSess
 {
     if (!_contextBudgetTierId.trimmed().isEmpty() || chat.contextTokenBudget <= 0)
         return;
-    AiAssistantChat &chats = m_controller.chat();
+    AiAssistantChat &chats = m_chat;
     const std::optional<QString> tier =
         AiModelCatalog::contextBudgetTierIdFor(chats._autoModel, chat.contextTokenBudget, chats._selectedModelId);
     if (!tier)
@@ -223,7 +223,7 @@ void AiAssistantToolsCore::_maybeMigrateContextBudgetTierFromChat(const ChatSess
 
 ChatSessionModel AiAssistantToolsCore::_preserveNewerLocalContextBudget(const ChatSessionModel &incoming) const
 {
-    const std::optional<ChatSessionModel> local = m_controller.chat()._findChatSession(incoming.uid);
+    const std::optional<ChatSessionModel> local = m_chat._findChatSession(incoming.uid);
     if (!local || local->contextTokenBudget == incoming.contextTokenBudget || local->updatedAt < incoming.updatedAt)
         return incoming;
     ChatSessionModel kept = incoming;
@@ -241,8 +241,8 @@ QSet<QString> AiAssistantToolsCore::_manualContextExclusions(const std::optional
     if (!target || target->excludedFromContextMessageIds.isEmpty())
         return {};
     const QList<MessageModel> list =
-        messages ? *messages : m_controller.transcript()._agentContextMessages(TurnScope::unbound());
-    const QString &prompt = m_controller.toolsSend()._promptText;
+        messages ? *messages : m_transcript._agentContextMessages(TurnScope::unbound());
+    const QString &prompt = m_controller.composer()._promptText;
     const QSet<QString> excluded(target->excludedFromContextMessageIds.cbegin(),
                                  target->excludedFromContextMessageIds.cend());
     const qint64 overhead = _estimateWorkspaceContextTokens(target->uid, prompt);
@@ -259,7 +259,7 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
     // exclusions nor the summary the sync would clear.
     if (!*alive || !m_core.canMutateProjectWorkspace())
         co_return;
-    AiAssistantChat &chats = m_controller.chat();
+    AiAssistantChat &chats = m_chat;
     const TurnScope unbound = TurnScope::unbound();
     const std::optional<QString> boundId = m_core._resolvedBoundChatId(unbound);
     const QString id = chatId.value_or(boundId.value_or(chats._selectedChatId.value_or(QString())));
@@ -277,8 +277,8 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
     if (messagesOwner != chat->uid)
         co_return;
 
-    const QList<MessageModel> messages = m_controller.transcript()._agentContextMessages(unbound);
-    const QString prompt = m_controller.toolsSend()._promptText;
+    const QList<MessageModel> messages = m_transcript._agentContextMessages(unbound);
+    const QString prompt = m_controller.composer()._promptText;
     const QSet<QString> manual = _manualContextExclusions(chat, messages);
     const ConversationContextWindow window = ConversationContextHelper::instance().compute(
         _conversationSummaryContextTokens(chat), manual, messages, prompt, contextTokenBudget(),
@@ -324,7 +324,7 @@ QCoro::Task<void> AiAssistantToolsCore::toggleMessageInContext(QString messageId
 {
     if (messageId.isEmpty() || !m_core.canMutateProjectWorkspace())
         co_return;
-    const std::optional<ChatSessionModel> chat = m_controller.chat().selectedChat();
+    const std::optional<ChatSessionModel> chat = m_chat.selectedChat();
     if (!chat)
         co_return;
     QStringList excluded = chat->excludedFromContextMessageIds;
@@ -348,7 +348,7 @@ QCoro::Task<void> AiAssistantToolsCore::clearContextExclusions()
 {
     if (!m_core.canMutateProjectWorkspace())
         co_return;
-    const std::optional<ChatSessionModel> chat = m_controller.chat().selectedChat();
+    const std::optional<ChatSessionModel> chat = m_chat.selectedChat();
     if (!chat)
         co_return;
     _invalidateContextCaches();
@@ -363,7 +363,7 @@ QCoro::Task<void> AiAssistantToolsCore::clearContextExclusions()
 
 bool AiAssistantToolsCore::isMessageExcludedFromContext(const QString &messageId) const
 {
-    const std::optional<ChatSessionModel> chat = m_controller.chat().selectedChat();
+    const std::optional<ChatSessionModel> chat = m_chat.selectedChat();
     return chat && chat->excludedFromContextMessageIds.contains(messageId);
 }
 
@@ -436,7 +436,7 @@ QCoro::Task<bool> AiAssistantToolsCore::finalizeContextBudgetForCursorSend(QStri
 
 QCoro::Task<void> AiAssistantToolsCore::_persistContextUsageForChat(QString chatId)
 {
-    AiAssistantChat &chats = m_controller.chat();
+    AiAssistantChat &chats = m_chat;
     const std::optional<AiCursorUsage> usage =
         _cursorUsageByChatId.contains(chatId) ? std::optional<AiCursorUsage>(_cursorUsageByChatId.value(chatId))
                                               : std::nullopt;
@@ -488,7 +488,7 @@ void AiAssistantToolsCore::_calibrateContextEstimateFromCursorUsage(const AiCurs
     if (estimate <= 0)
         return;
     AiTokenCalibration &calibration = _tokenCalibration ? *_tokenCalibration : AiTokenCalibration::instance();
-    calibration.recordSample(actual, estimate, m_controller.chat()._selectedModelId);
+    calibration.recordSample(actual, estimate, m_chat._selectedModelId);
     _invalidateContextCaches();
 }
 

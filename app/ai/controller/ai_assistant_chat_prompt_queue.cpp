@@ -1,9 +1,10 @@
 #include "app/ai/composer/ai_prompt_queue_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -89,7 +90,7 @@ bool AiAssistantChat::_isEditingQueuedPromptForChat(const QString &chatId) const
 
 bool AiAssistantChat::_isComposerPromptEditForChat(const QString &chatId) const
 {
-    return _isEditingQueuedPromptForChat(chatId) || m_controller->toolsSend()._isEditingUserMessageForChat(chatId);
+    return _isEditingQueuedPromptForChat(chatId) || m_controller->composer()._isEditingUserMessageForChat(chatId);
 }
 
 // ---- Store and mirror -------------------------------------------------------------------------
@@ -260,22 +261,22 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
         removeQueuedPrompt(itemId);
         return;
     }
-    AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantComposer &composer = m_controller->composer();
     if (_isEditingQueuedPromptForChat(chatId) && _editingQueuedPromptId == itemId) {
-        send._requestComposerFocus();
+        composer._requestComposerFocus();
         return;
     }
-    if (send._isEditingUserMessageForChat(chatId))
-        send._cancelUserMessageEdit(false);
+    if (composer._isEditingUserMessageForChat(chatId))
+        composer._cancelUserMessageEdit(false);
     if (_isEditingQueuedPromptForChat(chatId))
         _cancelQueuedPromptEdit(false, false);
 
-    _draftBeforeQueuedPromptEdit = send._snapshotLiveComposerDraft();
+    _draftBeforeQueuedPromptEdit = composer._snapshotLiveComposerDraft();
     _editingQueuedPromptId = itemId;
     _editingQueuedPromptChatId = chatId;
-    send._composerContextChips.clear();
-    send._composerContextChipsView.reset();
-    send._restoreComposerFromDraft(item.attachments, item.text.trimmed());
+    composer._composerContextChips.clear();
+    composer._composerContextChipsView.reset();
+    composer._restoreComposerFromDraft(item.attachments, item.text.trimmed());
     m_controller->core()._notifyUi();
 }
 
@@ -288,7 +289,7 @@ void AiAssistantChat::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
     _editingQueuedPromptId.reset();
     _editingQueuedPromptChatId.reset();
     if (!chatId.isEmpty())
-        m_controller->toolsSend()._applyReturnedComposerDraft(chatId, draft);
+        m_controller->composer()._applyReturnedComposerDraft(chatId, draft);
     if (notify)
         m_controller->core()._notifyUi();
     if (resumeQueue && !chatId.isEmpty())
@@ -297,11 +298,11 @@ void AiAssistantChat::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
 
 void AiAssistantChat::cancelComposerPromptEdit()
 {
-    AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantComposer &composer = m_controller->composer();
     if (_editingQueuedPromptId)
         _cancelQueuedPromptEdit(true, true);
-    else if (send._editingUserMessageId)
-        send._cancelUserMessageEdit(true);
+    else if (composer._editingUserMessageId)
+        composer._cancelUserMessageEdit(true);
 }
 
 QCoro::Task<std::optional<QString>> AiAssistantChat::_commitQueuedPromptEditFromComposer(QString text)
@@ -310,9 +311,9 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_commitQueuedPromptEditFrom
     if (!_editingQueuedPromptId || chatId.isEmpty())
         co_return std::nullopt;
     const QString itemId = *_editingQueuedPromptId;
-    AiAssistantToolsSend &send = m_controller->toolsSend();
-    const QString newText = send.composeOutgoingUserMessage(text.trimmed());
-    const QList<ChatPendingAttachmentModel> newAttachments = send._pendingAttachments;
+    AiAssistantComposer &composer = m_controller->composer();
+    const QString newText = composer.composeOutgoingUserMessage(text.trimmed());
+    const QList<ChatPendingAttachmentModel> newAttachments = composer._pendingAttachments;
     _editingQueuedPromptId.reset();
     _editingQueuedPromptChatId.reset();
     _draftBeforeQueuedPromptEdit.reset();
@@ -329,7 +330,7 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_commitQueuedPromptEditFrom
             _promptQueues.erase(chatId);
     }
     _clearLiveComposerDraft();
-    send._composerDrafts.clear(chatId);
+    composer._composerDrafts.clear(chatId);
     _markPromptQueuesChanged();
     m_controller->core()._notifyUi();
     // The edit has ended: a run the machine started meanwhile is followed.
@@ -344,11 +345,12 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
     if (!_selectedChatId || _selectedChatId->isEmpty())
         co_return QStringLiteral("Start a conversation to send a message.");
     const QString chatId = *_selectedChatId;
-    AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantSend &send = m_controller->send();
+    AiAssistantComposer &composer = m_controller->composer();
     AiAssistantCore &core = m_controller->core();
 
     if (_editingQueuedPromptId == itemId) {
-        QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditFromComposer(send._promptText);
+        QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditFromComposer(composer._promptText);
         std::optional<QString> refused = co_await std::move(commit);
         if (refused)
             co_return refused;
@@ -386,17 +388,17 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
         co_return kQueuedPromptNotFound;
     const AiPromptQueueItem item = _promptQueues[chatId].at(at);
     _removeQueuedPromptItem(item);
-    send._setComposerPendingAttachments(item.attachments);
+    composer._setComposerPendingAttachments(item.attachments);
     core._notifyUi();
     QCoro::Task<std::optional<QString>> sending = send.sendPrompt(item.text, true);
     const std::optional<QString> refused = co_await std::move(sending);
     if (refused) {
         // The prompt has left the queue; the composer keeps it so that
         // nothing the user wrote is lost.
-        const QString typed = send._promptText.trimmed();
-        send._promptText = typed.isEmpty() ? item.text : item.text + QStringLiteral("\n\n") + typed;
-        send._persistLiveComposerDraftToSelectedChat();
-        send._requestComposerFocus();
+        const QString typed = composer._promptText.trimmed();
+        composer._promptText = typed.isEmpty() ? item.text : item.text + QStringLiteral("\n\n") + typed;
+        composer._persistLiveComposerDraftToSelectedChat();
+        composer._requestComposerFocus();
     }
     co_return refused;
 }

@@ -1,3 +1,4 @@
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 
 #include "app/ai/composer/ai_context_history_file_helper.h"
@@ -86,7 +87,7 @@ QCoro::Task<void> AiAssistantToolsCore::prepareContextCompactionForSend(QString 
 
 QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummary(QString chatId)
 {
-    AiAssistantChat &chats = m_controller.chat();
+    AiAssistantChat &chats = m_chat;
     // A chat that is no longer loaded is not replaced by the selected one:
     // its summary would be written onto another chat.
     const std::optional<QString> id = compactionNonEmpty(chatId);
@@ -118,7 +119,7 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummary(QString chatI
 std::optional<QList<MessageModel>> AiAssistantToolsCore::_compactionMessagesForChat(const ChatSessionModel &chat) const
 {
     const TurnScope unbound = TurnScope::unbound();
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     const std::optional<QString> contextChatId = m_core._contextUsageChatId(unbound);
     const std::optional<QString> bound = compactionNonEmpty(m_core._resolvedBoundChatId(unbound));
     if (contextChatId == chat.uid && bound == chat.uid) {
@@ -127,7 +128,7 @@ std::optional<QList<MessageModel>> AiAssistantToolsCore::_compactionMessagesForC
             return *session->agentContextMessages;
     }
     // The visible transcript is the selected chat's own and no other's.
-    if (m_controller.chat()._selectedChatId == chat.uid)
+    if (m_chat._selectedChatId == chat.uid)
         return transcript._messages;
     return std::nullopt;
 }
@@ -138,14 +139,14 @@ QSet<QString> AiAssistantToolsCore::_compactionWindowIds(const ChatSessionModel 
     const TurnScope unbound = TurnScope::unbound();
     ConversationContextWindow window;
     const bool sameSource = m_core._contextUsageChatId(unbound) == chat.uid
-                            && compactionSameMessageIds(m_controller.transcript()._agentContextMessages(unbound),
+                            && compactionSameMessageIds(m_transcript._agentContextMessages(unbound),
                                                         messages);
     if (sameSource) {
         window = contextWindow();
     } else {
         // The controller's window is another chat's, or of other messages:
         // the chat's own is computed as the window would be.
-        const QString &prompt = m_controller.toolsSend()._promptText;
+        const QString &prompt = m_controller.composer()._promptText;
         window = ConversationContextHelper::instance().compute(
             _conversationSummaryContextTokens(chat), _manualContextExclusions(chat, messages), messages, prompt,
             contextTokenBudget(), _estimateWorkspaceContextTokens(chat.uid, prompt));
@@ -196,7 +197,7 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummaryForChat(ChatSe
     AiMetaCallCredentials credentials = _summaryCredentialsForChat(chat.uid);
     const bool credentialed = credentials.runToken || credentials.apiKey;
     if (!streaming && !root.isEmpty() && credentialed) {
-        AiAssistantChat &chats = m_controller.chat();
+        AiAssistantChat &chats = m_chat;
         const AiCursorTurnModelParams params = AiCursorTurnModelParamsResolver::resolve(
             chats._fastMode, chats._maxMode, chats._selectedModelId, chats._modelEffort, chats._thinkingEnabled);
         QCoro::Task<std::optional<AiConversationSummaryResult>> summarizing = helper.summarizeIncrementally(
@@ -206,7 +207,7 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummaryForChat(ChatSe
         if (!result)
             co_return;
         if (result->usage && compactionUsageIsPositive(*result->usage)
-            && compactionNonEmpty(m_controller.environment().openProjectId())) {
+            && compactionNonEmpty(m_environment.openProjectId())) {
             QCoro::Task<void> billing = _billConversationSummaryUsage(chat.uid, *result->usage);
             co_await std::move(billing);
         }
@@ -258,7 +259,7 @@ QCoro::Task<void> AiAssistantToolsCore::_persistConversationSummary(ChatSessionM
     const QString trimmed = summary.trimmed();
     if (trimmed.isEmpty() && throughMessageId.isEmpty())
         co_return;
-    AiAssistantChat &chats = m_controller.chat();
+    AiAssistantChat &chats = m_chat;
     // A chat that left the list (deleted, another project opened) keeps
     // what it had: the summary belongs to it and to no other document.
     if (!chats._findChatSession(chat.uid))
@@ -295,7 +296,7 @@ QCoro::Task<void> AiAssistantToolsCore::_persistConversationSummary(ChatSessionM
 
 QCoro::Task<void> AiAssistantToolsCore::_clearConversationSummaryIfPresent(QString chatId)
 {
-    AiAssistantChat &chats = m_controller.chat();
+    AiAssistantChat &chats = m_chat;
     const std::optional<QString> id = compactionNonEmpty(chatId);
     const std::optional<ChatSessionModel> chat = id ? chats._findChatSession(*id) : chats.selectedChat();
     if (!chat || (chat->conversationSummary.isEmpty() && chat->conversationSummaryThroughMessageId.isEmpty()))

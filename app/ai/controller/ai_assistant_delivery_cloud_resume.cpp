@@ -5,7 +5,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_start_display.h"
@@ -253,7 +253,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
 {
     if (_continueInterruptedRunActive)
         co_return std::nullopt;
-    const QString chatId = m_controller.chat().selectedChatId().value_or(QString()).trimmed();
+    const QString chatId = m_chat.selectedChatId().value_or(QString()).trimmed();
     QString messageId = userMessageId.trimmed();
     if (messageId.isEmpty() && !chatId.isEmpty())
         messageId = _latestCloudReattachUserMessageId(chatId).value_or(QString());
@@ -325,10 +325,10 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
             _clearResumeTurnFlags(chatId);
             // The run is not followed again: the restart runs a new one.
             _setDurableResumeEligible(chatId, false);
-            if (const std::optional<MessageModel> message = m_controller.transcript()._messageById(messageId))
+            if (const std::optional<MessageModel> message = m_transcript._messageById(messageId))
                 _dropQueuedCopyOfUserMessage(chatId, message->content);
             QCoro::Task<std::optional<QString>> retry =
-                m_controller.toolsSend().retryAssistantResponse(messageId, true, true);
+                m_controller.send().retryAssistantResponse(messageId, true, true);
             answer = co_await std::move(retry);
         }
     } catch (...) {
@@ -344,9 +344,9 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
 QCoro::Task<AiMachineRunLookup> AiAssistantDelivery::_adoptMachineActiveRun(QString chatId)
 {
     const QString chat = chatId.trimmed();
-    QString project = m_controller.chat()._projectId.value_or(QString()).trimmed();
+    QString project = m_chat._projectId.value_or(QString()).trimmed();
     if (project.isEmpty())
-        project = m_controller.environment().openProjectId().value_or(QString()).trimmed();
+        project = m_environment.openProjectId().value_or(QString()).trimmed();
     if (project.isEmpty() || chat.isEmpty())
         co_return AiMachineRunLookup::unknown;
     std::optional<Json> reply;
@@ -374,7 +374,7 @@ QCoro::Task<AiMachineRunLookup> AiAssistantDelivery::_adoptMachineActiveRun(QStr
     }
     // Prompts the machine started since it was handed them leave the queue
     // now, before a publish or a send-now could offer them again.
-    m_controller.chat()._dropPromptsStartedPerMachineState(project, *reply);
+    m_chat._dropPromptsStartedPerMachineState(project, *reply);
     // Replies of another shape say nothing of a run.
     const Json &chats = jsonMember(*reply, "chats");
     const std::string key = chat.toStdString();
@@ -399,7 +399,7 @@ QCoro::Task<bool> AiAssistantDelivery::_adoptFinishedCloudAssistantReply(QString
     if (!path || path->isEmpty())
         co_return false;
 
-    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     QStringList candidates;
     for (const MessageModel &message : transcript._messages) {
         if (message.role == MessageRole::assistant && message.uid.startsWith(QLatin1String("asst_")))
@@ -412,7 +412,7 @@ QCoro::Task<bool> AiAssistantDelivery::_adoptFinishedCloudAssistantReply(QString
     }
 
     const auto stillOnChat = [this, chat, runAlreadyFinished] {
-        if (m_controller.chat().selectedChatId() != chat)
+        if (m_chat.selectedChatId() != chat)
             return false;
         return runAlreadyFinished || !resumeSessionAtWork(m_core._turnOrNull(chat));
     };
@@ -425,13 +425,13 @@ QCoro::Task<bool> AiAssistantDelivery::_adoptFinishedCloudAssistantReply(QString
         const std::optional<QVariantMap> document = co_await std::move(reading);
         if (!document)
             continue;
-        if (m_controller.chat().selectedChatId() != chat)
+        if (m_chat.selectedChatId() != chat)
             break;
         QCoro::Task<MessageModel> merging = MessageFirestorePersistenceHelper::loadMergedMessage(*path, *document);
         const MessageModel stored = co_await std::move(merging);
         // The parts were read with a further wait: the transcript on screen
         // must still be this chat's before it changes.
-        if (m_controller.chat().selectedChatId() != chat)
+        if (m_chat.selectedChatId() != chat)
             break;
         if (stored.role != MessageRole::assistant || stored.content.trimmed().isEmpty())
             continue;
@@ -443,7 +443,7 @@ QCoro::Task<bool> AiAssistantDelivery::_adoptFinishedCloudAssistantReply(QString
             changed = true;
         }
     }
-    if (changed && m_controller.chat().selectedChatId() == chat) {
+    if (changed && m_chat.selectedChatId() == chat) {
         transcript._storeMessageSnapshotForSelectedChat();
         m_core._notifyUi();
         co_return true;
@@ -471,7 +471,7 @@ QCoro::Task<void> AiAssistantDelivery::_acceptCloudRunAlreadyDelivered(QString c
     co_await std::move(bound);
     _completeAgentTurn(chat);
     m_core._notifyUi();
-    QCoro::Task<void> next = m_controller.chat()._continuePromptQueueAfterFinishedTurn(chat);
+    QCoro::Task<void> next = m_chat._continuePromptQueueAfterFinishedTurn(chat);
     co_await std::move(next);
 }
 
@@ -564,7 +564,7 @@ QCoro::Task<void> AiAssistantDelivery::_refreshDurableResumeEligibility(QString 
 void AiAssistantDelivery::_dropQueuedCopyOfUserMessage(const QString &chatId, const QString &text)
 {
     const QString wanted = text.trimmed();
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     if (chatId.isEmpty() || wanted.isEmpty())
         return;
     const auto it = chat._promptQueues.find(chatId);

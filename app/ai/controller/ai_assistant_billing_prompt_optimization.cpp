@@ -3,10 +3,11 @@
 #include "app/ai/composer/prompt_regeneration_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/conversation_context_helper.h"
@@ -21,24 +22,12 @@
 namespace orvane {
 namespace {
 
-const QString kOptimizeFailed = QStringLiteral("Unable to optimize prompt. Try again.");
-const QString kOptimizeSignIn = QStringLiteral("Sign in to use Orvane AI.");
+const QString kBilledOptimizeSignIn = QStringLiteral("Sign in to use Orvane AI.");
 const QString kOptimizeNote = QStringLiteral("Orvane AI — prompt optimization");
 
 QString optimizeGrouped(qint64 count) { return ConversationContextHelper::_formatGroupedNumber(count); }
 
 qint64 optimizeTokens(const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); }
-
-// A signed-in account that may spend: an id, not anonymous, not a guest.
-bool optimizeUserMaySpend(const AiAssistantEnvironment &environment)
-{
-    if (environment.signedInUserId().isEmpty())
-        return false;
-    const std::optional<UserModel> user = environment.signedInUser();
-    if (!user || !user->userProvider || user->userProvider->isAnonymous)
-        return false;
-    return user->provider != QLatin1String("guest");
-}
 
 std::optional<QString> optimizeNonEmpty(const std::optional<QString> &text)
 {
@@ -50,131 +39,14 @@ std::optional<QString> optimizeNonEmpty(const std::optional<QString> &text)
 
 } // namespace
 
-// ---- Preflight and rewrite ---------------------------------------------------------------------
-
-bool AiAssistantChat::_promptOptimizationMayRun(const QString &draft, std::optional<QString> &stop) const
+bool AiAssistantBilling::accountMaySpend(const AiAssistantEnvironment &environment)
 {
-    stop.reset();
-    if (openChatTabs().isEmpty()) {
-        stop = QStringLiteral("Start a new conversation to optimize a prompt.");
+    if (environment.signedInUserId().isEmpty())
         return false;
-    }
-    if (draft.isEmpty()) {
-        stop = QStringLiteral("Enter a draft message to optimize.");
+    const std::optional<UserModel> user = environment.signedInUser();
+    if (!user || !user->userProvider || user->userProvider->isAnonymous)
         return false;
-    }
-    if (m_controller->billing()._isOptimizingPrompt || m_controller->core().isSelectedChatTurnBusy())
-        return false;
-    if (!optimizeUserMaySpend(m_environment)) {
-        stop = kOptimizeSignIn;
-        return false;
-    }
-    return true;
-}
-
-bool AiAssistantChat::_promptOptimizationHasCredentials() const
-{
-    // Outside a turn there is no run token: without the user's own key the
-    // call could only fail after the confirmation promised a charge.
-    if (m_controller->billing()._cursorApiKeyForActiveTurn())
-        return true;
-    const AiActiveTurnSession &turn = m_controller->core()._turn(TurnScope::unbound());
-    return !turn.usesPersonalAgentKey && optimizeNonEmpty(turn.runToken).has_value();
-}
-
-QCoro::Task<PromptOptimizationRequest> AiAssistantChat::_composePromptOptimizationRequest(QString draft)
-{
-    QCoro::Task<QStringList> listing = m_controller->toolsSend()._projectFilePaths();
-    const QStringList projectPaths = co_await std::move(listing);
-    const AiIdePromptContext context = m_controller->toolsCore()._ideContextForPrompt();
-    co_return PromptRegenerationHelper::instance().composeRequest(_agentMode, canOpenSkillMenu(), draft,
-                                                                  context.openFilePaths, projectPaths,
-                                                                  context.activeFilePath);
-}
-
-QCoro::Task<AiPromptOptimizationPreflight> AiAssistantChat::preflightPromptOptimization(QString draftText)
-{
-    std::optional<QString> stop;
-    if (!_promptOptimizationMayRun(draftText.trimmed(), stop))
-        co_return AiPromptOptimizationPreflight{stop, std::nullopt};
-    if (!_promptOptimizationHasCredentials())
-        co_return AiPromptOptimizationPreflight{kOptimizeFailed, std::nullopt};
-    const std::weak_ptr<bool> alive = m_alive;
-    std::optional<PromptOptimizationRequest> request;
-    try {
-        QCoro::Task<PromptOptimizationRequest> composing = _composePromptOptimizationRequest(draftText.trimmed());
-        request = co_await std::move(composing);
-    } catch (...) {
-        AiAssistantCore::logFailure(QStringLiteral("preflightPromptOptimization"),
-                                    errorText(std::current_exception()));
-    }
-    if (!request || alive.expired())
-        co_return AiPromptOptimizationPreflight{kOptimizeFailed, std::nullopt};
-    const AiAssistantBilling &billing = m_controller->billing();
-    const std::optional<QString> insufficient =
-        billing.insufficientTokensMessageForPromptOptimization(request->systemText, request->userText);
-    if (insufficient)
-        co_return AiPromptOptimizationPreflight{insufficient, std::nullopt};
-    co_return AiPromptOptimizationPreflight{
-        std::nullopt, billing.promptOptimizationChargeSummary(request->systemText, request->userText)};
-}
-
-QCoro::Task<std::optional<QString>> AiAssistantChat::regeneratePromptWithAi()
-{
-    AiAssistantCore &core = m_controller->core();
-    AiAssistantBilling &billing = m_controller->billing();
-    AiAssistantToolsSend &composer = m_controller->toolsSend();
-    const QString draft = composer._promptText.trimmed();
-    std::optional<QString> stop;
-    if (!_promptOptimizationMayRun(draft, stop))
-        co_return stop;
-    if (!core.canMutateProjectWorkspace())
-        co_return QStringLiteral("You are in view-only mode. Request edit access from the banner above.");
-    if (!_promptOptimizationHasCredentials())
-        co_return kOptimizeFailed;
-
-    billing._isOptimizingPrompt = true;
-    core._notifyUi();
-    const std::weak_ptr<bool> alive = m_alive;
-    std::optional<QString> outcome;
-    try {
-        QCoro::Task<PromptOptimizationRequest> composing = _composePromptOptimizationRequest(draft);
-        const PromptOptimizationRequest request = co_await std::move(composing);
-        if (alive.expired())
-            co_return std::nullopt;
-        outcome = billing.insufficientTokensMessageForPromptOptimization(request.systemText, request.userText);
-        if (!outcome) {
-            QCoro::Task<AiBilledPromptResponse> calling =
-                billing._billedPromptOptimizationCall(request.userText, request.systemText);
-            const AiBilledPromptResponse answer = co_await std::move(calling);
-            if (alive.expired())
-                co_return std::nullopt;
-            outcome = answer.billingError;
-            const std::optional<QString> cleaned =
-                outcome ? std::nullopt : PromptRegenerationHelper::instance().parseOptimizedResponse(answer.response);
-            if (!outcome && !cleaned)
-                outcome = kOptimizeFailed;
-            if (cleaned) {
-                QCoro::Task<QStringList> listing = composer._projectFilePaths();
-                const QStringList projectPaths = co_await std::move(listing);
-                if (alive.expired())
-                    co_return std::nullopt;
-                QStringList attachmentNames;
-                for (const ChatPendingAttachmentModel &attachment : composer._pendingAttachments)
-                    attachmentNames.append(attachment.fileName);
-                composer._promptText =
-                    AiComposerMentionFormatter::normalizeKnownPaths(attachmentNames, projectPaths, *cleaned);
-            }
-        }
-    } catch (...) {
-        if (alive.expired())
-            co_return std::nullopt;
-        AiAssistantCore::logFailure(QStringLiteral("regeneratePromptWithAi"), errorText(std::current_exception()));
-        outcome = kOptimizeFailed;
-    }
-    billing._isOptimizingPrompt = false;
-    core._notifyUi();
-    co_return outcome;
+    return user->provider != QLatin1String("guest");
 }
 
 // ---- Estimates and texts of a rewrite ----------------------------------------------------
@@ -305,8 +177,8 @@ QCoro::Task<AiMetaGenerationResult> AiAssistantBilling::_cursorMetaGenerateBille
     AiActiveTurnSession &rated = chatId ? *m_core._ensureTurn(*chatId) : m_core._turn(scope);
     _bindTurnBillingRates(rated, model);
 
-    if (!optimizeUserMaySpend(m_environment))
-        co_return AiMetaGenerationResult{kOptimizeSignIn, text};
+    if (!accountMaySpend(m_environment))
+        co_return AiMetaGenerationResult{kBilledOptimizeSignIn, text};
     AiCursorUsage usage;
     if (generated.usage && (generated.usage->inputTokens > 0 || generated.usage->outputTokens > 0 ||
                             generated.usage->cacheReadTokens > 0 || generated.usage->cacheWriteTokens > 0)) {

@@ -1,3 +1,4 @@
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 
 #include "app/ai/composer/ai_project_coordinator.h"
@@ -8,7 +9,6 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_live_reply_checkpoints.h"
 #include "app/ai/controller/ai_turn_runner.h"
@@ -57,10 +57,10 @@ void AiAssistantTurnStop::_runForegroundCatchUp()
     _foregroundCatchUpTimer = TimerHandle();
     if (_appNotInFront)
         return;
-    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantChat &chat = m_chat;
     const QString selected = chat.selectedChatId().value_or(QString());
     if (!selected.isEmpty()) {
-        AiAssistantTranscript &transcript = m_controller.transcript();
+        AiAssistantTranscript &transcript = m_transcript;
         if (transcript._messages.isEmpty() || _visibleChatNeedsResync || transcript._selectedChatHasOrphanUserTurn())
             m_controller.streamDisplay()._resyncVisibleChatUiAfterForeground();
         const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(selected);
@@ -77,7 +77,7 @@ void AiAssistantTurnStop::_catchUpCloudRunAfterForeground()
     if (_lastCloudRunCatchUpAt && now - *_lastCloudRunCatchUpAt < kCloudRunCatchUpSpacingMs)
         return;
     _lastCloudRunCatchUpAt = now;
-    const QString selected = m_controller.chat().selectedChatId().value_or(QString());
+    const QString selected = m_chat.selectedChatId().value_or(QString());
     if (!selected.isEmpty())
         spawn(m_controller.delivery()._tryAutoResumeDurableCheckpoint(selected),
               QStringLiteral("ControllerAiAssistant._tryAutoResumeDurableCheckpoint"));
@@ -85,7 +85,7 @@ void AiAssistantTurnStop::_catchUpCloudRunAfterForeground()
 
 QCoro::Task<void> AiAssistantTurnStop::letInFlightTextPromptReachTheProjectComputer()
 {
-    AiUnfinishedOutgoingStore records(m_controller.chat().storage());
+    AiUnfinishedOutgoingStore records(m_chat.storage());
     const std::optional<AiUnfinishedOutgoing> first = records.peek();
     if (!first || first->uploading)
         co_return;
@@ -124,13 +124,13 @@ QCoro::Task<void> AiAssistantTurnStop::_maybeFlushDeferredAssistantCloudSave()
 
 QCoro::Task<void> AiAssistantTurnStop::_finalizeAssistantTurnCloudSave(TurnScope scope)
 {
-    AiAssistantToolsSend &send = m_controller.toolsSend();
+    AiAssistantProjectFiles &files = m_controller.projectFiles();
     std::vector<QCoro::Task<void>> writes;
-    for (ParsedAiFile &file : send._streamAppliedFilesForCloudFlush(scope))
-        writes.push_back(send._persistParsedFileToDisk(std::move(file)));
+    for (ParsedAiFile &file : files._streamAppliedFilesForCloudFlush(scope))
+        writes.push_back(files._persistParsedFileToDisk(std::move(file)));
     if (!writes.empty())
         co_await whenAll(std::move(writes));
-    if (m_controller.environment().ide().isCloudAutoSaveEnabled())
+    if (m_environment.ide().isCloudAutoSaveEnabled())
         m_core._engine().saveCoordinator().queueGitStatusRefresh();
 }
 
