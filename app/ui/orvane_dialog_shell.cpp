@@ -9,6 +9,7 @@
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_edge_fade.h"
 #include "app/ui/orvane_scrollable.h"
+#include "app/ui/orvane_shrink_wrap_scroll_area.h"
 #include "app/ui/theme_helper.h"
 
 #include <QHBoxLayout>
@@ -52,16 +53,6 @@ protected:
 private:
     QString m_icon;
     QColor m_color;
-};
-
-// As tall as its content, up to what the dialog allows.
-class DialogScrollArea final : public QScrollArea {
-public:
-    QSize sizeHint() const override
-    {
-        return widget() ? widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth()) : QScrollArea::sizeHint();
-    }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
 };
 
 } // namespace
@@ -111,7 +102,7 @@ OrvaneDialogShell::OrvaneDialogShell(const OrvaneDialogShellOptions &options, QW
     if (options.content)
         paddedLayout->addWidget(options.content);
     if (options.scrollable) {
-        m_scrollArea = new DialogScrollArea;
+        m_scrollArea = new OrvaneShrinkWrapScrollArea;
         OrvaneFocusRing::leaveOutOfTabOrder(m_scrollArea);
         m_scrollArea->setFrameShape(QFrame::NoFrame);
         m_scrollArea->setWidgetResizable(true);

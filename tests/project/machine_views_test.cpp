@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 
@@ -327,6 +328,47 @@ TEST_F(MachineViewsTest, EnterChoosesThePlanShownAsChosenAndTabMovesOn)
         ASSERT_TRUE(test::pumpUntil([&] { return answer->done; }));
         ASSERT_TRUE(answer->value->has_value());
         EXPECT_EQ((*answer->value)->plan.id, QString::fromLatin1(c.plan));
+    }
+}
+
+// A loaded machine delivers a Return typed while it was busy before the
+// chooser's first frame has put the keyboard on the chosen plan, or while a
+// change of the machine's state draws the tiles anew: the Return still takes
+// the plan shown as chosen.
+TEST_F(MachineViewsTest, AReturnTypedBeforeTheTileHoldsTheKeyboardTakesThePlanShownAsChosen)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const bool redrawn : {false, true}) {
+        SCOPED_TRACE(redrawn ? "while the tiles are drawn anew" : "as the chooser comes up");
+        machineRuns(R"({"status":"offline"})");
+        // The machine's state is known before the chooser opens, as after
+        // the dashboard's first look at it.
+        ASSERT_NO_THROW(test::runTask(machine.refreshRuntime(sample.uid, true, sample)));
+        auto answer = test::observe(showProjectMachineOpenDialog(true, &window, sample));
+        ASSERT_NE(route(), nullptr);
+        auto *dialog = route()->findChild<ProjectMachineOpenDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->gate(), ProjectMachineOpenDialog::Gate::pick);
+        if (redrawn) {
+            ASSERT_TRUE(test::pumpUntil([&] {
+                AfterFrame::pump();
+                QWidget *focused = QApplication::focusWidget();
+                return dialog->picker() && focused && dialog->picker()->isAncestorOf(focused);
+            }));
+            // A switch elsewhere moves the presence: the tiles are drawn anew
+            // and the focused one goes.
+            const QPointer<QWidget> focusedTile = QApplication::focusWidget();
+            machine.armSwitch(QStringLiteral("private"), QStringLiteral("elsewhere"), QStringLiteral("large"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(focusedTile.isNull()) << "the tiles were drawn anew";
+            machine.endSwitch(QStringLiteral("elsewhere"));
+        }
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(test::pumpUntil([&] { return answer->done; })) << "the Return was lost";
+        ASSERT_TRUE(answer->value->has_value());
+        EXPECT_EQ((*answer->value)->plan.id, QStringLiteral("private"));
+        test::processEvents();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/orvane_popup_panel.h"
 #include "app/ui/orvane_search_text_field.h"
+#include "app/ui/orvane_shrink_wrap_scroll_area.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -84,7 +85,9 @@ public:
         setObjectName(QStringLiteral("AiComposerModelMenu"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *scroll = new QScrollArea;
+        // Shrink-wrapped: a search that leaves few rows, or none, leaves a
+        // short menu instead of a tall empty one.
+        auto *scroll = new OrvaneShrinkWrapScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->viewport()->setAutoFillBackground(false);

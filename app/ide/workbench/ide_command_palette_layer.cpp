@@ -11,6 +11,7 @@
 #include "app/ui/orvane_dim_backdrop.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -42,6 +43,7 @@ void IdeCommandPaletteLayer::open()
     IdeWorkbenchCommandBootstrap::ensureRegistered();
     if (m_palette)
         return;
+    m_focusBefore = QApplication::focusWidget();
     // Dims the page under the palette; a press on it closes the palette.
     auto *scrim = new OrvaneDimBackdrop(QColor(0, 0, 0, int(std::lround(255 * scrimOpacity))), [this] { close(); }, this);
     scrim->setObjectName(QStringLiteral("commandPaletteScrim"));
@@ -61,6 +63,13 @@ void IdeCommandPaletteLayer::close()
 {
     if (!m_scrim)
         return;
+    // The keyboard goes back before the palette's field is hidden: hiding it
+    // would hand the focus to whatever follows it in the window's chain, and
+    // a dialog the command opens would later give it back there.
+    QWidget *before = m_focusBefore;
+    m_focusBefore = nullptr;
+    if (before && before->isVisible() && before->isEnabled() && !m_scrim->isAncestorOf(before))
+        before->setFocus(Qt::OtherFocusReason);
     // Later: closing is asked from inside the card's own handlers.
     m_scrim->hide();
     m_scrim->deleteLater();

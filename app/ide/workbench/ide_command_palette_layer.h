@@ -15,7 +15,8 @@ class IdeCommandHost;
 class IdeCommandPaletteWidget;
 
 // Wraps the project page and puts the command palette over it on
-// Ctrl+Shift+P (or Meta+Shift+P). A chosen command closes the palette first
+// Ctrl+Shift+P (or Meta+Shift+P). Closing hands the keyboard back to where
+// it was when the palette opened. A chosen command closes the palette first
 // and then runs: the page's own three (settings, save, leave) through the
 // page, the rest through their action.
 //
@@ -60,6 +61,8 @@ private:
     IdeCommandHost *m_host = nullptr;
     QPointer<QWidget> m_scrim;
     QPointer<IdeCommandPaletteWidget> m_palette;
+    // Where the keyboard was when the palette opened; it goes back there.
+    QPointer<QWidget> m_focusBefore;
 };
 
 } // namespace orvane

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -371,6 +372,12 @@ void ProjectMachineOpenDialog::rebuild()
     options.content = content;
     auto *shell = new OrvaneDialogShell(options);
     const bool widthChanged = !m_shell || m_shell->options().maxWidth != options.maxWidth;
+    // A tile that holds the keyboard goes with the old content, and the new
+    // tile takes it only after a frame: meanwhile the dialog keeps it, so a
+    // Return typed in between is not lost.
+    QWidget *focused = QApplication::focusWidget();
+    if (m_shell && focused && m_shell->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
     if (m_shell) {
         m_shell->hide();
         m_shell->deleteLater();
@@ -406,6 +413,35 @@ bool ProjectMachineOpenDialog::eventFilter(QObject *watched, QEvent *event)
         afterFrame(this, [picker] { focusSelectedTileIfShown(picker); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ProjectMachineOpenDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Keys typed while the program was busy bringing the dialog up arrive
+    // before the chosen tile takes the keyboard: the dialog holds it till then.
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void ProjectMachineOpenDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || _gate != Gate::pick ||
+        !m_picker) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    for (ProjectMachinePlanTile *tile : m_picker->tiles()) {
+        if (tile->isSelected() && tile->isTappable()) {
+            pick(tile->plan());
+            return;
+        }
+    }
 }
 
 void ProjectMachineOpenDialog::focusSelectedTileIfShown(ProjectMachinePlanPicker *picker)

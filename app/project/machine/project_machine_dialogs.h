@@ -90,6 +90,10 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Return or Enter that reaches the dialog itself (no tile holds the
+    // keyboard yet) takes the plan shown as chosen, as the tile would.
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static QCoro::Task<void> refreshRunning(QPointer<ProjectMachineOpenDialog> self);

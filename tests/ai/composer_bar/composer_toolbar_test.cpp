@@ -8,6 +8,7 @@
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_search_text_field.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 
@@ -359,6 +360,37 @@ TEST_F(ComposerToolbarTest, TheModelMenuSearchesByFamilyAndChecksOnlyAManualPick
     tap(menu->findChild<QWidget *>(QStringLiteral("model-row-") + other));
     EXPECT_EQ(controller.selectedModelId(), other);
     QTRY_COMPARE(selector->menu(), nullptr);
+}
+
+// A search that matches nothing shows only the search field, and the menu
+// shrinks round it, still standing on its button; an emptied search brings
+// the whole list back at its height.
+TEST_F(ComposerToolbarTest, ASearchWithNoMatchShrinksTheMenuToItsSearchField)
+{
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    openModelMenuWithAuto(selector);
+    pumpFrames(2);
+    QWidget *menu = selector->menu();
+    auto *field = menu->findChild<PopupSearchField *>();
+    ASSERT_NE(field, nullptr);
+    const QRect browsing = menu->geometry();
+    ASSERT_GT(browsing.height(), field->height() + 100) << "the whole list is tall";
+
+    selector->searchController().setText(QStringLiteral("no such model"));
+    // The new size climbs through the menu's nested layouts, one posted
+    // request a level.
+    pumpFrames(4);
+    EXPECT_TRUE(modelMenuHeaders(menu).isEmpty());
+    EXPECT_TRUE(menu->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^model-row-"))).isEmpty());
+    EXPECT_EQ(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")), nullptr);
+    EXPECT_TRUE(field->isVisible());
+    const QRect narrowed = menu->geometry();
+    EXPECT_LE(narrowed.height(), field->height() + 40) << "tall and empty: " << narrowed.height();
+    EXPECT_EQ(narrowed.bottom(), browsing.bottom()) << "it still stands on its button";
+
+    selector->searchController().setText(QString());
+    pumpFrames(4);
+    EXPECT_EQ(menu->geometry(), browsing);
 }
 
 TEST_F(ComposerToolbarTest, TheSettingsSegmentShowsOnlyWhenTheSelectionHasSettings)

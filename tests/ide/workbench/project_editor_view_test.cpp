@@ -208,6 +208,14 @@ protected:
                              open ? std::optional<QString>(QStringLiteral("README.md")) : std::nullopt);
     }
 
+    // The page in an active window, README.md open and shown or no file open.
+    void showActivePage(bool readmeOpen)
+    {
+        openReadmeOrNothing(readmeOpen);
+        makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+        ASSERT_NO_FATAL_FAILURE(activateAndRunFrames(3));
+    }
+
     // Activates the window, then lets `frames` frames go by.
     void activateAndRunFrames(int frames)
     {
@@ -937,9 +945,7 @@ TEST_F(ProjectEditorViewTest, ThePaletteKeepsTheKeyboardWhileThePageRebuildsBehi
 {
     for (const bool fileOpen : {true, false}) {
         SCOPED_TRACE(fileOpen ? "with an open file" : "without one");
-        openReadmeOrNothing(fileOpen);
-        makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
-        ASSERT_NO_FATAL_FAILURE(activateAndRunFrames(3));
+        ASSERT_NO_FATAL_FAILURE(showActivePage(fileOpen));
         const std::optional<QString> activeBefore = session.activeFilePath();
 
         pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
@@ -962,6 +968,74 @@ TEST_F(ProjectEditorViewTest, ThePaletteKeepsTheKeyboardWhileThePageRebuildsBehi
         EXPECT_EQ(palette->queryField()->text(), QStringLiteral("npm"));
         EXPECT_EQ(session.activeFilePath(), activeBefore);
         EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+        EXPECT_EQ(onDisk(QStringLiteral("README.md")), QStringLiteral("# Shop\n"));
+        view.reset();
+        settle();
+    }
+}
+
+// A dialog that a palette command opens gives the keyboard back, once
+// closed by Escape, to where it was before the palette: the open file's
+// editor, or without one the project's tree; the palette's shortcut then
+// works at once, and so does closing the palette itself by Escape.
+TEST_F(ProjectEditorViewTest, EscapeFromThePackageDialogGivesTheKeyboardBackToTheEditorOrTheTree)
+{
+    for (const bool fileOpen : {true, false}) {
+        SCOPED_TRACE(fileOpen ? "with an open file" : "without one");
+        ASSERT_NO_FATAL_FAILURE(showActivePage(fileOpen));
+        // Where the user works: the open file, else the tree (reached by Tab).
+        if (!fileOpen)
+            view->explorerPane()->tree()->setFocus(Qt::TabFocusReason);
+        QWidget *holder = QApplication::focusWidget();
+        ASSERT_NE(holder, nullptr);
+        if (fileOpen) {
+            ASSERT_NE(shownEditor(), nullptr);
+            ASSERT_EQ(holder, shownEditor()->codeField());
+        } else {
+            ASSERT_EQ(holder, view->explorerPane()->tree());
+        }
+        const auto focusName = [] {
+            QWidget *at = QApplication::focusWidget();
+            return std::string(at ? at->metaObject()->className() : "nothing");
+        };
+        const auto openPalette = [&]() -> IdeCommandPaletteWidget * {
+            pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+            runFrames(2);
+            return view->paletteLayer()->palette();
+        };
+
+        IdeCommandPaletteWidget *palette = openPalette();
+        ASSERT_NE(palette, nullptr);
+        pressOnKeyboard(view->windowHandle(), Qt::Key_Escape);
+        runFrames(2);
+        ASSERT_FALSE(view->paletteLayer()->isOpen());
+        EXPECT_EQ(QApplication::focusWidget(), holder) << focusName();
+
+        palette = openPalette();
+        ASSERT_NE(palette, nullptr);
+        typeOnKeyboard(view->windowHandle(), QStringLiteral("npm install package"));
+        runFrames(1);
+        const auto wanted = std::find_if(palette->results().begin(), palette->results().end(),
+                                         [](const IdeCommandDefinition &c) { return c.id == QLatin1String("deps.npmInstallPackage"); });
+        ASSERT_NE(wanted, palette->results().end());
+        const int row = int(wanted - palette->results().begin());
+        for (int i = 0; i < row; ++i)
+            pressOnKeyboard(view->windowHandle(), Qt::Key_Down);
+        ASSERT_EQ(palette->selectedIndex(), row);
+        pressOnKeyboard(view->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] {
+            runFrames(1);
+            return dialog() && dialog()->isAncestorOf(QApplication::focusWidget());
+        })) << "the package dialog holds the keyboard: " << focusName();
+
+        pressOnKeyboard(view->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([&] {
+            runFrames(1);
+            return dialog() == nullptr;
+        }));
+        EXPECT_EQ(QApplication::focusWidget(), holder) << focusName();
+        palette = openPalette();
+        EXPECT_NE(palette, nullptr) << "the palette's shortcut reaches the page again";
         EXPECT_EQ(onDisk(QStringLiteral("README.md")), QStringLiteral("# Shop\n"));
         view.reset();
         settle();
