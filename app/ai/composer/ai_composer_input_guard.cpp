@@ -34,6 +34,26 @@ bool isKnownShortWord(const QString &lower)
 
 qsizetype inputGuardCodePoints(const QString &text) { return text.toUcs4().size(); }
 
+const QString &inputGuardCutOffReply()
+{
+    static const QString reply =
+        QStringLiteral("Looks like that message got cut off — what did you want to do next?");
+    return reply;
+}
+
+const QString &inputGuardStrayInputTail()
+{
+    static const QString tail =
+        QStringLiteral("` doesn't read as a real request — likely a stray keystroke or a message that didn't finish.");
+    return tail;
+}
+
+const QString &inputGuardClosingLine()
+{
+    static const QString line = QStringLiteral("What do you want next?");
+    return line;
+}
+
 bool isAsciiLetterWord(const QString &text)
 {
     for (const QChar c : text) {
@@ -101,17 +121,26 @@ QString AiComposerInputGuard::replyFor(const std::optional<QString> &hint, const
 {
     const QString trimmed = text.trimmed();
     if (inputGuardCodePoints(trimmed) <= 2)
-        return QStringLiteral("Looks like that message got cut off — what did you want to do next?");
-    QStringList lines{QLatin1Char('`') + trimmed +
-                      QStringLiteral("` doesn't read as a real request — likely a stray keystroke or a message that "
-                                     "didn't finish.")};
+        return inputGuardCutOffReply();
+    QStringList lines{QLatin1Char('`') + trimmed + inputGuardStrayInputTail()};
     if (const QString trimmedHint = hint.value_or(QString()).trimmed(); !trimmedHint.isEmpty()) {
         lines.append(QString());
         lines.append(trimmedHint);
     }
     lines.append(QString());
-    lines.append(QStringLiteral("What do you want next?"));
+    lines.append(inputGuardClosingLine());
     return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+bool AiComposerInputGuard::isInstantReply(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == inputGuardCutOffReply())
+        return true;
+    const qsizetype firstLineEnd = trimmed.indexOf(QLatin1Char('\n'));
+    const QStringView firstLine = QStringView(trimmed).left(firstLineEnd < 0 ? trimmed.size() : firstLineEnd);
+    return trimmed.startsWith(QLatin1Char('`')) && firstLine.trimmed().endsWith(inputGuardStrayInputTail())
+           && trimmed.endsWith(inputGuardClosingLine());
 }
 
 bool AiComposerInputGuard::_recognizedShortPhrase(const QString &text)

@@ -16,6 +16,10 @@ public:
     // A single word that looks like random typing (counted in UTF-16 units).
     static bool looksLikeAccidentalGibberish(const QString &text);
     static QString replyFor(const std::optional<QString> &hint, const QString &text);
+    // Whether a stored assistant text is one of the replies above. Such a
+    // reply is written whole in one step: no run can have cut it short,
+    // whatever its repeated hint holds.
+    static bool isInstantReply(const QString &text);
 
     static bool _recognizedShortPhrase(const QString &text);
 };

@@ -1,5 +1,6 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 
+#include "app/ai/composer/ai_composer_input_guard.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_billing.h"
@@ -27,6 +28,15 @@ bool deliveryReaderHasVisibleText(const QString &text)
 bool deliveryReaderIsValidReply(const MessageModel &message, bool deliveryError)
 {
     return message.role == MessageRole::assistant && !deliveryError && deliveryReaderHasVisibleText(message.content);
+}
+
+// An instant reply was written whole by this program, no run behind it: a
+// hint it repeats may leave a block open, which in an agent's reply means the
+// run stopped mid-way.
+bool deliveryReaderReplyDidNotFinish(const QString &content)
+{
+    return !AiComposerInputGuard::isInstantReply(content)
+           && AiAssistantDeliveryHelper::assistantContentDidNotFinish(content);
 }
 
 std::optional<QString> deliveryReaderNonEmpty(const std::optional<QString> &text)
@@ -131,7 +141,7 @@ bool AiAssistantDelivery::_assistantTurnFinished(qsizetype index) const
     if (index < 0 || index >= readers.size || readers.lastValidInRange.at(index) < 0)
         return false;
     const MessageModel &reply = m_transcript._messages.at(readers.lastValidInRange.at(index));
-    return !AiAssistantDeliveryHelper::assistantContentDidNotFinish(reply.content);
+    return !deliveryReaderReplyDidNotFinish(reply.content);
 }
 
 bool AiAssistantDelivery::_isActivePendingTurn(qsizetype index,
@@ -374,7 +384,7 @@ bool AiAssistantDelivery::offersContinueForUserMessage(const QString &userMessag
     if (messages.at(index).assistantDeliveryStatus == MessageAssistantDeliveryStatus::pending)
         return true;
     const qsizetype reply = _readerIndex().lastValidInRange.at(index);
-    return reply >= 0 && AiAssistantDeliveryHelper::assistantContentDidNotFinish(messages.at(reply).content);
+    return reply >= 0 && deliveryReaderReplyDidNotFinish(messages.at(reply).content);
 }
 
 bool AiAssistantDelivery::hasLaterUserTurn(const QString &userMessageId) const
@@ -443,8 +453,7 @@ bool AiAssistantDelivery::isFoldedThinkingContinuation(const QString &assistantM
     const MessageModel &message = messages.at(index);
     const MessageModel &previous = messages.at(index - 1);
     return message.role == MessageRole::assistant && previous.role == MessageRole::assistant &&
-           AiAssistantDeliveryHelper::assistantContentDidNotFinish(message.content) &&
-           !AiAssistantDeliveryHelper::assistantContentDidNotFinish(previous.content);
+           deliveryReaderReplyDidNotFinish(message.content) && !deliveryReaderReplyDidNotFinish(previous.content);
 }
 
 QString AiAssistantDelivery::foldedThinkingSuffix(const QString &assistantMessageId) const

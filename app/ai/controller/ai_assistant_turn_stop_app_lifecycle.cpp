@@ -106,6 +106,13 @@ QCoro::Task<void> AiAssistantTurnStop::letInFlightTextPromptReachTheProjectCompu
                 records.clear();
                 co_return;
             }
+            // A prompt already answered (a record an instant reply or a
+            // crash left behind) has no run to wait for.
+            if (record && !m_core.anyAgentWorkBusy()
+                && m_controller.delivery().hasAssistantReplyAfterUserMessage(record->userMessageId)) {
+                records.clear();
+                co_return;
+            }
             if (!record && !m_core.anyAgentWorkBusy())
                 co_return;
             co_await Clock::delay(kInFlightPromptPollMs);

@@ -1,5 +1,6 @@
 #include "app/ai/panel/ai_completed_assistant_message.h"
 
+#include "app/ai/composer/ai_composer_input_guard.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -74,10 +75,14 @@ std::optional<AiInterruptedTurnRecovery> AiCompletedAssistantMessage::_recovery(
     // The cached record alone would miss a thinking block cut off before it
     // closed, which only the text shows, and the offer would then depend on
     // whether the row was drawn before; the text's answer is remembered.
-    const std::optional<ParsedAiChatDisplay> cached =
-        AiCachedMessageContentWidget::peekShared(m_assistant, m_message, displayContent);
-    state.didNotFinish = (cached && AiAssistantDeliveryHelper::displayDidNotFinish(*cached))
-                         || AiAssistantDeliveryHelper::assistantContentDidNotFinish(m_message.content);
+    // An instant reply had no run that could stop: a block its repeated hint
+    // leaves open is no cut-off.
+    if (!AiComposerInputGuard::isInstantReply(m_message.content)) {
+        const std::optional<ParsedAiChatDisplay> cached =
+            AiCachedMessageContentWidget::peekShared(m_assistant, m_message, displayContent);
+        state.didNotFinish = (cached && AiAssistantDeliveryHelper::displayDidNotFinish(*cached))
+                             || AiAssistantDeliveryHelper::assistantContentDidNotFinish(m_message.content);
+    }
     const std::optional<AiInterruptedTurnRecovery::Offer> offer = AiInterruptedTurnRecovery::offerForStoredReply(state);
     if (!offer)
         return std::nullopt;

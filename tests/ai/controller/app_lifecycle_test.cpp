@@ -257,7 +257,7 @@ TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
     }
 }
 
-TEST_F(AppLifecycleTest, TheQuitWaitPollsUntilTheRunStartsTheRecordGoesOrTwentyFiveSecondsPass)
+TEST_F(AppLifecycleTest, TheQuitWaitEndsWhenTheRunStartsThePromptIsAnsweredTheRecordGoesOrTwentyFiveSecondsPass)
 {
     struct Case {
         const char *name;
@@ -269,6 +269,8 @@ TEST_F(AppLifecycleTest, TheQuitWaitPollsUntilTheRunStartsTheRecordGoesOrTwentyF
         qint64 recordGoneAtMs;
         qint64 endsAtMs;
         bool recordKept;
+        // The recorded prompt: u1 is answered on screen, u2 is not there.
+        const char *userMessageId = "u2";
     };
     const Case cases[] = {
         {"uploading", true, -1, -1, -1, 0, true},
@@ -276,6 +278,7 @@ TEST_F(AppLifecycleTest, TheQuitWaitPollsUntilTheRunStartsTheRecordGoesOrTwentyF
         {"run id in a checkpoint", false, -1, 700, -1, 800, false},
         {"record gone, nothing busy", false, -1, -1, 500, 600, false},
         {"nothing happens", false, -1, -1, -1, AiAssistantTurnStop::kInFlightPromptWaitMs, true},
+        {"its prompt already answered", false, -1, -1, -1, 0, false, "u1"},
     };
     AiUnfinishedOutgoingStore records(assistant().chat().storage());
     for (const Case &c : cases) {
@@ -283,7 +286,7 @@ TEST_F(AppLifecycleTest, TheQuitWaitPollsUntilTheRunStartsTheRecordGoesOrTwentyF
         AiUnfinishedOutgoing record;
         record.projectId = kProjectId;
         record.chatId = kLifeChat;
-        record.userMessageId = QStringLiteral("u2");
+        record.userMessageId = QString::fromLatin1(c.userMessageId);
         record.prompt = QStringLiteral("And the header");
         record.uploading = c.uploading;
         records.save(record);

@@ -1,3 +1,4 @@
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
@@ -240,4 +241,56 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     paintUntil(device, [&] { return restored(device) && device.transcript()._messages.size() == all.size(); });
     EXPECT_EQ(restoreIds(device.transcript()._messages), all);
     EXPECT_EQ(device.transcript()._messageById(replyId)->content, sent.at(1).content);
+}
+
+TEST_F(ChatRestoreFlowTest, AChatEndingInAnInstantReplyComesBackAnswered)
+{
+    ControllerAiAssistant &first = assistant();
+    const QString chatId = sendFirstPrompt(first);
+    ASSERT_FALSE(chatId.isEmpty());
+    const QList<MessageModel> sent = first.transcript()._messages;
+    ASSERT_EQ(sent.size(), 2);
+
+    // An earlier version's instant reply repeated the agent's work log and
+    // cut it inside a block; such a stored reply is the chat's last exchange
+    // when the program starts again.
+    const qint64 base = sent.at(1).createdAt.microsecondsSinceEpoch();
+    MessageModel stray = sent.at(0);
+    stray.uid = QStringLiteral("u-ten");
+    stray.content = QStringLiteral("Ten");
+    stray.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(base + 1'000'000);
+    MessageModel instant = sent.at(1);
+    instant.uid = QStringLiteral("a-ten");
+    instant.parentMessageId.reset();
+    instant.content = QStringLiteral(
+        "`Ten` doesn't read as a real request — likely a stray keystroke or a message that didn't finish.\n\n"
+        "```orvane-thinking\nReading the entry point to see where the greeting is built.\nduration_ms: 719```\n\n"
+        "```orvane-activity\n<!-- orvane-cursor-explore -->\nexplore: lib/main.dart\n```…\n\nWhat do you want next?");
+    instant.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(base + 1'100'000);
+    for (const MessageModel &message : {stray, instant}) {
+        first.transcript()._messages.append(message);
+        runTask(first.transcript()._persistMessageModelToFirestore(message));
+    }
+    first.transcript()._transcriptRevision += 1;
+    first.transcript()._storeMessageSnapshotForChat(chatId, true);
+
+    first.dispose();
+    forgetMemory();
+    ControllerAiAssistant &again = makeController();
+    bind(again);
+    paintUntil(again, [&] { return restored(again) && again.transcript()._messages.size() == 4; });
+    ASSERT_EQ(restoreIds(again.transcript()._messages), QStringList({sent.at(0).uid, sent.at(1).uid, stray.uid,
+                                                                      instant.uid}));
+    AiAssistantDelivery &delivery = again.delivery();
+    EXPECT_FALSE(delivery.userMessageDeliveryUi(stray.uid).failed);
+    EXPECT_FALSE(delivery.offersContinueForUserMessage(stray.uid));
+
+    // An instant reply of this version: answered here, its prompt is no
+    // longer on its way to a run, and closing the window waits for none.
+    auto out = observe(again.sendPrompt(QStringLiteral("qwzx")));
+    ASSERT_TRUE(driveUntil([&out] { return out->done; }, 15000));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_TRUE(again.transcript()._messages.last().content.startsWith(
+        QStringLiteral("`qwzx` doesn't read as a real request")));
+    EXPECT_FALSE(AiUnfinishedOutgoingStore(again.chat().storage()).peek().has_value());
 }

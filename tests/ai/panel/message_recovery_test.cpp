@@ -150,6 +150,34 @@ TEST_F(CompletedReplyRecoveryTest, TheActionRowCarriesTheOfferOfItsTurn)
     }
 }
 
+TEST_F(CompletedReplyRecoveryTest, AnInstantReplyIsNoCutOffWhateverItRepeatedOfTheWorkLog)
+{
+    // As an earlier version stored it: the work log it repeated was cut
+    // inside a block, so its drawn record has no prose after the log.
+    const QString stored = QStringLiteral(
+        "`Ten` doesn't read as a real request — likely a stray keystroke or a message that didn't finish.\n\n"
+        "```orvane-thinking\nReading the entry point to see where the greeting is built.\nduration_ms: 719```\n\n"
+        "```orvane-activity\n<!-- orvane-cursor-explore -->\nexplore: lib/main.dart\n```…\n\nWhat do you want next?");
+    showTranscript({prompt("u1"), reply("r1", stored)});
+    const MessageModel shown = assistant().transcript()._messages.at(1);
+    {
+        // The list drew the reply before (or the restore prefetched it):
+        // its record is cached when the row is built again.
+        AiCompletedAssistantMessage before(assistant(), shown);
+        ASSERT_TRUE(driveUntil(
+            [&] { return AiCachedMessageContentWidget::peekShared(assistant(), shown, shown.content).has_value(); },
+            100));
+    }
+    AiCompletedAssistantMessage row(assistant(), shown);
+    AiAssistantMessageActions *actions = actionsOf(row);
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->errorRow(), nullptr);
+    QStringList labels = recoveryButtonLabels(*actions);
+    labels.removeAll(QStringLiteral("Delete message"));
+    EXPECT_EQ(labels, QStringList({QStringLiteral("Copy response"), QStringLiteral("Exclude from AI context"),
+                                   QStringLiteral("Fork chat from here")}));
+}
+
 TEST_F(CompletedReplyRecoveryTest, ARecoverableFailureIsGreyUnderItsPromptAndSilentAboveTheActions)
 {
     showTranscript({prompt("u1", true), reply("r1", QStringLiteral("Done."))}, QStringLiteral("connection reset"));
