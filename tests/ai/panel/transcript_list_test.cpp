@@ -1,13 +1,17 @@
+#include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/panel/ai_assistant_message_actions.h"
 #include "app/ai/panel/ai_chat_list_extent_cache.h"
 #include "app/ai/panel/ai_chat_list_summarize_row.h"
 #include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/panel/ai_inline_user_prompt_bubble.h"
 #include "app/ai/panel/ai_streaming_message_content_widget.h"
 #include "app/ai/panel/ai_user_chat_message.h"
 #include "app/core/after_frame.h"
+#include "app/ui/orvane_rich_text_view.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_position.h"
 #include "tests/ai/qstring_printer.h"
@@ -15,9 +19,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +41,17 @@ const QString kListChat = QStringLiteral("chat-list");
 AiChatListExtentCache::KeyAt rowKeys(const QStringList &keys)
 {
     return [keys](int i) { return keys.at(i); };
+}
+
+// A wheel step as the window system hands it over: to the window, which
+// finds the widget under the pointer, and from there up the parents until
+// one takes it. (A step sent to a widget itself goes to that widget alone.)
+void wheelThroughWindow(QWidget *window, const QPoint &at, int angleY)
+{
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(window->windowHandle(), &event);
 }
 
 } // namespace
@@ -587,4 +604,66 @@ TEST_F(TranscriptListTest, AListAtItsEndStaysThereAsRowsArrive)
     more << user(QStringLiteral("later"));
     showTranscript(more);
     EXPECT_EQ(bar->value(), held);
+}
+
+// Over any part of a row the wheel scrolls the transcript: the blocks of a
+// row, texts and headers that cannot scroll, pass the step on to the list.
+TEST_F(TranscriptListTest, AWheelStepOverAnyPartOfARowScrollsTheTranscript)
+{
+    makeList(400, 500);
+    QList<MessageModel> messages = userMessages(6);
+    // Sections before the last paragraph fold into the reply's work log.
+    messages << reply(QStringLiteral("a1"),
+                      QStringLiteral("Here is how the login screen fits into the page.\n\n## Layout\n\n"
+                                     "- A centred card below the header, 360 px wide.\n\n## Flow\n\n```mermaid\n"
+                                     "flowchart TD\n  A[Open the page] --> B[Login card]\n```\n\n## Behaviour\n\n"
+                                     "The styles are in `login.css`.\n\n```css\n.login {\n  max-width: 360px;\n}\n```\n\n"
+                                     "Say the word and I will connect the form to sign-in next."));
+    messages << userMessages(6, QStringLiteral("v"));
+    showTranscript(messages);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    // The reply shows its blocks once its display is resolved.
+    const auto replyRow = [&] { return list->rowWidget(QStringLiteral("a1")); };
+    ASSERT_TRUE(driveUntil([&] { return replyRow() && replyRow()->findChild<AiAssistantMessageActions *>(); }, 1000));
+    QWidget *promptRow = list->rowWidget(QStringLiteral("v0"));
+    ASSERT_NE(promptRow, nullptr);
+    const struct {
+        const char *what;
+        QPointer<QWidget> widget;
+    } parts[] = {
+        {"the work log's header", replyRow()->findChild<AiBlockHeaderWidget *>()},
+        {"the reply's text", replyRow()->findChild<OrvaneRichTextView *>()},
+        {"the reply's actions", replyRow()->findChild<AiAssistantMessageActions *>()},
+        {"a prompt", promptRow->findChild<AiInlineUserPromptBubble *>()},
+    };
+    QWidget *viewport = list->viewport();
+    QScrollBar *bar = list->verticalScrollBar();
+    for (const auto &part : parts) {
+        ASSERT_TRUE(part.widget) << part.what;
+        // The part in the middle of the view, with room to scroll both ways.
+        const int offset = part.widget->mapTo(viewport, part.widget->rect().center()).y() - viewport->height() / 2;
+        bar->setValue(bar->value() + offset);
+        pumpFrames(2);
+        ASSERT_TRUE(part.widget) << part.what;
+        const QPoint at = part.widget->mapTo(list.get(), part.widget->rect().center());
+        ASSERT_TRUE(viewport->geometry().contains(at)) << part.what << " is not in view";
+        ASSERT_GT(bar->value(), 0) << part.what;
+        ASSERT_LT(bar->value(), bar->maximum()) << part.what;
+        ASSERT_FALSE(list->isHoverLocked()) << part.what;
+        QWidget *under = list->childAt(at);
+        ASSERT_TRUE(under == part.widget || part.widget->isAncestorOf(under))
+            << part.what << " is not under the pointer";
+
+        const int before = bar->value();
+        wheelThroughWindow(list.get(), at, -120);
+        ASSERT_TRUE(driveUntil([&] { return !list->scrollPosition()->isScrolling(); }, 1000)) << part.what;
+        EXPECT_GT(bar->value(), before) << "a step down over " << part.what;
+        clock.advance(AiChatMessageList::kHoverUnlockMs);
+
+        const int down = bar->value();
+        wheelThroughWindow(list.get(), at, 120);
+        ASSERT_TRUE(driveUntil([&] { return !list->scrollPosition()->isScrolling(); }, 1000)) << part.what;
+        EXPECT_LT(bar->value(), down) << "a step up over " << part.what;
+        clock.advance(AiChatMessageList::kHoverUnlockMs);
+    }
 }
