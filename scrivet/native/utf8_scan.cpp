@@ -1,5 +1,6 @@
 #include "scrivet/native/utf8_scan.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -200,6 +201,25 @@ std::size_t Utf8Scan::byteOfScalar(std::string_view text, std::int64_t n)
 std::size_t Utf8Scan::byteAfterNewline(std::string_view text, std::int64_t k)
 {
     std::size_t from = 0;
+#if defined(__x86_64__)
+    // Sixteen bytes at a time by their count of line breaks: one search per
+    // break made a leaf of empty lines cost thousands of calls per lookup.
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    const __m128i breaks = _mm_set1_epi8('\n');
+    while (k > 0 && from + 16 <= text.size()) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from));
+        auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, breaks)));
+        const int count = std::popcount(mask);
+        if (count < k) {
+            k -= count;
+            from += 16;
+            continue;
+        }
+        while (--k > 0)
+            mask &= mask - 1;
+        return from + std::size_t(std::countr_zero(mask)) + 1;
+    }
+#endif
     while (k > 0) {
         const void *hit = std::memchr(text.data() + from, '\n', text.size() - from);
         if (!hit)

@@ -127,6 +127,42 @@ TEST(RopeTreeTest, EmptyTextAndTrailingBreakAndClampedArguments)
     EXPECT_EQ(tree.inserted(100, "!").text(), "ab\ncd\n!");
 }
 
+// Line starts are found by counting breaks in blocks of bytes: runs of empty
+// lines, lines ending on and beside a block's edge and multi-byte text all
+// land each line where its text puts it.
+TEST(RopeTreeTest, EveryLineStartsAfterItsBreakWhateverTheLinesLengths)
+{
+    const std::vector<std::pair<const char *, std::string>> shapes = {
+        {"empty lines", std::string(10000, '\n')},
+        {"lines of 15 to 17 bytes", [] {
+             std::string text;
+             for (int i = 0; i < 900; ++i)
+                 text += std::string(size_t(14 + i % 3), 'x') + '\n';
+             return text;
+         }()},
+        {"multi-byte lines and runs of breaks", [] {
+             std::string text;
+             for (int i = 0; i < 700; ++i)
+                 text += std::string(size_t(i % 5), '\n') + "\xc3\xa9t\xc3\xa9 \xf0\x9f\x99\x82" + std::string(size_t(i % 23), 'a') + '\n';
+             return text + "end";
+         }()},
+    };
+    for (const auto &[name, text] : shapes) {
+        const RopeTree tree = RopeTree::fromUtf8(text);
+        std::vector<std::int64_t> lineStarts{0};
+        std::int64_t scalars = 0;
+        for (unsigned char c : text) {
+            if ((c & 0xC0) != 0x80)
+                ++scalars;
+            if (c == '\n')
+                lineStarts.push_back(scalars);
+        }
+        ASSERT_EQ(tree.lenLines(), std::int64_t(lineStarts.size())) << name;
+        for (size_t l = 0; l < lineStarts.size(); ++l)
+            ASSERT_EQ(tree.lineToChar(std::int64_t(l)), lineStarts[l]) << name << " line " << l;
+    }
+}
+
 TEST(RopeTreeTest, PositionInsideSurrogatePairCountsThatCharacter)
 {
     const RopeTree tree = RopeTree::fromUtf8("a\xF0\x9F\x98\x80" "b");

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <map>
 
 namespace orvane {
@@ -551,10 +552,19 @@ QuerySnapshot EmbeddedDocumentStore::runQuery(const Query &query, const CallerSo
     m_state->checkThread();
     m_state->throwPlannedFailure(StoreOperation::Query, query.collectionPath());
     QuerySnapshot snapshot;
+    // A limited query's lists are sized once; a bounded guess, since the
+    // limit is the caller's number and may be far above the rows there are.
+    if (const auto limit = query.limitCount(); limit && *limit > 0) {
+        const qsizetype expected = std::min<qsizetype>(*limit, 4096);
+        snapshot.docs.reserve(expected);
+        snapshot.changes.reserve(expected);
+    }
     const QString prefix = query.collectionPath() + QLatin1Char('/');
     auto add = [&snapshot, &prefix](QString id, QByteArrayView data) {
         DocumentChange change;
-        change.doc.path = prefix + id;
+        // One allocation: `prefix + id` copies the prefix and then grows it.
+        change.doc.path.reserve(prefix.size() + id.size());
+        change.doc.path.append(prefix).append(id);
         change.doc.id = std::move(id);
         change.doc.exists = true;
         ValueCodec::checkDocument(data);
