@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -360,9 +361,22 @@ void OrvaneRichTextView::paintDecorations(QPainter &painter) const
     flushBox();
 }
 
+void OrvaneRichTextView::keepShapedGlyphs(const QRect &clip) const
+{
+    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const int from = std::max(0, layout->hitTest(QPointF(0, clip.top()), Qt::FuzzyHit));
+    for (QTextBlock block = m_document->findBlock(from); block.isValid(); block = block.next()) {
+        if (layout->blockBoundingRect(block).top() > clip.bottom())
+            break;
+        if (QTextLayout *lines = block.layout(); lines && !lines->cacheEnabled())
+            lines->setCacheEnabled(true);
+    }
+}
+
 void OrvaneRichTextView::paintEvent(QPaintEvent *event)
 {
     ensureShownWidth();
+    keepShapedGlyphs(event->rect());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(event->rect());

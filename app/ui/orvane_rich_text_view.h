@@ -106,6 +106,10 @@ private:
     void remeasureNextFrame() const;
     QSizeF naturalSize() const;
     void paintDecorations(QPainter &painter) const;
+    // The document's layouts drop their shaped glyphs once laid out, so each
+    // paint shaped the text it drew again: the blocks a paint draws keep
+    // theirs until they are laid out anew. Blocks never drawn keep nothing.
+    void keepShapedGlyphs(const QRect &clip) const;
     void updateCursorShape(const QPoint &pos);
 
     QTextDocument *m_document;

@@ -2,9 +2,12 @@
 #include "app/ui/orvane_rich_text_view.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -89,4 +92,44 @@ TEST(RichTextViewTest, AColumnThatChangesWidthIsLaidOutAgainAStepAFrame)
         ASSERT_EQ(column.views[i]->width(), fresh.views[i]->width()) << i;
         EXPECT_EQ(column.views[i]->height(), fresh.views[i]->height()) << i;
     }
+}
+
+// A paint keeps the shaped text of the blocks it draws, so the next paint
+// draws the same pixels without shaping them again; blocks out of the
+// painted part keep nothing. A new width lays the text out anew and it is
+// kept again from its next paint.
+TEST(RichTextViewTest, ThePaintedBlocksKeepTheirShapedTextAndPaintTheSame)
+{
+    OrvaneRichTextView view;
+    QTextCursor cursor(view.document());
+    for (int line = 0; line < 40; ++line) {
+        if (line > 0)
+            cursor.insertBlock();
+        OrvaneRichTextView::insertText(cursor, QStringLiteral("Line %1 of a reply that wraps, ").arg(line).repeated(3),
+                                       QTextCharFormat());
+    }
+    view.resize(240, view.heightForWidth(240));
+    const auto kept = [&view] {
+        QList<bool> out;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            out << block.layout()->cacheEnabled();
+        return out;
+    };
+    const auto paintTop = [&view] {
+        QImage image(view.width(), 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image, QPoint(), QRegion(0, 0, view.width(), 60));
+        return image;
+    };
+    const QImage first = paintTop();
+    const QList<bool> afterFirst = kept();
+    ASSERT_EQ(afterFirst.size(), 40);
+    EXPECT_TRUE(afterFirst.first());
+    EXPECT_FALSE(afterFirst.last());
+    EXPECT_EQ(paintTop(), first);
+
+    view.resize(180, view.heightForWidth(180));
+    const QImage narrow = paintTop();
+    EXPECT_EQ(paintTop(), narrow);
+    EXPECT_TRUE(kept().first());
 }

@@ -62,40 +62,108 @@ double activityLogFeedEstimate(const AiActivityItemList &items)
     return total + std::max(0, slotCount - 1) * 4.0;
 }
 
-// The timeline to show when `next` differs from the shown input only by
-// its last item, a live commentary that grew. The assembly passes a lone
-// commentary at the end through as it is, so every earlier segment stays
-// what it was and only the tail is new. None when anything else changed.
-std::optional<AiChatTimeline> activityLogGrownLiveTail(const AiWorkLogBlockInput &shown,
+// Whether two timeline items show the same: a full parse of a streaming
+// reply makes every item anew, most of them equal to the ones shown.
+bool activityLogSameItem(const AiChatTimelineItem &a, const AiChatTimelineItem &b)
+{
+    if (a.kind() != b.kind())
+        return false;
+    if (const auto *x = a.as<AiChatTimelineThinking>()) {
+        const auto *y = b.as<AiChatTimelineThinking>();
+        return x->text == y->text && x->durationMs == y->durationMs && x->isOpen == y->isOpen;
+    }
+    if (const auto *x = a.as<AiChatTimelineCommentary>()) {
+        const auto *y = b.as<AiChatTimelineCommentary>();
+        return x->text == y->text && x->isLive == y->isLive;
+    }
+    if (const auto *x = a.as<AiChatTimelineMermaid>())
+        return x->source == b.as<AiChatTimelineMermaid>()->source;
+    const AiActivityItemList &x = a.as<AiChatTimelineActivities>()->items;
+    const AiActivityItemList &y = b.as<AiChatTimelineActivities>()->items;
+    return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(),
+                      [](const AiActivityItemPtr &p, const AiActivityItemPtr &q) { return p == q || (p && q && *p == *q); });
+}
+
+// Puts the shown item in place of each equal one at its place in `next`, so
+// that its segment is left alone; answers how many leading items are shown.
+qsizetype activityLogKeepShownItems(const AiChatTimeline &shown, AiChatTimeline &next)
+{
+    qsizetype leading = -1;
+    const qsizetype common = std::min(shown.size(), next.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (next.at(i) != shown.at(i)) {
+            if (next.at(i) && shown.at(i) && activityLogSameItem(*shown.at(i), *next.at(i)))
+                next[i] = shown.at(i);
+            else if (leading < 0)
+                leading = i;
+        }
+    }
+    return leading < 0 ? common : leading;
+}
+
+// Whether compaction joins the item at `at` with the one before it: a
+// thinking or commentary item after one of its own kind.
+bool activityLogJoinsPrevious(const AiChatTimeline &items, qsizetype at)
+{
+    if (at <= 0 || at >= items.size())
+        return false;
+    const AiChatTimelineKind kind = items.at(at)->kind();
+    return (kind == AiChatTimelineKind::thinking || kind == AiChatTimelineKind::commentary)
+           && items.at(at - 1)->kind() == kind;
+}
+
+// The timeline to show when `next` shares the items of the shown input up
+// to some point and differs after it only in thinking, commentary and
+// diagrams: the usual streaming tick, which grows or seals the text after
+// the last block. Explores are gathered and file changes deduplicated over
+// the whole log, so a tail without activity groups leaves the assembled
+// part before it as it was, and only the tail is compacted again. Answers
+// the timeline and how many of its first items are the shown ones; none
+// when the whole log has to be assembled again.
+struct ActivityLogTail {
+    AiChatTimeline timeline;
+    qsizetype unchanged = 0;
+};
+
+std::optional<ActivityLogTail> activityLogTailAssembly(const AiWorkLogBlockInput &shown,
                                                        const AiWorkLogBlockInput &next, const AiChatTimeline &assembled)
 {
     const AiChatTimeline &before = shown.timeline;
     const AiChatTimeline &after = next.timeline;
-    const qsizetype count = after.size();
-    if (count < 1 || before.size() != count || assembled.isEmpty())
+    // An empty timeline shows the legacy one, made from other inputs.
+    if (before.isEmpty() || after.isEmpty() || shown.messageId != next.messageId
+        || shown.isStreaming != next.isStreaming || shown.activities != next.activities)
         return std::nullopt;
-    if (shown.messageId != next.messageId || shown.isStreaming != next.isStreaming
-        || shown.thinkingOpen != next.thinkingOpen || shown.activities != next.activities
-        || shown.combinedThinking != next.combinedThinking)
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype shared = 0;
+    while (shared < common && before.at(shared) == after.at(shared))
+        ++shared;
+    if (shared == 0)
         return std::nullopt;
-    const auto liveCommentary = [](const AiChatTimelineItemPtr &item) -> const AiChatTimelineCommentary * {
-        const AiChatTimelineCommentary *commentary = item ? item->as<AiChatTimelineCommentary>() : nullptr;
-        return commentary && commentary->isLive ? commentary : nullptr;
+    const auto isGroup = [](const AiChatTimelineItemPtr &item) {
+        return item->kind() == AiChatTimelineKind::activities;
     };
-    const AiChatTimelineCommentary *was = liveCommentary(before.last());
-    const AiChatTimelineCommentary *drawn = liveCommentary(assembled.last());
-    if (!was || !liveCommentary(after.last()) || !drawn || drawn->text != was->text)
+    const auto quietTail = [shared, &isGroup](const AiChatTimeline &items) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items.at(i) || (i >= shared && isGroup(items.at(i))))
+                return false;
+        }
+        return !activityLogJoinsPrevious(items, shared);
+    };
+    if (!quietTail(before) || !quietTail(after))
         return std::nullopt;
-    // A commentary right before the tail is joined with it.
-    if (count >= 2 && after.at(count - 2) && after.at(count - 2)->as<AiChatTimelineCommentary>())
+    // Activities given apart are placed by the first thinking item when no
+    // group holds them, and that item may be in the tail.
+    if (!next.activities.isEmpty() && std::none_of(before.cbegin(), before.cbegin() + shared, isGroup))
         return std::nullopt;
-    for (qsizetype i = 0; i + 1 < count; ++i) {
-        if (before.at(i) != after.at(i))
-            return std::nullopt;
-    }
-    AiChatTimeline grown = assembled;
-    grown.last() = after.last();
-    return grown;
+    const qsizetype dropped = AiChatTimelineHelper::_compactTimeline(before.sliced(shared)).size();
+    if (dropped > assembled.size())
+        return std::nullopt;
+    ActivityLogTail tail;
+    tail.unchanged = assembled.size() - dropped;
+    tail.timeline = assembled.first(tail.unchanged);
+    tail.timeline.append(AiChatTimelineHelper::_compactTimeline(after.sliced(shared)));
+    return tail;
 }
 
 } // namespace
@@ -126,9 +194,9 @@ void AiAgentActivityLogWidget::setInput(const AiWorkLogBlockInput &input)
     const bool otherAssistant = input.assistant != m_input.assistant;
     // Most ticks of a streaming reply only add text after its last block:
     // the finished part of the timeline is not assembled again for that.
-    std::optional<AiChatTimeline> grown;
+    std::optional<ActivityLogTail> grown;
     if (!otherAssistant)
-        grown = activityLogGrownLiveTail(m_input, input, m_timeline);
+        grown = activityLogTailAssembly(m_input, input, m_timeline);
     m_input = input;
     if (otherAssistant)
         _watchSession();
@@ -136,8 +204,8 @@ void AiAgentActivityLogWidget::setInput(const AiWorkLogBlockInput &input)
     const bool sameRoot = root == m_projectRoot;
     m_projectRoot = std::move(root);
     if (grown && sameRoot) {
-        m_timeline = std::move(*grown);
-        _showTimeline();
+        m_timeline = std::move(grown->timeline);
+        _showTimeline(grown->unchanged);
         return;
     }
     _rebuild();
@@ -201,15 +269,21 @@ AiChatTimeline AiAgentActivityLogWidget::_assembleTimeline(const AiWorkLogBlockI
 QList<QString> AiAgentActivityLogWidget::segmentKeys(const AiChatTimeline &timeline)
 {
     QList<QString> keys;
-    keys.reserve(timeline.size());
-    int thinking = 0;
-    for (const AiChatTimelineItemPtr &item : timeline) {
-        if (item && item->kind() == AiChatTimelineKind::thinking)
-            keys.append(QStringLiteral("thinking-") + QString::number(thinking++));
-        else
-            keys.append(QString());
-    }
+    _appendSegmentKeys(timeline, keys);
     return keys;
+}
+
+void AiAgentActivityLogWidget::_appendSegmentKeys(const AiChatTimeline &timeline, QList<QString> &keys)
+{
+    const auto isThinking = [](const AiChatTimelineItemPtr &item) {
+        return item && item->kind() == AiChatTimelineKind::thinking;
+    };
+    const qsizetype from = std::min(keys.size(), timeline.size());
+    keys.resize(from);
+    keys.reserve(timeline.size());
+    int thinking = int(std::count_if(timeline.cbegin(), timeline.cbegin() + from, isThinking));
+    for (qsizetype i = from; i < timeline.size(); ++i)
+        keys.append(isThinking(timeline.at(i)) ? QStringLiteral("thinking-") + QString::number(thinking++) : QString());
 }
 
 AiTimelineSegmentContext AiAgentActivityLogWidget::_context() const
@@ -256,17 +330,23 @@ AiTimelineSegment *AiAgentActivityLogWidget::segmentAt(int index) const
 
 void AiAgentActivityLogWidget::_rebuild()
 {
-    m_timeline = _assembleTimeline(m_input, m_projectRoot);
-    _showTimeline();
+    AiChatTimeline next = _assembleTimeline(m_input, m_projectRoot);
+    const qsizetype unchanged = activityLogKeepShownItems(m_timeline, next);
+    m_timeline = std::move(next);
+    _showTimeline(unchanged);
 }
 
-void AiAgentActivityLogWidget::_showTimeline()
+void AiAgentActivityLogWidget::_showTimeline(qsizetype unchanged)
 {
-    m_segmentKeys = segmentKeys(m_timeline);
-    QList<double> estimates;
-    estimates.reserve(m_timeline.size());
-    for (int i = 0; i < m_timeline.size(); ++i)
-        estimates.append(_estimate(i));
+    // The keys and estimates of the segments that stayed are what they were.
+    unchanged = std::clamp<qsizetype>(unchanged, 0, std::min(m_segmentKeys.size(), m_estimates.size()));
+    m_segmentKeys.resize(unchanged);
+    _appendSegmentKeys(m_timeline, m_segmentKeys);
+    m_estimates.resize(std::min(unchanged, m_timeline.size()));
+    m_estimates.reserve(m_timeline.size());
+    for (qsizetype i = m_estimates.size(); i < m_timeline.size(); ++i)
+        m_estimates.append(_estimate(int(i)));
+    const QList<double> estimates = m_estimates;
     const AiTimelineSegmentContext context = _context();
     m_segmentsChanged = 0;
     m_column->setItems(

@@ -54,8 +54,11 @@ public:
 
 private:
     void _rebuild();
-    // Puts the assembled timeline on the column.
-    void _showTimeline();
+    // Puts the assembled timeline on the column; its first `unchanged`
+    // segments are the ones shown before.
+    void _showTimeline(qsizetype unchanged = 0);
+    // Completes `keys` for `timeline`, keeping the keys it already holds.
+    static void _appendSegmentKeys(const AiChatTimeline &timeline, QList<QString> &keys);
     void _watchSession();
     std::optional<QString> _projectRoot() const;
     AiTimelineSegmentContext _context() const;
@@ -66,6 +69,7 @@ private:
     std::optional<QString> m_projectRoot;
     AiChatTimeline m_timeline;
     QList<QString> m_segmentKeys;
+    QList<double> m_estimates;
     int m_segmentsChanged = 0;
     AiChatViewportLazyColumnWidget *m_column;
     Subscription m_session;

@@ -3,6 +3,7 @@
 #include "app/ai/blocks/ai_chat_lazy_extent_probe.h"
 #include "app/ai/blocks/ai_chat_viewport_lazy_range_helper.h"
 #include "app/core/after_frame.h"
+#include "app/core/clock.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_position.h"
 #include "app/ui/orvane_scrollable.h"
@@ -14,6 +15,22 @@
 #include <cmath>
 
 namespace orvane {
+
+// The time one pass has spent building rows, from its first build on.
+class AiChatViewportLazyColumnWidget::BuildBudget {
+public:
+    // Whether the rows built so far took the pass's share of a frame; the
+    // first row is always built.
+    bool spent() const { return m_startMs && Clock::instance().nowMs() - *m_startMs >= kBuildBudgetMs; }
+    void charge()
+    {
+        if (!m_startMs)
+            m_startMs = Clock::instance().nowMs();
+    }
+
+private:
+    std::optional<qint64> m_startMs;
+};
 
 AiChatViewportLazyColumnWidget::AiChatViewportLazyColumnWidget(const Settings &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings)
@@ -64,6 +81,7 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
     const std::vector<double> tops = span ? slotTops() : std::vector<double>();
     // While a catch-up waits, this frame's share of rows is spent.
     int inViewLeft = m_catchUpScheduled ? 0 : kInViewBuildsPerFrame;
+    BuildBudget budget;
     bool deferred = false;
     m_heldBack.erase(m_heldBack.lower_bound(m_itemCount), m_heldBack.end());
     std::set<int> kept;
@@ -78,7 +96,7 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
         }
         reshaped = true;
         // Without a view to measure against, every row is built now.
-        const bool buildNow = !span || (_inSpan(index, span, tops) && inViewLeft > 0);
+        const bool buildNow = !span || (_inSpan(index, span, tops) && inViewLeft > 0 && !budget.spent());
         if (!buildNow) {
             // The row stands as a box of its last height; the syncs build
             // it in turn.
@@ -92,6 +110,7 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
         }
         if (span)
             --inViewLeft;
+        budget.charge();
         if (it == m_built.end()) {
             _build(index);
         } else {
@@ -288,6 +307,7 @@ void AiChatViewportLazyColumnWidget::_applyMounted(const std::set<int> &indices)
     // that measuring the new rows asks for build nothing more.
     int offscreenLeft = m_catchUpScheduled ? 0 : kOffscreenBuildsPerFrame;
     int inViewLeft = m_catchUpScheduled ? 0 : kInViewBuildsPerFrame;
+    BuildBudget budget;
     bool deferred = false;
     m_heldBack.clear();
     std::set<int> built;
@@ -295,12 +315,13 @@ void AiChatViewportLazyColumnWidget::_applyMounted(const std::set<int> &indices)
         if (!m_built.count(index)) {
             const bool inView = _inSpan(index, span, tops);
             int &left = inView ? inViewLeft : offscreenLeft;
-            if (span && left <= 0) {
+            if (span && (left <= 0 || budget.spent())) {
                 deferred = true;
                 m_heldBack.insert(index);
                 continue;
             }
             --left;
+            budget.charge();
             _build(index);
         }
         built.insert(index);

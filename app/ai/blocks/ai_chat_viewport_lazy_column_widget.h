@@ -41,6 +41,10 @@ public:
     // rest stand as boxes of their last height and are built on the frames
     // after, so no frame builds them all.
     static constexpr int kInViewBuildsPerFrame = 2;
+    // Time one pass spends building rows before it leaves the rest for the
+    // next frame: a row holding a command card or a diagram takes several
+    // milliseconds, and the counts alone let one frame build three of them.
+    static constexpr qint64 kBuildBudgetMs = 4;
 
     struct Settings {
         double spacing = 0;
@@ -87,6 +91,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    class BuildBudget;
     struct Built {
         QString key;
         AiChatLazyExtentProbe *probe = nullptr;

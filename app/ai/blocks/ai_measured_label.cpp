@@ -1,6 +1,9 @@
 #include "app/ai/blocks/ai_measured_label.h"
 
 #include <QEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace orvane {
 
@@ -42,6 +45,30 @@ bool AiMeasuredLabel::event(QEvent *event)
         break;
     }
     return QLabel::event(event);
+}
+
+void AiMeasuredLabel::keepShapedGlyphs()
+{
+    // The label's own document, made while its text can be selected; a
+    // label without one draws its text in one pass that keeps nothing.
+    if (!m_document)
+        m_document = findChild<QTextDocument *>();
+    if (!m_document)
+        return;
+    // A new text brings new blocks, whose layouts start without the cache.
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout *layout = block.layout(); layout && !layout->cacheEnabled())
+            layout->setCacheEnabled(true);
+    }
+}
+
+void AiMeasuredLabel::paintEvent(QPaintEvent *event)
+{
+    // Before, so that a layout the paint does keeps what it shapes; after,
+    // for the blocks of a text the paint itself put in the document.
+    keepShapedGlyphs();
+    QLabel::paintEvent(event);
+    keepShapedGlyphs();
 }
 
 } // namespace orvane

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 
 #include <array>
+
+class QTextDocument;
 
 namespace orvane {
 
@@ -13,6 +16,11 @@ namespace orvane {
 // hint asks again at its own natural width, so one pass alternates between
 // two widths; each answer laid the whole text out again, and a reply with
 // hundreds of labels paid that on every frame although none had changed.
+//
+// A label whose text can be selected paints through a text document, and
+// the document's layouts drop their shaped glyphs once laid out, so every
+// paint shaped the whole text again. This label keeps them until the text
+// is laid out anew.
 class AiMeasuredLabel : public QLabel {
 public:
     explicit AiMeasuredLabel(QWidget *parent = nullptr);
@@ -21,6 +29,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // What the heights depend on besides the width.
@@ -39,10 +48,13 @@ private:
     };
 
     void forget() const;
+    void keepShapedGlyphs();
 
     mutable Shape m_shape;
     mutable std::array<Height, 3> m_heights;
     mutable size_t m_next = 0;
+    // The document a selectable label paints its text with.
+    QPointer<QTextDocument> m_document;
 };
 
 } // namespace orvane

@@ -336,6 +336,58 @@ void lazyGiveKeyedRows(AiChatViewportLazyColumnWidget &column, const QStringList
 
 } // namespace
 
+// Rows that are slow to make are built one a pass once a pass has spent
+// its share of the frame on them, the first always; the rest follow on the
+// next frames until every row in view is built.
+TEST(LazyColumnTest, SlowRowsAreBuiltOneAPassOnceThePassSpentItsShare)
+{
+    for (const qint64 rowMs : {qint64(0), AiChatViewportLazyColumnWidget::kBuildBudgetMs}) {
+        SCOPED_TRACE(rowMs);
+        test::FakeClock clock;
+        LazyTestScrollArea area;
+        auto *column = new AiChatViewportLazyColumnWidget(AiChatViewportLazyColumnWidget::Settings{}, area.content);
+        QStringList keys;
+        for (int i = 0; i < 12; ++i)
+            keys << QStringLiteral("old%1").arg(i);
+        int made = 0;
+        const auto give = [&] {
+            column->setItems(
+                int(keys.size()), [&keys](int i) { return keys.at(i); },
+                [&](QWidget *host, int) {
+                    ++made;
+                    clock.setNowMs(clock.nowMs() + rowMs);
+                    auto *row = new QWidget(host);
+                    row->setFixedHeight(60);
+                    return row;
+                },
+                [](QWidget *, int) { return true; }, [](int) { return 60.0; });
+        };
+        give();
+        column->setGeometry(0, 0, 400, column->heightForWidth(400));
+        column->show();
+        lazyFrames(30);
+
+        for (QString &key : keys)
+            key.replace(QStringLiteral("old"), QStringLiteral("new"));
+        made = 0;
+        give();
+        const int most = rowMs > 0 ? 1 : AiChatViewportLazyColumnWidget::kInViewBuildsPerFrame;
+        EXPECT_EQ(made, most);
+        for (int frame = 0; frame < 30; ++frame) {
+            const int before = made;
+            AfterFrame::pump();
+            EXPECT_LE(made - before, rowMs > 0 ? 1 : most + AiChatViewportLazyColumnWidget::kOffscreenBuildsPerFrame)
+                << "frame " << frame;
+            column->resize(400, column->heightForWidth(400));
+        }
+        lazyFrames(30);
+        // Every row stands in view and is made again once.
+        EXPECT_EQ(made, 12);
+        for (int i = 0; i < column->itemCount(); ++i)
+            EXPECT_NE(column->viewAt(i), nullptr) << "row " << i;
+    }
+}
+
 // A parse that hands the column new rows in view builds them a few a
 // frame; once settled the column is the one built from those rows at once.
 TEST(LazyColumnTest, NewRowsInViewAreBuiltAFewAFrameAndSettleAsIfBuiltAtOnce)

@@ -8,7 +8,11 @@
 #include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
 #include "tests/fixtures/fake_clock.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QPointer>
 
@@ -238,6 +242,50 @@ TEST(MeasuredLabelTest, HeightsFollowTheTextFontAndWidth)
 
     both([&](QLabel &label) { label.setContentsMargins(0, 20, 0, 20); });
     EXPECT_EQ(measured.heightForWidth(200), plain.heightForWidth(200));
+}
+
+// A label whose text can be selected keeps its shaped text between paints,
+// and paints exactly what a plain label paints, its selection included.
+TEST(MeasuredLabelTest, ASelectableLabelKeepsItsShapedTextAndPaintsAsAPlainLabel)
+{
+    AiMeasuredLabel measured;
+    QLabel plain;
+    const QString text = QStringLiteral("First line of a thought\nthat wraps ") + QString(QStringLiteral("word ")).repeated(30);
+    for (QLabel *label : {static_cast<QLabel *>(&measured), &plain}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setText(text);
+        label->resize(220, label->heightForWidth(220));
+    }
+    const auto painted = [](QLabel &label) {
+        QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        label.render(&image);
+        return image;
+    };
+    const auto cached = [&measured] {
+        const QTextDocument *document = measured.findChild<QTextDocument *>();
+        if (!document || document->blockCount() < 2)
+            return false;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (!block.layout() || !block.layout()->cacheEnabled())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_EQ(painted(measured), painted(plain));
+    EXPECT_TRUE(cached());
+    // A selection paints over the kept text as over the label's own.
+    measured.setSelection(6, 20);
+    plain.setSelection(6, 20);
+    EXPECT_EQ(painted(measured), painted(plain));
+    EXPECT_EQ(measured.selectedText(), plain.selectedText());
+    // A new text brings new blocks, which keep theirs too.
+    for (QLabel *label : {static_cast<QLabel *>(&measured), &plain})
+        label->setText(text + QStringLiteral("\nand one line more"));
+    EXPECT_EQ(painted(measured), painted(plain));
+    EXPECT_TRUE(cached());
 }
 
 // A run makes hundreds of steps: the to-do card paints them in one widget

@@ -87,6 +87,22 @@ void logFrames()
     }
 }
 
+// A timeline view shown in a window tall enough for all its segments, its
+// first frames drawn.
+struct ShownLog {
+    QWidget parent;
+    AiAgentActivityLogWidget *log;
+
+    explicit ShownLog(const AiWorkLogBlockInput &input)
+    {
+        parent.resize(400, 3000);
+        log = new AiAgentActivityLogWidget(input, &parent);
+        log->resize(400, 2800);
+        parent.show();
+        logFrames();
+    }
+};
+
 // Counts the user layout changes that reach it, as the transcript list does.
 class LogLayoutChangeCatcher : public QWidget {
 public:
@@ -489,12 +505,8 @@ TEST_F(WorkLogViewTest, TextGrowingAfterTheLastBlockShowsAsAFreshLogWouldAndKeep
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget parent;
-        parent.resize(400, 2000);
-        auto *timeline = new AiAgentActivityLogWidget(logInput(QStringLiteral("streaming"), true, c.before), &parent);
-        timeline->resize(400, 1800);
-        parent.show();
-        logFrames();
+        ShownLog shown(logInput(QStringLiteral("streaming"), true, c.before));
+        AiAgentActivityLogWidget *timeline = shown.log;
         const int tail = int(timeline->shownTimeline().size()) - 1;
         QList<AiTimelineSegment *> earlier;
         for (int i = 0; i < tail; ++i)
@@ -578,6 +590,126 @@ TEST_F(WorkLogViewTest, EachAdditionToAStreamingLogTouchesOnlyTheSegmentItChange
             ASSERT_NE(changed->commentaryBlock(), nullptr);
             const auto *tail = step.timeline.last()->as<AiChatTimelineCommentary>();
             EXPECT_TRUE(changed->commentaryBlock()->shownText().endsWith(tail->text));
+        }
+    }
+}
+
+// A full parse of a streaming reply makes every item of its timeline anew.
+// The items equal to the ones shown keep their segments untouched; only the
+// one that changed is handed its new item.
+TEST_F(WorkLogViewTest, AFullParseThatMakesEveryItemAnewTouchesOnlyTheChangedSegment)
+{
+    const auto timeline = [](const QString &lastText) {
+        AiChatTimeline items;
+        for (int round = 0; round < 3; ++round) {
+            const QString n = QString::number(round);
+            items << logThinking(QStringLiteral("Plan step ") + n, 1200)
+                  << logGroup({logCommand(QStringLiteral("cmd-") + n, false), logRead(QStringLiteral("lib/") + n)})
+                  << logCommentary(QStringLiteral("Step ") + n + QStringLiteral(" is done."));
+        }
+        items << logCommentary(lastText, true);
+        return items;
+    };
+    ShownLog shown(logInput(QStringLiteral("m1"), true, timeline(QStringLiteral("Now"))));
+    AiAgentActivityLogWidget *log = shown.log;
+    QList<AiTimelineSegment *> before;
+    for (qsizetype i = 0; i < log->shownTimeline().size(); ++i)
+        before << log->segmentAt(int(i));
+    const AiChatTimeline first = log->shownTimeline();
+
+    const AiWorkLogBlockInput parsed = logInput(QStringLiteral("m1"), true, timeline(QStringLiteral("Now the cart")));
+    log->setInput(parsed);
+    logFrames();
+    const AiChatTimeline fresh = AiAgentActivityLogWidget::_assembleTimeline(parsed, std::nullopt);
+    ASSERT_EQ(log->shownTimeline().size(), fresh.size());
+    EXPECT_EQ(log->segmentsChangedSinceUpdate(), 1);
+    const qsizetype last = fresh.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        EXPECT_EQ(log->shownTimeline().at(i), first.at(i)) << "item " << i;
+        EXPECT_EQ(log->segmentAt(int(i)), before.at(i)) << "segment " << i;
+    }
+    ASSERT_NE(log->segmentAt(int(last)), nullptr);
+    ASSERT_NE(log->segmentAt(int(last))->commentaryBlock(), nullptr);
+    EXPECT_TRUE(log->segmentAt(int(last))->commentaryBlock()->shownText().endsWith(QStringLiteral("Now the cart")));
+}
+
+// What follows the last block changes tick by tick: thinking grows or
+// closes, a live text is sealed when thinking opens, a diagram arrives. The
+// log shows what a fresh assembly of the new input shows, with the same
+// thinking keys, and keeps the segments of everything before the change;
+// where the change joins the text before it, or an activity or file change
+// is in it, the whole log is assembled again and still shows the same.
+TEST_F(WorkLogViewTest, AChangingTailShowsAsAFreshLogWouldAndKeepsTheSegmentsBeforeIt)
+{
+    const AiChatTimelineItemPtr plan = logThinking(QStringLiteral("Plan the cart"), 4000);
+    const AiChatTimelineItemPtr group = logGroup({logCommand(QStringLiteral("cmd-1"), false)});
+    const AiChatTimelineItemPtr note = logCommentary(QStringLiteral("The cart is in place."));
+    const AiChatTimelineItemPtr liveNote = logCommentary(QStringLiteral("Now the"), true);
+    const AiChatTimelineItemPtr diagram = makeTimelineItem(AiChatTimelineMermaid{QStringLiteral("graph TD\n  A --> B")});
+    const AiChatTimeline head{plan, group};
+    const struct {
+        const char *name;
+        AiChatTimeline before;
+        AiChatTimeline after;
+        // Segments before it keep their views.
+        qsizetype keptBefore;
+    } cases[] = {
+        {"OpenThinkingGrows", head + AiChatTimeline{logThinking(QStringLiteral("Which"), std::nullopt, true)},
+         head + AiChatTimeline{logThinking(QStringLiteral("Which file next?"), std::nullopt, true)}, 2},
+        {"ThinkingCloses", head + AiChatTimeline{logThinking(QStringLiteral("Which file?"), std::nullopt, true)},
+         head + AiChatTimeline{logThinking(QStringLiteral("Which file?"), 900, false)}, 2},
+        {"ALiveTextIsSealedAsThinkingOpens", head + AiChatTimeline{liveNote},
+         head + AiChatTimeline{logCommentary(QStringLiteral("Now the cart."), false),
+                               logThinking(QString(), std::nullopt, true)}, 2},
+        {"ADiagramFollowsText", head + AiChatTimeline{note},
+         head + AiChatTimeline{note, diagram, logCommentary(QStringLiteral("Drawn"), true)}, 3},
+        {"ThinkingAfterThinkingIsJoined", AiChatTimeline{group, plan},
+         AiChatTimeline{group, plan, logThinking(QStringLiteral("More"), std::nullopt, true)}, 1},
+        {"TextAfterTextIsJoined", head + AiChatTimeline{note},
+         head + AiChatTimeline{note, logCommentary(QStringLiteral("And the totals."), true)}, 2},
+        {"AnActivityInTheTail", head + AiChatTimeline{liveNote},
+         head + AiChatTimeline{logCommentary(QStringLiteral("Now the"), false),
+                               logGroup({logCommand(QStringLiteral("cmd-2"), true)})}, 2},
+        {"TheTextShrinksAway", head + AiChatTimeline{note, liveNote}, head + AiChatTimeline{note}, 2},
+    };
+    const auto shape = [](const AiChatTimeline &timeline) {
+        QStringList out;
+        for (const AiChatTimelineItemPtr &item : timeline) {
+            if (const auto *t = item->as<AiChatTimelineThinking>())
+                out << QStringLiteral("thinking:") + t->text + (t->isOpen ? QStringLiteral(" (open)") : QString());
+            else if (const auto *c = item->as<AiChatTimelineCommentary>())
+                out << QStringLiteral("text:") + c->text + (c->isLive ? QStringLiteral(" (live)") : QString());
+            else if (const auto *m = item->as<AiChatTimelineMermaid>())
+                out << QStringLiteral("diagram:") + m->source;
+            else
+                out << QStringLiteral("activities:") + QString::number(item->as<AiChatTimelineActivities>()->items.size());
+        }
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownLog shown(logInput(QStringLiteral("m1"), true, c.before));
+        AiAgentActivityLogWidget *log = shown.log;
+        QList<AiTimelineSegment *> earlier;
+        for (qsizetype i = 0; i < c.keptBefore; ++i)
+            earlier << log->segmentAt(int(i));
+
+        const AiWorkLogBlockInput next = logInput(QStringLiteral("m1"), true, c.after);
+        log->setInput(next);
+        logFrames();
+        const AiChatTimeline fresh = AiAgentActivityLogWidget::_assembleTimeline(next, std::nullopt);
+        EXPECT_EQ(shape(log->shownTimeline()), shape(fresh));
+        const QList<QString> keys = AiAgentActivityLogWidget::segmentKeys(fresh);
+        for (qsizetype i = 0; i < fresh.size(); ++i) {
+            AiTimelineSegment *segment = log->segmentAt(int(i));
+            ASSERT_NE(segment, nullptr) << "segment " << i;
+            if (fresh.at(i)->as<AiChatTimelineThinking>()) {
+                EXPECT_EQ(segment->objectName(), QStringLiteral("m1-") + keys.at(i)) << "segment " << i;
+            }
+        }
+        for (qsizetype i = 0; i < c.keptBefore; ++i) {
+            ASSERT_NE(earlier.at(i), nullptr);
+            EXPECT_EQ(log->segmentAt(int(i)), earlier.at(i)) << "segment " << i;
         }
     }
 }
