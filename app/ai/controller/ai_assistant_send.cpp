@@ -559,37 +559,16 @@ bool AiAssistantSend::_samePromptAlreadyWaiting(const QString &chatId, const QSt
 QCoro::Task<std::optional<QString>> AiAssistantSend::_commitQueuedPromptEditAndSend(QString prompt)
 {
     AiAssistantChat &chat = m_chat;
-    const std::optional<QString> itemId = std::exchange(chat._editingQueuedPromptId, std::nullopt);
-    const QString chatId = std::exchange(chat._editingQueuedPromptChatId, std::nullopt).value_or(QString());
-    chat._draftBeforeQueuedPromptEdit.reset();
-    if (!itemId || chatId.isEmpty())
-        co_return std::nullopt;
-    if (chat._promptQueues.find(chatId) == chat._promptQueues.end())
-        co_return QStringLiteral("Queued message not found.");
-    QList<AiPromptQueueItem> &items = chat._promptQueues[chatId];
-    const auto at = std::find_if(items.begin(), items.end(),
-                                 [&itemId](const AiPromptQueueItem &item) { return item.id == *itemId; });
-    if (at == items.end())
-        co_return QStringLiteral("Queued message not found.");
-
-    // The edited prompt leaves the queue and goes out at once, with what the
-    // composer holds now.
-    const QString text = m_composer.composeOutgoingUserMessage(prompt.trimmed());
-    items.erase(at);
-    if (items.isEmpty())
-        chat._promptQueues.erase(chatId);
-    chat._markPromptQueuesChanged();
-    m_composer._promptText.clear();
-    m_composer._composerDrafts.clear(chatId);
-    if (text.trimmed().isEmpty() && m_composer._pendingAttachments.isEmpty()) {
-        m_core._notifyUi();
-        co_return std::nullopt;
-    }
-    m_core._clearUserAbortedTurn(chatId);
-    m_controller.delivery()._resetTurnFinishGuards(chatId);
-    m_core._notifyUi();
-    QCoro::Task<std::optional<QString>> sendNowTask = sendPrompt(text, true);
-    co_return co_await std::move(sendNowTask);
+    const std::optional<QString> itemId = chat._editingQueuedPromptId;
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    QCoro::Task<std::optional<QString>> commit = chat._commitQueuedPromptEditFromComposer(std::move(prompt));
+    std::optional<QString> refused = co_await std::move(commit);
+    if (refused || !itemId || !*alive)
+        co_return refused;
+    // The edited prompt goes out as "send now" sends it: a turn still
+    // running in its chat is stopped first, never answered twice at once.
+    QCoro::Task<std::optional<QString>> sending = chat.sendQueuedPromptNow(*itemId);
+    co_return co_await std::move(sending);
 }
 
 // ---- Instant replies ----------------------------------------------------------------------------

@@ -71,7 +71,8 @@ public:
     // The same prompt still waits for its reply in the chat.
     bool _samePromptAlreadyWaiting(const QString &chatId, const QString &text) const;
     // Commits the edit of the chat's queued prompt from the composer and
-    // sends that prompt at once.
+    // sends that prompt at once, as "send now" does: a turn running in the
+    // chat is stopped first.
     QCoro::Task<std::optional<QString>> _commitQueuedPromptEditAndSend(QString prompt);
     // Deletes a failed user turn: its replies, then the message. None on
     // success, else the sentence to show; a resend removes the old turn so.

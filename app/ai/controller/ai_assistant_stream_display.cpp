@@ -208,6 +208,12 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
         if (turn && !turn->cursorOrchestrationDisplayActive)
             turn->cachedStreamingStatusLabel = _statusLabelForDisplay(*turn, parsed);
     };
+    // The parse knows nothing of the turn's plan: an orchestrated turn's
+    // steps and phase go onto what it found, as the cheap patches put them.
+    hooks.applyOrchestrationSteps = [weakSession](const ParsedAiChatDisplay &parsed) {
+        const std::shared_ptr<AiActiveTurnSession> turn = weakSession.lock();
+        return turn ? _applyOrchestrationStatusSteps(*turn, parsed) : parsed;
+    };
     hooks.publish = [this, alive, chatId](const ParsedAiChatDisplay &) {
         if (!alive.expired())
             _notifyStreamSurface(chatId);

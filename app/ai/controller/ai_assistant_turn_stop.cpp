@@ -48,6 +48,8 @@ AiAssistantTurnStop::AiAssistantTurnStop(ControllerAiAssistant &controller, AiAs
 void AiAssistantTurnStop::keepCloudTurnOnLocalStreamDrop()
 {
     _keepCloudTurnOnQuit = true;
+    if (!m_core._sessionChatIds().isEmpty())
+        m_controller.turnRunner().units().checkpoints.persistDurableCheckpoints();
 }
 
 void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork, const AiAbortOptions &options)

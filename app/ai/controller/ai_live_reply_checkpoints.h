@@ -31,6 +31,10 @@ public:
     virtual bool sealInFlightStreamForUserInterrupt(const QString &chatId,
                                                     const std::optional<ParsedAiChatDisplay> &display,
                                                     const QString &projectId, const QString &streamText) = 0;
+    // Saves the resume point (run and last applied event) of every chat
+    // whose turn has a run, so that a run left going in the cloud is
+    // followed again after the app comes back.
+    virtual void persistDurableCheckpoints() = 0;
 };
 
 } // namespace orvane

@@ -652,7 +652,8 @@ void AiAssistantCursorStream::_recordTurnOutcome(const QString &chatId)
             return ideBaselines.value(path);
         },
         [this](const QString &path) { return m_controller.contentForPath(path); },
-        m_controller.editedFilePathsForChat(chatId), [](const QString &) { return false; });
+        m_controller.editedFilePathsForChat(chatId),
+        [this](const QString &path) { return m_environment.ide().hasPendingAiDiffReview(path); });
     record->lastTurnOutcome = outcome;
     for (ChatSessionModel &known : m_chat._chats) {
         if (known.uid == chatId)

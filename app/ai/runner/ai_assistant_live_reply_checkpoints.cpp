@@ -240,6 +240,20 @@ bool AiAssistantLiveReplyCheckpoints::sealInFlightStreamForUserInterrupt(
 
 // ---- The app leaving the front ---------------------------------------------------------------
 
+void AiAssistantLiveReplyCheckpoints::persistDurableCheckpoints()
+{
+    for (const QString &chatId : m_core._sessionChatIds()) {
+        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        if (!session)
+            continue;
+        // The turn's own project: another may be open by now.
+        QString projectId = checkpointTrimmed(session->projectId);
+        if (projectId.isEmpty())
+            projectId = checkpointTrimmed(m_chat._projectId);
+        m_runner._persistDurableCheckpoint(chatId, projectId, *session);
+    }
+}
+
 void AiAssistantLiveReplyCheckpoints::pinLiveStreamIntoTranscript()
 {
     AiAssistantCore &c = m_core;

@@ -34,6 +34,7 @@ public:
     // The seal is the runner's, shared with a turn's finish.
     bool sealInFlightStreamForUserInterrupt(const QString &chatId, const std::optional<ParsedAiChatDisplay> &display,
                                             const QString &projectId, const QString &streamText) override;
+    void persistDurableCheckpoints() override;
 
     // The chat's live reply into its visible transcript, cached transcript and
     // local file, never the document store. Unforced it writes only from 40

@@ -65,6 +65,7 @@ public:
     {
         return m_inner.sealInFlightStreamForUserInterrupt(chatId, display, projectId, streamText);
     }
+    void persistDurableCheckpoints() override { m_inner.persistDurableCheckpoints(); }
     int pins = 0;
 
 private:

@@ -241,6 +241,39 @@ TEST_P(PromptSendNowTest, InterruptsOnlyARunningTurn)
 
 INSTANTIATE_TEST_SUITE_P(RunningOrNot, PromptSendNowTest, ::testing::Bool());
 
+// Send pressed while the composer edits a queued prompt sends the edited
+// text at once, the other prompts staying queued; a turn running in the
+// chat is stopped first, a refused send stops nothing.
+TEST_P(PromptSendNowTest, SendWhileEditingAQueuedPromptStopsOnlyARunningTurnFirst)
+{
+    const bool streaming = GetParam();
+    const AiPromptQueueItem footer = queued(QStringLiteral("Add a footer"));
+    queued(QStringLiteral("Then a header"));
+    turn()->isStreaming = streaming;
+    auto runner = std::make_unique<CancelCountingRunner>(assistant(), service);
+    CancelCountingRunner &counting = *runner;
+    assistant().installTurnRunner(std::move(runner));
+
+    chat().restoreQueuedPromptToComposer(footer.id);
+    world.ide.lockRole = ProjectRole::view;
+    const auto refused = observe(assistant().sendPrompt(QStringLiteral("Add a dark footer")));
+    settleTask(refused);
+    EXPECT_EQ(*refused->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
+    EXPECT_TRUE(counting.cancelled.isEmpty());
+    EXPECT_EQ(turn()->isStreaming, streaming);
+    EXPECT_EQ(assistant().editingQueuedPromptId(), footer.id);
+
+    world.ide.lockRole = ProjectRole::owner;
+    const auto sent = observe(assistant().sendPrompt(QStringLiteral("Add a dark footer")));
+    settleTask(sent);
+    settleWrites();
+    EXPECT_EQ(*sent->value, std::nullopt);
+    EXPECT_EQ(counting.cancelled.contains(kQueueChat), streaming);
+    EXPECT_EQ(storedMessageTexts(), QStringList{QStringLiteral("Add a dark footer")});
+    EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Then a header")});
+    EXPECT_EQ(assistant().editingQueuedPromptId(), std::nullopt);
+}
+
 // A send the pipeline refuses has already taken the prompt out of the
 // queue: the composer gets its text and attachments back.
 TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)

@@ -194,6 +194,26 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
     EXPECT_EQ(streamRedraws, redrawsBefore);
 }
 
+// A full parse of a turn that shows orchestration carries the plan's steps
+// and the turn's phase; without a plan it stands as the parse found it.
+TEST_F(StreamDisplayTest, AFullParseOfAnOrchestratedTurnCarriesThePlansStepsAndThePhase)
+{
+    session->cursorOrchestrationDisplayActive = true;
+    session->cachedStreamingStatusLabel = QStringLiteral("Executing\u2026");
+    refresh(QStringLiteral("Reading the layout."));
+    ASSERT_TRUE(session->streamDisplayCache);
+    EXPECT_TRUE(session->streamDisplayCache->statusSteps.isEmpty());
+
+    AiTurnPlan plan;
+    plan.todo = {QStringLiteral("Add the header"), QStringLiteral("Wire the login")};
+    session->activeTurnPlan = plan;
+    refresh(QStringLiteral("Reading the layout, then the header."));
+    ASSERT_TRUE(session->streamDisplayCache);
+    ASSERT_EQ(session->streamDisplayCache->statusSteps.size(), 2);
+    EXPECT_EQ(session->streamDisplayCache->streamingStatusLabel, QStringLiteral("Executing\u2026"));
+    EXPECT_EQ(fullParses, 2);
+}
+
 TEST_F(StreamDisplayTest, UnchangedDisplayNotifiesNobody)
 {
     ParsedAiChatDisplay shown = ParsedAiChatDisplay::empty(true);

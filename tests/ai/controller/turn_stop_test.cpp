@@ -10,6 +10,7 @@
 #include "app/platform/backend/query.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -499,6 +500,41 @@ TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTu
     EXPECT_FALSE(assistant().core()._isUserAbortedTurn(kStopChat));
     EXPECT_EQ(cancelsOf(kStopChat), 0);
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+// Quitting while turns run keeps a resume point for each run, under the
+// turn's own project (else the open one); a turn still without a run has
+// nothing to resume.
+TEST_F(TurnStopTest, QuittingKeepsAResumePointForEveryTurnWithARun)
+{
+    const std::shared_ptr<AiActiveTurnSession> own = busyTurn(QStringLiteral("K1"), QStringLiteral("Q"));
+    own->runId = QStringLiteral("run-K1");
+    own->agentId = QStringLiteral("agent-K1");
+    own->lastAppliedEventSeq = 12;
+    const std::shared_ptr<AiActiveTurnSession> open = busyTurn(QStringLiteral("K2"), QString());
+    open->runId = QStringLiteral(" run-K2 ");
+    open->lastAppliedEventSeq = 3;
+    busyTurn(QStringLiteral("K3"));
+
+    assistant().keepCloudTurnOnLocalStreamDrop();
+
+    EXPECT_TRUE(assistant().quitKeepsCloudTurn());
+    AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
+    const std::optional<AiCursorDurableCheckpoint> first = checkpoints.load(QStringLiteral("K1"));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->runId, QStringLiteral("run-K1"));
+    EXPECT_EQ(first->afterSeq, 12);
+    EXPECT_EQ(first->projectId, QStringLiteral("Q"));
+    EXPECT_EQ(first->agentId, QStringLiteral("agent-K1"));
+    const std::optional<AiCursorDurableCheckpoint> second = checkpoints.load(QStringLiteral("K2"));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->runId, QStringLiteral("run-K2"));
+    EXPECT_EQ(second->afterSeq, 3);
+    EXPECT_EQ(second->projectId, kProjectId);
+    EXPECT_FALSE(checkpoints.load(QStringLiteral("K3")).has_value());
+    // The turns go on in the cloud: nothing was stopped.
+    EXPECT_TRUE(own->isStreaming);
+    EXPECT_EQ(cancelsOf(QStringLiteral("K1")), 0);
 }
 
 TEST_F(TurnStopTest, DisposingTheControllerLetsGoOfEveryTurnsEvents)

@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_live_reply_checkpoints.h"
@@ -377,6 +378,33 @@ TEST_F(TurnFinishTest, AStopsSealAndThenTheRunsEndWriteOneDocument)
     EXPECT_EQ(cachedMessage(kReplyId)->content, partial);
     // A stopped reply offers no rating.
     EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
+}
+
+// The outcome counts an edited file as changed while its AI diff waits for
+// review, also when its text is back to what it was before the turn; a turn
+// without edited files changed none.
+TEST_F(TurnFinishTest, AnEditedFileWhoseReviewIsOpenCountsAsChangedInTheOutcome)
+{
+    assistant().chat()._chats = {projectChat(QStringLiteral("A"))};
+    const auto outcomeOfA = [this]() -> std::optional<AiTurnOutcome> {
+        for (const ChatSessionModel &chat : assistant().chat().chats()) {
+            if (chat.uid == QStringLiteral("A"))
+                return chat.lastTurnOutcome;
+        }
+        return std::nullopt;
+    };
+
+    finish(QStringLiteral("Nothing needed changing."));
+    ASSERT_TRUE(outcomeOfA().has_value());
+    EXPECT_FALSE(outcomeOfA()->filesChanged);
+
+    prepareTurn();
+    const QString path = QStringLiteral("lib/login.dart");
+    assistant().toolsSend()._recordConversationEditedFile(QStringLiteral("A"), path);
+    world.ide.baselines.insert(path, assistant().contentForPath(path));
+    finish(QStringLiteral("The login screen is in place."));
+    ASSERT_TRUE(outcomeOfA().has_value());
+    EXPECT_TRUE(outcomeOfA()->filesChanged);
 }
 
 TEST_F(TurnFinishTest, ARunWithoutAnyReplyFailsItsTurnAsAnEmptyReply)
