@@ -695,7 +695,7 @@ QCoro::Task<void> AiAssistantSend::_deliverInstantComposerReply(TurnScope scope,
         AiActiveTurnSession &turn = m_core._turn(bound);
         // The prompt was answered here and no run will take it: left on
         // record, it would keep the window's close waiting for that run.
-        AiUnfinishedOutgoingStore records(m_controller.chat().storage());
+        AiUnfinishedOutgoingStore records(m_chat.storage());
         if (const std::optional<AiUnfinishedOutgoing> record = records.peek();
             record && turn.pendingTurnUserMessageId && record->userMessageId == *turn.pendingTurnUserMessageId)
             records.clear();
