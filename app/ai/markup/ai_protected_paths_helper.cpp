@@ -42,10 +42,12 @@ bool mayBeCredentialName(const QString &normalized)
     const QStringView name = QStringView(normalized).sliced(normalized.lastIndexOf(QLatin1Char('/')) + 1);
     if (name.startsWith(QLatin1String(".env"), Qt::CaseInsensitive))
         return true;
+    // Most paths a reply names are sources; the pattern names one of them.
+    if (name.endsWith(QLatin1String(".dart"), Qt::CaseInsensitive))
+        return name.compare(QLatin1String("firebase_options.dart"), Qt::CaseInsensitive) == 0;
     static const QLatin1String kEndings[] = {
-        QLatin1String(".dart"), QLatin1String(".json"),     QLatin1String(".plist"), QLatin1String(".properties"),
-        QLatin1String(".jks"),  QLatin1String(".keystore"), QLatin1String(".p12"),   QLatin1String(".pem"),
-        QLatin1String(".mobileprovision"),
+        QLatin1String(".json"),     QLatin1String(".plist"), QLatin1String(".properties"), QLatin1String(".jks"),
+        QLatin1String(".keystore"), QLatin1String(".p12"),   QLatin1String(".pem"),        QLatin1String(".mobileprovision"),
     };
     for (const QLatin1String &ending : kEndings) {
         if (name.endsWith(ending, Qt::CaseInsensitive))

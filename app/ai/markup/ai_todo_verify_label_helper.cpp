@@ -31,6 +31,38 @@ const VerifyLabelPatterns &verifyLabelPatterns()
     return patterns;
 }
 
+// Whether the unit may be white space to the patterns ("\s"): every unit
+// outside printable ASCII is taken as one, so a "no" is always the
+// patterns' own.
+bool maybeSpace(QChar c)
+{
+    return c.unicode() <= 0x20 || c.unicode() >= 0x7F;
+}
+
+// Whether "\(\s*\)" can match: a '(' followed by white space only up to a ')'.
+bool mayHoldEmptyParens(const QString &text)
+{
+    for (qsizetype open = text.indexOf(QLatin1Char('(')); open >= 0; open = text.indexOf(QLatin1Char('('), open + 1)) {
+        qsizetype i = open + 1;
+        while (i < text.size() && maybeSpace(text.at(i)) && text.at(i) != QLatin1Char(')'))
+            ++i;
+        if (i < text.size() && text.at(i) == QLatin1Char(')'))
+            return true;
+    }
+    return false;
+}
+
+// Whether "\s+([,.])" can match: white space right before a ',' or a '.'.
+bool mayHoldSpaceBeforePunct(const QString &text)
+{
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && maybeSpace(text.at(i - 1)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &projectTypeId)
@@ -49,7 +81,8 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
     QString out = label.trimmed();
     if (has(out, " or ")) {
         out = p.genericCombo.removeAll(out, check);
-        out = p.genericComboReversed.removeAll(out, check);
+        if (has(out, "dart analyze or web check"))
+            out = p.genericComboReversed.removeAll(out, check);
     }
     if (has(out, "match project stack"))
         out = p.matchProjectStack.removeAll(out);
@@ -67,11 +100,11 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
             out = p.flutterTest.removeAll(out, web);
             out = p.orWebCheck.removeAll(out);
             out = p.webCheckPair.removeAll(out, web);
-        } else {
+        } else if (has(out, "web check")) {
             out = p.webCheck.removeAll(out, check);
         }
     }
-    if (out.contains(QLatin1Char('(')))
+    if (mayHoldEmptyParens(out))
         out = p.emptyParens.removeAll(out);
     // Runs of white space are rare in a label; the pattern runs only where
     // two white-space units stand side by side.
@@ -80,7 +113,7 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
         spaceRun = EcmaWhiteSpace::contains(out.at(i)) && EcmaWhiteSpace::contains(out.at(i - 1));
     if (spaceRun)
         out = p.spaceRun.removeAll(out, QStringLiteral(" "));
-    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('.')))
+    if (mayHoldSpaceBeforePunct(out))
         out = p.spaceBeforePunct.replace(out, QStringLiteral("\\1"));
     return out.trimmed();
 }

@@ -20,8 +20,6 @@ namespace {
 constexpr int kMermaidCi = AiTextPattern::CaseInsensitive;
 
 struct MermaidPatterns {
-    AiTextPattern flowchartConnector{QStringLiteral("(?:-->>|-->|---|==>|-\\.->|--o|--x|o--|x--|->>|\\}o|\\}x)")};
-    AiTextPattern sequenceArrow{QStringLiteral("(?:-?>>|--x|--o)")};
     AiTextPattern diagramFirstLine{
         QStringLiteral("^\\s*(?:(?:flowchart|graph)\\s+(?:TD|TB|BT|RL|LR)|sequenceDiagram|classDiagram|"
                        "stateDiagram(?:-v2)?|erDiagram|journey|gantt|pie|gitGraph|mindmap|timeline|quadrantChart|"
@@ -162,14 +160,22 @@ QString leftTrimmed(const QString &text)
     return text.mid(start);
 }
 
+// The connectors ("-->>|-->|---|==>|-.->|--o|--x|o--|x--|->>|}o|}x") and
+// the sequence arrows ("-?>>|--x|--o") are plain literals, asked of every
+// diagram line: a search finds them for less than an expression's set-up.
 bool hasConnector(const QString &line)
 {
-    return mermaidPatterns().flowchartConnector.isMatch(line);
+    return holdsAnyOf(line, {"-->", "---", "==>", "-.->", "--o", "--x", "o--", "x--", "->>", "}o", "}x"});
+}
+
+bool hasSequenceArrow(const QString &line)
+{
+    return holdsAnyOf(line, {">>", "--x", "--o"});
 }
 
 bool hasArrowOrConnector(const QString &line)
 {
-    return hasConnector(line) || mermaidPatterns().sequenceArrow.isMatch(line);
+    return hasConnector(line) || hasSequenceArrow(line);
 }
 
 bool beginsWithIndent(const QString &rawLine)
@@ -204,6 +210,36 @@ bool looksLikeAttachedProse(const QString &tail)
     return !holdsAnyOf(t, {"[", "(", "{"});
 }
 
+// Whether a split by the arrow expressions below can leave prose behind:
+// each cuts where "[A-Z][a-z]" begins after an arrow, so not before the end
+// of the line's first arrow, and such a tail reads as prose only when white
+// space follows in it. Any unit outside printable ASCII counts as white
+// space here; the answer is only ever a "no" the expressions would give.
+bool mayLeaveProseAfterArrow(const QString &line)
+{
+    qsizetype firstArrowEnd = line.size();
+    for (const QLatin1String arrow :
+         {QLatin1String("-->"), QLatin1String("---"), QLatin1String("==>"), QLatin1String("-.->")}) {
+        const qsizetype at = AiTextFind::indexOf(line, arrow);
+        if (at >= 0)
+            firstArrowEnd = std::min(firstArrowEnd, at + arrow.size());
+    }
+    qsizetype lastSpace = -1;
+    for (qsizetype i = line.size() - 1; i >= 0 && lastSpace < 0; --i) {
+        const char16_t c = line.at(i).unicode();
+        if (c <= 0x20 || c >= 0x7F)
+            lastSpace = i;
+    }
+    const auto between = [&line](qsizetype i, char16_t low, char16_t high) {
+        return line.at(i).unicode() >= low && line.at(i).unicode() <= high;
+    };
+    for (qsizetype i = firstArrowEnd; i + 1 < lastSpace; ++i) {
+        if (between(i, u'A', u'Z') && between(i + 1, u'a', u'z'))
+            return true;
+    }
+    return false;
+}
+
 // The first split rule whose tail is prose and whose head is a diagram line.
 QString trimOneAttachedProseSuffix(const QString &line)
 {
@@ -234,12 +270,12 @@ QString trimOneAttachedProseSuffix(const QString &line)
     // Every split below needs an arrow in the head; most lines have none,
     // and a line without the literal cannot match.
     if (holdsAnyOf(line, {">>", "--x", "--o"})) {
-        if (const auto m = p.sequenceProse.match(line); m.hasMatch() && p.sequenceArrow.isMatch(m.captured(1))) {
+        if (const auto m = p.sequenceProse.match(line); m.hasMatch() && hasSequenceArrow(m.captured(1))) {
             if (auto head = accept(m.capturedEnd(1)))
                 return *head;
         }
     }
-    if (!holdsAnyOf(line, {"-->", "---", "==>", "-.->"}))
+    if (!holdsAnyOf(line, {"-->", "---", "==>", "-.->"}) || !mayLeaveProseAfterArrow(line))
         return line;
     for (const AiTextPattern *pattern : {&p.labelledArrowProse, &p.arrowProse}) {
         if (pattern == &p.labelledArrowProse && !AiTextFind::contains(line, QLatin1String("-->|")))
@@ -458,7 +494,7 @@ bool hasBodyForKind(DiagramKind kind, const QStringList &trimmed, const QStringL
                    return holdsAnyOf(l, {"[", "(", "{", ">"}) || p.subgraphWord.isMatch(l);
                });
     case DiagramKind::sequence:
-        return any([&](const QString &l) { return p.sequenceArrow.isMatch(l); })
+        return any(hasSequenceArrow)
             || any([&](const QString &l) { return p.participantStart.isMatch(l); });
     case DiagramKind::classDiagram:
         return any([&](const QString &l) {
@@ -641,7 +677,8 @@ namespace {
 
 QString normalizeTrimmedDiagramLine(QString out)
 {
-    if (hasConnector(out) && AiTextFind::contains(out, QLatin1String("-->|")))
+    // A "-->|" is itself a connector.
+    if (AiTextFind::contains(out, QLatin1String("-->|")))
         out = quoteEdgePipeLabels(out);
     out = quoteNestedDelimiterLabels(out, QLatin1Char('('), QLatin1Char(')'), {QStringLiteral("(("), QStringLiteral("([")});
     out = quoteNestedDelimiterLabels(out, QLatin1Char('{'), QLatin1Char('}'), {QStringLiteral("{{")});

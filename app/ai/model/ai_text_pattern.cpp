@@ -1,5 +1,6 @@
 #include "app/ai/model/ai_text_pattern.h"
 
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ecma_white_space.h"
 #include "app/core/log.h"
 
@@ -179,11 +180,25 @@ AiTextPattern::AiTextPattern(const QString &ecmaPattern, int flags)
         const QString literal = anchoredLiteral(ecmaPattern);
         _anchoredPrefixes = literal.isEmpty() ? groupLiterals(ecmaPattern) : QStringList{literal};
         _prefixCase = (flags & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    } else {
+        // Elsewhere a match still holds the literal the pattern opens with;
+        // a leading word boundary takes no units.
+        const qsizetype start = ecmaPattern.startsWith(QLatin1String("\\b")) ? 2 : 0;
+        const QString literal = anchoredLiteral(QLatin1Char('^') + ecmaPattern.mid(start));
+        if (literal.size() >= 2) {
+            _requiredLiteral = ((flags & CaseInsensitive) ? literal.toLower() : literal).toLatin1();
+            _prefixCase = (flags & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        }
     }
 }
 
 bool AiTextPattern::mayMatch(const QString &text) const
 {
+    if (!_requiredLiteral.isEmpty()) {
+        const QLatin1String literal(_requiredLiteral);
+        return _prefixCase == Qt::CaseInsensitive ? AiTextFind::containsIgnoringCase(text, literal)
+                                                  : AiTextFind::contains(text, literal);
+    }
     if (_anchoredPrefixes.isEmpty())
         return true;
     if (text.isEmpty())

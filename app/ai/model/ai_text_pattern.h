@@ -55,7 +55,7 @@ private:
                     const std::function<void(QString &, const QRegularExpressionMatch &)> &put) const;
 
     // Whether the text can match at all: false when it lacks the literal
-    // the pattern is anchored on.
+    // the pattern is anchored on, or the one it opens with.
     bool mayMatch(const QString &text) const;
 
     QRegularExpression _regex;
@@ -66,6 +66,10 @@ private:
     // expression. Most patterns of the readers are keyword lines tried on
     // every line.
     QStringList _anchoredPrefixes;
+    // The literal (two ASCII units or more, lowered when case is ignored)
+    // that every match of a pattern not anchored on "^" starts with: a text
+    // without it anywhere cannot match.
+    QByteArray _requiredLiteral;
     Qt::CaseSensitivity _prefixCase = Qt::CaseSensitive;
 };
 

@@ -88,6 +88,11 @@ TEST(AiTodoVerifyLabelHelperTest, LabelsNameTheProjectsCheck)
         {"Verify with web check", "", "Verify with dart analyze"},
         {"Fix  lint issues ", "web_basic", "Fix lint issues"},
         {"Verify ( ) , done .", "flutter_app", "Verify, done."},
+        {"Run verify (dart analyze or web check)", "flutter_app", "Run verify (dart analyze)"},
+        {"Verify with WEB CHECK", "", "Verify with dart analyze"},
+        {"Verify (\u00A0) now", "flutter_app", "Verify now"},
+        {"Done\u3000.", "flutter_app", "Done."},
+        {"Done (x) , ok", "flutter_app", "Done (x), ok"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(AiTodoVerifyLabelHelper::normalize(QString::fromUtf8(c.label), QString::fromUtf8(c.type)),

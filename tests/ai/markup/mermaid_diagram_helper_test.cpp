@@ -52,6 +52,27 @@ TEST(MermaidDiagramHelperTest, SanitisingDropsAttachedProseAndKeepsEdges)
     EXPECT_EQ(MermaidDiagramHelper::sanitizeSource(q("Here is the plan.\ngraph TD\nA --> B")), QString());
 }
 
+// Prose glued to the node after an arrow is cut off; a tail without white
+// space, or with prose only before the first arrow, is part of the line.
+TEST(MermaidDiagramHelperTest, ProseAfterAnArrowIsCutWhereItReadsAsProse)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"A --> BThe end", "A --> B"},
+        {"A ==> BThe end", "A ==> B"},
+        {"A --- BThe end", "A --- B"},
+        {"A --> B The next step is here", "A --> B The next step is here"},
+        {"A[Start] --> B Then we go", "A[Start] --> B Then we go"},
+        {"X --> Y --> Z Done now", "X --> Y --> Z Done now"},
+        {"Home --> Cart", "Home --> Cart"},
+        {"A --> b then Cart", "A --> b then Cart"},
+        {"A --> BThen\tmore", "A --> BThen\tmore"},
+        {"A --> BThen\u00A0more", "A --> BThen\u00A0more"},
+        {"A --> B\u00A0Then more", "A --> B\u00A0Then more"},
+    };
+    for (const auto &[line, normal] : cases)
+        EXPECT_EQ(MermaidDiagramHelper::normalizeDiagramLine(q(line)), q(normal)) << line;
+}
+
 TEST(MermaidDiagramHelperTest, LabelsWithBracketsAreQuoted)
 {
     EXPECT_EQ(MermaidDiagramHelper::normalizeDiagramLine(q("A[Load (yaml) file] --> B")),

@@ -46,17 +46,43 @@ TEST(AiTextPatternTest, ATextWithALoneSurrogateStillMatchesAndKeepsItsUnits)
     EXPECT_EQ(AiTextPattern::matchable(QStringLiteral("x") + lone), QStringLiteral("x\uFFFD"));
 }
 
+namespace {
+
+struct LiteralCase {
+    const char *pattern;
+    int flags;
+    const char *text;
+};
+
+// Each pattern gives the answers of the plain expression it translates to.
+template <size_t N>
+void expectTheExpressionsOwnAnswers(const LiteralCase (&cases)[N])
+{
+    for (const LiteralCase &c : cases) {
+        const AiTextPattern pattern(QString::fromUtf8(c.pattern), c.flags);
+        const QString text = QString::fromUtf8(c.text);
+        QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+        if (c.flags & AiTextPattern::MultiLine)
+            options |= QRegularExpression::MultilineOption;
+        if (c.flags & AiTextPattern::CaseInsensitive)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        const QRegularExpression plain(
+            AiTextPattern::translate(QString::fromUtf8(c.pattern), c.flags & AiTextPattern::MultiLine), options);
+        SCOPED_TRACE(c.pattern);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pattern.isMatch(text), plain.match(text).hasMatch());
+        EXPECT_EQ(pattern.removeAll(text, QStringLiteral("_")), QString(text).replace(plain, QStringLiteral("_")));
+    }
+}
+
+} // namespace
+
 // Patterns anchored on a literal skip texts that do not start with it; the
 // answers must stay those of the expression itself, where the literal is
 // only partly required or not at the start of every branch.
 TEST(AiTextPatternTest, AnchoredLiteralsGiveTheExpressionsOwnAnswers)
 {
-    struct Case {
-        const char *pattern;
-        int flags;
-        const char *text;
-    };
-    const Case cases[] = {
+    const LiteralCase cases[] = {
         {"^duration_ms:\\s*(\\d+)$", AiTextPattern::CaseInsensitive, "DURATION_MS: 12"},
         {"^duration_ms:\\s*(\\d+)$", AiTextPattern::CaseInsensitive, " duration_ms: 12"},
         {"^title:", AiTextPattern::None, "Title: x"},
@@ -96,19 +122,33 @@ TEST(AiTextPatternTest, AnchoredLiteralsGiveTheExpressionsOwnAnswers)
         {"^(?:done|kept)", AiTextPattern::CaseInsensitive, "\u212AEPT"},
         {"^abc", AiTextPattern::None, ""},
     };
-    for (const Case &c : cases) {
-        const AiTextPattern pattern(QString::fromUtf8(c.pattern), c.flags);
-        const QString text = QString::fromUtf8(c.text);
-        QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
-        if (c.flags & AiTextPattern::MultiLine)
-            options |= QRegularExpression::MultilineOption;
-        if (c.flags & AiTextPattern::CaseInsensitive)
-            options |= QRegularExpression::CaseInsensitiveOption;
-        const QRegularExpression plain(
-            AiTextPattern::translate(QString::fromUtf8(c.pattern), c.flags & AiTextPattern::MultiLine), options);
-        SCOPED_TRACE(c.pattern);
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(pattern.isMatch(text), plain.match(text).hasMatch());
-        EXPECT_EQ(pattern.removeAll(text, QStringLiteral("_")), QString(text).replace(plain, QStringLiteral("_")));
-    }
+    expectTheExpressionsOwnAnswers(cases);
+}
+
+// A pattern not anchored on "^" skips texts that lack the literal it opens
+// with anywhere: the literal must be whole, ignoring case where the pattern
+// does, and no part of it made optional or a branch of its own.
+TEST(AiTextPatternTest, OpeningLiteralsGiveTheExpressionsOwnAnswers)
+{
+    const LiteralCase cases[] = {
+        {"exit code:\\s*(-?\\d+)", AiTextPattern::CaseInsensitive, "Done. EXIT CODE: 3"},
+        {"exit code:\\s*(-?\\d+)", AiTextPattern::CaseInsensitive, "exit  code: 3"},
+        {"\\bweb check\\b", AiTextPattern::CaseInsensitive, "run Web Check now"},
+        {"\\bweb check\\b", AiTextPattern::CaseInsensitive, "webcheck"},
+        {"\\bor\\s+web check\\b", AiTextPattern::CaseInsensitive, "a OR web check"},
+        {"kind:", AiTextPattern::CaseInsensitive, "the \u212Aind: x"},
+        {"status", AiTextPattern::CaseInsensitive, "new \u017Ftatus"},
+        {"Title", AiTextPattern::None, "the title"},
+        {"colou?r", AiTextPattern::None, "a colr"},
+        {"ab*c", AiTextPattern::None, "the ac"},
+        {"ab{0,2}c", AiTextPattern::None, "ac"},
+        {"abc|xyz", AiTextPattern::None, "the xyz"},
+        {"ab(?:c|d)", AiTextPattern::None, "abd"},
+        {"abc", AiTextPattern::MultiLine, "x\nabc"},
+        {"^abc", AiTextPattern::MultiLine, "x\nabc"},
+        {"abc", AiTextPattern::None, "ab"},
+        {"abc", AiTextPattern::None, ""},
+        {"a-b", AiTextPattern::None, "a-b"},
+    };
+    expectTheExpressionsOwnAnswers(cases);
 }
