@@ -19,6 +19,7 @@
 #include "app/project/controller_project.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QScopeGuard>
 
@@ -240,6 +241,12 @@ void ProjectEditorShellWidget::notifyTreeChanged()
 
 void ProjectEditorShellWidget::showSurface(WorkbenchSurface surface)
 {
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    const bool heldInside = focusBefore && isAncestorOf(focusBefore);
+    const auto reportDisplaced = qScopeGuard([&] {
+        if (heldInside && (!focusBefore || QApplication::focusWidget() != focusBefore.data() || !focusBefore->isVisible()))
+            emit keyboardDisplaced();
+    });
     m_surface = surface;
     if (surface == WorkbenchSurface::design) {
         parkPanes();

@@ -74,12 +74,18 @@ public:
     QWidget *explorer() const { return m_explorer; }
     QString explorerKey() const { return m_explorerKey; }
     ProjectEditorDesignSurface *designSurface() const { return m_design; }
+
     bool isHydrating() const { return _hydrating; }
     const std::optional<QString> &explorerRefreshToken() const { return _explorerRefreshToken; }
     const std::optional<QString> &bootstrappedProjectId() const { return _bootstrappedProjectId; }
 
     QCoro::Task<void> _ensureProjectOnDisk(QString projectId);
     QCoro::Task<void> _hydrateCloudFiles(QString projectId);
+
+signals:
+    // A switch of surface hid the control inside the shell that held the
+    // keyboard; Qt handed it to whatever came next in the window's chain.
+    void keyboardDisplaced();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

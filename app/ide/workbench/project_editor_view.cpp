@@ -154,6 +154,7 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     }
     shell.sources = std::move(parts.shellSources);
     m_shell = new ProjectEditorShellWidget(std::move(shell));
+    connect(m_shell, &ProjectEditorShellWidget::keyboardDisplaced, this, [this] { giveKeyboardToMainControl(); });
     auto *shellBox = new QWidget(m_workbench);
     auto *shellMargin = new QVBoxLayout(shellBox);
     shellMargin->setContentsMargins(kShellMargin, 0, kShellMargin, kShellMargin);

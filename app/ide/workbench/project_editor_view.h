@@ -148,6 +148,7 @@ private:
     void showBody(QWidget *body);
     void scheduleKeyboardFocus(bool bodyChanged);
     void giveKeyboardFocus();
+    void giveKeyboardToMainControl(bool again = true);
     // The workbench, or the preparation screen while the cover is up.
     QWidget *projectBody();
 

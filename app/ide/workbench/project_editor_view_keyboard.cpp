@@ -2,13 +2,21 @@
 
 #include "app/ide/workbench/project_editor_view.h"
 
+#include "app/core/after_frame.h"
 #include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/editor/orvane_ruruv_editor_widget.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/explorer/project_explorer_widget.h"
 
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_tab_order_area.h"
 
+#include "scrivet/view/code_field.h"
+#include "scrivet/view/scrivet.h"
+
+#include <QApplication>
 #include <QStackedWidget>
 
 namespace orvane {
@@ -54,6 +62,33 @@ QList<QWidget *> ProjectEditorView::stopsByPlace() const
         const int row = holder->mapTo(m_shell, QPoint(0, 0)).y();
         const int x = stop->mapTo(m_shell, QPoint(0, 0)).x();
         return OrvaneFocusRing::Place{1, column, row * 100000 + x};
+    });
+}
+
+void ProjectEditorView::giveKeyboardToMainControl(bool again)
+{
+    // What Qt picked after the switch (the next button of the mode bar) is
+    // somewhere the user never went: the shown surface's own work takes
+    // the keyboard, the open file's text, else the project's tree.
+    if (!m_workbench || m_stack->currentWidget() != m_workbench)
+        return;
+    const auto *body = m_editorHost ? dynamic_cast<OrvaneRuruvEditorWidget *>(m_editorHost->codeBody()) : nullptr;
+    if (body && body->editor() && !body->isReadOnly() && body->editor()->codeField()->isVisible()) {
+        body->editor()->codeField()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_explorer && m_explorer->tree() && m_explorer->tree()->isVisible()) {
+        m_explorer->tree()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // The tree's pane is made once the switched-to layout has its width.
+    if (!again)
+        return;
+    const QPointer<QWidget> pickedByQt = QApplication::focusWidget();
+    const QPointer<ProjectEditorView> self(this);
+    afterFrame(this, [self, pickedByQt] {
+        if (self && QApplication::focusWidget() == pickedByQt.data())
+            self->giveKeyboardToMainControl(false);
     });
 }
 

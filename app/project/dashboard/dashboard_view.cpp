@@ -389,6 +389,7 @@ QWidget *DashboardView::_buildMainContent()
 void DashboardView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    scheduleKeyboardFocus(true);
     if (m_bootstrapScheduled)
         return;
     m_bootstrapScheduled = true;
@@ -605,6 +606,8 @@ void DashboardView::rebuild()
         m_searchController->setText(dashboard.searchQuery());
     refreshLive();
     placeFeedbackFab();
+    if (isVisible())
+        scheduleKeyboardFocus(false);
 }
 
 void DashboardView::refreshLive()

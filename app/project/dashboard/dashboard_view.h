@@ -123,6 +123,9 @@ protected:
 
 private:
     QList<QWidget *> tabStopsInReadingOrder() const;
+    // After the page comes up, and again as its cards arrive.
+    void scheduleKeyboardFocus(bool arriving);
+    void giveKeyboardFocus();
     QWidget *_buildTopBar();
     QWidget *_buildNoSearchResults();
     QWidget *_buildMainContent();
@@ -157,6 +160,11 @@ private:
     OrvaneButton *m_loadMore = nullptr;
     DashboardFeedbackFabWidget *m_feedbackFab = nullptr;
     QHash<QString, ProjectCardWidget *> m_cards;
+    // The stop the page itself gave the keyboard to; the user's own place
+    // is never moved.
+    QPointer<QWidget> m_keyboardGivenTo;
+    bool m_focusCheckQueued = false;
+    bool m_arrivedSinceFocusCheck = false;
     // The program's open flow, when the deps bring none.
     DashboardProjectOpener *m_opener = nullptr;
 };

@@ -2,12 +2,27 @@
 
 #include "app/project/dashboard/dashboard_view.h"
 
+#include "app/core/after_frame.h"
 #include "app/project/dashboard/dashboard_feedback_fab_widget.h"
+#include "app/project/dashboard/project_card_widget.h"
 #include "app/ui/orvane_focus_ring.h"
 
+#include <QApplication>
 #include <QScrollArea>
 
 namespace orvane {
+namespace {
+
+bool insideProjectCard(const QWidget *stop)
+{
+    for (const QWidget *up = stop; up; up = up->parentWidget()) {
+        if (qobject_cast<const ProjectCardWidget *>(up))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QList<QWidget *> DashboardView::tabStopsInReadingOrder() const
 {
@@ -41,6 +56,69 @@ QList<QWidget *> DashboardView::tabStopsInReadingOrder() const
         const QPoint at = block(stop)->mapTo(content, QPoint(0, 0));
         return OrvaneFocusRing::Place{in, at.y(), at.x()};
     });
+}
+
+void DashboardView::scheduleKeyboardFocus(bool arriving)
+{
+    m_arrivedSinceFocusCheck = m_arrivedSinceFocusCheck || arriving;
+    if (m_focusCheckQueued)
+        return;
+    m_focusCheckQueued = true;
+    const QPointer<DashboardView> self(this);
+    afterFrame(this, [self] {
+        if (!self)
+            return;
+        self->m_focusCheckQueued = false;
+        self->giveKeyboardFocus();
+    });
+}
+
+void DashboardView::giveKeyboardFocus()
+{
+    // The page the user left took the keyboard with it, and what Qt picks on
+    // the first Tab (a tool of the top bar) is nowhere the user looks: the
+    // project list takes the keyboard, its first card once cards show, the
+    // create tile until then. A field that takes text (a dialog's) keeps it,
+    // and so does any control of this page the user went to.
+    const bool arriving = m_arrivedSinceFocusCheck;
+    m_arrivedSinceFocusCheck = false;
+    if (!isVisible())
+        return;
+    // Another window (a dialog) holds the keyboard: it stays there.
+    const QWidget *active = QApplication::focusWidget();
+    if (active && active->isVisible() && active->window() != window())
+        return;
+    QWidget *focused = window()->focusWidget();
+    const bool shown = focused && focused->isVisible();
+    if (shown && focused->testAttribute(Qt::WA_InputMethodEnabled))
+        return;
+    const bool ours = shown && isAncestorOf(focused);
+    // A plain container can hold the focus Qt gives on activation; only a
+    // stop the user can reach by Tab is a place of theirs.
+    const bool userPlaced = ours && focused != m_keyboardGivenTo && (focused->focusPolicy() & Qt::TabFocus);
+    if (userPlaced)
+        return;
+    if (shown && !ours && !arriving)
+        return;
+    const QWidget *content = m_scroll->widget();
+    QWidget *target = nullptr;
+    for (QWidget *stop : tabStopsInReadingOrder()) {
+        if (!content || !content->isAncestorOf(stop))
+            continue;
+        if (!target)
+            target = stop;
+        if (insideProjectCard(stop)) {
+            target = stop;
+            break;
+        }
+    }
+    if (!target || target == focused)
+        return;
+    target->setFocus(Qt::TabFocusReason);
+    // Given without a key pressed here, the place is shown all the same.
+    OrvaneFocusRing::showForKeyboard();
+    m_keyboardGivenTo = target;
+    m_scroll->ensureWidgetVisible(target, 24, 24);
 }
 
 bool DashboardView::focusNextPrevChild(bool next)

@@ -170,6 +170,7 @@ protected:
     {
         ProjectEditorView::Parts parts;
         parts.session = &session;
+        parts.settings = pageSettings;
         parts.shellSources = std::make_shared<ViewShellSources>(order, surface, watched, world);
         parts.chatPanel = new QWidget;
         parts.chatPanel->setObjectName(QStringLiteral("fakeChat"));
@@ -355,6 +356,8 @@ protected:
     bool writesSucceed = true;
     // The surface the shell shows, read again on each change of `watched`.
     WorkbenchSurface surface = WorkbenchSurface::dev;
+    // What the page's commands change; none: they change nothing.
+    ControllerIdeSettings *pageSettings = nullptr;
     QList<QPointer<ChangeNotifier>> watched;
 };
 
@@ -1040,4 +1043,54 @@ TEST_F(ProjectEditorViewTest, EscapeFromThePackageDialogGivesTheKeyboardBackToTh
         view.reset();
         settle();
     }
+}
+
+// The palette gives the keyboard back to a field of the Design surface, and
+// its "Switch to Dev" hides that field: the keyboard goes to the open
+// file's text, else the tree, not to the next button of the mode bar.
+TEST_F(ProjectEditorViewTest, SwitchToDevFromThePaletteGivesTheKeyboardToTheEditorOrTheTree)
+{
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    const WorkbenchSurface chosenBefore = settings.workbenchSurface();
+    for (const bool fileOpen : {true, false}) {
+        SCOPED_TRACE(fileOpen ? "with an open file" : "without one");
+        settings.setWorkbenchSurface(WorkbenchSurface::design);
+        surface = WorkbenchSurface::design;
+        watched = {&settings};
+        pageSettings = &settings;
+        QMetaObject::Connection follow = QObject::connect(&settings, &ChangeNotifier::changed, &settings,
+                                                          [&] { surface = settings.workbenchSurface(); });
+        ASSERT_NO_FATAL_FAILURE(showActivePage(fileOpen));
+        auto *chat = view->findChild<QWidget *>(QStringLiteral("fakeChat"));
+        ASSERT_NE(chat, nullptr);
+        auto *prompt = new QLineEdit(chat);
+        prompt->show();
+        prompt->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), prompt);
+
+        pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        runFrames(2);
+        IdeCommandPaletteWidget *palette = view->paletteLayer()->palette();
+        ASSERT_NE(palette, nullptr);
+        typeOnKeyboard(view->windowHandle(), QStringLiteral("Switch to Dev"));
+        runFrames(1);
+        ASSERT_FALSE(palette->results().isEmpty());
+        ASSERT_EQ(palette->results().at(palette->selectedIndex()).id, QStringLiteral("workbench.switchToIde"));
+        pressOnKeyboard(view->windowHandle(), Qt::Key_Return);
+        runFrames(4);
+        QObject::disconnect(follow);
+        ASSERT_EQ(surface, WorkbenchSurface::dev);
+
+        QWidget *at = QApplication::focusWidget();
+        const std::string name = at ? at->metaObject()->className() : "nothing";
+        if (fileOpen) {
+            ASSERT_NE(shownEditor(), nullptr);
+            EXPECT_EQ(at, shownEditor()->codeField()) << name;
+        } else {
+            EXPECT_EQ(at, view->explorerPane()->tree()) << name;
+        }
+        view.reset();
+        settle();
+    }
+    settings.setWorkbenchSurface(chosenBefore);
 }

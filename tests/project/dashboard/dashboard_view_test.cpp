@@ -16,6 +16,7 @@
 #include "app/project/project_export_helper.h"
 #include "app/project/project_last_opened_helper.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
@@ -604,3 +605,47 @@ TEST_F(DashboardViewTest, NamesFromDocumentsShowAsTyped)
 
 } // namespace
 } // namespace orvane
+
+// The page comes up with nothing holding the keyboard (the page left took
+// it along): the first card takes it once cards show, with its ring drawn.
+// A place the user chose is kept.
+TEST_F(DashboardViewTest, ThePageComingUpGivesTheKeyboardToTheFirstCard)
+{
+    pages = {someProjects(3)};
+    show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    AfterFrame::pump();
+    // The window's own focus widget: what the keyboard reaches once the
+    // window is active, whenever the platform reports it so.
+    const auto focusName = [&] {
+        QWidget *at = view->focusWidget();
+        return std::string(at ? at->metaObject()->className() : "nothing");
+    };
+    const auto within = [&](const QWidget *holder) {
+        QWidget *at = view->focusWidget();
+        return at && (at == holder || holder->isAncestorOf(at));
+    };
+    clock.advance(pageDelayMs);
+    AfterFrame::pump();
+    ASSERT_EQ(cardIds(), (QList<QString>{"p0", "p1", "p2"}));
+    EXPECT_TRUE(within(view->cardsInOrder().first())) << focusName();
+    EXPECT_TRUE(OrvaneFocusRing::keyboardNavigation()) << "the ring is drawn";
+
+    // Gone and back, as a project's page left: the first card again; the
+    // user's own place stays when the cards change.
+    view->hide();
+    if (QWidget *held = view->focusWidget())
+        held->clearFocus();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    AfterFrame::pump();
+    EXPECT_TRUE(within(view->cardsInOrder().first())) << focusName();
+    view->searchField()->editorWidget()->setFocus(Qt::TabFocusReason);
+    ProjectModel newest = dashboard->projectById(QStringLiteral("p2")).value();
+    newest.createdAt = clock.now();
+    dashboard->_upsertProjectLocally(newest);
+    AfterFrame::pump();
+    EXPECT_TRUE(within(view->searchField())) << focusName();
+}
