@@ -337,7 +337,7 @@ void AppEntry::windowShown(QMainWindow &window)
 int AppEntry::exec(QApplication &app)
 {
     QuitAfterPendingWrites quitAfterWrites(app, [] { return finishPendingWrites(); });
-    const int code = app.exec();
+    const int code = quitAfterWrites.exec();
     WindowManager::setCurrent(nullptr);
     windowManagerSlot().reset();
     // Pending writes are done: a later start may have the folder.

@@ -1,11 +1,13 @@
 #include "app/shell/quit_after_pending_writes.h"
 
+#include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 
 namespace orvane {
@@ -36,6 +38,35 @@ bool QuitAfterPendingWrites::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+int QuitAfterPendingWrites::exec()
+{
+    const int code = QCoreApplication::exec();
+    // exit() ends the loop without a quit event, and writes made after the
+    // quit's own flush (a record cleared on the way out) would be lost with
+    // the process: whatever is pending is finished here in a loop of its
+    // own, under a limit.
+    QEventLoop waiting;
+    bool done = false;
+    m_writesDone = [&waiting, &done] {
+        done = true;
+        waiting.quit();
+    };
+    if (m_phase == Phase::Running) {
+        m_phase = Phase::Finishing;
+        spawn(finishThenQuit(), QStringLiteral("QuitAfterPendingWrites"));
+    }
+    if (!done) {
+        TimerHandle limit = Clock::instance().singleShot(kWritesAfterExitLimitMs, &waiting, [&waiting] {
+            log(QStringLiteral("QuitAfterPendingWrites: writes still pending at exit were dropped"));
+            waiting.quit();
+        });
+        waiting.exec();
+        limit.cancel();
+    }
+    m_writesDone = nullptr;
+    return code;
+}
+
 QCoro::Task<void> QuitAfterPendingWrites::finishThenQuit()
 {
     QPointer<QuitAfterPendingWrites> self(this);
@@ -47,6 +78,12 @@ QCoro::Task<void> QuitAfterPendingWrites::finishThenQuit()
     }
     if (!self)
         co_return;
+    if (m_writesDone) {
+        // The loop has already ended: there is no quit left to issue.
+        m_phase = Phase::Running;
+        m_writesDone();
+        co_return;
+    }
     // Delivered at once on the UI thread; when a window refuses to close the
     // program goes on running and the next quit waits for the writes again.
     m_phase = Phase::Quitting;

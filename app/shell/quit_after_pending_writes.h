@@ -15,15 +15,22 @@ namespace orvane {
 // lost; the quit request is therefore taken back, the writes are awaited
 // while the loop still runs, and the quit is then issued again. Covers every
 // quit that goes through the application's quit event (quit() and the last
-// window closing); exit() bypasses it.
+// window closing); an exit() that ends the loop directly (the confirmed
+// close of the window) is covered by exec().
 class QuitAfterPendingWrites : public QObject {
     Q_OBJECT
 public:
     using FinishWrites = std::function<QCoro::Task<void>()>;
+    // How long writes still pending after an exit() may hold the process.
+    static constexpr qint64 kWritesAfterExitLimitMs = 5000;
 
     // Watches `app`'s quit events until destroyed.
     QuitAfterPendingWrites(QCoreApplication &app, FinishWrites finishWrites);
     ~QuitAfterPendingWrites() override;
+
+    // Runs the application's event loop and returns its code once the
+    // pending writes are saved, however the loop ended.
+    int exec();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -36,6 +43,8 @@ private:
     QCoreApplication &m_app;
     FinishWrites m_finishWrites;
     Phase m_phase = Phase::Running;
+    // Set while exec() waits for writes after the loop has ended.
+    std::function<void()> m_writesDone;
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "app/shell/quit_after_pending_writes.h"
 
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
+#include "app/platform/app_terminator.h"
 #include "app/platform/get_storage_helper.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -41,13 +43,13 @@ protected:
         QTimer::singleShot(0, &quitPath, beforeQuit);
         // A quit that never comes fails the test instead of hanging it.
         QTimer::singleShot(10000, &quitPath, [] { QCoreApplication::exit(kNeverQuit); });
-        return QCoreApplication::exec();
+        return quitPath.exec();
     }
 
     QTemporaryDir m_dir;
 };
 
-TEST_F(QuitAfterPendingWritesTest, ValueWrittenRightBeforeQuitIsThereAtNextStart)
+TEST_F(QuitAfterPendingWritesTest, ValueWrittenOrClearedRightBeforeQuitIsSoAtNextStart)
 {
     const struct {
         QString how;
@@ -68,15 +70,24 @@ TEST_F(QuitAfterPendingWritesTest, ValueWrittenRightBeforeQuitIsThereAtNextStart
              window->show();
              window->close();
          }},
+        {QStringLiteral("exit"), [] { QCoreApplication::exit(0); }},
+        // The confirmed close of the window ends the loop this way.
+        {QStringLiteral("terminator"), [] { AppTerminator::current().releaseWindowAndEnd(nullptr); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how.toStdString());
         {
             auto first = start();
+            // A send on its way, saved in an earlier turn of the loop; it
+            // is answered and its record cleared just before the quit.
+            AiUnfinishedOutgoingStore(*first).save({QStringLiteral("p1"), QStringLiteral("c1"),
+                                                    QStringLiteral("u1"), c.how, false, {}});
+            ASSERT_TRUE(runTask(first->flush()));
             EXPECT_EQ(runUntilQuit(*first,
                                    [&] {
                                        first->setByKey(QStringLiteral("last_project_id"), c.how);
                                        first->setUserModel({{"uid", c.how}});
+                                       AiUnfinishedOutgoingStore(*first).clear();
                                        c.quit();
                                    }),
                       0);
@@ -87,6 +98,7 @@ TEST_F(QuitAfterPendingWritesTest, ValueWrittenRightBeforeQuitIsThereAtNextStart
         auto next = start();
         EXPECT_EQ(next->getByKey<QString>(QStringLiteral("last_project_id")), c.how);
         EXPECT_EQ(next->getUserModel(), QVariantMap({{"uid", c.how}}));
+        EXPECT_EQ(AiUnfinishedOutgoingStore(*next).peek(), std::nullopt);
     }
 }
 

@@ -21,8 +21,11 @@
 #include "app/remote/message_firestore_overflow_helper.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace orvane {
@@ -282,8 +285,23 @@ void AiAssistantTranscript::_publishMergedChatMessages(const std::optional<QStri
         if (!_deletedMessageIds.contains(entry.first))
             merged.append(entry.second);
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const MessageModel &a, const MessageModel &b) { return a.createdAt < b.createdAt; });
+    // Messages of one millisecond (a prompt and its instant reply) come back
+    // from the store in no fixed order. Time alone would let a reply land
+    // before its prompt, which then reads as unanswered: ties keep the order
+    // on screen, then put a prompt before a reply, then the stored order.
+    QHash<QString, qsizetype> shownAt;
+    shownAt.reserve(_messages.size());
+    for (qsizetype i = 0; i < _messages.size(); ++i)
+        shownAt.insert(_messages.at(i).uid, i);
+    const auto tieRank = [&shownAt](const MessageModel &message) {
+        return std::pair(shownAt.value(message.uid, std::numeric_limits<qsizetype>::max()),
+                         message.role == MessageRole::user ? 0 : 1);
+    };
+    std::stable_sort(merged.begin(), merged.end(), [&tieRank](const MessageModel &a, const MessageModel &b) {
+        if (a.createdAt != b.createdAt)
+            return a.createdAt < b.createdAt;
+        return tieRank(a) < tieRank(b);
+    });
     merged = AiChatTranscriptRestoreHelper::collapseAdjacentDuplicateUserTurns(merged);
 
     const bool changed = !_sameMessageList(merged, _messages);

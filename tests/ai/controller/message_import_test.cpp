@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/core/errors.h"
@@ -233,6 +234,58 @@ TEST_F(MessageImportTest, TheMergeKeepsTheRicherCopyAndMessagesNotStoredYet)
         pumpFrames(2);
         EXPECT_EQ(changed.count(), loading ? 1 : 0);
         EXPECT_EQ(transcript()._messages.constData(), shown.constData()) << "the list object is kept";
+    }
+}
+
+struct SameMillisecondRow {
+    const char *name;
+    QList<MessageModel> stored;
+    QList<MessageModel> shown;
+    QStringList order;
+};
+
+TEST_F(MessageImportTest, MessagesOfOneMillisecondKeepTheirTurnOrderWhateverTheStoreReturns)
+{
+    // An instant reply is stamped in its prompt's millisecond. The names are
+    // chosen so that some rows list the reply first in the store's order.
+    const QList<SameMillisecondRow> rows{
+        {"prompt named before its reply", {user(QStringLiteral("m-a"), 1), reply(QStringLiteral("m-b"), 1)}, {},
+         {QStringLiteral("m-a"), QStringLiteral("m-b")}},
+        {"prompt named after its reply", {user(QStringLiteral("m-b"), 1), reply(QStringLiteral("m-a"), 1)}, {},
+         {QStringLiteral("m-b"), QStringLiteral("m-a")}},
+        {"a reply and the next exchange in one millisecond, as on screen",
+         {user(QStringLiteral("u0"), 0), reply(QStringLiteral("z1"), 1), user(QStringLiteral("y2"), 1),
+          reply(QStringLiteral("x3"), 1)},
+         {user(QStringLiteral("u0"), 0), reply(QStringLiteral("z1"), 1), user(QStringLiteral("y2"), 1),
+          reply(QStringLiteral("x3"), 1)},
+         {QStringLiteral("u0"), QStringLiteral("z1"), QStringLiteral("y2"), QStringLiteral("x3")}},
+    };
+    for (const SameMillisecondRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        useNewChat();
+        QList<MessageModel> stored;
+        for (MessageModel m : row.stored) {
+            m.chatId = chatId;
+            stored << m;
+        }
+        storeMessages(stored);
+        QList<MessageModel> shown;
+        for (MessageModel m : row.shown) {
+            m.chatId = chatId;
+            shown << m;
+        }
+        transcript()._messages = shown;
+
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "first import" : "import again");
+            importNow();
+            EXPECT_EQ(importIds(transcript()._messages), row.order);
+            const QString lastPrompt = row.order.at(row.order.size() - 2);
+            EXPECT_EQ(transcript()._messageById(lastPrompt)->assistantDeliveryStatus,
+                      MessageAssistantDeliveryStatus::none);
+            EXPECT_FALSE(assistant().delivery().userMessageDeliveryUi(lastPrompt).failed);
+            EXPECT_TRUE(assistant().delivery().hasAssistantReplyAfterUserMessage(lastPrompt));
+        }
     }
 }
 
