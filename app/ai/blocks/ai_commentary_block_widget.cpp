@@ -1,11 +1,13 @@
 #include "app/ai/blocks/ai_commentary_block_widget.h"
 
-#include "app/ai/blocks/ai_measured_label.h"
+#include "app/ai/blocks/ai_markdown_extension_set.h"
+#include "app/ai/blocks/ai_markdown_style_sheet.h"
+#include "app/ai/blocks/ai_markdown_summary_widget.h"
+#include "app/ai/blocks/ai_markdown_view.h"
 #include "app/ai/blocks/ai_prose_cut_helper.h"
 #include "app/ai/blocks/ai_stream_reveal_text_widget.h"
 #include "app/ai/blocks/ai_work_log_colors.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
-#include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_selection_area.h"
 #include "app/ui/theme_values.h"
@@ -15,18 +17,22 @@
 namespace orvane {
 namespace {
 
-QWidget *commentaryProseLabel(QWidget *parent, const QString &visible)
+// The agent writes its commentary in markdown, as it writes the reply:
+// it is drawn by the reply's renderer, never as Qt rich text, so headings,
+// lists and emphasis read as such and its links open only through the
+// summary's checked launcher.
+QWidget *commentaryProse(QWidget *parent, const QString &visible)
 {
-    auto *label = new AiMeasuredLabel(parent);
-    label->setObjectName(QStringLiteral("commentary-prose"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(orvaneFont(CustomTextSize::size13(parent)));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, rgba(AiWorkLogColors::primaryText));
-    label->setPalette(palette);
-    label->setText(visible);
-    return label;
+    AiMarkdownStyleSheet style = AiMarkdownStyleSheet::forChat(parent);
+    const QColor primary = rgba(AiWorkLogColors::primaryText);
+    for (TextStyleSpec *text : {&style.body, &style.h1, &style.h2, &style.h3})
+        text->color = primary;
+    if (style.h4)
+        style.h4->color = primary;
+    auto *view = new AiMarkdownView(visible, style, AiMarkdownExtensionSet::gitHubWeb(),
+                                    &AiMarkdownSummaryWidget::_openMarkdownLink, {}, parent);
+    view->setObjectName(QStringLiteral("commentary-prose"));
+    return view;
 }
 
 } // namespace
@@ -67,7 +73,7 @@ void AiCommentaryBlockWidget::setText(const QString &text, bool live)
         m_reveal->setTarget(m_shown, m_live, false);
         return;
     }
-    m_reveal = new AiStreamRevealTextWidget(m_shown, m_live, false, commentaryProseLabel);
+    m_reveal = new AiStreamRevealTextWidget(m_shown, m_live, false, commentaryProse);
     m_area = new OrvaneSelectionArea(m_reveal, true, this);
     layout()->addWidget(m_area);
 }

@@ -1,3 +1,6 @@
+#include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
+#include "app/ai/blocks/ai_commentary_block_widget.h"
+#include "app/ai/blocks/ai_markdown_style_sheet.h"
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 #include "app/ai/blocks/ai_message_block_factory.h"
 #include "app/ai/blocks/ai_block_header_widget.h"
@@ -22,8 +25,12 @@
 #include <QPointer>
 #include <QPromise>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <qcoro/qcorofuture.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -698,4 +705,90 @@ TEST_F(LiveRowTest, TheLiveRowShowsTheRunningTurnOnlyWhileItIsBusyOrFinishing)
     assistant().notifyListeners();
     EXPECT_EQ(row.body(), nullptr);
     EXPECT_TRUE(shownLabelTexts(&row).isEmpty());
+}
+
+namespace {
+
+// What a reply's commentary shows once its work log is open, with the
+// format of the first character of a shown phrase.
+struct ShownCommentary {
+    QString text;
+    std::function<QTextCharFormat(const QString &)> formatOf;
+};
+
+ShownCommentary shownCommentary(QWidget *root)
+{
+    QList<OrvaneRichTextView *> views;
+    for (AiCommentaryBlockWidget *block : root->findChildren<AiCommentaryBlockWidget *>())
+        views << block->findChildren<OrvaneRichTextView *>();
+    QStringList parts;
+    for (OrvaneRichTextView *view : views)
+        parts << view->plainText();
+    return {parts.join(QLatin1Char('\n')), [views](const QString &needle) {
+                for (OrvaneRichTextView *view : views) {
+                    const QTextCursor found = view->document()->find(needle);
+                    if (found.isNull())
+                        continue;
+                    QTextCursor at(view->document());
+                    at.setPosition(found.selectionStart() + 1);
+                    return at.charFormat();
+                }
+                return QTextCharFormat();
+            }};
+}
+
+} // namespace
+
+// The agent's prose between its actions is markdown like the rest of the
+// reply: the opened work log draws its headings, lists and emphasis, live
+// and finished, and shows none of the marks.
+TEST(AssistantMessageBodyTest, TheWorkLogDrawsTheAgentsProseAsMarkdown)
+{
+    test::FakeClock clock;
+    const QString prose = QStringLiteral("Here is how the login screen fits into the page.\n\n## Layout\n\n"
+                                         "- A centred card below the header, 360 px wide.\n\n"
+                                         "- One primary button, **Sign in**, and a quiet link.\n\n"
+                                         "Run `npm test` after.");
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "live" : "finished");
+        ParsedAiChatDisplay display;
+        display.activities = bodyTestFileDiffs(1);
+        display.timeline = {makeTimelineItem(AiChatTimelineActivities{display.activities}),
+                            makeTimelineItem(AiChatTimelineCommentary{prose, streaming})};
+        display.summaryText = kBodySummary;
+        display.isStreaming = streaming;
+        const QString id = streaming ? QStringLiteral("live-prose") : QStringLiteral("stored-prose");
+        AiAssistantMessageBodyInputs inputs = storedReply(id, prose, display);
+        inputs.isStreaming = streaming;
+        QWidget window;
+        window.resize(480, 2400);
+        auto *body = new AiAssistantMessageBody(inputs, &window);
+        body->resize(480, 2400);
+        window.show();
+        auto *log = body->findChild<AiCollapsibleActivityLogWidget *>();
+        ASSERT_NE(log, nullptr);
+        if (log->isCollapsed())
+            QTest::mouseClick(log->header(), Qt::LeftButton);
+        ASSERT_FALSE(log->isCollapsed());
+        for (int i = 0; i < 3; ++i) {
+            test::processEvents();
+            AfterFrame::pump();
+        }
+        // The live prose is typed out; once it is all there it is judged.
+        clock.advance(5000);
+        test::processEvents();
+
+        const ShownCommentary shown = shownCommentary(body);
+        EXPECT_TRUE(shown.text.contains(QLatin1String("Sign in"))) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(QLatin1String("## "))) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(QLatin1String("**"))) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(QLatin1Char('`'))) << shown.text.toStdString();
+        for (const QString &line : shown.text.split(QLatin1Char('\n')))
+            EXPECT_FALSE(line.trimmed().startsWith(QLatin1String("- "))) << line.toStdString();
+        const AiMarkdownStyleSheet style = AiMarkdownStyleSheet::forChat(body);
+        EXPECT_DOUBLE_EQ(shown.formatOf(QStringLiteral("Layout")).font().pointSizeF(), style.h2.font().pointSizeF());
+        EXPECT_EQ(shown.formatOf(QStringLiteral("Sign in")).fontWeight(), style.strongWeight);
+        EXPECT_TRUE(shown.formatOf(QStringLiteral("npm test")).font().fixedPitch());
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("• A centred card"))) << shown.text.toStdString();
+    }
 }
