@@ -41,6 +41,7 @@ struct TextDiffScratch {
     std::vector<int> backward;
     std::vector<std::pair<int, int>> equalPairs;
     std::vector<DiffOp> ops;
+    std::vector<size_t> changed;
 
     void release()
     {
@@ -63,6 +64,7 @@ struct TextDiffScratch {
         drop(backward);
         drop(equalPairs);
         drop(ops);
+        drop(changed);
     }
 };
 
@@ -415,7 +417,8 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
     }
     const std::vector<DiffOp> &ops = editScript(oldLines, newLines);
     TextDiffResult result;
-    std::vector<size_t> changed;
+    std::vector<size_t> &changed = scratch.changed;
+    changed.clear();
     for (size_t k = 0; k < ops.size(); ++k) {
         if (ops[k].kind == OpKind::equal)
             continue;
@@ -458,38 +461,49 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
         }
     };
 
+    // The list is sized once: grown by doubling, a large diff's list would
+    // be moved element by element and its abandoned buffers would push the
+    // heap past what the allocator keeps between calls, so every call would
+    // fault its memory in afresh. Lines past the cap are counted, not copied.
+    const qsizetype cap = maxLines >= 1 ? qsizetype(maxLines) : std::numeric_limits<qsizetype>::max();
+    qsizetype displayCount = qsizetype(changed.size());
+    if (!changesOnly) {
+        displayCount = qsizetype(ranges.size()) - 1;
+        for (const auto &[begin, end] : ranges)
+            displayCount += qsizetype(end - begin);
+    }
     QList<AiDiffLine> lines;
-    qint64 changedLines = 0;
-    for (size_t r = 0; r < ranges.size(); ++r) {
+    lines.reserve(std::min(displayCount, cap));
+    qint64 keptChanged = 0;
+    const auto show = [&](AiDiffLine line) {
+        if (lines.size() >= cap)
+            return;
+        keptChanged += line.type == AiDiffLineType::context ? 0 : 1;
+        lines.append(std::move(line));
+    };
+    for (size_t r = 0; r < ranges.size() && lines.size() < cap; ++r) {
         if (r > 0 && !changesOnly)
-            lines.append({AiDiffLineType::context, hunkSeparator(), std::nullopt, std::nullopt});
-        for (size_t k = ranges[r].first; k < ranges[r].second; ++k) {
+            show({AiDiffLineType::context, hunkSeparator(), std::nullopt, std::nullopt});
+        for (size_t k = ranges[r].first; k < ranges[r].second && lines.size() < cap; ++k) {
             walkTo(k);
             const qint64 o = oldNumber;
             const qint64 n = newNumber;
             switch (ops[k].kind) {
             case OpKind::equal:
                 if (!changesOnly)
-                    lines.append({AiDiffLineType::context, ops[k].text.toString(), o, n});
+                    show({AiDiffLineType::context, ops[k].text.toString(), o, n});
                 break;
             case OpKind::insert:
-                lines.append({AiDiffLineType::add, ops[k].text.toString(), std::nullopt, n});
-                ++changedLines;
+                show({AiDiffLineType::add, ops[k].text.toString(), std::nullopt, n});
                 break;
             case OpKind::remove:
-                lines.append({AiDiffLineType::remove, ops[k].text.toString(), o, std::nullopt});
-                ++changedLines;
+                show({AiDiffLineType::remove, ops[k].text.toString(), o, std::nullopt});
                 break;
             }
         }
     }
-    if (maxLines >= 1 && lines.size() > maxLines)
-        lines.resize(maxLines);
-    qint64 keptChanged = 0;
-    for (const auto &line : lines)
-        keptChanged += line.type == AiDiffLineType::context ? 0 : 1;
     result.lines = std::move(lines);
-    result.remainingLineCount = std::max<qint64>(0, changedLines - keptChanged);
+    result.remainingLineCount = qint64(changed.size()) - keptChanged;
     scratch.release();
     return result;
 }
