@@ -6,7 +6,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
-#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_live_reply_checkpoints.h"
@@ -400,7 +400,7 @@ TEST_F(TurnFinishTest, AnEditedFileWhoseReviewIsOpenCountsAsChangedInTheOutcome)
 
     prepareTurn();
     const QString path = QStringLiteral("lib/login.dart");
-    assistant().toolsSend()._recordConversationEditedFile(QStringLiteral("A"), path);
+    assistant().editedFiles()._recordConversationEditedFile(QStringLiteral("A"), path);
     world.ide.baselines.insert(path, assistant().contentForPath(path));
     finish(QStringLiteral("The login screen is in place."));
     ASSERT_TRUE(outcomeOfA().has_value());
