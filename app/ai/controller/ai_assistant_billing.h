@@ -130,7 +130,8 @@ public:
 
     // Debits an amount of the scope's turn on the back end with the turn's
     // credentials. None when there is nothing to debit or nobody is signed
-    // in; a turn on the personal key, or one finalised before, owes nothing.
+    // in, or when the controller went while the debit was on its way; a turn
+    // on the personal key, or one finalised before, owes nothing.
     // A failure, a stop request or a short payment halts the turn.
     QCoro::Task<std::optional<UserTokenBillingResult>> _applyTurnDebit(TurnScope scope, AiTurnDebit debit);
 

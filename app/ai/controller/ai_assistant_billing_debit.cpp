@@ -66,8 +66,13 @@ QCoro::Task<std::optional<UserTokenBillingResult>> AiAssistantBilling::_applyTur
                                                       debit.inputTokens, debit.outputTokens, note, debit.runId,
                                                       runToken);
     };
+    // The request ends on its own, also after the chat's window closed: the
+    // debit landed then, but nothing of the controller is there to record it.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<UserTokenBillingResult> charging = AiTurnBillingSettlementHelper::debitWithRetry(std::move(attempt));
     const UserTokenBillingResult result = co_await std::move(charging);
+    if (!*alive)
+        co_return std::nullopt;
     if (!result.ok)
         co_return result;
 

@@ -154,9 +154,13 @@ QCoro::Task<AiMetaGenerationResult> AiAssistantBilling::_cursorMetaGenerateBille
     std::optional<AiCursorTurnModelParams> sentParams;
     if (!params.isEmpty())
         sentParams = params;
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<CursorMetaGenerateResult> generating = generator.generate(
         mode, model.firebaseModelId, root, instruction, sentParams, content, apiKey, images, runToken);
     const CursorMetaGenerateResult generated = co_await std::move(generating);
+    // Nobody is left to show the text or to be charged for it.
+    if (!*alive)
+        co_return AiMetaGenerationResult{};
 
     const std::optional<QString> text = optimizeNonEmpty(generated.text);
     if (!text)
@@ -201,9 +205,10 @@ QCoro::Task<AiMetaGenerationResult> AiAssistantBilling::_cursorMetaGenerateBille
 QCoro::Task<std::optional<QString>> AiAssistantBilling::_billMetaGenerationUsage(TurnScope scope, AiCursorUsage usage,
                                                                                  QString note)
 {
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<void> billing = _billCursorVertexUsage(scope, usage, std::nullopt, TurnBillingCategory::meta, note);
     co_await std::move(billing);
-    if (!m_core._streamBillingHalted(scope))
+    if (!*alive || !m_core._streamBillingHalted(scope))
         co_return std::nullopt;
     const std::optional<QString> error = optimizeNonEmpty(m_core._composerError(scope));
     co_return error.value_or(QStringLiteral("Could not charge tokens for this AI request."));

@@ -126,7 +126,10 @@ void AiAssistantBilling::_enqueueBillableWorkFloorDebit(const TurnScope &scope)
     // there is nothing to queue (the queued check looks again when it runs).
     if (chatId.isEmpty() || turn.estimateFloorSettled || m_core._streamBillingHalted(scope))
         return;
-    m_core._ensureTurn(chatId)->chainBillingDebit([this, chatId]() -> QCoro::Task<void> {
+    m_core._ensureTurn(chatId)->chainBillingDebit([this, alive = m_core.aliveFlag(), chatId]() -> QCoro::Task<void> {
+        // A debit waits for the ones before it: the controller may be gone by then.
+        if (!*alive)
+            co_return;
         std::function<QCoro::Task<void>(TurnScope)> debit = [this](TurnScope bound) {
             return _maybeDebitEstimateFloorOnFirstWork(bound);
         };

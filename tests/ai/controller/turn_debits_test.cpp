@@ -319,6 +319,59 @@ TEST_F(TurnDebitsTest, TheModelDiscountComesLastAndNeverTakesAChargeBelowOne)
     }
 }
 
+// The chat's window closes while a debit of its turn is on its way to the
+// back end, as when the run fails at once after its first work: the debit
+// lands all the same, and the chain that waited on it ends without resuming
+// into the controller that is gone.
+TEST_F(TurnDebitsTest, ADebitLandingAfterItsControllerIsGoneEndsWithoutIt)
+{
+    struct Case {
+        const char *name;
+        // The floor check a stream event queues, else a run's usage.
+        bool floor;
+    };
+    const Case cases[] = {{"floor", true}, {"usage", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto landing = std::make_shared<QPromise<void>>();
+        landing->start();
+        EmbeddedFunctions::registerFunction(
+            QStringLiteral("reportAiTurnUsage"),
+            [this, held = landing->future()](QVariantMap request, QString) mutable -> QCoro::Task<QVariantMap> {
+                reports.append(request);
+                co_await held;
+                co_return QVariantMap{{QStringLiteral("balanceAfter"), 40'000}};
+            });
+        reports.clear();
+        reserved = c.floor ? 0 : 1000;
+        const QString chat = QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chat);
+        openTurn(chat);
+        turn->sawToolCall = true;
+        std::shared_ptr<Observed<void>> usage;
+        if (c.floor) {
+            AiAssistantBilling &billing = assistant().billing();
+            assistant().core()._runWithTurnSync(chat, [&billing](const TurnScope &scope) {
+                billing._enqueueBillableWorkFloorDebit(scope);
+            });
+        } else {
+            usage = startUsage(chat, 200, 100, QStringLiteral("run-1"));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return reports.size() == 1; }));
+        const QFuture<void> chain = turn->billingChain;
+
+        destroyController(assistant());
+        landing->finish();
+        ASSERT_TRUE(pumpUntil([&] { return chain.isFinished() && (!usage || usage->done); }));
+        if (usage) {
+            EXPECT_FALSE(usage->error) << failureOf(usage).toStdString();
+        }
+        // It reached the back end: it is not sent again.
+        EXPECT_EQ(reports.size(), 1);
+        makeController();
+    }
+}
+
 TEST_F(TurnDebitsTest, FinalizingSettlesATurnOnceAndOnlyWithItsCredentials)
 {
     AiTurnBillingSettlement &settlement = assistant().settlement();
