@@ -120,6 +120,17 @@ QStringList shownTexts(QWidget *row)
 
 QString oneLine(const QString &text) { return text.simplified(); }
 
+// A line of the agent's markdown as a reader sees it drawn: without the marks
+// of a heading, a quote, a list item or bold.
+QString drawnLine(const QString &markdown)
+{
+    static const QRegularExpression blockMark(QStringLiteral("^(#{1,6}|>|[-*])\\s+"));
+    QString line = oneLine(markdown);
+    line.remove(blockMark);
+    line.remove(QStringLiteral("**"));
+    return line;
+}
+
 QString readWorkspaceFile(const QString &projectId, const QString &path)
 {
     QFile file(EmbeddedWorkspaceTransport::projectFolder(projectId) + QLatin1Char('/') + path);
@@ -336,8 +347,8 @@ TEST_F(ReplyRoadTest, TheFinishedReplyKeepsEveryLineSeenWhileStreaming)
     for (const QString &line : scriptReplyText(script).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("```")))
             fenced = !fenced;
-        else if (!fenced && oneLine(line).size() > 3)
-            agentLines << oneLine(line);
+        else if (!fenced && drawnLine(line).size() > 3)
+            agentLines << drawnLine(line);
     }
     QStringList seen;
     const QString replyId = sendAndFinish(QStringLiteral("Add a login screen"), [&](QWidget *live) {
@@ -352,7 +363,7 @@ TEST_F(ReplyRoadTest, TheFinishedReplyKeepsEveryLineSeenWhileStreaming)
     ASSERT_FALSE(seen.isEmpty());
     // The stream's last lines and its end can reach the list between two
     // frames of the test; the last line must be there once finished all the same.
-    const QString lastLine = QStringLiteral("> The form posts to nothing yet.");
+    const QString lastLine = QStringLiteral("The form posts to nothing yet.");
     if (!seen.contains(lastLine))
         seen << lastLine;
 
