@@ -46,16 +46,13 @@ int QuitAfterPendingWrites::exec()
     // the process: whatever is pending is finished here in a loop of its
     // own, under a limit.
     QEventLoop waiting;
-    bool done = false;
-    m_writesDone = [&waiting, &done] {
-        done = true;
-        waiting.quit();
-    };
+    m_exitWait = &waiting;
+    m_exitWritesDone = false;
     if (m_phase == Phase::Running) {
         m_phase = Phase::Finishing;
         spawn(finishThenQuit(), QStringLiteral("QuitAfterPendingWrites"));
     }
-    if (!done) {
+    if (!m_exitWritesDone) {
         TimerHandle limit = Clock::instance().singleShot(kWritesAfterExitLimitMs, &waiting, [&waiting] {
             log(QStringLiteral("QuitAfterPendingWrites: writes still pending at exit were dropped"));
             waiting.quit();
@@ -63,7 +60,7 @@ int QuitAfterPendingWrites::exec()
         waiting.exec();
         limit.cancel();
     }
-    m_writesDone = nullptr;
+    m_exitWait = nullptr;
     return code;
 }
 
@@ -78,10 +75,11 @@ QCoro::Task<void> QuitAfterPendingWrites::finishThenQuit()
     }
     if (!self)
         co_return;
-    if (m_writesDone) {
+    if (m_exitWait) {
         // The loop has already ended: there is no quit left to issue.
         m_phase = Phase::Running;
-        m_writesDone();
+        m_exitWritesDone = true;
+        m_exitWait->quit();
         co_return;
     }
     // Delivered at once on the UI thread; when a window refuses to close the

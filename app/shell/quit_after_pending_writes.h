@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCoreApplication;
+class QEventLoop;
 
 namespace orvane {
 
@@ -43,8 +44,10 @@ private:
     QCoreApplication &m_app;
     FinishWrites m_finishWrites;
     Phase m_phase = Phase::Running;
-    // Set while exec() waits for writes after the loop has ended.
-    std::function<void()> m_writesDone;
+    // Set while exec() waits for writes after the loop has ended; the finish
+    // marks them done and ends that wait.
+    QEventLoop *m_exitWait = nullptr;
+    bool m_exitWritesDone = false;
 };
 
 } // namespace orvane

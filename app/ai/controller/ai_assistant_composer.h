@@ -27,6 +27,7 @@ public:
     AiAssistantComposer(AiAssistantCore &core, AiAssistantChat &chat, AiAssistantToolsCore &toolsCore);
 
     void setPromptText(const QString &text, bool notify = true);
+    const QString &promptText() const { return _promptText; }
     QList<AiComposerContextChip> composerContextChips();
     void removeComposerContextChip(const QString &chipId);
     void removePendingAttachment(const QString &attachmentId);

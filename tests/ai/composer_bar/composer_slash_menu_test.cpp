@@ -412,7 +412,7 @@ TEST_F(ComposerSlashAssistantTest, APickGoesThroughTheAssistantAndBecomesAChip)
     QTest::keyClicks(bar->textField()->editor(), QStringLiteral("look @app"));
     ASSERT_TRUE(bar->isSlashMenuActive());
     QTest::keyClick(bar->textField()->editor(), Qt::Key_Return);
-    EXPECT_EQ(controller.composer()._promptText, QStringLiteral("look "));
+    EXPECT_EQ(controller.composer().promptText(), QStringLiteral("look "));
     EXPECT_EQ(text.text(), QStringLiteral("look "));
     const QList<AiComposerContextChip> chips = controller.composerContextChips();
     ASSERT_EQ(chips.size(), 1);

@@ -647,19 +647,19 @@ TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
     auto leaving = observe(projects.selectProject(false, q));
     ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 1000));
     EXPECT_TRUE(chipIds().isEmpty());
-    EXPECT_EQ(assistant().composer()._promptText, QString());
+    EXPECT_EQ(assistant().composer().promptText(), QString());
     ASSERT_TRUE(driveUntil([&] { return !chat()._chatsLoading; }, 1000));
     chat()._openChatTabIds = {QStringLiteral("B1")};
     selectChat(assistant(), QStringLiteral("B1"));
     EXPECT_TRUE(chipIds().isEmpty());
-    EXPECT_EQ(assistant().composer()._promptText, QString());
+    EXPECT_EQ(assistant().composer().promptText(), QString());
 
     // Back in P, A1's composer is as it was left.
     auto returning = observe(projects.selectProject(false, p));
     ASSERT_TRUE(driveUntil([&] { return returning->done; }, 1000));
     EXPECT_EQ(chat()._selectedChatId, QStringLiteral("A1"));
     EXPECT_EQ(chipIds(), picked);
-    EXPECT_EQ(assistant().composer()._promptText, QStringLiteral("Tidy "));
+    EXPECT_EQ(assistant().composer().promptText(), QStringLiteral("Tidy "));
     projects.clearProject();
 }
 

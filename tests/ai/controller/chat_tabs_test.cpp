@@ -124,7 +124,7 @@ TEST_F(ChatTabsTest, ReorderWithEqualOrOutOfRangeIndicesWritesNothing)
 TEST_F(ChatTabsTest, ComposerTextReportedDuringTheFrameOfAChatSwitchIsIgnored)
 {
     openThreeTabs();
-    const QString &prompt = assistant().composer()._promptText;
+    const QString &prompt = assistant().composer().promptText();
     assistant().setPromptText(QStringLiteral("for C"));
     EXPECT_EQ(prompt, QStringLiteral("for C"));
 

@@ -142,13 +142,13 @@ TEST_F(ComposerDraftsTest, EachChatKeepsItsOwnDraftAndANewChatMayTakeTheUnsentOn
 
     assistant().selectChat(QStringLiteral("B"));
     pumpFrames();
-    EXPECT_EQ(composer()._promptText, QString());
+    EXPECT_EQ(composer().promptText(), QString());
     EXPECT_TRUE(composer().composerContextChips().isEmpty());
     composer().setPromptText(QStringLiteral("for B"), false);
 
     assistant().selectChat(QStringLiteral("A"));
     pumpFrames();
-    EXPECT_EQ(composer()._promptText, QStringLiteral("for A!"));
+    EXPECT_EQ(composer().promptText(), QStringLiteral("for A!"));
     EXPECT_EQ(composer().composerContextChips().size(), 1);
     EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("B")).text, QStringLiteral("for B"));
 
@@ -157,13 +157,13 @@ TEST_F(ComposerDraftsTest, EachChatKeepsItsOwnDraftAndANewChatMayTakeTheUnsentOn
     ASSERT_TRUE(carried);
     pumpFrames();
     EXPECT_EQ(assistant().chat().selectedChatId(), carried);
-    EXPECT_EQ(composer()._promptText, QStringLiteral("for A!"));
+    EXPECT_EQ(composer().promptText(), QStringLiteral("for A!"));
     EXPECT_EQ(composer().composerContextChips().size(), 1);
     const std::optional<QString> fresh = runTask(assistant().createChat(false));
     ASSERT_TRUE(fresh);
     pumpFrames();
     EXPECT_EQ(assistant().chat().selectedChatId(), fresh);
-    EXPECT_EQ(composer()._promptText, QString());
+    EXPECT_EQ(composer().promptText(), QString());
     EXPECT_TRUE(composer().composerContextChips().isEmpty());
 
     // A repaired draft keeps its chips; a chat's draft goes with the chat.
@@ -204,7 +204,7 @@ TEST_F(ComposerDraftsTest, AMenuPickReplacesItsTriggerAndAddsOneChipPerItem)
         composer()._promptText = c.text;
         takeRedraws();
         composer().applyComposerSlashSelection(c.item, c.start, c.end);
-        EXPECT_EQ(composer()._promptText, c.result);
+        EXPECT_EQ(composer().promptText(), c.result);
         EXPECT_EQ(takeRedraws(), 1);
     }
     const QList<AiComposerContextChip> chips = composer().composerContextChips();

@@ -291,7 +291,7 @@ TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
 
     EXPECT_EQ(*sent->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
     EXPECT_TRUE(queuedTexts().isEmpty());
-    EXPECT_EQ(composer()._promptText, QStringLiteral("Also add a footer"));
+    EXPECT_EQ(composer().promptText(), QStringLiteral("Also add a footer"));
     EXPECT_EQ(composer()._pendingAttachments.size(), 1);
     EXPECT_TRUE(storedMessageTexts().isEmpty());
 }
@@ -352,10 +352,10 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
 
     chat().restoreQueuedPromptToComposer(a.id);
     EXPECT_EQ(assistant().editingQueuedPromptId(), a.id);
-    EXPECT_EQ(composer()._promptText, QStringLiteral("Add a footer"));
+    EXPECT_EQ(composer().promptText(), QStringLiteral("Add a footer"));
     chat().cancelComposerPromptEdit();
     EXPECT_EQ(assistant().editingQueuedPromptId(), std::nullopt);
-    EXPECT_EQ(composer()._promptText, QStringLiteral("half-written"));
+    EXPECT_EQ(composer().promptText(), QStringLiteral("half-written"));
 
     chat().restoreQueuedPromptToComposer(a.id);
     const auto committed = observe(chat()._commitQueuedPromptEditFromComposer(QStringLiteral("Add a dark footer")));

@@ -444,7 +444,7 @@ TEST_F(RetryTurnTest, AnUnfinishedPromptThatNeverReachedTheStoreOnlyRefillsTheCo
 
     finish(assistant().retryUnfinishedOutgoing(record));
 
-    EXPECT_EQ(assistant().composer()._promptText, kRetryPrompt);
+    EXPECT_EQ(assistant().composer().promptText(), kRetryPrompt);
     EXPECT_EQ(assistant().composer().pendingAttachments(), record.attachments);
     EXPECT_EQ(turnStarts(), 0);
     EXPECT_TRUE(storedIds().isEmpty());
@@ -465,7 +465,7 @@ TEST_F(RetryTurnTest, AnUnfinishedPromptTheStoreHoldsIsRestartedOnceNotRefilled)
     finish(assistant().retryUnfinishedOutgoing(record), 20000);
     settleWrites();
 
-    EXPECT_TRUE(assistant().composer()._promptText.isEmpty());
+    EXPECT_TRUE(assistant().composer().promptText().isEmpty());
     EXPECT_TRUE(assistant().composer().pendingAttachments().isEmpty());
     EXPECT_EQ(turnStarts(), 1);
     EXPECT_EQ(records.peek(), std::nullopt);

@@ -160,7 +160,7 @@ TEST_P(SendChecksTest, EachRefusalGivesItsSentenceAndStoresNothing)
     EXPECT_TRUE(storedMessages().isEmpty());
     EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
     EXPECT_FALSE(unfinishedRecordStored());
-    EXPECT_EQ(assistant().composer()._promptText, check.prompt) << "the composer keeps the prompt";
+    EXPECT_EQ(assistant().composer().promptText(), check.prompt) << "the composer keeps the prompt";
     const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._turnOrNull(kSendChat);
     EXPECT_FALSE(session && session->isBusy());
 }
@@ -246,7 +246,7 @@ TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
     EXPECT_EQ(*queued->value, std::nullopt);
     EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 1);
     EXPECT_EQ(assistant().chat()._promptQueues[kSendChat].first().text, QStringLiteral("Also add a footer"));
-    EXPECT_TRUE(assistant().composer()._promptText.isEmpty());
+    EXPECT_TRUE(assistant().composer().promptText().isEmpty());
     EXPECT_TRUE(assistant().composer()._composerDrafts.load(kSendChat).isEmpty());
     EXPECT_TRUE(storedMessages().isEmpty());
 
@@ -287,7 +287,7 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     ASSERT_EQ(assistant().transcript()._messages.size(), 1);
     EXPECT_EQ(assistant().transcript()._messages.first().uid, message.uid);
     EXPECT_EQ(turn->pendingTurnUserMessageId, message.uid);
-    EXPECT_TRUE(assistant().composer()._promptText.isEmpty());
+    EXPECT_TRUE(assistant().composer().promptText().isEmpty());
 
     const QString renamed = AiChatDisplayHelper::chatTitleFromMessage(kSendPrompt);
     ASSERT_NE(renamed, QStringLiteral("Conversation 1"));
@@ -382,7 +382,7 @@ TEST_F(SendPipelineTest, AnAbortDuringTheSecondOfThreeUploadsPutsEverythingBackA
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
     EXPECT_EQ(uploads.requestCount(), 2) << "no upload after the abort";
-    EXPECT_EQ(assistant().composer()._promptText, kSendPrompt);
+    EXPECT_EQ(assistant().composer().promptText(), kSendPrompt);
     EXPECT_EQ(assistant().composer().pendingAttachments(), files3);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_TRUE(storedMessages().isEmpty());
@@ -398,7 +398,7 @@ TEST_F(SendPipelineTest, AFileThatCannotBeReadGoesBackToTheComposerWithThePrompt
     const auto out = runSend(kSendPrompt);
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, QStringLiteral("Could not read gone.txt."));
-    EXPECT_EQ(assistant().composer()._promptText, kSendPrompt);
+    EXPECT_EQ(assistant().composer().promptText(), kSendPrompt);
     EXPECT_EQ(assistant().composer().pendingAttachments(), QList<ChatPendingAttachmentModel>{missing});
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
@@ -424,7 +424,7 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
         << logs.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
     EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kSendChat).value_or(QList<MessageModel>()).size(), 0);
-    EXPECT_EQ(assistant().composer()._promptText, kSendPrompt);
+    EXPECT_EQ(assistant().composer().promptText(), kSendPrompt);
     EXPECT_EQ(assistant().composer().pendingAttachments(), one);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));

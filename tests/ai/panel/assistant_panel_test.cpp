@@ -463,7 +463,7 @@ TEST_F(AssistantPanelTest, ABusyTurnQueuesTheFieldAndClearsIt)
     AfterFrame::pump();
     EXPECT_TRUE(snacks.isEmpty());
     EXPECT_EQ(fieldText(panel), QString());
-    EXPECT_EQ(composer()._promptText, QString());
+    EXPECT_EQ(composer().promptText(), QString());
     ASSERT_EQ(assistant().promptQueue().size(), 1);
     EXPECT_EQ(assistant().promptQueue().front().text, QStringLiteral("Then a blue header"));
 }
@@ -486,7 +486,7 @@ TEST_F(AssistantPanelTest, AFailedQueueShowsWhyAndPutsTheTextBack)
     AfterFrame::pump();
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Could not queue an empty message.")});
     EXPECT_EQ(fieldText(panel), QString());
-    EXPECT_EQ(composer()._promptText, QString());
+    EXPECT_EQ(composer().promptText(), QString());
     EXPECT_TRUE(assistant().promptQueue().isEmpty());
 }
 
@@ -508,7 +508,7 @@ TEST_F(AssistantPanelTest, AFailedSendPutsTheTextBackAndStillScrollsToTheEnd)
     EXPECT_EQ(snacks, QStringList{QStringLiteral(
                           "You are in view-only mode. Request edit access from the banner above.")});
     EXPECT_EQ(fieldText(panel), QStringLiteral("Add a login screen"));
-    EXPECT_EQ(composer()._promptText, QStringLiteral("Add a login screen"));
+    EXPECT_EQ(composer().promptText(), QStringLiteral("Add a login screen"));
     EXPECT_TRUE(panel.stickToBottom());
 }
 
@@ -596,7 +596,7 @@ TEST_F(AssistantPanelTest, ControllerPromptTextReachesTheFieldCompacted)
 
     // What the user typed goes to the controller without echoing back.
     typeIntoPrompt(panel, QStringLiteral("Make it red"));
-    EXPECT_EQ(composer()._promptText, QStringLiteral("Make it red"));
+    EXPECT_EQ(composer().promptText(), QStringLiteral("Make it red"));
     notify();
     EXPECT_EQ(fieldText(panel), QStringLiteral("Make it red"));
 }
@@ -608,7 +608,7 @@ TEST_F(AssistantPanelTest, SwitchingChatsStashesTheFieldAsThePreviousChatsDraft)
     typeIntoPrompt(panel, QStringLiteral("Draft for one"));
     assistant().selectChat(kPanelOtherChat);
     notify();
-    EXPECT_EQ(fieldText(panel), composer()._promptText);
+    EXPECT_EQ(fieldText(panel), composer().promptText());
     EXPECT_NE(fieldText(panel), QStringLiteral("Draft for one"));
 
     assistant().selectChat(kPanelChat);
