@@ -71,7 +71,7 @@ QList<AiQuestionPrompt> AiAssistantQuestions::_questionsForAssistantMessage(cons
     if (cached != _questionsByMessageId.cend() && cached->token == token)
         return cached->questions;
     const std::optional<ParsedAiChatDisplay> display =
-        AiMessageDisplayCache::instance().peek(message->uid, message->content);
+        AiMessageDisplayCache::instance().peekParsed(message->uid, message->content);
     const QList<AiQuestionPrompt> questions =
         AiChatDisplayHelper::questionsForUi(message->content, display ? &*display : nullptr);
     if (_questionsByMessageId.size() >= kQuestionsCacheLimit)

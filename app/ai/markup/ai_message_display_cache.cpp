@@ -240,6 +240,14 @@ std::optional<ParsedAiChatDisplay> AiMessageDisplayCache::peek(const QString &me
     return it->display;
 }
 
+std::optional<ParsedAiChatDisplay> AiMessageDisplayCache::peekParsed(const QString &messageId, const QString &text,
+                                                                     const AiFileContents &fileBaselines)
+{
+    if (const auto it = _entries.constFind(messageId); it != _entries.constEnd() && it->provisional)
+        return std::nullopt;
+    return peek(messageId, text, fileBaselines);
+}
+
 QFuture<ParsedAiChatDisplay> AiMessageDisplayCache::resolve(const AiFileContents &existingFiles,
                                                             const AiFileContents &fileBaselines, bool highPriority,
                                                             const QString &messageId,

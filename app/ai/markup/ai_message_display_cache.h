@@ -51,6 +51,12 @@ public:
 
     std::optional<ParsedAiChatDisplay> peek(const QString &messageId, const QString &text,
                                             const AiFileContents &fileBaselines = {});
+    // As peek(), but never the placeholder shell of a message still being
+    // parsed: the shell knows neither the reply's questions nor its closing
+    // prose, so whether the reply finished or asks something is read from
+    // the parse or, until it lands, from the text.
+    std::optional<ParsedAiChatDisplay> peekParsed(const QString &messageId, const QString &text,
+                                                  const AiFileContents &fileBaselines = {});
     // Shared by every caller asking for the same message, text and baselines
     // while it is pending; fails with the parse's error or droppedMessage().
     QFuture<ParsedAiChatDisplay> resolve(const AiFileContents &existingFiles, const AiFileContents &fileBaselines,

@@ -137,7 +137,7 @@ std::optional<ParsedAiChatDisplay> AiCachedMessageContentWidget::peekShared(Cont
                                                                           const MessageModel &message,
                                                                           const QString &displayContent)
 {
-    return AiMessageDisplayCache::instance().peek(message.uid, displayContent,
+    return AiMessageDisplayCache::instance().peekParsed(message.uid, displayContent,
                                                   cachedContentFileList(_fileBaselinesOf(controller, message)));
 }
 

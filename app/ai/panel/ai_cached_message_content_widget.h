@@ -56,7 +56,8 @@ public:
                                  QWidget *parent = nullptr);
     ~AiCachedMessageContentWidget() override;
 
-    // The record the shared display cache holds for the reply now, if any.
+    // The parsed record the shared display cache holds for the reply now, if
+    // any; not the placeholder drawn while its parse runs.
     static std::optional<ParsedAiChatDisplay> peekShared(ControllerAiAssistant &controller, const MessageModel &message,
                                                          const QString &displayContent);
 

@@ -1,6 +1,8 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/panel/ai_agent_mode_switch_toast.h"
 #include "app/ai/panel/ai_assistant_message_actions.h"
 #include "app/ai/panel/ai_cached_message_content_widget.h"
@@ -18,7 +20,10 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <qcoro/qcorofuture.h>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +174,60 @@ TEST_F(CompletedReplyRecoveryTest, AnInstantReplyIsNoCutOffWhateverItRepeatedOfT
             100));
     }
     AiCompletedAssistantMessage row(assistant(), shown);
+    AiAssistantMessageActions *actions = actionsOf(row);
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->errorRow(), nullptr);
+    QStringList labels = recoveryButtonLabels(*actions);
+    labels.removeAll(QStringLiteral("Delete message"));
+    EXPECT_EQ(labels, QStringList({QStringLiteral("Copy response"), QStringLiteral("Exclude from AI context"),
+                                   QStringLiteral("Fork chat from here")}));
+}
+
+TEST_F(CompletedReplyRecoveryTest, AFinishedReplyWhoseParseStillRunsIsNoCutOff)
+{
+    // After a restart the list asks for every reply's parse at once; a reply
+    // of the agent's work gets a placeholder meanwhile, which knows neither
+    // its question nor its closing prose. A row built then judges the reply
+    // by its text, not by the placeholder.
+    const QString finished = QStringLiteral(
+        "```orvane-thinking\nPlanning the form.\n```\n\n"
+        "```orvane-question\n{\"id\":\"methods\",\"prompt\":\"Which ways to sign in?\","
+        "\"options\":[\"E-mail\",\"Both\"]}\n```\n"
+        "Say the word and I will connect the form next.");
+    struct HeldParse {
+        AiStreamDisplayParseRequest request;
+        std::shared_ptr<QPromise<AiStreamDisplayParseResult>> promise;
+    };
+    std::vector<HeldParse> held;
+    const auto finishHeld = [&held] {
+        for (HeldParse &parse : held) {
+            if (parse.promise->future().isFinished())
+                continue;
+            parse.promise->addResult(parseAiChatDisplayForStream(parse.request));
+            parse.promise->finish();
+        }
+    };
+    AiMessageDisplayCache &cache = AiMessageDisplayCache::instance();
+    cache.setParseRunner([&held](AiStreamDisplayParseRequest request) {
+        auto promise = std::make_shared<QPromise<AiStreamDisplayParseResult>>();
+        promise->start();
+        held.push_back({request, promise});
+        return [](QFuture<AiStreamDisplayParseResult> future) -> QCoro::Task<AiStreamDisplayParseResult> {
+            co_return co_await future;
+        }(promise->future());
+    });
+    const auto restore = qScopeGuard([&] {
+        finishHeld();
+        test::processEvents();
+        cache.setParseRunner({});
+    });
+
+    const MessageModel shown = reply(QStringLiteral("r-parsing"), finished);
+    showTranscript({prompt("u1"), shown});
+    cache.prefetch({}, {}, shown.uid, std::nullopt, shown.content);
+    ASSERT_TRUE(cache.peek(shown.uid, shown.content).has_value()) << "the placeholder stands while the parse runs";
+    AiCompletedAssistantMessage row(assistant(), shown);
+    finishHeld();
     AiAssistantMessageActions *actions = actionsOf(row);
     ASSERT_NE(actions, nullptr);
     EXPECT_EQ(actions->errorRow(), nullptr);
