@@ -128,8 +128,13 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnFailed(TurnScope scop
         co_return;
     const QString id = *messageId;
     _rememberDeliveryErrorForUserMessage(errorText, id);
+    // A failed turn's abort leaves this running on its own: the store write
+    // may end after the chat's window closed.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<void> failed = _setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::failed, id);
     co_await std::move(failed);
+    if (!*alive)
+        co_return;
     // A failed turn is not resumable until its run is shown to be.
     if (const std::optional<QString> selected = m_chat.selectedChatId(); selected && !selected->isEmpty()) {
         _setDurableResumeEligible(*selected, false);
