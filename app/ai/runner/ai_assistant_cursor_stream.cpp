@@ -293,7 +293,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_return;
     const QString composed =
         _composeCursorTaskMessage(scope, static_cast<int>(m_controller.contextTokenBudget()), resumeSection, contract,
-                                  skillContext, std::nullopt, requestText);
+                                  skillContext, _ideContextSectionForMode(), requestText);
     QCoro::Task<QString> seeded = _seedReferenceDesignBriefIfNeeded(scope, images, composed, prompt);
     const QString taskMessage = co_await std::move(seeded);
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))

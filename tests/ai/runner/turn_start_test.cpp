@@ -1,3 +1,4 @@
+#include "app/ai/composer/ai_ide_evidence_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/markup/conversation_context_helper.h"
@@ -339,5 +340,46 @@ TEST_F(TurnStartTest, ACredentialRefusedOrNotCheckedInTimeFailsTheTurnBeforeAnyt
         ASSERT_EQ(transcript.size(), 1);
         EXPECT_EQ(transcript.front().assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
         client->release();
+    }
+}
+
+// The debugger's running session reaches the agent in the run's message,
+// after the context and ahead of the request; an idle one adds nothing.
+TEST_F(TurnStartTest, TheDebuggersSessionReachesTheRunAsEvidenceAndAnIdleOneAddsNothing)
+{
+    const QString failed = AiIdeEvidenceHelper::instance()
+                               .formatDebugSessionSection(QStringLiteral("Port 8080 is in use"),
+                                                          QStringLiteral("http://localhost:8080"),
+                                                          QStringLiteral("failed"))
+                               .value_or(QString());
+    ASSERT_FALSE(failed.isEmpty());
+    const struct {
+        const char *name;
+        QString shown;
+        bool sent;
+    } cases[] = {
+        {"Failed", QStringLiteral(" \n") + failed + QStringLiteral("\n "), true},
+        {"Idle", QString(), false},
+        {"Blank", QStringLiteral(" \n\t "), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QStringLiteral("debug-") + QString::fromLatin1(c.name);
+        prepareChat(chatId);
+        world.ide.debugEvidence = c.shown;
+        const QString runId = QStringLiteral("run-") + chatId;
+        scriptRun(runId, startTestTextDone(runId));
+        const qsizetype before = runStartMessages().size();
+        startTurn({AiChatContent::user(QStringLiteral("Fix the header"))}, chatId);
+
+        const QStringList sent = runStartMessages();
+        ASSERT_GT(sent.size(), before);
+        const QString message = sent.at(before);
+        const qsizetype at = message.indexOf(QStringLiteral("## IDE debug / preview session"));
+        EXPECT_EQ(at >= 0, c.sent) << message.toStdString();
+        if (c.sent) {
+            EXPECT_TRUE(message.contains(QStringLiteral("\n\n") + failed + QStringLiteral("\n\n"))) << message.toStdString();
+            EXPECT_LT(at, message.indexOf(QStringLiteral("## User request")));
+        }
     }
 }
