@@ -4,6 +4,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/core/log.h"
+#include "app/ide/controller_debug.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_missing_file_notice_helper.h"
@@ -188,6 +189,10 @@ void FeatureAiIdePort::reloadPathsFromDisk(const QStringList &paths) { ideSessio
 void FeatureAiIdePort::notifyProjectTreeChanged() { ideSession().notifyProjectTreeChanged(); }
 // The debugger reports no preview builds until the run surfaces arrive.
 bool FeatureAiIdePort::isPreviewBuildStarting() const { return false; }
+QString FeatureAiIdePort::debugSessionEvidenceSection() const
+{
+    return appContainer().read<ControllerDebug>().agentSessionEvidenceSection();
+}
 
 void FeatureAiIdePort::toggleAiPanelCollapsed()
 {

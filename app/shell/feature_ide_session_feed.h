@@ -57,6 +57,7 @@ public:
     void reloadPathsFromDisk(const QStringList &paths) override;
     void notifyProjectTreeChanged() override;
     bool isPreviewBuildStarting() const override;
+    QString debugSessionEvidenceSection() const override;
     void toggleAiPanelCollapsed() override;
 };
 

@@ -1,11 +1,20 @@
 #include "app/workspace/cursor_agent_client.h"
 
 #include "app/core/clock.h"
+#include "app/platform/process_slot.h"
 
 namespace orvane {
 
 namespace {
 int cursorRetryCounter = 0;
+using CursorAgentClientSlot = ProcessSlot<CursorAgentClient, CursorAgentClient>;
+} // namespace
+
+CursorAgentClient &CursorAgentClient::instance() { return *CursorAgentClientSlot::shared(); }
+
+void CursorAgentClient::install(std::shared_ptr<CursorAgentClient> client)
+{
+    CursorAgentClientSlot::install(std::move(client));
 }
 
 std::optional<QString> CursorAgentClient::idempotencyKeyForUserMessage(const std::optional<QString> &messageId)

@@ -128,8 +128,13 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnFailed(TurnScope scop
         co_return;
     const QString id = *messageId;
     _rememberDeliveryErrorForUserMessage(errorText, id);
+    // A failed turn's abort leaves this running on its own: the store write
+    // may end after the chat's window closed.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<void> failed = _setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::failed, id);
     co_await std::move(failed);
+    if (!*alive)
+        co_return;
     // A failed turn is not resumable until its run is shown to be.
     if (const std::optional<QString> selected = m_chat.selectedChatId(); selected && !selected->isEmpty()) {
         _setDurableResumeEligible(*selected, false);
@@ -148,6 +153,54 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnComplete(TurnScope sc
         _clearDeliveryErrorForUserMessage(id);
     QCoro::Task<void> settled = _setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::none, id);
     co_await std::move(settled);
+}
+
+QCoro::Task<void> AiAssistantDelivery::_flushPendingUserMessageFileBaselines(TurnScope scope)
+{
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._boundTurn(scope);
+    if (!session)
+        co_return;
+    const QString id = session->pendingBaselineFlushUserMessageId.value_or(QString()).trimmed();
+    if (id.isEmpty())
+        co_return;
+    // The message as the chat holds it: on screen, else in its cached transcript.
+    const QString chatId = scope.chatId;
+    const bool onScreen = !chatId.isEmpty() && m_chat.selectedChatId() == chatId;
+    QList<MessageModel> messages;
+    if (onScreen)
+        messages = m_transcript._messages;
+    else if (!chatId.isEmpty())
+        messages = AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>());
+    const qsizetype index = deliveryIndexOfMessage(messages, id);
+    // A message that is gone, or that has no baselines, leaves nothing to store.
+    if (index < 0 || messages.at(index).fileBaselines.isEmpty()) {
+        session->pendingBaselineFlushUserMessageId.reset();
+        co_return;
+    }
+    const MessageModel message = messages.at(index);
+    if (onScreen)
+        m_transcript._storeMessageSnapshotForSelectedChat();
+    else
+        m_transcript._persistLocalTranscript(chatId, false, messages);
+    // A view-only member keeps them on the local copies: the chat's
+    // documents are not theirs to change.
+    if (!m_core.canMutateProjectWorkspace()) {
+        session->pendingBaselineFlushUserMessageId.reset();
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    bool stored = false;
+    try {
+        QCoro::Task<void> persisted = m_transcript._persistMessageModelToFirestore(message);
+        co_await std::move(persisted);
+        stored = true;
+    } catch (...) {
+        if (*alive)
+            AiAssistantCore::logFailure(QStringLiteral("_flushPendingUserMessageFileBaselines"),
+                                        errorText(std::current_exception()));
+    }
+    if (stored && session->pendingBaselineFlushUserMessageId == id)
+        session->pendingBaselineFlushUserMessageId.reset();
 }
 
 void AiAssistantDelivery::_rememberDeliveryErrorForUserMessage(const std::optional<QString> &errorText,

@@ -53,6 +53,10 @@ public:
     QCoro::Task<void> _markPendingUserTurnFailed(TurnScope scope, QString errorText,
                                                  std::optional<QString> userMessageId = std::nullopt);
     QCoro::Task<void> _markPendingUserTurnComplete(TurnScope scope, bool clearDeliveryError = true);
+    // The user message the scope's turn marks as waiting for it gets its file
+    // baselines stored with the transcript, on this machine and in the store.
+    // The mark stays when the store did not take them, for a later flush.
+    QCoro::Task<void> _flushPendingUserMessageFileBaselines(TurnScope scope);
     void _rememberDeliveryErrorForUserMessage(const std::optional<QString> &errorText, const QString &userMessageId);
     void _clearDeliveryErrorForUserMessage(const QString &userMessageId);
     // The error a delivery-error reply right after the message shows, cleaned.

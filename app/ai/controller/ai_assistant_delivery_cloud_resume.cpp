@@ -545,10 +545,13 @@ QCoro::Task<void> AiAssistantDelivery::_refreshDurableResumeEligibility(QString 
         _setDurableResumeEligible(chatId, false);
         co_return;
     }
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         QCoro::Task<AiCursorRunProbe> probing =
             m_core.agentService().probeRunLifecycle(checkpoint->runId, kResumeProbeLimitMs, checkpoint->projectId);
         const AiCursorRunProbe probe = co_await std::move(probing);
+        if (!*alive)
+            co_return;
         if (probe.lifecycle == AiCursorRunLifecycle::finished) {
             checkpoints.clear(chatId, AiCursorCheckpointClearReason::terminalFinished);
             _setDurableResumeEligible(chatId, false);

@@ -203,13 +203,16 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummaryForChat(ChatSe
         QCoro::Task<std::optional<AiConversationSummaryResult>> summarizing = helper.summarizeIncrementally(
             chat.conversationSummary, toFold, chats._resolvedFirebaseModelId(), root,
             params.isEmpty() ? std::nullopt : std::optional<AiCursorTurnModelParams>(params), std::move(credentials));
+        const std::weak_ptr<bool> alive = m_alive;
         const std::optional<AiConversationSummaryResult> result = co_await std::move(summarizing);
-        if (!result)
+        if (!result || alive.expired())
             co_return;
         if (result->usage && compactionUsageIsPositive(*result->usage)
             && compactionNonEmpty(m_environment.openProjectId())) {
             QCoro::Task<void> billing = _billConversationSummaryUsage(chat.uid, *result->usage);
             co_await std::move(billing);
+            if (alive.expired())
+                co_return;
         }
         QCoro::Task<void> persisting = _persistConversationSummary(chat, toFold, result->summary, result->throughMessageId);
         co_await std::move(persisting);
@@ -267,9 +270,14 @@ QCoro::Task<void> AiAssistantToolsCore::_persistConversationSummary(ChatSessionM
     if (!folded.isEmpty()) {
         // A failed write keeps the summary unstored: folded turns must be
         // recoverable before the summary stands in for them.
+        // The file is written on a worker, which may end after the
+        // controller is gone.
+        const std::weak_ptr<bool> alive = m_alive;
         QCoro::Task<std::optional<QString>> appending =
             AiContextHistoryFileHelper::instance().appendFoldedTurns(chat.uid, folded);
         co_await std::move(appending);
+        if (alive.expired())
+            co_return;
     }
     // The chat may have changed while the summary was written; only the
     // summary's own fields are taken from this run.
@@ -338,10 +346,15 @@ QCoro::Task<void> AiAssistantToolsCore::_runProactiveContextCompaction(QString c
     if (_proactiveCompactionRunning)
         co_return;
     _proactiveCompactionRunning = true;
+    // The compaction's steps end on their own, also after the controller is
+    // gone (a history file written on a worker): nothing of it is touched then.
+    const std::weak_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     try {
         QCoro::Task<void> compacting = prepareContextCompactionForSend(chatId);
         co_await std::move(compacting);
+        if (alive.expired())
+            co_return;
         _invalidateContextCaches();
         if (_contextUsageChatId() == chatId) {
             contextWindow();
@@ -352,6 +365,8 @@ QCoro::Task<void> AiAssistantToolsCore::_runProactiveContextCompaction(QString c
     } catch (...) {
         failure = std::current_exception();
     }
+    if (alive.expired())
+        co_return;
     _proactiveCompactionRunning = false;
     if (failure)
         std::rethrow_exception(failure);

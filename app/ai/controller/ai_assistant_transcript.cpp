@@ -96,9 +96,13 @@ QCoro::Task<void> AiAssistantTranscript::_persistMessageModelToFirestore(Message
     if (!path || path->isEmpty())
         co_return;
     // The save goes on after the limit; its late result is dropped.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<std::optional<MessageFirestoreSaveResult>> limited =
         waitAtMost(MessageFirestorePersistenceHelper::saveMessage(*path, message), kMessageSaveLimitMs);
     std::optional<MessageFirestoreSaveResult> saved = co_await std::move(limited);
+    // The chat's window may have closed meanwhile; the save itself landed.
+    if (!*alive)
+        co_return;
     if (!saved)
         throw OrvaneError(OrvaneError::Kind::Timeout, QStringLiteral("Firestore message persist exceeded 20s"));
     if (!saved->ok)

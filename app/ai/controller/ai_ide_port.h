@@ -121,6 +121,9 @@ public:
     virtual void notifyProjectTreeChanged() = 0;
     // A preview build of the debugger is starting.
     virtual bool isPreviewBuildStarting() const = 0;
+    // The debugger's session (its state, preview address and error) as an
+    // evidence section for the agent; empty while it is idle.
+    virtual QString debugSessionEvidenceSection() const = 0;
 
     // ---- Workbench layout ------------------------------------------------------
     // Flips whether the assistant panel is collapsed.

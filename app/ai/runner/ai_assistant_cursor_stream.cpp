@@ -24,11 +24,13 @@
 #include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
+#include "app/core/async.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/secret_redaction.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
+#include "app/workspace/cursor_agent_client.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -37,6 +39,12 @@
 #include <qcoro/qcorofuture.h>
 
 namespace orvane {
+namespace {
+
+// How long the turn waits for the agent credential's check.
+constexpr qint64 kAgentCredentialCheckLimitMs = 110'000;
+
+} // namespace
 
 AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
     : m_controller(controller), m_core(controller.core()), m_chat(controller.chat()),
@@ -180,6 +188,27 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
     m_startDisplay->armStartAttachTimeout(scope);
 
+    // The agent's credential is checked before any token is held; a check
+    // that does not answer in time fails the turn all the same.
+    std::optional<QString> refused;
+    try {
+        QCoro::Task<std::optional<QString>> validating = CursorAgentClient::instance().validateApiKey();
+        QCoro::Task<std::optional<std::optional<QString>>> checking =
+            waitAtMost(std::move(validating), kAgentCredentialCheckLimitMs);
+        const std::optional<std::optional<QString>> checked = co_await std::move(checking);
+        refused = checked ? *checked : std::optional<QString>(QStringLiteral("auth_check_timed_out"));
+    } catch (...) {
+        refused = errorText(std::current_exception());
+    }
+    if (owner.gone())
+        co_return;
+    if (refused) {
+        m_startDisplay->setCursorComposerError(scope, *refused);
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *refused, projectId);
+        co_await std::move(failed);
+        co_return;
+    }
+
     // A new prompt is checked against the budget before any token is held;
     // a restart of the same prompt was checked when it first went out.
     if (!m_send._restartSamePrompt) {
@@ -264,7 +293,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_return;
     const QString composed =
         _composeCursorTaskMessage(scope, static_cast<int>(m_controller.contextTokenBudget()), resumeSection, contract,
-                                  skillContext, std::nullopt, requestText);
+                                  skillContext, _ideContextSectionForMode(), requestText);
     QCoro::Task<QString> seeded = _seedReferenceDesignBriefIfNeeded(scope, images, composed, prompt);
     const QString taskMessage = co_await std::move(seeded);
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))

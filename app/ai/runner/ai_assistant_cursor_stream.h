@@ -258,6 +258,9 @@ public:
     // user is asked which reference was meant.
     QCoro::Task<void> _runOrvaneTurnPlannerIfNeeded(TurnScope scope, QString userPrompt);
     QCoro::Task<void> _revealTurnPlanToClient(TurnScope scope);
+    // The debugger's running session as evidence for the agent; none while
+    // it is idle.
+    std::optional<QString> _ideContextSectionForMode() const;
     // The one text the run receives: the binding sections and the request,
     // then the turn's one-shot steering note and attachments overlay, which
     // are used up.

@@ -453,6 +453,12 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     _recordTurnOutcome(chatId);
     _schedulePassiveHealthCheck(chatId);
     {
+        QCoro::Task<void> userBaselines = delivery._flushPendingUserMessageFileBaselines(scope);
+        co_await std::move(userBaselines);
+        if (owner.gone())
+            co_return;
+    }
+    {
         AiActiveTurnSession &turn = core()._turn(scope);
         turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
@@ -561,6 +567,10 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     // The old texts the live cards showed stay with the reply, so its diffs
     // still draw once the turn's own records are gone.
     m_baselines.seedPersistedBaselinesFromStreamDisplay(scope, baselines);
+    QCoro::Task<void> userBaselines = delivery._flushPendingUserMessageFileBaselines(scope);
+    co_await std::move(userBaselines);
+    if (owner.gone())
+        co_return;
     m_checkpoints->bindCloudAssistantDocId(core()._turn(scope));
     const QString id = _replyIdForTurn(core()._turn(scope));
     const QString content = _storedReplyText(chatId, id, text);

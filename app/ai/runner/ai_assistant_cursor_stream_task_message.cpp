@@ -3,9 +3,12 @@
 #include "app/ai/activity/ai_cursor_verify_orchestrator.h"
 #include "app/ai/activity/ai_turn_planner.h"
 #include "app/ai/composer/ai_greenfield_web_plan_helper.h"
+#include "app/ai/composer/ai_ide_evidence_helper.h"
 #include "app/ai/composer/ai_reference_design_extract_helper.h"
 #include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
@@ -99,6 +102,11 @@ bool AiAssistantCursorStream::_isStickyAgentFollowUp(const TurnScope &scope) con
     const QString agentId =
         core()._turn(scope).agentId.value_or(_agentIdByChat.value(scope.chatId)).trimmed();
     return !agentId.isEmpty() && !_freshSendChatIds.contains(scope.chatId);
+}
+
+std::optional<QString> AiAssistantCursorStream::_ideContextSectionForMode() const
+{
+    return AiIdeEvidenceHelper::instance().compose(m_environment.ide().debugSessionEvidenceSection());
 }
 
 QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scope, int contextTokenBudget,

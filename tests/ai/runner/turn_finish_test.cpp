@@ -407,6 +407,38 @@ TEST_F(TurnFinishTest, AnEditedFileWhoseReviewIsOpenCountsAsChangedInTheOutcome)
     EXPECT_TRUE(outcomeOfA()->filesChanged);
 }
 
+// The user message the turn marks as waiting for its baselines gets them
+// stored with the transcript once the turn finishes, also in the store,
+// where the message had no document of its own yet.
+TEST_F(TurnFinishTest, AUserMessageWaitingForItsBaselinesGetsThemStoredWhenItsTurnFinishes)
+{
+    const QMap<QString, QString> baselines{{QStringLiteral("lib/login.dart"), QStringLiteral("class Login {}")}};
+    userTurn.fileBaselines = baselines;
+    AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+    turn->pendingBaselineFlushUserMessageId = userTurn.uid;
+    scriptRun(QStringLiteral("run-F1"),
+              {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}})",
+               R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-F1"}})"});
+    runTurnForA();
+
+    std::optional<QVariantMap> stored;
+    for (const QVariantMap &doc : messageDocuments()) {
+        if (doc.value(QStringLiteral("uid")).toString() == userTurn.uid)
+            stored = doc;
+    }
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->value(QStringLiteral("content")).toString(), userTurn.content);
+    const QVariantMap storedBaselines = stored->value(QStringLiteral("fileBaselines")).toMap();
+    ASSERT_EQ(storedBaselines.size(), 1);
+    EXPECT_EQ(storedBaselines.value(QStringLiteral("lib/login.dart")).toString(), QStringLiteral("class Login {}"));
+    // Answered: the waiting mark is gone from the store too.
+    EXPECT_FALSE(stored->contains(QStringLiteral("assistantDeliveryStatus")));
+    EXPECT_FALSE(turn->pendingBaselineFlushUserMessageId.has_value());
+    const std::optional<MessageModel> cached = cachedMessage(userTurn.uid);
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->fileBaselines, baselines);
+}
+
 TEST_F(TurnFinishTest, ARunWithoutAnyReplyFailsItsTurnAsAnEmptyReply)
 {
     scriptRun(QStringLiteral("run-E1"), {R"({"seq":1,"event":"done","payload":{"status":"finished","runId":"run-E1"}})"});

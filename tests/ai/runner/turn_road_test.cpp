@@ -17,7 +17,11 @@
 #include "app/billing/ai_turn_ledger_functions.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
+#include "app/platform/backend/backend_app.h"
+#include "app/platform/backend/document_store.h"
 #include "app/platform/backend/query.h"
+#include "app/platform/backend/store_error.h"
+#include "app/platform/backend/write_batch.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
@@ -26,10 +30,14 @@
 #include "tests/fixtures/fake_cloud_file_routes.h"
 
 #include <QApplication>
+#include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QTest>
+
+#include <qcoro/qcorofuture.h>
 
 #include <mutex>
 
@@ -255,6 +263,61 @@ private:
     std::shared_ptr<TurnRoadMachine> m_machine = std::make_shared<TurnRoadMachine>();
 };
 
+// The client store, with the writes that mark a user message failed held
+// back until the test lets them go.
+class HeldFailedMarkStore final : public DocumentStore {
+public:
+    explicit HeldFailedMarkStore(std::shared_ptr<DocumentStore> inner) : m_inner(std::move(inner)) { m_gate->start(); }
+
+    QCoro::Task<DocumentSnapshot> get(QString path, ReadSource source) override { return m_inner->get(path, source); }
+    QCoro::Task<QuerySnapshot> get(Query query, ReadSource source) override { return m_inner->get(query, source); }
+    QCoro::Task<void> commit(WriteBatch batch) override
+    {
+        if (marksFailed(batch)) {
+            ++held;
+            QFuture<void> gate = m_gate->future();
+            co_await gate;
+        }
+        QCoro::Task<void> committing = m_inner->commit(std::move(batch));
+        co_await std::move(committing);
+    }
+    Subscription listenDocument(const QString &path, DocumentListener onNext, StoreErrorListener onError) override
+    {
+        return m_inner->listenDocument(path, std::move(onNext), std::move(onError));
+    }
+    Subscription listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError) override
+    {
+        return m_inner->listenQuery(query, std::move(onNext), std::move(onError));
+    }
+
+    void release() { m_gate->finish(); }
+    int held = 0;
+
+protected:
+    std::shared_ptr<Transaction> beginTransaction() override
+    {
+        throw StoreError(StoreCode::Unimplemented, QStringLiteral("no transactions in front of the held writes"));
+    }
+
+private:
+    static bool marksFailed(const WriteBatch &batch)
+    {
+        for (const DocumentWrite &write : batch.writes()) {
+            if (write.kind != DocumentWrite::Kind::Update || !write.path.contains(QStringLiteral("/Messages/")))
+                continue;
+            for (const auto &[field, value] : write.fields) {
+                if (field.canonical() == QStringLiteral("assistantDeliveryStatus")
+                    && value.toVariant().toString() == QStringLiteral("failed"))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<DocumentStore> m_inner;
+    std::shared_ptr<QPromise<void>> m_gate = std::make_shared<QPromise<void>>();
+};
+
 // The phases in the order they were shown, each once per showing.
 void turnRoadNotePhase(QStringList &phases, const std::optional<QString> &label)
 {
@@ -475,6 +538,38 @@ TEST_F(TurnRoadTest, ATurnFailingAfterItsControllerIsGoneNeverResumesIntoIt)
         // The send's chain ran to its end without its owner.
         EXPECT_TRUE(sent->done);
     }
+}
+
+// A failed turn marks its user message failed, and the store takes that
+// mark only after the chat's window closed: the mark lands, and the turn's
+// chain ends without reading anything of the controller that is gone (a
+// memory checker sees such a read).
+TEST_F(TurnRoadTest, AFailedMarkLandingAfterItsControllerIsGoneEndsWithoutIt)
+{
+    const auto held = std::make_shared<HeldFailedMarkStore>(BackendApp::documentStore());
+    BackendApp::installDocumentStore(held, store.shared());
+    setFailingRun(false);
+    ControllerAiAssistant &owner = makeController();
+    const std::optional<QString> created = runTask(owner.chat().createChat());
+    ASSERT_TRUE(created);
+    const QString chatId = *created;
+    owner.setPromptText(kTurnRoadPrompt);
+    auto sent = observe(owner.sendPrompt(kTurnRoadPrompt));
+    ASSERT_TRUE(driveUntil([&held] { return held->held > 0; }, 1000));
+
+    destroyController(owner);
+    held->release();
+    settleBackgroundWork();
+    settleWrites();
+
+    EXPECT_TRUE(sent->done);
+    bool marked = false;
+    for (const QVariantMap &doc : storedDocuments(chatId)) {
+        marked = marked
+                 || (doc.value(QStringLiteral("content")).toString() == kTurnRoadPrompt
+                     && doc.value(QStringLiteral("assistantDeliveryStatus")).toString() == QStringLiteral("failed"));
+    }
+    EXPECT_TRUE(marked);
 }
 
 // The user stops a turn, and its run then ends all the same with its

@@ -1,13 +1,19 @@
+#include "app/ai/composer/ai_ide_evidence_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
+#include "app/workspace/cursor_agent_client.h"
 #include "tests/ai/runner/open_turn_fixture.h"
 #include "tests/fixtures/assistant_fixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -22,6 +28,37 @@ QList<QByteArray> startTestTextDone(const QString &runId)
     };
 }
 
+// The agent credential's check as a test scripts it: an error code (or
+// none) at once, or an answer held until the test lets it go.
+class ScriptedCredentialClient final : public CursorAgentClient {
+public:
+    ScriptedCredentialClient() { m_answer->start(); }
+    ~ScriptedCredentialClient() override { release(); }
+
+    QCoro::Task<std::optional<QString>> validateApiKey() override
+    {
+        ++checks;
+        const std::optional<QString> answer = code;
+        if (held) {
+            QFuture<void> answered = m_answer->future();
+            co_await answered;
+        }
+        co_return answer;
+    }
+    void release()
+    {
+        if (!m_answer->future().isFinished())
+            m_answer->finish();
+    }
+
+    std::optional<QString> code;
+    bool held = false;
+    int checks = 0;
+
+private:
+    std::shared_ptr<QPromise<void>> m_answer = std::make_shared<QPromise<void>>();
+};
+
 // Chat A's turn, started through the runner while chat B is on screen.
 class TurnStartTest : public AssistantFixture {
 public:
@@ -31,6 +68,8 @@ public:
         assistant().core()._ensureTurn(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
     }
+    // A case that installed its own credential check leaves the process's.
+    ~TurnStartTest() override { CursorAgentClient::install(nullptr); }
 
     // The chat's transcript holds its user turn, which waits for a reply.
     std::shared_ptr<AiActiveTurnSession> prepareChat(const QString &chatId)
@@ -251,5 +290,96 @@ TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsT
 
         EXPECT_EQ(seen, (QStringList{watched.at(0), watched.at(1), ready, c.runPhase}));
         EXPECT_TRUE(turn->cursorOrchestrationDisplayActive);
+    }
+}
+
+// The agent's credential is checked before any token is held: a refusal
+// fails the turn with what the code means to the user, and so does a check
+// that has not answered after 110 s; neither starts a run.
+TEST_F(TurnStartTest, ACredentialRefusedOrNotCheckedInTimeFailsTheTurnBeforeAnythingIsBilled)
+{
+    const struct {
+        const char *name;
+        std::optional<QString> code;
+        bool held;
+        QString failure;
+    } cases[] = {
+        {"Refused", QStringLiteral("bad_user_api_key"), false, QStringLiteral("bad_user_api_key")},
+        {"NoAnswerInTime", std::nullopt, true, QStringLiteral("auth_check_timed_out")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto client = std::make_shared<ScriptedCredentialClient>();
+        client->code = c.code;
+        client->held = c.held;
+        CursorAgentClient::install(client);
+        const QString chatId = QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        scriptRun(QStringLiteral("run-") + chatId, startTestTextDone(QStringLiteral("run-") + chatId));
+        auto out = observe(
+            assistant().turnRunner().startAgentStream(chatId, {AiChatContent::user(QStringLiteral("Fix the header"))},
+                                                      {}, kProjectId));
+        ASSERT_TRUE(driveUntil([&] { return client->checks == 1; }, 1000));
+        if (c.held) {
+            // The limit is the check's own: just before it the turn still waits.
+            clock.advance(109'999);
+            pumpFrames();
+            EXPECT_FALSE(out->done);
+            EXPECT_EQ(turn->composerError, std::nullopt);
+            clock.advance(1);
+        }
+        ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+        EXPECT_EQ(turn->composerErrorRaw, c.failure);
+        EXPECT_EQ(turn->composerError, AiCursorDeliveryHelper::userMessageFor(c.failure));
+        EXPECT_TRUE(runStartMessages().isEmpty());
+        EXPECT_EQ(ledgerTurnCount(), 0);
+        EXPECT_FALSE(turn->isBusy());
+        const QList<MessageModel> transcript = transcriptOf(chatId);
+        ASSERT_EQ(transcript.size(), 1);
+        EXPECT_EQ(transcript.front().assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
+        client->release();
+    }
+}
+
+// The debugger's running session reaches the agent in the run's message,
+// after the context and ahead of the request; an idle one adds nothing.
+TEST_F(TurnStartTest, TheDebuggersSessionReachesTheRunAsEvidenceAndAnIdleOneAddsNothing)
+{
+    const QString failed = AiIdeEvidenceHelper::instance()
+                               .formatDebugSessionSection(QStringLiteral("Port 8080 is in use"),
+                                                          QStringLiteral("http://localhost:8080"),
+                                                          QStringLiteral("failed"))
+                               .value_or(QString());
+    ASSERT_FALSE(failed.isEmpty());
+    const struct {
+        const char *name;
+        QString shown;
+        bool sent;
+    } cases[] = {
+        {"Failed", QStringLiteral(" \n") + failed + QStringLiteral("\n "), true},
+        {"Idle", QString(), false},
+        {"Blank", QStringLiteral(" \n\t "), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QStringLiteral("debug-") + QString::fromLatin1(c.name);
+        prepareChat(chatId);
+        world.ide.debugEvidence = c.shown;
+        const QString runId = QStringLiteral("run-") + chatId;
+        scriptRun(runId, startTestTextDone(runId));
+        const qsizetype before = runStartMessages().size();
+        startTurn({AiChatContent::user(QStringLiteral("Fix the header"))}, chatId);
+
+        const QStringList sent = runStartMessages();
+        ASSERT_GT(sent.size(), before);
+        const QString message = sent.at(before);
+        const qsizetype at = message.indexOf(QStringLiteral("## IDE debug / preview session"));
+        EXPECT_EQ(at >= 0, c.sent) << message.toStdString();
+        if (c.sent) {
+            EXPECT_TRUE(message.contains(QStringLiteral("\n\n") + failed + QStringLiteral("\n\n"))) << message.toStdString();
+            EXPECT_LT(at, message.indexOf(QStringLiteral("## User request")));
+        }
     }
 }
