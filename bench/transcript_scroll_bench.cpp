@@ -141,13 +141,18 @@ struct FrameFigures {
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         const double max = sorted.empty() ? 0 : sorted.back();
-        const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99))];
+        const auto percentile = [&](double share) {
+            return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * share))];
+        };
+        const double p95 = percentile(0.95);
+        const double p99 = percentile(0.99);
         double sum = 0;
         for (double v : sorted)
             sum += v;
-        std::printf("%-22s frames %5zu  mean %7.3f ms  p99 %7.3f ms  max %7.3f ms  rows built <= %d  beyond extent %d\n",
-                    name, sorted.size(), sorted.empty() ? 0 : sum / double(sorted.size()), p99, max, mostRowsBuilt,
-                    beyondExtent);
+        std::printf("%-22s frames %5zu  mean %7.3f ms  p95 %7.3f ms  p99 %7.3f ms  max %7.3f ms  rows built <= %d  "
+                    "beyond extent %d\n",
+                    name, sorted.size(), sorted.empty() ? 0 : sum / double(sorted.size()), p95, p99, max,
+                    mostRowsBuilt, beyondExtent);
     }
     double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };

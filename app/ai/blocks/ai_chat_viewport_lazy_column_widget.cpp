@@ -16,7 +16,8 @@
 
 namespace orvane {
 
-// The time one pass has spent building rows, from its first build on.
+// The time one pass has spent building or refreshing rows, from its first
+// one on.
 class AiChatViewportLazyColumnWidget::BuildBudget {
 public:
     // Whether the rows built so far took the pass's share of a frame; the
@@ -88,11 +89,24 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
     for (const int index : _mountedIndices) {
         const auto it = m_built.find(index);
         const QString now = it == m_built.end() || !m_key ? QString() : m_key(index);
-        // A kept view that changes size says so itself (its layout asks
-        // this column for a new one).
-        if (it != m_built.end() && now == it->second.key && m_refresher && m_refresher(it->second.probe->row(), index)) {
-            kept.insert(index);
-            continue;
+        if (it != m_built.end() && now == it->second.key && m_refresher) {
+            // Bringing a row up to date can cost as much as making it: once
+            // this pass spent its share, a row out of view stands as a box
+            // of its last height instead, and is built when it comes near.
+            if (span && budget.spent() && !_inSpan(index, span, tops)) {
+                delete it->second.probe;
+                m_built.erase(it);
+                m_heldBack.insert(index);
+                reshaped = true;
+                continue;
+            }
+            budget.charge();
+            // A kept view that changes size says so itself (its layout asks
+            // this column for a new one).
+            if (m_refresher(it->second.probe->row(), index)) {
+                kept.insert(index);
+                continue;
+            }
         }
         reshaped = true;
         // Without a view to measure against, every row is built now.

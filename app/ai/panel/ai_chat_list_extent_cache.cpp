@@ -15,6 +15,7 @@ bool AiChatListExtentCache::store(const QString &rowKey, double height)
     if (existing != m_extents.constEnd() && std::abs(*existing - height) <= kIgnoredChange)
         return false;
     m_extents.insert(rowKey, height);
+    ++m_revision;
     return true;
 }
 
@@ -22,10 +23,12 @@ void AiChatListExtentCache::retainKeys(const QStringList &keys)
 {
     const QSet<QString> kept(keys.cbegin(), keys.cend());
     for (auto it = m_extents.begin(); it != m_extents.end();) {
-        if (kept.contains(it.key()))
+        if (kept.contains(it.key())) {
             ++it;
-        else
+        } else {
             it = m_extents.erase(it);
+            ++m_revision;
+        }
     }
 }
 

@@ -27,6 +27,9 @@ public:
     void retainKeys(const QStringList &keys);
     std::optional<double> heightOf(const QString &rowKey) const;
     int size() const { return int(m_extents.size()); }
+    // Grows whenever a stored height changes or is dropped, so that a reader
+    // who copied the heights knows when its copy is stale.
+    quint64 revision() const { return m_revision; }
 
     // Pixels of rows first..last (clamped): stored heights, the others at the
     // range's average of stored heights, or kUnmeasuredRowHeight when none is.
@@ -38,6 +41,7 @@ public:
 
 private:
     QHash<QString, double> m_extents;
+    quint64 m_revision = 0;
 };
 
 } // namespace orvane

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvane {
 
@@ -232,6 +233,7 @@ void AiChatMessageList::rebuild()
     const bool delegateChanged = chatChanged || rows.size() != m_rows.size() || fingerprint != m_fingerprint
                                  || m_cache != previousCache;
     m_rows = std::move(rows);
+    m_storedHeightsValid = false;
     m_fingerprint = fingerprint;
 
     if (delegateChanged) {
@@ -413,17 +415,25 @@ void AiChatMessageList::layoutRows()
         scheduleLayout();
 }
 
-double AiChatMessageList::fallbackRowHeight() const
+void AiChatMessageList::refreshStoredHeights()
 {
+    if (m_storedHeightsValid && m_storedHeightsCache == m_cache && m_storedHeightsRevision == m_cache->revision()
+        && m_storedHeights.size() == m_rows.size())
+        return;
+    m_storedHeights.assign(m_rows.size(), std::numeric_limits<double>::quiet_NaN());
     double sum = 0;
     int measured = 0;
-    for (const Row &row : m_rows) {
-        if (const std::optional<double> height = m_cache->heightOf(row.key)) {
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (const std::optional<double> height = m_cache->heightOf(m_rows[i].key)) {
+            m_storedHeights[i] = *height;
             sum += *height;
             ++measured;
         }
     }
-    return measured > 0 ? sum / measured : AiChatListExtentCache::kUnmeasuredRowHeight;
+    m_storedAverage = measured > 0 ? sum / measured : AiChatListExtentCache::kUnmeasuredRowHeight;
+    m_storedHeightsValid = true;
+    m_storedHeightsCache = m_cache;
+    m_storedHeightsRevision = m_cache->revision();
 }
 
 void AiChatMessageList::layoutPass()
@@ -451,7 +461,8 @@ void AiChatMessageList::layoutPass()
         }
     }
 
-    const double fallback = fallbackRowHeight();
+    refreshStoredHeights();
+    const double fallback = m_storedAverage;
     std::vector<int> heights(size_t(n), 0);
     std::vector<bool> isBuilt(size_t(n), false);
     for (const BuiltRow &built : m_built) {
@@ -466,8 +477,8 @@ void AiChatMessageList::layoutPass()
         const Row &row = m_rows[size_t(i)];
         if (row.kind == RowKind::Hidden || row.kind == RowKind::Missing)
             continue;
-        const std::optional<double> stored = m_cache->heightOf(row.key);
-        heights[size_t(i)] = int(std::lround(stored.value_or(fallback)));
+        const double stored = m_storedHeights[size_t(i)];
+        heights[size_t(i)] = int(std::lround(std::isnan(stored) ? fallback : stored));
     }
 
     const auto buildAt = [&](int i) {

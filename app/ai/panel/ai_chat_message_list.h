@@ -147,7 +147,9 @@ private:
     void scheduleCatchUp();
     void layoutRows();
     void layoutPass();
-    double fallbackRowHeight() const;
+    // The stored heights of the rows, by index, and their average: read from
+    // the cache once per change of the rows or the cache, not in every pass.
+    void refreshStoredHeights();
 
     void _syncScrollbarMetrics();
     void _setHoverLocked(bool locked);
@@ -181,6 +183,12 @@ private:
     QHash<QString, BuiltRow> m_built;
     std::vector<int> m_tops;
     double m_contentHeight = 0;
+    // A row without a stored height holds NaN.
+    std::vector<double> m_storedHeights;
+    double m_storedAverage = 0;
+    bool m_storedHeightsValid = false;
+    const AiChatListExtentCache *m_storedHeightsCache = nullptr;
+    quint64 m_storedHeightsRevision = 0;
 
     bool m_layoutScheduled = false;
     bool m_inLayout = false;

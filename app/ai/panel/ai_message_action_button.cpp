@@ -30,37 +30,46 @@ void AiMessageActionButton::setLook(const QString &label, const QString &icon, s
     m_icon = icon;
     m_tint = tint;
     setOrvanePlainToolTip(this, label);
+    forgetPainted();
+}
+
+void AiMessageActionButton::forgetPainted()
+{
+    m_painted.clear();
     update();
 }
 
 void AiMessageActionButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered) {
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(box, rgba(OrvaneColors::hoverTint));
-    }
-    const QColor color = m_tint ? *m_tint
-                         : m_hovered ? rgba(OrvaneColors::text)
-                                     : withAlphaColor(OrvaneColors::mutedText, 0.75);
-    OrvaneIcons::paint(p, QRectF(rect()), m_icon, 14.0, color);
-    OrvaneFocusRing::paintIfShown(this, p, QRectF(rect()), 6);
+    QPainter painter(this);
+    m_painted.draw(*this, painter, [this](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_hovered) {
+            QPainterPath box;
+            box.addRoundedRect(QRectF(rect()), 6, 6);
+            p.fillPath(box, rgba(OrvaneColors::hoverTint));
+        }
+        const QColor color = m_tint ? *m_tint
+                             : m_hovered ? rgba(OrvaneColors::text)
+                                         : withAlphaColor(OrvaneColors::mutedText, 0.75);
+        OrvaneIcons::paint(p, QRectF(rect()), m_icon, 14.0, color);
+    });
+    // Over the kept picture: the ring comes and goes with the keyboard focus.
+    OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 6);
 }
 
 void AiMessageActionButton::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
     m_hovered = true;
-    update();
+    forgetPainted();
 }
 
 void AiMessageActionButton::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     m_hovered = false;
-    update();
+    forgetPainted();
 }
 
 void AiMessageActionButton::trigger()

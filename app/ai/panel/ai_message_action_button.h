@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/orvane_paint_cache.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -31,12 +33,16 @@ protected:
 
 private:
     void trigger();
+    void forgetPainted();
 
     QString m_label;
     QString m_icon;
     std::function<void()> m_action;
     std::optional<QColor> m_tint;
     bool m_hovered = false;
+    // Every reply of a long transcript has a row of these, all repainted on
+    // each frame of a scroll; the icon is a glyph shaped on every paint.
+    OrvanePaintCache m_painted;
 };
 
 } // namespace orvane

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,79 @@ TEST(LazyColumnTest, SlowRowsAreBuiltOneAPassOnceThePassSpentItsShare)
         EXPECT_EQ(made, 12);
         for (int i = 0; i < column->itemCount(); ++i)
             EXPECT_NE(column->viewAt(i), nullptr) << "row " << i;
+    }
+}
+
+// A parse that changes what the built rows show brings the rows in view up
+// to date at once; once that took the pass's share of the frame, the rows
+// beyond the view stand as boxes of their height and are made again as
+// the column syncs, so a long log changed whole costs no more than a frame.
+TEST(LazyColumnTest, RowsOutOfViewWaitOnceBringingRowsUpToDateSpentThePassesShare)
+{
+    for (const qint64 refreshMs : {qint64(0), AiChatViewportLazyColumnWidget::kBuildBudgetMs}) {
+        SCOPED_TRACE(refreshMs);
+        test::FakeClock clock;
+        LazyTestScrollArea area;
+        auto *column = new AiChatViewportLazyColumnWidget(AiChatViewportLazyColumnWidget::Settings{}, area.content);
+        int made = 0;
+        std::set<int> refreshed;
+        const auto give = [&] {
+            column->setItems(
+                60, [](int i) { return QString::number(i); },
+                [&](QWidget *host, int) {
+                    ++made;
+                    auto *row = new QWidget(host);
+                    row->setFixedHeight(60);
+                    return row;
+                },
+                [&](QWidget *, int i) {
+                    refreshed.insert(i);
+                    clock.setNowMs(clock.nowMs() + refreshMs);
+                    return true;
+                },
+                [](int) { return 60.0; });
+        };
+        give();
+        column->setGeometry(0, 0, 400, column->heightForWidth(400));
+        column->show();
+        lazyFrames(30);
+        std::map<int, QWidget *> before;
+        for (int i = 0; i < column->itemCount(); ++i) {
+            if (QWidget *view = column->viewAt(i))
+                before[i] = view;
+        }
+        ASSERT_GT(before.size(), size_t(20));
+        std::set<int> inView;
+        for (const auto &[index, view] : before) {
+            const int top = view->mapTo(area.viewport(), QPoint()).y();
+            if (top + view->height() >= 0 && top <= area.viewport()->height())
+                inView.insert(index);
+        }
+
+        made = 0;
+        refreshed.clear();
+        give();
+        int waiting = 0;
+        for (const auto &[index, view] : before) {
+            if (refreshMs == 0 || inView.count(index)) {
+                EXPECT_TRUE(refreshed.count(index)) << "row " << index;
+                EXPECT_EQ(column->viewAt(index), view) << "row " << index;
+            } else if (!column->viewAt(index)) {
+                EXPECT_FALSE(refreshed.count(index)) << "row " << index;
+                ++waiting;
+            }
+        }
+        EXPECT_EQ(made, 0);
+        if (refreshMs > 0)
+            EXPECT_GT(waiting, 10);
+        else
+            EXPECT_EQ(waiting, 0);
+
+        // The waiting rows come back as new views, the same rows as before.
+        lazyFrames(40);
+        EXPECT_EQ(made, waiting);
+        for (const auto &[index, view] : before)
+            EXPECT_NE(column->viewAt(index), nullptr) << "row " << index;
     }
 }
 

@@ -83,3 +83,35 @@ TEST(MessageActionsTest, TheTimeShowsOnlyAfterTheEpochAndTheContextButtonNamesIt
 }
 
 } // namespace
+
+namespace {
+
+QImage actionButtonPicture(AiMessageActionButton &button)
+{
+    return button.grab().toImage();
+}
+
+} // namespace
+
+// The button keeps its picture between paints; each change of its hover or
+// look paints it anew, and going back paints it as it was.
+TEST(MessageActionsTest, AnActionButtonRepaintsEachChangeOfHoverAndLook)
+{
+    AiMessageActionButton button(QStringLiteral("Copy"), QStringLiteral("content_copy"), [] {});
+    button.show();
+    const QImage idle = actionButtonPicture(button);
+    EXPECT_EQ(actionButtonPicture(button), idle);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(&button, &enter);
+    ASSERT_TRUE(button.isHovered());
+    EXPECT_NE(actionButtonPicture(button), idle);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(actionButtonPicture(button), idle);
+
+    button.setLook(QStringLiteral("Copied"), QStringLiteral("content_copy"), QColor(Qt::red));
+    EXPECT_NE(actionButtonPicture(button), idle);
+    button.setLook(QStringLiteral("Copy"), QStringLiteral("content_copy"), std::nullopt);
+    EXPECT_EQ(actionButtonPicture(button), idle);
+}
