@@ -725,6 +725,46 @@ TEST_F(ReplyRoadTest, AFileWrittenBetweenCommandsIsRejectedAndThenAcceptedFromIt
     }
 }
 
+// A file the agent wrote before, then edited and saved by the user: the
+// next turn's rewrite is counted from the user's saved text, not from the
+// agent's earlier one, so the user's line shows as taken away.
+TEST_F(ReplyRoadTest, ARewriteOfAFileTheUserSavedCountsFromTheSavedText)
+{
+    const QString path = QStringLiteral("login.css");
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"), 60);
+    ASSERT_FALSE(script.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    ASSERT_FALSE(sendAndFinish(QStringLiteral("Add a login screen")).isEmpty());
+    const QString agentText = readWorkspaceFile(project->uid, path);
+    ASSERT_FALSE(agentText.isEmpty());
+    ASSERT_TRUE(pumpUntil([&] { return session.syncedCleanContentForPath(path) == std::optional<QString>(agentText); }));
+
+    // The user's save as the editor makes it: its writer puts the text in
+    // the workspace, then the session takes the path as written.
+    session.openFile(path);
+    ASSERT_TRUE(pumpUntil([&] { return session.openFilePaths().contains(path); }));
+    const QString saved = QStringLiteral("/* mine */") + agentText;
+    {
+        QFile file(EmbeddedWorkspaceTransport::projectFolder(project->uid) + QLatin1Char('/') + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved.toUtf8());
+    }
+    session.markPathWrittenToDisk(path, saved);
+
+    const QString replyId = sendAndFinish(QStringLiteral("Tidy the styles"));
+    ASSERT_FALSE(replyId.isEmpty());
+    ASSERT_EQ(readWorkspaceFile(project->uid, path), agentText);
+    ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+    const QList<AiFileDiffBlockWidget *> cards = shownCards(replyId);
+    ASSERT_EQ(cards.size(), 1);
+    const auto counts = [&] {
+        return std::make_pair(cards.first()->effectiveActivity().additions, cards.first()->effectiveActivity().deletions);
+    };
+    EXPECT_TRUE(pumpUntil([&] { return counts() == std::make_pair(qint64(1), qint64(1)); }))
+        << counts().first << " " << counts().second;
+}
+
 // The summary is the reply's own markdown: finished, it is drawn, not shown
 // as written, a diagram in it included. (While it streams it is styled prose, markers as written, and
 // the commentary between blocks is plain text in the work log.)

@@ -220,10 +220,17 @@ QCoro::Task<void> ControllerIdeSession::prepareFileForEditor(QString path)
 
 void ControllerIdeSession::syncAssistantCopy(const QString &key, const QString &text)
 {
-    if (!m_assistant || key.startsWith(QStringLiteral("@external:")) || !ProjectWorkspaceHelper::shouldTrackInAiSession(key))
+    if (!m_assistant || key.startsWith(QStringLiteral("@external:")))
         return;
     try {
-        m_assistant().updateFileContentLocal(text, key, false, false);
+        ControllerAiAssistant &assistant = m_assistant();
+        // A file outside the followed folders still has a copy once the
+        // agent wrote it. Left as the agent wrote it, that copy becomes the
+        // next turn's text from before, and the user's saved edit would be
+        // overwritten with nothing to review or reject.
+        if (!ProjectWorkspaceHelper::shouldTrackInAiSession(key) && !assistant.hasSessionContentForPath(key))
+            return;
+        assistant.updateFileContentLocal(text, key, false, false);
     } catch (...) {
         log(QStringLiteral("ControllerIdeSession.syncAssistantCopy: ") + errorText(std::current_exception()));
     }

@@ -67,16 +67,21 @@ public:
     QObject listener;
 };
 
-TEST_F(IdeSessionAssistantCopyTest, SavesAndReloadsReachTheAssistantsCopyQuietly)
+TEST_F(IdeSessionAssistantCopyTest, SavesAndReloadsReachEveryCopyTheAssistantHoldsQuietly)
 {
     session.scheduleDiskSave(QStringLiteral("lib/a.dart"), QStringLiteral("saved"), false,
                              writerFor(QStringLiteral("lib/a.dart")));
-    // A file the assistant does not follow keeps its copy as it was.
+    // Outside the followed folders a save gives the assistant no copy of a
+    // file it never held, but one it holds (the agent wrote it) follows the
+    // save: left behind, it would be the next turn's text from before.
     session.scheduleDiskSave(QStringLiteral("tool/x.dart"), QStringLiteral("tool edit"), false,
                              writerFor(QStringLiteral("tool/x.dart")));
+    session.scheduleDiskSave(QStringLiteral("login.css"), QStringLiteral(".login {}"), false,
+                             writerFor(QStringLiteral("login.css")));
     runTask(session.flushPendingDiskSaves());
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("saved"));
-    EXPECT_EQ(assistant().contentForPath(QStringLiteral("tool/x.dart")), QStringLiteral("one"));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("tool/x.dart")), QStringLiteral("tool edit"));
+    EXPECT_FALSE(assistant().hasSessionContentForPath(QStringLiteral("login.css")));
 
     // Another program changed b; lib/gone.dart is not on disk at all.
     assistantCopyTestWrite(project.filePath(QStringLiteral("lib/b.dart")), QStringLiteral("outside"));
