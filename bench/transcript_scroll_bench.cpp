@@ -104,6 +104,7 @@ public:
     void openChatMermaidPreview(const QString &) override {}
     std::optional<QString> chatMermaidPreviewSourceForPath(const QString &) const override { return std::nullopt; }
     void closeFile(const QString &) override {}
+    QString debugSessionEvidenceSection() const override { return {}; }
 };
 
 class BenchEnvironment final : public AiAssistantEnvironment {
