@@ -31,6 +31,7 @@
 
 namespace orvane {
 
+class AiActiveTurnSession;
 class AiAssistantAgentBranch;
 class AiAssistantLiveReplyCheckpoints;
 class AiAssistantStackInfrastructure;

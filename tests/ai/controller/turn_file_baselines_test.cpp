@@ -120,7 +120,7 @@ public:
         file.write(text.toUtf8());
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
     TurnScope scope;
 };
 

@@ -88,7 +88,7 @@ public:
     }
 
     FakeCloudFileRoutes routes;
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
 };
 
 } // namespace
@@ -173,14 +173,14 @@ TEST_F(CloudEditsTest, FinishedEditCallsBecomeTheTurnsLastTouchesAndArePulledAtO
 {
     const auto touched = [this] {
         QStringList paths;
-        for (const AiContextLastTouch &touch : turn->lastTouches)
+        for (const AiContextLastTouch &touch : turn->lastTouches())
             paths << touch.path;
         return paths;
     };
 
     edit(QStringLiteral("e1"), QStringLiteral("src/b.ts"), QStringLiteral("running"));
     EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")), QStringList{QStringLiteral("src/b.ts")});
-    EXPECT_TRUE(turn->lastTouches.isEmpty());
+    EXPECT_TRUE(turn->lastTouches().isEmpty());
     EXPECT_TRUE(routes.reads.isEmpty());
 
     edit(QStringLiteral("e2"), QStringLiteral("src/a.ts"), QStringLiteral("completed"));
@@ -208,7 +208,7 @@ TEST_F(CloudEditsTest, TheTurnsEndPullsItsPathsWithEveryPendingOneInOneGoAndTell
     edited()._conversationEditedPaths.insert(QStringLiteral("A"), {QStringLiteral("src/a.ts")});
     AiContextLastTouch touch;
     touch.path = QStringLiteral("src/b.ts");
-    turn->lastTouches = {touch};
+    turn->noteLastTouch(touch);
     world.ide.openPaths = {QStringLiteral("src/a.ts")};
     const int notesBefore = world.localEditNotes;
 
@@ -277,7 +277,8 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
                                                 {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart")});
         AiContextLastTouch touch;
         touch.path = QStringLiteral("lib/a.dart");
-        turn->lastTouches = {touch};
+        turn->forgetLastTouches();
+        turn->noteLastTouch(touch);
         logs.clear();
 
         endTurn();
@@ -287,7 +288,7 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         EXPECT_EQ(readFile(area.filePath(QStringLiteral("secret.dart"))), QStringLiteral("outside"));
         EXPECT_EQ(readFile(area.filePath(QStringLiteral("x"))), QStringLiteral("outside x"));
         EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")).isEmpty(), ask);
-        EXPECT_EQ(turn->lastTouches.isEmpty(), ask);
+        EXPECT_EQ(turn->lastTouches().isEmpty(), ask);
         EXPECT_EQ(turn->streamAppliedFilePaths.isEmpty(), ask);
         EXPECT_EQ(logs.count(QStringLiteral("Ask mode blocked 2 file changes.")), ask ? 1 : 0);
         EXPECT_TRUE(routes.reads.isEmpty());
