@@ -781,10 +781,10 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
 
 void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     turn.streamNotifyTimer.cancel();
     turn.billingSettlementPending = false;
-    _liveCursorUsageByChatId.remove(scope.chatId);
+    turn.forgetLiveUsage();
     if (core()._streamingChatId(scope) == scope.chatId)
         core()._setStreamingChatId(scope, std::nullopt);
     m_delivery._completeAgentTurn(scope.chatId);

@@ -2,6 +2,7 @@
 
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_context_working_memory.h"
+#include "app/ai/model/ai_cursor_usage.h"
 
 #include <QList>
 #include <QMap>
@@ -22,7 +23,8 @@ namespace orvane {
 // idle), which tools the turn used (its outcome), the files its edits
 // touched (the chat's working memory and the end-of-turn pull), the shell
 // statistics and the steering note they build for the agent's next task
-// message.
+// message. Usage: the run's last report, which tells whether the next one
+// brings a new context size.
 class TurnSession : public AiActiveTurnSession {
 public:
     explicit TurnSession(QString chatId);
@@ -74,6 +76,13 @@ public:
     // The pending note, trimmed ("" when none or blank), pending no more.
     QString takeMidTurnVerifyNote();
 
+    // ---- Usage the run reports ----------------------------------------------------------
+    // The run's latest report; all counts zero before the first and once the
+    // turn completed.
+    const AiCursorUsage &liveUsage() const { return m_liveUsage; }
+    void noteLiveUsage(const AiCursorUsage &usage) { m_liveUsage = usage; }
+    void forgetLiveUsage() { m_liveUsage = AiCursorUsage(); }
+
     // A new turn's tool state starts empty: running calls, shell statistics,
     // the note and the staged attachments. What the turn used and touched is
     // kept for its outcome until the next agent run starts.
@@ -90,6 +99,7 @@ private:
     QSet<QString> m_thrashCountedCallIds;
     QMap<QString, qint64> m_shellCompletionCounts;
     std::optional<QString> m_midTurnVerifyNote;
+    AiCursorUsage m_liveUsage;
 };
 
 } // namespace orvane
