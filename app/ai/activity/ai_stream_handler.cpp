@@ -72,7 +72,6 @@ std::optional<QString> AiStreamHandler::applyEvent(const CursorStreamEvent &even
             }
         }
         if (failed) {
-            turn.activeToolCallIds.clear();
             turn.runId.reset();
             const QString failure = _failureMessage(event);
             _noteAgentStopped(turn, failure);
@@ -89,7 +88,6 @@ std::optional<QString> AiStreamHandler::applyEvent(const CursorStreamEvent &even
             return std::nullopt;
         _applyOrvaneSeq(event, turn);
         _closeThinkingFence(turn);
-        turn.activeToolCallIds.clear();
         turn.runId.reset();
         const QString failure = event.errorMessage.value_or(QStringLiteral("agent_run_failed"));
         _noteAgentStopped(turn, failure);

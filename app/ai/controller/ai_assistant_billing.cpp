@@ -26,7 +26,7 @@ void AiAssistantBilling::onPersonalCursorApiKeyUpdated()
 {
     // A turn that ran on the removed key has no billing credentials to debit
     // with, and a billed turn now running on a new key must not charge.
-    for (const auto &[chatId, session] : m_core._turnSessions) {
+    for (const auto &[chatId, session] : m_core.turnSessions()) {
         if (!session)
             continue;
         session->runToken.reset();

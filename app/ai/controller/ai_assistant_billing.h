@@ -18,6 +18,7 @@
 
 namespace orvane {
 
+class AiActiveTurnSession;
 class AiContextEstimates;
 class AiAssistantChat;
 class AiAssistantCore;

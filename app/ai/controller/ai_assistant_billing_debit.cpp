@@ -94,7 +94,7 @@ void AiAssistantBilling::_abortTurnAfterBillingHalt(const TurnScope &scope, cons
     const QString chat = chatId ? *chatId : m_chat.selectedChatId().value_or(QString());
     if (chat.isEmpty() || !m_controller)
         return;
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const TurnSession &turn = m_core._turn(scope);
     const bool seal = AiCursorTurnFailureHelper::shouldSealInFlightStream(AiAssistantTurnStop::startedProviderRun(turn),
                                                                           turn.currentStreamText);
     m_controller->turnStop()._abortChatTurnAfterFailure(chat, turn.composerError.value_or(QString()), true, seal);

@@ -17,7 +17,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
 {
     if (m_core._streamBillingHalted(scope))
         co_return false;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._ensureTurn(chatId);
     if (!session)
         co_return false;
     AiActiveTurnSession &turn = m_core._turn(scope);
@@ -67,7 +67,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
 
     turn.estimateBillableFloor = floor;
     turn.estimateContextTokens = contextTokens + assumedOutput;
-    std::shared_ptr<AiActiveTurnSession> held = m_core._boundTurn(scope);
+    std::shared_ptr<TurnSession> held = m_core._boundTurn(scope);
     AiAssistantCore &core = m_core;
     // Named before the await: temporaries inside an awaited call are not
     // safe with every compiler this builds on.
@@ -211,7 +211,7 @@ void AiAssistantBilling::_clearPendingTurnBilling(AiActiveTurnSession &turn)
 
 QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnScope scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     if (m_core._streamBillingHalted(scope) || turn.estimateFloorSettled)
         co_return;
     // The back end holds the floor already: only usage is charged.

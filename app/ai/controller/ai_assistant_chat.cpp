@@ -143,7 +143,7 @@ bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QSt
         return false;
     if (send._samePromptAlreadyWaiting(chat, outgoing))
         return true;
-    const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(chat);
+    const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chat);
     if (!session || !session->isBusy())
         return false;
 

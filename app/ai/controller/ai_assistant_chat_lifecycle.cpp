@@ -318,7 +318,7 @@ QCoro::Task<void> AiAssistantChat::_stopChatSessionWork(QString chatId)
     }
     delivery._stickyAgentIdsByChatId.remove(chatId);
 
-    const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
     if (isChatSessionBusy(chatId) || (session && session->isBusy())) {
         m_controller->turnStop()._abortActiveTurn(chatId, true);
         QCoro::Task<void> cancel = m_controller->turnRunner().cancelActiveCursorRun(chatId);
@@ -331,9 +331,7 @@ QCoro::Task<void> AiAssistantChat::_stopChatSessionWork(QString chatId)
             if (!*alive)
                 co_return;
             session->cancelTimers();
-            core._turnSessions.erase(chatId);
-            if (core._boundChatId == chatId)
-                core._boundChatId.reset();
+            core._removeTurnSession(chatId);
         }
     }
     QCoro::Task<void> save = m_controller->turnStop()._maybeFlushDeferredAssistantCloudSave();

@@ -180,7 +180,7 @@ std::optional<QString> AiAssistantChat::activeChatSessionId() const
     const AiAssistantCore &core = m_controller->core();
     if (_selectedChatId && !_selectedChatId->isEmpty() && core.isTurnBusy(*_selectedChatId))
         return _selectedChatId;
-    for (const auto &[chatId, session] : core._turnSessions) {
+    for (const auto &[chatId, session] : core.turnSessions()) {
         if (session && session->isBusy())
             return chatId;
     }
@@ -474,7 +474,7 @@ void AiAssistantChat::_reconcileActiveTurnOwnership()
     const std::optional<QString> active = activeChatSessionId();
     if (!active || active->isEmpty() || _openChatTabIds.contains(*active))
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(*active);
+    const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(*active);
     if (session && session->isBusy())
         return;
     if (_promptQueues.erase(*active) > 0)

@@ -69,7 +69,7 @@ bool AiAssistantChat::canQueueInSelectedChat() const
 {
     if (!_selectedChatId || _selectedChatId->isEmpty())
         return false;
-    const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(_selectedChatId);
+    const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(_selectedChatId);
     return session && session->isBusy();
 }
 
@@ -100,7 +100,7 @@ QString AiAssistantChat::_promptQueueProjectOf(const QString &chatId) const
     const QString recorded = _promptQueueProjectIds.value(chatId);
     if (!recorded.isEmpty())
         return recorded;
-    if (const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(chatId)) {
+    if (const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chatId)) {
         const QString own = session->projectId.value_or(QString()).trimmed();
         if (!own.isEmpty())
             return own;
@@ -178,7 +178,7 @@ void AiAssistantChat::_prunePromptQueuesForClosedTabs()
     for (const auto &[chatId, items] : _promptQueues) {
         if (_openChatTabIds.contains(chatId) || _promptQueueProjectOf(chatId) != project)
             continue;
-        const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chatId);
         if (!session || !session->isBusy())
             closed << chatId;
     }
@@ -374,7 +374,7 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
 
     // A turn that only waits for its billing settlement has nothing left to
     // stop; aborting it would cut the settlement short.
-    if (const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId);
+    if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
         session && (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)) {
         QCoro::Task<void> interrupt = m_controller->turnStop()._abortChatTurnForUserInterrupt(chatId);
         co_await std::move(interrupt);

@@ -184,7 +184,7 @@ Json AiAssistantChat::_promptQueueHandoffChats(const QString &projectId, bool ex
     for (const auto &[chatId, items] : _promptQueues) {
         if (_promptQueueProjectOf(chatId) != projectId)
             continue;
-        const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
         Json templ = Json::object();
         templ["model"] = _resolvedFirebaseModelId().toStdString();
         templ["mode"] = contract.wireMode.toStdString();
@@ -388,7 +388,7 @@ QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
     const MachineCallMark mark(_machineCallsInFlight);
     AiAssistantCore &core = m_controller->core();
     const auto busy = [&core, chatId] {
-        const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
         return session && session->isBusy();
     };
     if (busy())
@@ -458,7 +458,7 @@ QCoro::Task<void> AiAssistantChat::_resumeQueuedPromptsAfterEdit(QString chatId)
     AiAssistantCore &core = m_controller->core();
     if (chatId.isEmpty() || core._isUserAbortedTurn(chatId) || _isComposerPromptEditForChat(chatId))
         co_return;
-    if (const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId); session && session->isBusy())
+    if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId); session && session->isBusy())
         co_return;
     QCoro::Task<void> next = _processNextQueuedPrompt(chatId);
     co_await std::move(next);

@@ -255,7 +255,7 @@ bool AiAssistantChat::isChatSessionBusy(const QString &chatId) const
 {
     if (queuedPromptCountForChat(chatId) > 0)
         return true;
-    const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chatId);
     return session && (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter != nullptr);
 }
 

@@ -24,7 +24,7 @@
 namespace orvane {
 namespace {
 
-bool coreSessionIsRunning(const AiActiveTurnSession &session)
+bool coreSessionIsRunning(const TurnSession &session)
 {
     return session.isStreaming || session.isActiveTurn || session.agentTurnCompleter != nullptr;
 }
@@ -50,7 +50,7 @@ struct CoreNextFrameAwaiter {
 
 AiAssistantCore::AiAssistantCore(ChangeNotifier &listeners, const AiChatSelection &chats,
                                  const AiAssistantEnvironment &environment)
-    : _defaultTurn(std::make_shared<AiActiveTurnSession>(QString())),
+    : _defaultTurn(std::make_shared<TurnSession>(QString())),
       m_listeners(listeners),
       m_chats(chats),
       m_environment(environment),
@@ -78,19 +78,19 @@ AiAssistantCore::~AiAssistantCore() { *m_alive = false; }
 
 // ---- Turn sessions -------------------------------------------------------------
 
-std::shared_ptr<AiActiveTurnSession> AiAssistantCore::_ensureTurn(const QString &chatId)
+std::shared_ptr<TurnSession> AiAssistantCore::_ensureTurn(const QString &chatId)
 {
     if (chatId.isEmpty())
         return nullptr;
     auto it = _turnSessions.find(chatId);
     if (it != _turnSessions.end())
         return it->second;
-    auto session = std::make_shared<AiActiveTurnSession>(chatId);
+    auto session = std::make_shared<TurnSession>(chatId);
     _turnSessions.insert({chatId, session});
     return session;
 }
 
-std::shared_ptr<AiActiveTurnSession> AiAssistantCore::_turnOrNull(const std::optional<QString> &chatId) const
+std::shared_ptr<TurnSession> AiAssistantCore::_turnOrNull(const std::optional<QString> &chatId) const
 {
     if (!chatId || chatId->isEmpty())
         return nullptr;
@@ -120,7 +120,7 @@ QStringList AiAssistantCore::_sessionChatIds() const
 
 TurnScope AiAssistantCore::_bindingScope(const QString &chatId)
 {
-    std::shared_ptr<AiActiveTurnSession> session = _ensureTurn(chatId);
+    std::shared_ptr<TurnSession> session = _ensureTurn(chatId);
     if (!session)
         return TurnScope::unbound();
     _boundChatId = chatId;
@@ -155,34 +155,34 @@ std::optional<QString> AiAssistantCore::_resolvedBoundChatId(const TurnScope &sc
     return AiTurnBinding::resolveBoundChatId(scope, _boundChatId);
 }
 
-std::shared_ptr<AiActiveTurnSession> AiAssistantCore::_boundTurn(const TurnScope &scope) const
+std::shared_ptr<TurnSession> AiAssistantCore::_boundTurn(const TurnScope &scope) const
 {
     if (scope.isBound()) {
         // A newer session of the same chat wins; with none left the chain
         // keeps writing into its own, never into the selected chat's.
-        std::shared_ptr<AiActiveTurnSession> current = _turnOrNull(scope.chatId);
+        std::shared_ptr<TurnSession> current = _turnOrNull(scope.chatId);
         return current ? current : scope.session;
     }
     return _turnOrNull(_boundChatId);
 }
 
-std::shared_ptr<AiActiveTurnSession> AiAssistantCore::_selectedTurn() const
+std::shared_ptr<TurnSession> AiAssistantCore::_selectedTurn() const
 {
     return _turnOrNull(m_chats.selectedChatId());
 }
 
-AiActiveTurnSession &AiAssistantCore::_turn(const TurnScope &scope) const
+TurnSession &AiAssistantCore::_turn(const TurnScope &scope) const
 {
-    if (std::shared_ptr<AiActiveTurnSession> bound = _boundTurn(scope))
+    if (std::shared_ptr<TurnSession> bound = _boundTurn(scope))
         return *bound;
-    if (std::shared_ptr<AiActiveTurnSession> selected = _selectedTurn())
+    if (std::shared_ptr<TurnSession> selected = _selectedTurn())
         return *selected;
     return *_defaultTurn;
 }
 
-AiActiveTurnSession &AiAssistantCore::_uiTurn() const
+TurnSession &AiAssistantCore::_uiTurn() const
 {
-    if (std::shared_ptr<AiActiveTurnSession> selected = _selectedTurn())
+    if (std::shared_ptr<TurnSession> selected = _selectedTurn())
         return *selected;
     return *_defaultTurn;
 }
@@ -208,16 +208,16 @@ std::optional<QString> AiAssistantCore::_contextUsageChatId(const TurnScope &sco
     return m_chats.selectedChatId();
 }
 
-AiActiveTurnSession *AiAssistantCore::_target(const TurnScope &scope) const
+TurnSession *AiAssistantCore::_target(const TurnScope &scope) const
 {
-    if (std::shared_ptr<AiActiveTurnSession> bound = _boundTurn(scope))
+    if (std::shared_ptr<TurnSession> bound = _boundTurn(scope))
         return bound.get();
     return _selectedTurn().get();
 }
 
 std::optional<QString> AiAssistantCore::_streamingChatId(const TurnScope &scope) const
 {
-    const std::shared_ptr<AiActiveTurnSession> bound = _boundTurn(scope);
+    const std::shared_ptr<TurnSession> bound = _boundTurn(scope);
     if (bound && bound->isStreaming)
         return bound->chatId;
     for (const auto &entry : _turnSessions) {
@@ -233,14 +233,14 @@ void AiAssistantCore::_setStreamingChatId(const TurnScope &scope, const std::opt
         _ensureTurn(*chatId)->isStreaming = true;
         return;
     }
-    if (AiActiveTurnSession *target = _target(scope))
+    if (TurnSession *target = _target(scope))
         target->isStreaming = false;
     _defaultTurn->isStreaming = false;
 }
 
 std::optional<QString> AiAssistantCore::_activeTurnChatId(const TurnScope &scope) const
 {
-    const std::shared_ptr<AiActiveTurnSession> bound = _boundTurn(scope);
+    const std::shared_ptr<TurnSession> bound = _boundTurn(scope);
     if (bound && bound->isActiveTurn)
         return bound->chatId;
     for (const auto &entry : _turnSessions) {
@@ -261,14 +261,14 @@ void AiAssistantCore::_setActiveTurnChatId(const TurnScope &scope, const std::op
         _defaultTurn->isActiveTurn = false;
         return;
     }
-    if (std::shared_ptr<AiActiveTurnSession> bound = _boundTurn(scope))
+    if (std::shared_ptr<TurnSession> bound = _boundTurn(scope))
         bound->isActiveTurn = false;
     _defaultTurn->isActiveTurn = false;
 }
 
 void AiAssistantCore::_setIsStreaming(const TurnScope &scope, bool streaming)
 {
-    AiActiveTurnSession *target = _target(scope);
+    TurnSession *target = _target(scope);
     if (streaming) {
         if (target)
             target->isStreaming = true;
@@ -284,7 +284,7 @@ void AiAssistantCore::_setComposerError(const TurnScope &scope, const std::optio
     std::optional<QString> cleaned;
     if (error)
         cleaned = SecretRedaction::redact(AiUserFacingBrandPolicy::sanitizeUiCopy(*error));
-    if (AiActiveTurnSession *target = _target(scope)) {
+    if (TurnSession *target = _target(scope)) {
         target->composerError = cleaned;
         return;
     }
@@ -298,7 +298,7 @@ void AiAssistantCore::_setComposerErrorRaw(const TurnScope &scope, const std::op
     std::optional<QString> masked;
     if (error)
         masked = SecretRedaction::redact(*error);
-    if (AiActiveTurnSession *target = _target(scope)) {
+    if (TurnSession *target = _target(scope)) {
         target->composerErrorRaw = masked;
         return;
     }
@@ -308,25 +308,25 @@ void AiAssistantCore::_setComposerErrorRaw(const TurnScope &scope, const std::op
 
 bool AiAssistantCore::_streamBillingHalted(const TurnScope &scope) const
 {
-    const AiActiveTurnSession *target = _target(scope);
+    const TurnSession *target = _target(scope);
     return target && target->streamBillingHalted;
 }
 
 void AiAssistantCore::_setStreamBillingHalted(const TurnScope &scope, bool halted)
 {
-    if (AiActiveTurnSession *target = _target(scope))
+    if (TurnSession *target = _target(scope))
         target->streamBillingHalted = halted;
 }
 
 bool AiAssistantCore::_isAgentTurnActive(const TurnScope &scope) const
 {
-    const AiActiveTurnSession &turn = _turn(scope);
+    const TurnSession &turn = _turn(scope);
     return turn.agentTurnCompleter != nullptr || turn.isActiveTurn;
 }
 
 void AiAssistantCore::clearComposerError()
 {
-    std::shared_ptr<AiActiveTurnSession> session = _selectedTurn();
+    std::shared_ptr<TurnSession> session = _selectedTurn();
     if (!session)
         session = _turnOrNull(_boundChatId);
     if (!session)
@@ -362,7 +362,7 @@ void AiAssistantCore::_markAssistantReplySealed(const QString &chatId)
     if (chatId.isEmpty())
         return;
     _sealedReplyChatIds.insert(chatId);
-    if (std::shared_ptr<AiActiveTurnSession> session = _turnOrNull(chatId))
+    if (std::shared_ptr<TurnSession> session = _turnOrNull(chatId))
         session->replySealed = true;
 }
 
@@ -372,7 +372,7 @@ bool AiAssistantCore::_isAssistantReplySealed(const std::optional<QString> &chat
         return false;
     if (_sealedReplyChatIds.contains(*chatId))
         return true;
-    const std::shared_ptr<AiActiveTurnSession> session = _turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = _turnOrNull(chatId);
     return session && session->replySealed;
 }
 
@@ -443,7 +443,7 @@ bool AiAssistantCore::anyAgentWorkBusy() const
     return false;
 }
 
-bool AiAssistantCore::_sessionBelongsToProject(const AiActiveTurnSession &session, const QString &projectId) const
+bool AiAssistantCore::_sessionBelongsToProject(const TurnSession &session, const QString &projectId) const
 {
     return AiParkedProjectSessionHelper::turnBelongsToProject(m_chats.foregroundProjectId(), projectId,
                                                               session.projectId);
@@ -483,7 +483,7 @@ bool AiAssistantCore::isTurnBusy(const QString &chatId) const
 {
     if (chatId.isEmpty())
         return false;
-    const std::shared_ptr<AiActiveTurnSession> session = _turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = _turnOrNull(chatId);
     return (session && session->isBusy()) || m_chats.queuedPromptCountForChat(chatId) > 0;
 }
 
@@ -502,7 +502,7 @@ int AiAssistantCore::busyAgentCountForProject(const QString &projectId) const
 
 bool AiAssistantCore::isSelectedChatTurnBusy() const
 {
-    const std::shared_ptr<AiActiveTurnSession> selected = _selectedTurn();
+    const std::shared_ptr<TurnSession> selected = _selectedTurn();
     return selected && coreSessionIsRunning(*selected);
 }
 
@@ -568,7 +568,7 @@ std::optional<QString> AiAssistantCore::_messagesPathForChat(const std::optional
     if (!chatId || chatId->isEmpty())
         return std::nullopt;
     QString pinned;
-    if (const std::shared_ptr<AiActiveTurnSession> session = _turnOrNull(chatId); session && session->projectId)
+    if (const std::shared_ptr<TurnSession> session = _turnOrNull(chatId); session && session->projectId)
         pinned = session->projectId->trimmed();
     const QString open = m_environment.openProjectId().value_or(QString());
     if (!pinned.isEmpty() && pinned != open)

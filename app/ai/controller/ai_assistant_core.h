@@ -2,7 +2,7 @@
 
 #include "app/ai/controller/ai_surface_notifier.h"
 #include "app/ai/controller/ai_turn_binding.h"
-#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/remote/chat_session_model.h"
 
 #include <QSet>
@@ -38,7 +38,7 @@ class WorkspaceGatewayClient;
 // shared `_boundChatId` slot, else the selected chat, else `_defaultTurn`.
 class AiAssistantCore {
 public:
-    using Sessions = tsl::ordered_map<QString, std::shared_ptr<AiActiveTurnSession>>;
+    using Sessions = tsl::ordered_map<QString, std::shared_ptr<TurnSession>>;
 
     AiAssistantCore(ChangeNotifier &listeners, const AiChatSelection &chats, const AiAssistantEnvironment &environment);
     ~AiAssistantCore();
@@ -47,8 +47,8 @@ public:
 
     // ---- Turn sessions ---------------------------------------------------------
     // None for an empty chat id.
-    std::shared_ptr<AiActiveTurnSession> _ensureTurn(const QString &chatId);
-    std::shared_ptr<AiActiveTurnSession> _turnOrNull(const std::optional<QString> &chatId) const;
+    std::shared_ptr<TurnSession> _ensureTurn(const QString &chatId);
+    std::shared_ptr<TurnSession> _turnOrNull(const std::optional<QString> &chatId) const;
     // The chat's turn is over: its session leaves the table, and the shared
     // slot forgets the chat. Chains bound to it keep their own session.
     void _removeTurnSession(const QString &chatId);
@@ -100,12 +100,12 @@ public:
     std::optional<QString> _resolvedBoundChatId(const TurnScope &scope) const;
     // Inside a binding: the chat's current session, else the one the scope
     // holds (never another chat's); outside: the session of `_boundChatId`.
-    std::shared_ptr<AiActiveTurnSession> _boundTurn(const TurnScope &scope) const;
-    std::shared_ptr<AiActiveTurnSession> _selectedTurn() const;
+    std::shared_ptr<TurnSession> _boundTurn(const TurnScope &scope) const;
+    std::shared_ptr<TurnSession> _selectedTurn() const;
     // Bound, else selected, else the default session; never none.
-    AiActiveTurnSession &_turn(const TurnScope &scope) const;
+    TurnSession &_turn(const TurnScope &scope) const;
     // What the screen shows: selected, else the default session.
-    AiActiveTurnSession &_uiTurn() const;
+    TurnSession &_uiTurn() const;
     std::optional<QString> _contextUsageChatId(const TurnScope &scope) const;
     // The bound chat's record, else the selected chat's.
     std::optional<ChatSessionModel> _agentContextChat(const TurnScope &scope) const;
@@ -221,10 +221,14 @@ public:
     WorkspaceGatewayClient &gateway() const;
     CursorAgentService &agentService() const;
 
+    // The sessions of the chats whose turns are under way, in the order they began.
+    const Sessions &turnSessions() const { return _turnSessions; }
+    // The session of no chat, reached when no chat is bound or selected; never
+    // one of the table's.
+    TurnSession &defaultTurn() const { return *_defaultTurn; }
+
     // ---- Fields ------------------------------------------------------------------------
-    Sessions _turnSessions;
     std::optional<QString> _boundChatId;
-    std::shared_ptr<AiActiveTurnSession> _defaultTurn;
     QSet<QString> _userAbortedTurnChatIds;
     QSet<QString> _sealedReplyChatIds;
     bool _notifyPending = false;
@@ -236,9 +240,11 @@ public:
 private:
     TurnScope _bindingScope(const QString &chatId);
     void _endBinding(const TurnScope &scope, const std::optional<QString> &previous);
-    bool _sessionBelongsToProject(const AiActiveTurnSession &session, const QString &projectId) const;
-    AiActiveTurnSession *_target(const TurnScope &scope) const;
+    bool _sessionBelongsToProject(const TurnSession &session, const QString &projectId) const;
+    TurnSession *_target(const TurnScope &scope) const;
 
+    Sessions _turnSessions;
+    std::shared_ptr<TurnSession> _defaultTurn;
     ChangeNotifier &m_listeners;
     const AiChatSelection &m_chats;
     const AiAssistantEnvironment &m_environment;

@@ -56,7 +56,7 @@ bool resumeRunMayStillRun(AiCursorRunLifecycle lifecycle)
 
 // Awaiting the run, settling its bill or following it: a finished reply
 // must not be put into the transcript under it.
-bool resumeSessionAtWork(const std::shared_ptr<AiActiveTurnSession> &session)
+bool resumeSessionAtWork(const std::shared_ptr<TurnSession> &session)
 {
     return session && (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter ||
                        session->billingSettlementPending || session->followingCloudRun);
@@ -79,7 +79,7 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
         _autoResumeRequeuedChatIds.insert(chat);
         co_return;
     }
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
     if (session && session->followingCloudRun)
         co_return;
     const bool detached = _detachedCloudRunChatIds.contains(chat);
@@ -195,7 +195,7 @@ void AiAssistantDelivery::_reconcileStaleDurableCheckpoint(const QString &chatId
     const QString chat = chatId.trimmed();
     if (chat.isEmpty())
         return;
-    if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat)) {
+    if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat)) {
         if (session->followingCloudRun)
             return;
         // A turn that is genuinely running follows its own run.
@@ -238,7 +238,7 @@ AiContinueTurnDecision AiAssistantDelivery::_decideContinueTurn(const QString &c
 
 void AiAssistantDelivery::_clearResumeTurnFlags(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;
     session->isStreaming = false;
@@ -510,7 +510,7 @@ void AiAssistantDelivery::_markCloudRunConfirmedDead(const QString &chatId)
 
 void AiAssistantDelivery::_releaseCloudReattachPlaceholder(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (session) {
         session->cloudReattachPlaceholder = false;
         if (!session->followingCloudRun && !session->streamSubscription && !session->agentTurnCompleter)

@@ -159,7 +159,7 @@ bool AiAssistantDelivery::_isOrphanUserTurn(qsizetype index) const
     const QList<MessageModel> &messages = m_transcript._messages;
     if (index < 0 || index >= messages.size())
         return false;
-    const std::shared_ptr<AiActiveTurnSession> selected = m_core._selectedTurn();
+    const std::shared_ptr<TurnSession> selected = m_core._selectedTurn();
     const std::optional<QString> running = selected ? selected->pendingTurnUserMessageId : std::nullopt;
     return AiAssistantDeliveryHelper::isOrphanUserTurn(_hasValidAssistantResponseAfter(index), int(index),
                                                        _isActivePendingTurn(index, running), messages.at(index),
@@ -192,12 +192,12 @@ std::optional<QString> AiAssistantDelivery::_latestAssistantMessageIdAfterUser(c
 
 std::optional<QString> AiAssistantDelivery::_activeTurnUserMessageId() const
 {
-    if (const std::shared_ptr<AiActiveTurnSession> selected = m_core._selectedTurn())
+    if (const std::shared_ptr<TurnSession> selected = m_core._selectedTurn())
         if (const std::optional<QString> id = deliveryReaderNonEmpty(selected->pendingTurnUserMessageId))
             return id;
     const std::optional<QString> bound =
         AiTurnBinding::resolveBoundChatId(TurnScope::unbound(), m_chat.selectedChatId());
-    if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(bound))
+    if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(bound))
         if (const std::optional<QString> id = deliveryReaderNonEmpty(session->pendingTurnUserMessageId))
             return id;
     const std::optional<QString> chatId = m_chat.selectedChatId();
@@ -260,7 +260,7 @@ bool AiAssistantDelivery::_cloudRunStartedForChat(const QString &chatId) const
 {
     if (chatId.isEmpty())
         return false;
-    if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId))
+    if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
         if (deliveryReaderNonEmpty(session->runId))
             return true;
     const std::optional<AiCursorDurableCheckpoint> checkpoint = AiCursorDurableCheckpointHelper::instance().load(chatId);

@@ -127,7 +127,7 @@ void AiAssistantEditedFiles::_recordConversationEditedFile(const QString &chatId
     }
     if (!listed)
         m_core._notifyUi();
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
     if (session && session->isBusy())
         m_controller.turnRunner().units().files.ensureLiveFileDiffCardForPath(chat, resolved);
 }
@@ -137,7 +137,7 @@ void AiAssistantEditedFiles::noteDiskEditDuringActiveTurn(const QString &path)
     const QString chatId = m_chat.selectedChatId().value_or(QString()).trimmed();
     if (chatId.isEmpty())
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session || !session->isBusy())
         return;
     QStringList applied = session->streamAppliedFilePaths.values();

@@ -97,7 +97,7 @@ void AiAssistantLaunch::_bindLiveComposerConfigForTurn(const TurnScope &scope)
 
 QCoro::Task<bool> AiAssistantLaunch::_failOutgoingTurnIfComposerBlocked(TurnScope scope, QString chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         co_return false;
     const QString error = session->composerError.value_or(QString()).trimmed();

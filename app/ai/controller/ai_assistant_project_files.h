@@ -105,17 +105,20 @@ public:
     void _resetProjectFiles();
 
     QList<FileModel> _files;
-    QMap<QString, QString> _fileContentOverlay;
     qint64 _filesRevision = 0;
     QSet<QString> _artifactBackfillChatIds;
-    // Insertion-ordered, no duplicates; shared by every chat.
-    QStringList _pendingCloudPullPaths;
-    std::optional<qint64> _lastActiveFileCloudPullAt;
     // Rises with every fresh project binding; a reload that began under an
     // older value belongs to a project no longer shown.
     qint64 _fileModelsGeneration = 0;
 
 private:
+    // The project's, not one turn's: the agent's texts stay until the files
+    // take them, and the pulls wait for whichever turn ends next.
+    QMap<QString, QString> _fileContentOverlay;
+    // Insertion-ordered, no duplicates; shared by every chat.
+    QStringList _pendingCloudPullPaths;
+    std::optional<qint64> _lastActiveFileCloudPullAt;
+
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
     AiAssistantChat &m_chat;

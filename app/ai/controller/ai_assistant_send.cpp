@@ -107,7 +107,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::sendPrompt(QString prompt, 
     }
 
     // A new prompt never resumes an earlier cloud run.
-    if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId))
+    if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
         session->resumeExistingRun = false;
 
     if (chat._editingQueuedPromptId && chat._editingQueuedPromptChatId == chatId)
@@ -121,7 +121,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::sendPrompt(QString prompt, 
             QCoro::Task<std::optional<QString>> commit = _commitUserMessageEditAndSend(prompt);
             co_return co_await std::move(commit);
         }
-        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         const bool busy = session && session->isBusy();
         if (!busy && chat.queuedPromptCountForChat(chatId) > 0)
             co_return QStringLiteral("Wait for queued messages to send first.");

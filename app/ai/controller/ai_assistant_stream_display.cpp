@@ -70,7 +70,7 @@ void AiAssistantStreamDisplay::_notifyStreamUiThrottled(const QString &chatId)
 {
     if (chatId.isEmpty())
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._ensureTurn(chatId);
     const qint64 now = Clock::instance().nowMs();
     if (now - session->lastStreamUiNotifyAt >= kRefreshIntervalMs) {
         session->lastStreamUiNotifyAt = now;
@@ -101,7 +101,7 @@ void AiAssistantStreamDisplay::_scheduleDeferredStreamDisplayRefresh(const TurnS
     const std::optional<QString> chatId = _targetChatId(scope);
     if (!chatId)
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(*chatId);
+    const std::shared_ptr<TurnSession> session = m_core._ensureTurn(*chatId);
     if (!session->streamNotifyTimer.isActive())
         _armRefreshTimer(TurnScope{*chatId, session}, delayMs);
 }
@@ -134,7 +134,7 @@ void AiAssistantStreamDisplay::_refreshStreamDisplayCache(const TurnScope &scope
 
 void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(scope.chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(scope.chatId);
     if (!session)
         return;
     AiActiveTurnSession &turn = *session;
@@ -177,7 +177,7 @@ void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
 }
 
 void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
-                                               const std::shared_ptr<AiActiveTurnSession> &session)
+                                               const std::shared_ptr<TurnSession> &session)
 {
     AiStreamDisplayParseRequest request = AiStreamDisplayParseSequencer::streamingRequest(
         *session, m_core._selectedProjectTypeId(), _streamFileDiffCacheForParse(*session));
@@ -193,7 +193,7 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
     // The hooks run after the worker finishes: the controller may be gone by
     // then, and the chat's session may have been replaced.
     const std::weak_ptr<bool> alive = m_alive;
-    const std::weak_ptr<AiActiveTurnSession> weakSession = session;
+    const std::weak_ptr<TurnSession> weakSession = session;
     const QString chatId = scope.chatId;
     AiStreamDisplayParseHooks hooks;
     hooks.isInternalPhase = [this, alive] {
@@ -204,14 +204,14 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
             || AiCursorTurnPhaseHelper::isInternalPhaseLabel(visible.cachedStreamingStatusLabel);
     };
     hooks.accepted = [weakSession](const ParsedAiChatDisplay &parsed) {
-        const std::shared_ptr<AiActiveTurnSession> turn = weakSession.lock();
+        const std::shared_ptr<TurnSession> turn = weakSession.lock();
         if (turn && !turn->cursorOrchestrationDisplayActive)
             turn->cachedStreamingStatusLabel = _statusLabelForDisplay(*turn, parsed);
     };
     // The parse knows nothing of the turn's plan: an orchestrated turn's
     // steps and phase go onto what it found, as the cheap patches put them.
     hooks.applyOrchestrationSteps = [weakSession](const ParsedAiChatDisplay &parsed) {
-        const std::shared_ptr<AiActiveTurnSession> turn = weakSession.lock();
+        const std::shared_ptr<TurnSession> turn = weakSession.lock();
         return turn ? _applyOrchestrationStatusSteps(*turn, parsed) : parsed;
     };
     hooks.publish = [this, alive, chatId](const ParsedAiChatDisplay &) {
@@ -219,7 +219,7 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
             _notifyStreamSurface(chatId);
     };
     hooks.runQueuedRefresh = [this, alive, weakSession, chatId] {
-        const std::shared_ptr<AiActiveTurnSession> turn = weakSession.lock();
+        const std::shared_ptr<TurnSession> turn = weakSession.lock();
         if (alive.expired() || !turn)
             return;
         const qint64 wait = remainingFullParseWaitMs(turn->currentStreamText.size(),
@@ -297,7 +297,7 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
     const QString chat = chatId.value_or(selected.value_or(QString()));
     if (chat.isEmpty() || chat != selected)
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
     if (session && session->isBusy()) {
         _ensureMinimumStreamingChrome(*session);
         AiTurnStartDisplay &startDisplay = m_controller.turnRunner().units().startDisplay;
@@ -333,7 +333,7 @@ void AiAssistantStreamDisplay::_resyncVisibleChatUiAfterForeground()
     AiAssistantTranscript &transcript = m_controller.transcript();
     AiAssistantTurnStop &turnStop = m_controller.turnStop();
     const QString selected = m_chats.selectedChatId().value_or(QString());
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._selectedTurn();
+    const std::shared_ptr<TurnSession> session = m_core._selectedTurn();
     const bool busy = session && session->isBusy();
     const bool empty = !selected.isEmpty() && transcript._messages.isEmpty();
     const bool orphan = transcript._selectedChatHasOrphanUserTurn();

@@ -15,6 +15,7 @@
 namespace orvane {
 
 class AiActiveTurnSession;
+class TurnSession;
 class AiAssistantCore;
 class AiChatSelection;
 class AiTurnFileBaselines;
@@ -102,7 +103,7 @@ public:
 private:
     std::optional<QString> _targetChatId(const TurnScope &scope) const;
     void _runStreamDisplayRefresh(const TurnScope &scope);
-    void _startFullParse(const TurnScope &scope, const std::shared_ptr<AiActiveTurnSession> &session);
+    void _startFullParse(const TurnScope &scope, const std::shared_ptr<TurnSession> &session);
     // The chat's one refresh timer; it carries the chat's scope.
     void _armRefreshTimer(const TurnScope &scope, qint64 delayMs);
     void _notifyStreamSurface(const QString &chatId);

@@ -11,7 +11,7 @@ namespace orvane {
 
 void AiAssistantStreamDisplay::_notifyStreamSurface(const TurnScope &scope)
 {
-    const std::shared_ptr<AiActiveTurnSession> bound = m_core._boundTurn(scope);
+    const std::shared_ptr<TurnSession> bound = m_core._boundTurn(scope);
     _notifyStreamSurface(bound ? bound->chatId : m_core._turn(scope).chatId);
 }
 

@@ -123,7 +123,7 @@ std::optional<QList<MessageModel>> AiAssistantToolsCore::_compactionMessagesForC
     const std::optional<QString> contextChatId = m_core._contextUsageChatId(unbound);
     const std::optional<QString> bound = compactionNonEmpty(m_core._resolvedBoundChatId(unbound));
     if (contextChatId == chat.uid && bound == chat.uid) {
-        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat.uid);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat.uid);
         if (session && session->agentContextMessages && !session->agentContextMessages->isEmpty())
             return *session->agentContextMessages;
     }
@@ -160,7 +160,7 @@ QSet<QString> AiAssistantToolsCore::_compactionWindowIds(const ChatSessionModel 
 AiMetaCallCredentials AiAssistantToolsCore::_summaryCredentialsForChat(const QString &chatId) const
 {
     AiMetaCallCredentials credentials;
-    if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId))
+    if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
         credentials.runToken = compactionNonEmpty(session->runToken);
     credentials.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(chatId);
     return credentials;

@@ -271,7 +271,7 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
     // The agent-context messages are the bound chat's captured ones, else
     // the visible transcript: for any other chat they are not its messages,
     // and their ids must not become its exclusions.
-    const std::shared_ptr<AiActiveTurnSession> bound = m_core._turnOrNull(boundId);
+    const std::shared_ptr<TurnSession> bound = m_core._turnOrNull(boundId);
     const std::optional<QString> messagesOwner =
         bound && bound->agentContextMessages ? boundId : chats._selectedChatId;
     if (messagesOwner != chat->uid)
@@ -395,7 +395,7 @@ QCoro::Task<bool> AiAssistantToolsCore::finalizeContextBudgetForCursorSend(QStri
 
     const QString root = _referenceLookupRoot();
     const QStringList toolNames = _cursorToolNamesByChatId.value(chatId);
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     const AiAgentMode mode = session && session->effectiveAgentModeForTurn ? *session->effectiveAgentModeForTurn
                                                                            : _turnAgentMode;
     const bool subagents = AiCursorModeContract::forEffectiveMode(mode).sendsSubagents;

@@ -83,7 +83,7 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
         const QString root = contextPrepTrimmed(m_core._composerProjectRoot());
         if (!projectId.isEmpty() && !root.isEmpty()) {
             // A chat's later turns keep the project its first turn was pinned to.
-            const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(chatId);
+            const std::shared_ptr<TurnSession> session = m_core._ensureTurn(chatId);
             if (session && contextPrepTrimmed(session->projectId).isEmpty())
                 session->projectId = projectId;
             if (session && contextPrepTrimmed(session->projectRoot).isEmpty())
@@ -193,7 +193,7 @@ void AiAssistantToolsCore::_showOutgoingPrepStatus(const TurnScope &scope, const
 
 QString AiAssistantToolsCore::_projectRootForTurn(const QString &chatId, const std::optional<QString> &projectId) const
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     return AiTurnContextSources::projectRoot(session ? session->projectRoot : std::nullopt,
                                              session ? session->projectId : std::nullopt,
                                              m_core._composerProjectRoot(), projectId);

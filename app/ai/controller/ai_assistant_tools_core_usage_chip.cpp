@@ -310,7 +310,7 @@ bool AiAssistantToolsCore::_shouldZeroUsageChipForUi() const
         return true;
     if (m_core._resolvedBoundChatId(TurnScope::unbound()) == selected)
         return false;
-    const std::shared_ptr<AiActiveTurnSession> turn = m_core._selectedTurn();
+    const std::shared_ptr<TurnSession> turn = m_core._selectedTurn();
     const bool streaming = turn && turn->isStreaming;
     return m_transcript._messages.isEmpty() && !streaming;
 }

@@ -75,7 +75,7 @@ std::optional<QString> AiAssistantTranscript::_activeTurnUserMessageText(const T
 
 QList<MessageModel> AiAssistantTranscript::_agentContextMessages(const TurnScope &scope) const
 {
-    const std::shared_ptr<AiActiveTurnSession> bound = m_core._boundTurn(scope);
+    const std::shared_ptr<TurnSession> bound = m_core._boundTurn(scope);
     if (bound && bound->agentContextMessages)
         return *bound->agentContextMessages;
     return _messages;

@@ -37,7 +37,7 @@ bool AiAssistantTranscript::_selectedChatHasOrphanUserTurn() const
 {
     if (_messages.isEmpty())
         return false;
-    const std::shared_ptr<AiActiveTurnSession> selected = m_core._selectedTurn();
+    const std::shared_ptr<TurnSession> selected = m_core._selectedTurn();
     if (selected && selected->isBusy())
         return false;
     // Nothing follows the last message, so no reply comes after it; and an

@@ -17,7 +17,7 @@ namespace orvane {
 namespace {
 
 // What the session shows of work the provider already did.
-AiCursorTurnFailureHelper::TurnFacts turnStopFacts(const AiActiveTurnSession &session)
+AiCursorTurnFailureHelper::TurnFacts turnStopFacts(const TurnSession &session)
 {
     AiCursorTurnFailureHelper::TurnFacts facts;
     facts.runId = session.runId.value_or(QString());
@@ -26,14 +26,14 @@ AiCursorTurnFailureHelper::TurnFacts turnStopFacts(const AiActiveTurnSession &se
     facts.outputTokens = session.pendingLegVertexUsage ? session.pendingLegVertexUsage->outputTokens : 0;
     facts.billedRunIds = int(session.billedUsageRunIds.size());
     facts.billedWithoutRunId = session.billedUsageWithoutRunId;
-    facts.workingShellCommands = int(session.shellCommandCount);
+    facts.workingShellCommands = int(session.shellCommandCount());
     facts.billedTokens = session.turnBillingAccumulator.totalBilled();
     return facts;
 }
 
 } // namespace
 
-bool AiAssistantTurnStop::startedProviderRun(const AiActiveTurnSession &session)
+bool AiAssistantTurnStop::startedProviderRun(const TurnSession &session)
 {
     return AiCursorTurnFailureHelper::startedProviderRun(turnStopFacts(session));
 }
@@ -58,9 +58,9 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         return;
     // Without a session of its own the chat has no run, stream or billing
     // to end: the runner is not asked about it.
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     m_core._runWithTurnSync(chatId, [&](const TurnScope &scope) {
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         AiTurnRunner *runner = session ? &m_controller.turnRunner() : nullptr;
         AiTurnBillingSettlement &settlement = m_controller.settlement();
         // Read before the billing is cleared, which can forget the message.

@@ -16,7 +16,7 @@ namespace orvane {
 class AiAssistantEnvironment;
 class AiAssistantTranscript;
 class AiAssistantChat;
-class AiActiveTurnSession;
+class TurnSession;
 class AiAssistantCore;
 struct TurnScope;
 class ControllerAiAssistant;
@@ -76,7 +76,7 @@ public:
     // The panel's stop button: stops the running turns, keeping what streamed.
     void stopStreaming();
     // The session shows work the provider already did for its run.
-    static bool startedProviderRun(const AiActiveTurnSession &session);
+    static bool startedProviderRun(const TurnSession &session);
     // A user interrupt of one chat, the cloud run included.
     QCoro::Task<void> _abortChatTurnForUserInterrupt(QString chatId);
     void _abortChatTurnAfterFailure(const QString &chatId, const QString &failureMessage, bool billWork,

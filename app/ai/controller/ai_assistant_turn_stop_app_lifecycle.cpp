@@ -63,7 +63,7 @@ void AiAssistantTurnStop::_runForegroundCatchUp()
         AiAssistantTranscript &transcript = m_transcript;
         if (transcript._messages.isEmpty() || _visibleChatNeedsResync || transcript._selectedChatHasOrphanUserTurn())
             m_controller.streamDisplay()._resyncVisibleChatUiAfterForeground();
-        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(selected);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(selected);
         if (session && session->isBusy())
             _catchUpCloudRunAfterForeground();
     }

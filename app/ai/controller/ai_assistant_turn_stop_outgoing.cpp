@@ -14,10 +14,9 @@ void AiAssistantTurnStop::_finalizeAbortedOutgoingPipeline(const QString &chatId
 {
     if (chatId.isEmpty() || !m_core._isUserAbortedTurn(chatId))
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session) {
-        m_core._defaultTurn->isStreaming = false;
-        m_core._defaultTurn->isActiveTurn = false;
+        m_core._clearIdleTurnBusyFlags();
         m_controller.billing()._isOptimizingPrompt = false;
         if (m_chat.selectedChatId() == chatId)
             m_core._notifyUi();
@@ -41,8 +40,7 @@ void AiAssistantTurnStop::_finalizeAbortedOutgoingPipeline(const QString &chatId
         if (!session->isBusy())
             m_core._removeTurnSession(chatId);
     });
-    m_core._defaultTurn->isStreaming = false;
-    m_core._defaultTurn->isActiveTurn = false;
+    m_core._clearIdleTurnBusyFlags();
     m_core._notifyUi();
 }
 

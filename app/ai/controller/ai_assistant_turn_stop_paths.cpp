@@ -29,7 +29,7 @@ QCoro::Task<void> AiAssistantTurnStop::_stopStreamingRevertingUnsafeWrites()
     if (const std::optional<QString> selected = m_chat.selectedChatId(); selected && !selected->isEmpty())
         targets << *selected;
     for (const QString &chatId : m_core._sessionChatIds()) {
-        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (session && session->isBusy() && !targets.contains(chatId))
             targets << chatId;
     }
@@ -58,7 +58,7 @@ QCoro::Task<void> AiAssistantTurnStop::_abortChatTurnForUserInterrupt(QString ch
     _abortActiveTurn(chatId, true, interrupt);
     QCoro::Task<void> cancel = m_controller.turnRunner().cancelActiveCursorRun(chatId);
     co_await std::move(cancel);
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         co_return;
     session->resumeExistingRun = false;
@@ -106,7 +106,7 @@ QCoro::Task<void> AiAssistantTurnStop::stopTurnsForMachineChange(QString project
     const QStringList chats = _turnChatIdsOfProject(project);
     for (const QString &chatId : chats) {
         _dropQueuedPrompts(chatId);
-        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (!session || !session->isBusy())
             continue;
         QCoro::Task<void> interrupt = _abortChatTurnForUserInterrupt(chatId);
@@ -138,7 +138,7 @@ void AiAssistantTurnStop::cancelStream()
     if (chat._chatsSubscription)
         chat._chatsSubscription->cancel();
     for (const QString &chatId : m_core._sessionChatIds()) {
-        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (!session)
             continue;
         if (session->streamSubscription)
@@ -156,7 +156,7 @@ QStringList AiAssistantTurnStop::_turnChatIdsOfProject(const QString &projectId)
 {
     QList<std::pair<QString, std::optional<QString>>> turnProjects;
     for (const QString &chatId : m_core._sessionChatIds()) {
-        if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId))
+        if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
             turnProjects.append({chatId, session->projectId});
     }
     return AiParkedProjectSessionHelper::chatIdsForProject(m_chat._projectId, projectId, turnProjects);

@@ -15,7 +15,7 @@ AiTurnBillingIntent::Instant AiTurnBillingSettlement::_intentNow()
     return {PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000), false};
 }
 
-std::optional<QString> AiTurnBillingSettlement::_trimmedBillingTurnId(const AiActiveTurnSession &turn)
+std::optional<QString> AiTurnBillingSettlement::_trimmedBillingTurnId(const TurnSession &turn)
 {
     const QString id = turn.billingTurnId.value_or(QString()).trimmed();
     if (id.isEmpty())
@@ -36,7 +36,7 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
                                                               qint64 estimatedFloor, qint64 estimatedContextTokens,
                                                               const QString &projectId)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const QString uid = m_environment.signedInUserId();
     if (estimatedFloor <= 0 || uid.isEmpty() || turn.pendingTurnTokenPerCent.value_or(0) <= 0)
         return;
@@ -75,7 +75,7 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
 
 void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const QString intentId = turn.billingIntentId.value_or(QString()).trimmed();
     const QString uid = m_environment.signedInUserId();
     if (intentId.isEmpty() || uid.isEmpty())
@@ -94,7 +94,7 @@ void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scop
 
 void AiTurnBillingSettlement::_clearTurnCredentialSecrets(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     turn.runToken.reset();
     turn.billingTurnId.reset();
 }

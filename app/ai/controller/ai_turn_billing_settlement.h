@@ -18,7 +18,7 @@
 namespace orvane {
 
 class AiAssistantCore;
-class AiActiveTurnSession;
+class TurnSession;
 class AiAssistantEnvironment;
 class ControllerAiAssistant;
 
@@ -42,13 +42,13 @@ public:
 
     void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
     // What the floor rules read of the session.
-    static AiTurnBillingProgress _billingProgressOfTurn(const AiActiveTurnSession &session);
+    static AiTurnBillingProgress _billingProgressOfTurn(const TurnSession &session);
     // The session's billable work at this moment.
-    AiTurnBillingWorkSnapshot _captureTurnBillingWorkSnapshot(const AiActiveTurnSession &session) const;
+    AiTurnBillingWorkSnapshot _captureTurnBillingWorkSnapshot(const TurnSession &session) const;
     // Writes the snapshot into the session's intent and marks it settling;
     // totals only grow.
     void _persistBillingWorkSnapshotToIntent(const AiTurnBillingWorkSnapshot &snapshot,
-                                             const AiActiveTurnSession &session);
+                                             const TurnSession &session);
 
     // The scope's turn is settled and forgets its credentials, once. A turn
     // never opened on the back end is left alone; one that lost its run token
@@ -91,13 +91,13 @@ public:
 
 private:
     static AiTurnBillingIntent::Instant _intentNow();
-    static std::optional<QString> _trimmedBillingTurnId(const AiActiveTurnSession &turn);
+    static std::optional<QString> _trimmedBillingTurnId(const TurnSession &turn);
     QCoro::Task<void> _runQueuedSettlement(QFuture<void> previous, QString chatId,
                                            std::optional<AiTurnBillingWorkSnapshot> snapshot,
                                            std::shared_ptr<QPromise<void>> own, std::shared_ptr<QPromise<void>> tail);
     // The 2 s a settlement gives debits still on their way, over early
     // once the stopped run ended.
-    QCoro::Task<void> _settlementPause(std::shared_ptr<AiActiveTurnSession> session);
+    QCoro::Task<void> _settlementPause(std::shared_ptr<TurnSession> session);
     QCoro::Task<void> _settleBoundTurn(QString chatId, std::optional<AiTurnBillingWorkSnapshot> snapshot);
     void _forgetSettledTurn(const QString &chatId);
     QCoro::Task<void> _runOpenBillingIntentRecovery(std::shared_ptr<QPromise<void>> done, quint64 generation);

@@ -29,7 +29,7 @@ bool settlementIntentIsOpen(const std::optional<AiTurnBillingIntent> &intent)
     return intent && intent->status != AiTurnBillingIntentStatus::settled;
 }
 
-bool settlementSessionIdle(const AiActiveTurnSession &session)
+bool settlementSessionIdle(const TurnSession &session)
 {
     return !session.isStreaming && !session.isActiveTurn && !session.agentTurnCompleter;
 }
@@ -48,7 +48,7 @@ QCoro::Task<void> settlementNextLoopTurn(QObject *context)
 
 } // namespace
 
-AiTurnBillingProgress AiTurnBillingSettlement::_billingProgressOfTurn(const AiActiveTurnSession &turn)
+AiTurnBillingProgress AiTurnBillingSettlement::_billingProgressOfTurn(const TurnSession &turn)
 {
     AiTurnBillingProgress progress;
     progress.estimateBillableFloor = turn.estimateBillableFloor;
@@ -60,12 +60,12 @@ AiTurnBillingProgress AiTurnBillingSettlement::_billingProgressOfTurn(const AiAc
     progress.replyText = turn.streamingLegText;
     progress.legBuffer = turn.streamingLegBuffer;
     progress.wroteFiles = !turn.streamAppliedFilePaths.isEmpty();
-    progress.shellCommandCount = turn.shellCommandCount;
+    progress.shellCommandCount = turn.shellCommandCount();
     return progress;
 }
 
 AiTurnBillingWorkSnapshot AiTurnBillingSettlement::_captureTurnBillingWorkSnapshot(
-    const AiActiveTurnSession &session) const
+    const TurnSession &session) const
 {
     AiTurnBillingWorkSnapshot snapshot;
     snapshot.estimateBillableFloor = session.estimateBillableFloor;
@@ -76,7 +76,7 @@ AiTurnBillingWorkSnapshot AiTurnBillingSettlement::_captureTurnBillingWorkSnapsh
 }
 
 void AiTurnBillingSettlement::_persistBillingWorkSnapshotToIntent(const AiTurnBillingWorkSnapshot &snapshot,
-                                                                  const AiActiveTurnSession &session)
+                                                                  const TurnSession &session)
 {
     const QString intentId = settlementTrimmed(session.billingIntentId);
     const QString uid = m_environment.signedInUserId();
@@ -103,7 +103,7 @@ void AiTurnBillingSettlement::_persistBillingWorkSnapshotToIntent(const AiTurnBi
 
 QCoro::Task<void> AiTurnBillingSettlement::_finalizeTurnBillingSettlement(TurnScope scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     turn.pendingLegVertexUsage.reset();
     if (turn.turnBillingFinalized)
         co_return;
@@ -211,7 +211,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     // The debits waited on end with their own requests, also after the
     // controller went: nothing of it is touched then.
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
-    if (const std::shared_ptr<AiActiveTurnSession> waiting = m_core._turnOrNull(chatId)) {
+    if (const std::shared_ptr<TurnSession> waiting = m_core._turnOrNull(chatId)) {
         QFuture<void> queued = waiting->billingChain;
         co_await queued;
         if (!*alive)
@@ -237,9 +237,9 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     }
 
     const QString uid = m_environment.signedInUserId();
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     const QString intentId = session ? settlementTrimmed(session->billingIntentId) : QString();
-    const auto snapshotOf = [this, &snapshot](const AiActiveTurnSession &turn) {
+    const auto snapshotOf = [this, &snapshot](const TurnSession &turn) {
         if (snapshot)
             return *snapshot;
         if (turn.billingWorkSnapshot)
@@ -261,7 +261,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
         if (!*alive)
             co_return;
 
-        const std::shared_ptr<AiActiveTurnSession> after = m_core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> after = m_core._turnOrNull(chatId);
         if (after && after->billingSettled) {
             _billingIntentStore.remove(intentId, uid);
             co_return;
@@ -279,7 +279,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     // Signed out, or a turn never recorded: only the session is settled.
     std::function<QCoro::Task<void>(TurnScope)> finalize = [this, snapshotOf, chatId,
                                                             alive](TurnScope scope) -> QCoro::Task<void> {
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         const AiTurnBillingWorkSnapshot taken = snapshotOf(turn);
         turn.billingWorkSnapshot = taken;
         QCoro::Task<void> reconcile = _applyBillingReconcile(chatId, taken);
@@ -293,7 +293,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     co_await std::move(bound);
 }
 
-QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<AiActiveTurnSession> session)
+QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<TurnSession> session)
 {
     if (session->stoppedRunEnded)
         co_return;
@@ -315,7 +315,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<AiAc
 
 void AiTurnBillingSettlement::_noteStoppedRunEnded(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session || !session->billingSettlementPending)
         return;
     session->stoppedRunEnded = true;
@@ -325,7 +325,7 @@ void AiTurnBillingSettlement::_noteStoppedRunEnded(const QString &chatId)
 
 void AiTurnBillingSettlement::_forgetSettledTurn(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;
     AiAssistantBilling::_clearPendingTurnBilling(*session);
@@ -347,7 +347,7 @@ std::optional<QString> AiTurnBillingSettlement::_resolveBillingIntentTurnId(cons
     const QString own = settlementTrimmed(intent.aiTurnSessionId);
     if (!own.isEmpty())
         return own;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(intent.chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(intent.chatId);
     if (!session)
         return std::nullopt;
     return _trimmedBillingTurnId(*session);
@@ -358,7 +358,7 @@ std::optional<QString> AiTurnBillingSettlement::_resolveBillingIntentRunToken(co
     const QString own = settlementTrimmed(intent.runToken);
     if (!own.isEmpty())
         return own;
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(intent.chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(intent.chatId);
     const QString held = session ? settlementTrimmed(session->runToken) : QString();
     if (held.isEmpty())
         return std::nullopt;
@@ -386,8 +386,8 @@ void AiTurnBillingSettlement::_persistOpenTurnBillingIntentsBeforeReload(const Q
     if (projectId.isEmpty())
         return;
     // Opening an intent binds the chat; the table is walked on a copy.
-    std::vector<std::pair<QString, std::shared_ptr<AiActiveTurnSession>>> sessions;
-    for (const auto &[chatId, session] : m_core._turnSessions)
+    std::vector<std::pair<QString, std::shared_ptr<TurnSession>>> sessions;
+    for (const auto &[chatId, session] : m_core.turnSessions())
         sessions.emplace_back(chatId, session);
     for (const auto &[chatId, session] : sessions) {
         if (!session)

@@ -8,7 +8,7 @@
 
 namespace orvane {
 
-class AiActiveTurnSession;
+class TurnSession;
 
 // The chat an asynchronous call chain works for, with the session it was
 // bound to. C++ coroutines carry no context of their own, so the scope is
@@ -20,7 +20,7 @@ class AiActiveTurnSession;
 // and never into another chat's.
 struct TurnScope {
     QString chatId;
-    std::shared_ptr<AiActiveTurnSession> session;
+    std::shared_ptr<TurnSession> session;
 
     static TurnScope unbound() { return {}; }
     bool isBound() const { return !chatId.isEmpty() && session != nullptr; }

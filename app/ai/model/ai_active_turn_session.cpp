@@ -213,15 +213,9 @@ void AiActiveTurnSession::cancelTimers()
     }
 }
 
-void AiActiveTurnSession::resetToolState()
+void AiActiveTurnSession::resetAttachmentStaging()
 {
-    activeToolCallIds.clear();
-    shellClassCounts.clear();
-    countedShellCallIds.clear();
-    successfulShellRepeats.clear();
     stagedAttachmentPaths.clear();
-    shellCommandCount = 0;
-    pendingAgentNote.reset();
     pendingAttachmentOverlay.reset();
 }
 

@@ -42,11 +42,11 @@ struct AiTurnStreamSubscription {
     static AiTurnStreamSubscription of(Subscription subscription);
 };
 
-// The mutable state of the AI turn of one chat. The assistant controller
-// keeps one per chat id plus a default one (chat id ""), so several chats
-// stream side by side; its send pipeline, the agent event handler and the
-// turn runner read and write the fields directly. Everything runs on the UI
-// loop: no locks.
+// The mutable state of the AI turn of one chat: the record the assistant's
+// turn session is built on, one per chat id plus a default one (chat id ""),
+// so several chats stream side by side. The agent event handler applies
+// events to it; the state a turn keeps to itself lives on the turn session.
+// Everything runs on the UI loop: no locks.
 class AiActiveTurnSession {
 public:
     // Buffers up to this size are materialised on every refresh; the turn
@@ -161,11 +161,6 @@ public:
     std::optional<qint64> thinkingDurationMs;
     std::optional<QString> runSummaryText;
     qint64 tokenDeltaTotal = 0;
-    QSet<QString> activeToolCallIds;
-    QSet<QString> invokedToolCallIds;
-    QSet<QString> invokedToolNames;
-    std::optional<bool> verifySucceeded;
-    QList<AiContextLastTouch> lastTouches;
     std::optional<QString> capturedPlanBody;
     std::optional<QString> pendingModeSwitch;
     QStringList exploreLines;
@@ -179,11 +174,6 @@ public:
     QMap<QString, AiCommandActivity> runningCommands;
     QMap<QString, qint64> commandStartedAt;
     qint64 lastShellOutputPatchAt = 0;
-    qint64 shellCommandCount = 0;
-    QMap<QString, qint64> shellClassCounts;
-    QSet<QString> countedShellCallIds;
-    QMap<QString, qint64> successfulShellRepeats;
-    std::optional<QString> pendingAgentNote;
 
     // --- Billing -------------------------------------------------------
     AiTurnBillingAccumulator turnBillingAccumulator;
@@ -262,7 +252,8 @@ public:
     }
 
     void cancelTimers();
-    void resetToolState();
+    // The attachments staged for the turn's task message are dropped.
+    void resetAttachmentStaging();
     // A new turn's edits are measured against `baselines` (the assistant's
     // file overlay as the turn starts, protected paths left out).
     void resetStreamBaselines(QMap<QString, QString> baselines);

@@ -123,7 +123,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_await std::move(failed);
         co_return;
     }
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     // Nothing to ask: the turn fails before any token is held.
     if (_extractLatestUserPrompt(contents).isEmpty()) {
         const QString blank = QStringLiteral("Enter a message to send.");
@@ -149,7 +149,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         turn.projectRoot = projectRoot;
     if (!turn.resumeExistingRun) {
         turn.runId.reset();
-        turn.activeToolCallIds.clear();
+        turn.endRunningToolCalls();
     }
 
     // A gateway that cannot run the agent fails the turn before any token
@@ -175,9 +175,9 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (owner.gone())
         co_return;
     {
-        AiActiveTurnSession &fresh = core()._turn(scope);
+        TurnSession &fresh = core()._turn(scope);
         fresh.streamSubscription.reset();
-        fresh.lastTouches.clear();
+        fresh.forgetLastTouches();
         const QString resolvedModel = m_chat._resolvedFirebaseModelId();
         fresh.modelId = resolvedModel;
         const std::optional<AiModelOption> option = AiModelCatalog::findById(resolvedModel);
@@ -355,7 +355,7 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
         co_await sent;
         co_return;
     }
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
     if (!session)
         co_return;
     // Copied: the session may be gone when the cancel answers. Before the
@@ -390,7 +390,7 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     }
     // The local run is forgotten whatever the gateway said.
     session->runId.reset();
-    session->activeToolCallIds.clear();
+    session->endRunningToolCalls();
 }
 
 

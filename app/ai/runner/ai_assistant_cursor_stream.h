@@ -31,6 +31,7 @@
 
 namespace orvane {
 
+class AiActiveTurnSession;
 class AiAssistantAgentBranch;
 class AiAssistantLiveReplyCheckpoints;
 class AiAssistantStackInfrastructure;
@@ -354,8 +355,6 @@ public:
                                                        const QList<MessageModel> &transcript);
     static bool _sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b);
 
-    // The agent usage of each chat's running turn, as last reported.
-    QHash<QString, AiCursorUsage> _liveCursorUsageByChatId;
     // One usage report of a run into the chat: its live context size, and
     // on the run's first report of the turn the chat's usage record, the
     // calibration and one debit on the chat's billing queue.

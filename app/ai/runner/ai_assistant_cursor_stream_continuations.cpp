@@ -47,14 +47,14 @@ std::optional<QString> AiAssistantCursorStream::_deliveryContinuationMessage(con
                                                                              const QList<AiChatContent> &contents)
 {
     const QString chatId = scope.chatId;
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     turn.materializeWholeStreamingLegText();
     AiChatDisplayParseOptions options;
     options.includeDeliveryFallback = false;
     options.isStreaming = false;
     options.projectTypeId = core()._selectedProjectTypeId();
     const ParsedAiChatDisplay parsed = AiChatDisplayHelper::parse(turn.streamingLegText, options);
-    const bool changed = !m_controller.editedFilePathsForChat(chatId).isEmpty() || !turn.lastTouches.isEmpty();
+    const bool changed = !m_controller.editedFilePathsForChat(chatId).isEmpty() || !turn.lastTouches().isEmpty();
     const bool notAQuestion = !turn.activeTurnPlan || turn.activeTurnPlan->intent != AiTurnIntent::question;
     const bool thinkingOpen = continuationThinkingOpen(turn.streamDisplayCache);
     // The agent asked the user something: that is the turn's answer.

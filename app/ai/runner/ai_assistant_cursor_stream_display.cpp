@@ -37,14 +37,14 @@ qint64 throttleWaitMs(qint64 intervalMs, qint64 elapsedMs)
 // new one): either way the display it would patch is no longer shown, so it
 // does nothing.
 TimerHandle armPatchTimer(AiAssistantCore &core, const std::shared_ptr<bool> &runnerAlive, const QString &chatId,
-                          const std::shared_ptr<AiActiveTurnSession> &session, qint64 delayMs,
+                          const std::shared_ptr<TurnSession> &session, qint64 delayMs,
                           std::function<void(AiActiveTurnSession &)> patch)
 {
     const std::weak_ptr<bool> alive = runnerAlive;
-    const std::weak_ptr<AiActiveTurnSession> armedFor = session;
+    const std::weak_ptr<TurnSession> armedFor = session;
     return Clock::instance().singleShot(
         delayMs, core.timerContext(), [&core, alive, armedFor, chatId, patch = std::move(patch)] {
-            const std::shared_ptr<AiActiveTurnSession> held = armedFor.lock();
+            const std::shared_ptr<TurnSession> held = armedFor.lock();
             if (alive.expired() || !held || core._turnOrNull(chatId) != held)
                 return;
             patch(*held);
@@ -72,7 +72,7 @@ void AiAssistantCursorStream::_resetStreamingLegBuffer(const TurnScope &scope)
 
 void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = core()._ensureTurn(chatId);
+    const std::shared_ptr<TurnSession> session = core()._ensureTurn(chatId);
     if (!session)
         return;
     const auto patchNow = [this, chatId](AiActiveTurnSession &turn) {
@@ -119,7 +119,7 @@ void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
 
 void AiAssistantCursorStream::_scheduleLiveProcessLogPatch(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = core()._ensureTurn(chatId);
+    const std::shared_ptr<TurnSession> session = core()._ensureTurn(chatId);
     if (!session)
         return;
     const qint64 elapsed = Clock::instance().nowMs() - session->lastProcessLogPatchAt;
@@ -136,7 +136,7 @@ void AiAssistantCursorStream::_scheduleLiveProcessLogPatch(const QString &chatId
 
 void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
     if (!session)
         return;
     session->processLogPatchTimer.cancel();

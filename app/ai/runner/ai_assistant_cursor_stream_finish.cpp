@@ -149,11 +149,11 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
 
         core()._turn(scope).materializeWholeStreamingLegText();
         {
-            AiActiveTurnSession &ran = core()._turn(scope);
+            TurnSession &ran = core()._turn(scope);
             const QString composerError = ran.composerError.value_or(QString());
             const bool editedPaths = !m_controller.editedFilePathsForChat(chatId).isEmpty();
             if (AiCursorHarnessPolicy::shouldFailCursorSendAfterError(!composerError.trimmed().isEmpty(), editedPaths,
-                                                                      !ran.lastTouches.isEmpty(), ran.sawToolCall,
+                                                                      !ran.lastTouches().isEmpty(), ran.sawToolCall,
                                                                       ran.streamingLegText)) {
                 QCoro::Task<void> failed = fail(composerError);
                 co_await std::move(failed);
@@ -219,9 +219,9 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         const QString parsedSummary = AiChatDisplayHelper::parse(reply, options).summaryText.trimmed();
         const bool weakSummary = AiCursorWhatChangedHelper::isSyntheticFallback(parsedSummary)
                                  || AiChatRecapSanitizeHelper::looksTruncated(parsedSummary);
-        const AiActiveTurnSession &judged = core()._turn(scope);
+        const TurnSession &judged = core()._turn(scope);
         const bool changedProject = judged.sawToolCall || !m_controller.editedFilePathsForChat(chatId).isEmpty()
-                                    || !judged.lastTouches.isEmpty();
+                                    || !judged.lastTouches().isEmpty();
         const bool designHeavy = finishIsDesignHeavy(judged.activeTurnPlan);
         const bool designBriefRequired = judged.activeTurnPlan && judged.activeTurnPlan->designBriefRequired;
         const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
@@ -459,7 +459,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
             co_return;
     }
     {
-        AiActiveTurnSession &turn = core()._turn(scope);
+        TurnSession &turn = core()._turn(scope);
         turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
         turn.streamBaselineFiles = QMap<QString, QString>();
@@ -634,7 +634,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
         co_return;
 
     if (_appliesProjectArtifacts(scope)) {
-        QCoro::Task<void> remembered = _recordProjectMemoryAfterTurn(scope, text, core()._turn(scope).lastTouches);
+        QCoro::Task<void> remembered = _recordProjectMemoryAfterTurn(scope, text, core()._turn(scope).lastTouches());
         co_await std::move(remembered);
     }
 }
@@ -643,17 +643,16 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
 
 void AiAssistantCursorStream::_recordTurnOutcome(const QString &chatId)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
     std::optional<ChatSessionModel> record = m_chat._findChatSession(chatId);
     if (!session || !record)
         return;
     AiTurnOutcome outcome;
     outcome.runId = session->runId.value_or(QString()).trimmed();
-    outcome.toolsUsed = !session->invokedToolCallIds.isEmpty() ? session->invokedToolCallIds.size()
-                                                               : session->invokedToolNames.size();
-    outcome.skillUsed = session->invokedToolNames.contains(QStringLiteral("orvane_skill"));
-    outcome.verifyUsed = session->invokedToolNames.contains(QStringLiteral("orvane_verify"));
-    outcome.verifySucceeded = session->verifySucceeded;
+    outcome.toolsUsed = session->toolsUsedCount();
+    outcome.skillUsed = session->usedTool(QStringLiteral("orvane_skill"));
+    outcome.verifyUsed = session->usedTool(QStringLiteral("orvane_verify"));
+    outcome.verifySucceeded = session->verifySucceeded();
     const QMap<QString, QString> ideBaselines = m_environment.ide().aiDiffBaselinesSnapshot();
     outcome.filesChanged = AiTurnOutcome::filesChangedFromWorkspace(
         [&ideBaselines](const QString &path) -> std::optional<QString> {
@@ -792,10 +791,10 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
 
 void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     turn.streamNotifyTimer.cancel();
     turn.billingSettlementPending = false;
-    _liveCursorUsageByChatId.remove(scope.chatId);
+    turn.forgetLiveUsage();
     if (core()._streamingChatId(scope) == scope.chatId)
         core()._setStreamingChatId(scope, std::nullopt);
     m_delivery._completeAgentTurn(scope.chatId);

@@ -51,7 +51,7 @@ QCoro::Task<bool> AiAssistantCursorStream::followLiveCloudRun(QString chatId, QS
     if (owner.gone())
         co_return false;
     // The follow ends its turn itself once it started; this is the last guard.
-    if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat))
+    if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chat))
         session->followingCloudRun = false;
     co_return false;
 }
@@ -77,7 +77,7 @@ void AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(const QString
         }
         return;
     }
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat);
+    const std::shared_ptr<TurnSession> session = core()._turnOrNull(chat);
     if (session && session->followingCloudRun)
         return;
     QString runId = session ? session->runId.value_or(QString()).trimmed() : QString();
@@ -108,7 +108,7 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
     // Nothing was left to follow: without this the message would wait for
     // a reply that never comes, and the chat's queue behind it.
     AiAssistantDelivery &delivery = m_delivery;
-    if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId)) {
+    if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId)) {
         if (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)
             delivery._completeAgentTurn(chatId);
     }

@@ -96,7 +96,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     // A new run is never started on a balance that cannot pay for it; a
     // turn on the user's own key owes nothing.
     if (newSend) {
-        const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
         if (!session || !session->usesPersonalAgentKey) {
             const std::optional<UserModel> user = m_environment.signedInUser();
             if (!user || user->tokenBalance < 1) {
@@ -235,7 +235,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
                 running.failed = true;
             } else {
                 running.done = true;
-                scope.session->activeToolCallIds.clear();
+                scope.session->endRunningToolCalls();
             }
             running.stopTimers();
             running.cancelSubscription();
@@ -265,7 +265,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
                 _showCursorLegStillWorking(scope, *quiet);
         },
         // A tool still running is work under way, however quiet.
-        [scope] { return !scope.session->activeToolCallIds.isEmpty(); });
+        [scope] { return scope.session->hasRunningToolCall(); });
     leg->hardCap = Clock::instance().singleShot(AiCursorRunLeg::kHardCapMs, core().timerContext(), [weakLeg] {
         const std::shared_ptr<AiCursorRunLeg> capped = weakLeg.lock();
         if (!capped || capped->isCompleted())
@@ -361,7 +361,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
     if (!aborted && !leg->endedByTurn && _legSessionLive(scope)) {
         if (!leg->done && !leg->failed) {
             delivery._detachedCloudRunChatIds.insert(chatId);
-            if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId))
+            if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId))
                 _persistDurableCheckpoint(chatId, projectId, *session);
         } else if (leg->done && !leg->failed) {
             delivery._detachedCloudRunChatIds.remove(chatId);
@@ -537,7 +537,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
                                                       const QString &projectId)
 {
     const QString chatId = scope.chatId;
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     if (core()._isUserAbortedTurn(chatId) && !turn.billingSettlementPending)
         return;
     // A chat deleted from its project's list takes nothing more. The list
@@ -574,6 +574,9 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
+    // A failed run has no call running any more, however it left them.
+    if (failure)
+        turn.endRunningToolCalls();
     m_checkpoints->bindCloudAssistantDocId(turn, runId);
     _trackCursorToolCall(scope, event);
     // The run attached: the start guard has done its job.

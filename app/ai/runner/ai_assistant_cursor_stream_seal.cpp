@@ -38,11 +38,11 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
         || AiDeliveryErrorHelper::isDeliveryErrorText(streamText.trimmed()))
         return false;
 
-    std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
     // A chat without a turn session still gets its reply; nothing is added
     // to the session table for it.
     if (!session)
-        session = std::make_shared<AiActiveTurnSession>(chatId);
+        session = std::make_shared<TurnSession>(chatId);
     m_checkpoints->bindCloudAssistantDocId(*session);
     const QString id = _replyIdForTurn(*session);
     const QString content = _storedReplyText(chatId, id, streamText);
@@ -177,7 +177,7 @@ void AiAssistantCursorStream::_persistFinishedTurnSnapshot(const MessageModel &m
         return;
     }
     QList<MessageModel> transcript;
-    if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
         session && session->agentContextMessages)
         transcript = *session->agentContextMessages;
     for (const MessageModel &known : std::as_const(transcript)) {

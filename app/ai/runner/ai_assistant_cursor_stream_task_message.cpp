@@ -142,11 +142,10 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
         taskMessageAppendBlock(message, overlay);
 
     // The steering notes of the turn reach one message each, then go.
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString verifyNote = turn.pendingAgentNote.value_or(QString()).trimmed();
+    TurnSession &turn = core()._turn(scope);
+    const QString verifyNote = turn.takeMidTurnVerifyNote();
     if (!verifyNote.isEmpty())
         message += QStringLiteral("\n\n## Orvane mid-turn verify (binding)\n") + verifyNote;
-    turn.pendingAgentNote.reset();
     taskMessageAppendBlock(message, turn.pendingAttachmentOverlay.value_or(QString()));
     turn.pendingAttachmentOverlay.reset();
     return message.trimmed();

@@ -168,9 +168,7 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     if (!paths.contains(touched))
         return;
     touch->path = touched;
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.lastTouches.removeIf([&touched](const AiContextLastTouch &earlier) { return earlier.path == touched; });
-    turn.lastTouches.append(*touch);
+    core()._turn(scope).noteLastTouch(*touch);
     m_environment.noteProjectLocalEdits();
     if (m_files->cloudProjectIdOfTurn(scope))
         spawn(m_files->pullCloudEditIntoWorkspace(scope, {touched}, false),
@@ -234,15 +232,7 @@ void AiAssistantCursorStream::_rememberNewFileBaseline(const QString &path)
 
 void AiAssistantCursorStream::_trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event)
 {
-    const QString callId = toolsTrimmed(event.toolCallId);
-    if (callId.isEmpty())
-        return;
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString status = toolsTrimmed(event.toolStatus).toLower();
-    if (status == QLatin1String("running") || status == QLatin1String("in_progress"))
-        turn.activeToolCallIds.insert(callId);
-    else
-        turn.activeToolCallIds.remove(callId);
+    core()._turn(scope).noteToolCallStatus(toolsTrimmed(event.toolCallId), event.toolStatus);
 }
 
 void AiAssistantCursorStream::_noteCursorInvokedTool(const TurnScope &scope, const CursorStreamEvent &event)
@@ -251,20 +241,11 @@ void AiAssistantCursorStream::_noteCursorInvokedTool(const TurnScope &scope, con
     const QString callId = toolsTrimmed(event.toolCallId);
     if (name.isEmpty() && callId.isEmpty())
         return;
-    AiActiveTurnSession &turn = core()._turn(scope);
-    if (!callId.isEmpty()) {
-        const bool fresh = !turn.invokedToolCallIds.contains(callId);
-        turn.invokedToolCallIds.insert(callId);
-        if (fresh && !name.isEmpty())
-            turn.invokedToolNames.insert(name);
-    } else {
-        turn.invokedToolNames.insert(name);
-    }
-    if (name == QLatin1String("orvane_verify")) {
-        // A result that cannot be read says nothing about the last verdict.
-        if (const std::optional<bool> verdict = AiTurnOutcome::verifySucceededFromResult(toolsVerifyResultOf(event.toolResult)))
-            turn.verifySucceeded = verdict;
-    }
+    TurnSession &turn = core()._turn(scope);
+    turn.noteInvokedTool(name, callId);
+    // A result that cannot be read says nothing about the last verdict.
+    if (name == QLatin1String("orvane_verify"))
+        turn.noteVerifyVerdict(AiTurnOutcome::verifySucceededFromResult(toolsVerifyResultOf(event.toolResult)));
 }
 
 void AiAssistantCursorStream::_noteCursorShellThrash(const TurnScope &scope, const CursorStreamEvent &event)
@@ -274,29 +255,22 @@ void AiAssistantCursorStream::_noteCursorShellThrash(const TurnScope &scope, con
     const std::optional<AiCommandActivity> command = toolsShellActivity(event);
     if (!command || !(command->isRunning || command->succeeded || command->failed))
         return;
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString callId = toolsTrimmed(event.toolCallId);
-    // A call is counted once, on its first event with a known state.
-    if (turn.countedShellCallIds.contains(callId))
-        return;
-    turn.countedShellCallIds.insert(callId);
+    TurnSession &turn = core()._turn(scope);
     const QString shellClass = AiAgentThrashHelper::classifyShellCommands(command->commands);
-    if (shellClass != QLatin1String("npm_install") && shellClass != QLatin1String("explore"))
-        ++turn.shellCommandCount;
-    turn.shellClassCounts[shellClass] += 1;
+    // A call is counted once, on its first event with a known state.
+    if (!turn.countShellCall(toolsTrimmed(event.toolCallId), shellClass))
+        return;
     const bool web = AiProjectStackHelper::isWebStack(core()._selectedProjectTypeId().value_or(QString()));
     QHash<QString, int> counts;
-    for (auto it = turn.shellClassCounts.cbegin(); it != turn.shellClassCounts.cend(); ++it)
+    for (auto it = turn.shellClassCounts().cbegin(); it != turn.shellClassCounts().cend(); ++it)
         counts.insert(it.key(), int(it.value()));
     const bool thrashing = AiAgentThrashHelper::isThrashingShellClass(counts, web, shellClass);
-    const bool exhausted = AiAgentThrashHelper::isShellBudgetExhausted(int(turn.shellCommandCount));
+    const bool exhausted = AiAgentThrashHelper::isShellBudgetExhausted(int(turn.shellCommandCount()));
     if (!thrashing && !exhausted)
         return;
-    const QString note = toolsThrashNote(shellClass, thrashing, web);
     // Each counted call that still loops adds its line until the next task
     // message carries them to the agent.
-    const QString pending = turn.pendingAgentNote.value_or(QString());
-    turn.pendingAgentNote = pending.trimmed().isEmpty() ? note : pending + QLatin1Char('\n') + note;
+    turn.appendMidTurnVerifyNote(toolsThrashNote(shellClass, thrashing, web));
 }
 
 void AiAssistantCursorStream::_noteCursorShellCompletion(const TurnScope &scope, const CursorStreamEvent &event)
@@ -308,35 +282,35 @@ void AiAssistantCursorStream::_noteCursorShellCompletion(const TurnScope &scope,
         return;
     if (!AiProjectStackHelper::isWebStack(core()._selectedProjectTypeId().value_or(QString())))
         return;
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     const std::optional<qint64> exitCode = AiCursorShellHelper::resolveExitCode(command->outputLines, event.toolResult);
     if (exitCode && *exitCode != 0 && AiCursorShellHelper::isVerifyBridgeCurl(command->commands)) {
-        turn.pendingAgentNote =
+        turn.setMidTurnVerifyNote(
             QStringLiteral("Orvane verify bridge is not reachable via shell (exit code ") + QString::number(*exitCode)
             + QStringLiteral("). Do not curl 127.0.0.1 and do not look for a verify MCP — call the **orvane_verify** "
                              "custom tool with no args, or continue editing app/page.tsx and components, then open site "
-                             "preview. Orvane installs dependencies and verifies there.");
+                             "preview. Orvane installs dependencies and verifies there."));
         return;
     }
     if (!command->succeeded || !exitCode || *exitCode != 0)
         return;
     if (AiAgentThrashHelper::classifyShellCommands(command->commands) == QLatin1String("npm_install")) {
-        turn.pendingAgentNote = QStringLiteral(
+        turn.setMidTurnVerifyNote(QStringLiteral(
             "npm install finished successfully (exit code 0). Orvane also installs dependencies when site preview "
             "opens — do not run npm install again. Proceed with the **orvane_verify** custom tool (not an MCP) / web "
-            "check.");
+            "check."));
         return;
     }
     const QString line = command->commands.join(QStringLiteral(" ; ")).trimmed();
     qint64 completions = 0;
     if (!line.isEmpty())
-        completions = (turn.successfulShellRepeats[line.toLower()] += 1);
+        completions = turn.noteShellCompletion(line);
     const QString status = toolsTrimmed(event.toolStatus).toLower();
     const bool reportedRunning = status == QLatin1String("running") || status == QLatin1String("in_progress");
     if (reportedRunning || completions >= 2)
-        turn.pendingAgentNote = QStringLiteral("Shell command finished (exit code 0): `") + line
-                                + QStringLiteral("`. Do not poll the terminal or rerun it — call the **orvane_verify** "
-                                                 "custom tool (not an MCP) / web check.");
+        turn.setMidTurnVerifyNote(QStringLiteral("Shell command finished (exit code 0): `") + line
+                                  + QStringLiteral("`. Do not poll the terminal or rerun it — call the **orvane_verify** "
+                                                   "custom tool (not an MCP) / web check."));
 }
 
 } // namespace orvane

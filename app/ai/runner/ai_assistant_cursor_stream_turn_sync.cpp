@@ -41,7 +41,7 @@ QCoro::Task<void> AiAssistantCursorStream::_syncWorkspaceAfterCursorTurn(TurnSco
 
 QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrites(TurnScope scope)
 {
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const TurnSession &turn = core()._turn(scope);
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
         turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
     if (!contract.revertsProjectWrites)
@@ -50,7 +50,7 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
     QStringList applied = turn.streamAppliedFilePaths.values();
     applied.sort();
     named += applied;
-    for (const AiContextLastTouch &touch : turn.lastTouches)
+    for (const AiContextLastTouch &touch : turn.lastTouches())
         named.append(touch.path);
     QStringList paths;
     for (const QString &path : named) {
@@ -69,9 +69,9 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
     if (owner.gone() || reverted.isEmpty())
         co_return reverted;
     m_editedFiles._clearConversationEditedFiles(scope.chatId);
-    AiActiveTurnSession &after = core()._turn(scope);
+    TurnSession &after = core()._turn(scope);
     after.streamAppliedFilePaths.clear();
-    after.lastTouches.clear();
+    after.forgetLastTouches();
     std::optional<QString> failure;
     try {
         QCoro::Task<void> reload = m_controller.reloadDiskFileModels();
@@ -89,7 +89,7 @@ QCoro::Task<void> AiAssistantCursorStream::_noteCursorTurnPathsForCloudSync(Turn
     QStringList paths;
     for (const QString &path : m_controller.editedFilePathsForChat(scope.chatId))
         turnSyncAppendOnce(paths, path);
-    for (const AiContextLastTouch &touch : core()._turn(scope).lastTouches)
+    for (const AiContextLastTouch &touch : core()._turn(scope).lastTouches())
         turnSyncAppendOnce(paths, touch.path);
     paths.removeIf([](const QString &path) { return OrvaneCursorSkillSyncHelper::isOrvaneLeakPath(path); });
     if (paths.isEmpty())

@@ -15,10 +15,10 @@ void AiAssistantCursorStream::_mergeCursorUsage(const TurnScope &scope, const Ai
     // Reasoning tokens alone are part of an output count still to come.
     if (usage.inputTokens < 1 && usage.outputTokens < 1 && usage.cacheReadTokens < 1 && usage.cacheWriteTokens < 1)
         return;
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
-    const qint64 previousInput = _liveCursorUsageByChatId.value(chatId).inputTokens;
-    _liveCursorUsageByChatId.insert(chatId, usage);
+    const qint64 previousInput = turn.liveUsage().inputTokens;
+    turn.noteLiveUsage(usage);
     core()._notifyUsageChip();
     const bool inputChanged = usage.inputTokens >= 1 && usage.inputTokens != previousInput;
     // A leg reads one run. Its reports before the run's id was known and

@@ -94,15 +94,15 @@ void AiAssistantLiveReplyCheckpoints::scheduleInFlightTranscriptCheckpoint(const
         chatId = m_chat.selectedChatId().value_or(QString());
     if (chatId.isEmpty())
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = c._turnOrNull(chatId);
     // A pending timer already covers this change: one checkpoint per 4 s.
     if (!session || !session->isStreaming || session->transcriptCheckpointTimer.isActive())
         return;
-    const std::weak_ptr<AiActiveTurnSession> armedFor = session;
+    const std::weak_ptr<TurnSession> armedFor = session;
     const AiRunnerOwner owner = _owner();
     session->transcriptCheckpointTimer =
         Clock::instance().singleShot(kCheckpointTimerMs, c.timerContext(), [this, chatId, armedFor, owner] {
-            const std::shared_ptr<AiActiveTurnSession> armed = armedFor.lock();
+            const std::shared_ptr<TurnSession> armed = armedFor.lock();
             if (armed)
                 armed->transcriptCheckpointTimer = TimerHandle();
             // A later turn of the chat arms its own.
@@ -115,7 +115,7 @@ void AiAssistantLiveReplyCheckpoints::scheduleInFlightTranscriptCheckpoint(const
 QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptCheckpoint(QString chatId, bool force)
 {
     AiAssistantCore &c = m_core;
-    const std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = c._turnOrNull(chatId);
     if (!session)
         co_return;
     if (force) {
@@ -243,7 +243,7 @@ bool AiAssistantLiveReplyCheckpoints::sealInFlightStreamForUserInterrupt(
 void AiAssistantLiveReplyCheckpoints::persistDurableCheckpoints()
 {
     for (const QString &chatId : m_core._sessionChatIds()) {
-        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (!session)
             continue;
         // The turn's own project: another may be open by now.
@@ -258,7 +258,7 @@ void AiAssistantLiveReplyCheckpoints::pinLiveStreamIntoTranscript()
 {
     AiAssistantCore &c = m_core;
     QString chatId = m_chat.selectedChatId().value_or(QString()).trimmed();
-    std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
+    std::shared_ptr<TurnSession> session = c._turnOrNull(chatId);
     // A chat streaming off screen loses as much as the one on screen when the
     // process is ended in the background.
     if (!session || !session->isBusy()) {

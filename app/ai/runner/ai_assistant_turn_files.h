@@ -14,7 +14,7 @@
 
 namespace orvane {
 
-class AiActiveTurnSession;
+class TurnSession;
 class AiAssistantCore;
 class AiAssistantEnvironment;
 class AiAssistantStreamDisplay;
@@ -61,7 +61,7 @@ public:
 
 private:
     // The live diff of one path on a worker, applied to the turn that asked.
-    QCoro::Task<void> _runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
+    QCoro::Task<void> _runLiveFileDiff(QString chatId, std::weak_ptr<TurnSession> session,
                                        LiveFileDiffIsolateRequest request, std::optional<QString> cachedText);
     // The first file-diff activity of the path; -1 when there is none.
     static qsizetype _indexOfFileDiffForPath(const AiActivityItemList &activities, const QString &path);

@@ -60,7 +60,7 @@ bool liveDiffCardShowsChange(const AiFileDiffActivity &card)
 void AiAssistantTurnFiles::ensureLiveFileDiffCardForPath(const QString &chatId, const QString &path)
 {
     const QString chat = chatId.trimmed();
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
     if (chat.isEmpty() || !session || !session->isStreaming)
         return;
     QString slashed = path;
@@ -102,7 +102,7 @@ void AiAssistantTurnFiles::ensureLiveFileDiffCardForPath(const QString &chatId, 
           QStringLiteral("ControllerAiAssistant._ensureLiveFileDiffCardForPath"));
 }
 
-QCoro::Task<void> AiAssistantTurnFiles::_runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
+QCoro::Task<void> AiAssistantTurnFiles::_runLiveFileDiff(QString chatId, std::weak_ptr<TurnSession> session,
                                                             LiveFileDiffIsolateRequest request,
                                                             std::optional<QString> cachedText)
 {
@@ -127,7 +127,7 @@ QCoro::Task<void> AiAssistantTurnFiles::_runLiveFileDiff(QString chatId, std::we
             _liveDiffPathsInFlight.remove(path);
             // The card belongs to the turn that asked for it: a chat whose
             // turn ended (or was replaced by a new one) meanwhile gets nothing.
-            const std::shared_ptr<AiActiveTurnSession> started = session.lock();
+            const std::shared_ptr<TurnSession> started = session.lock();
             if (!started || started != m_core._turnOrNull(chatId) || !started->isStreaming)
                 return;
             try {

@@ -133,7 +133,7 @@ void AiAssistantTurnStartDisplay::armStartAttachTimeout(const TurnScope &scope)
         AiCursorTurnFailureHelper::startAttachTimeoutMs(), m_core.timerContext(), [this, owner, chatId] {
             if (owner.gone())
                 return;
-            const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+            const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
             if (!session || !session->isBusy() || !session->runId.value_or(QString()).trimmed().isEmpty())
                 return;
             session->startAttachTimer = TimerHandle();

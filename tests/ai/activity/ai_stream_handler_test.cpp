@@ -101,7 +101,6 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
     for (const auto &c : cases) {
         AiActiveTurnSession turn{QString()};
         turn.runId = QStringLiteral("run_1");
-        turn.activeToolCallIds.insert(QStringLiteral("call_1"));
         auto event = CursorStreamEvent::make(CursorStreamEventKind::done);
         event.runStatus = c.runStatus;
         event.errorCode = c.code;
@@ -111,7 +110,6 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
         EXPECT_EQ(kHandler.applyEvent(event, turn), c.failure) << c.what;
         EXPECT_FALSE(turn.runId) << c.what;
         if (c.failure) {
-            EXPECT_TRUE(turn.activeToolCallIds.isEmpty()) << c.what;
             EXPECT_FALSE(turn.cachedStreamingStatusLabel) << c.what;
         } else {
             EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Finished in 61.2s")) << c.what;

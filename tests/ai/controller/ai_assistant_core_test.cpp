@@ -171,7 +171,7 @@ TEST(AiTurnBindingTest, ARemovedSessionNeverSendsTheChainIntoAnotherChat)
     EXPECT_EQ(a->composerError, std::optional<QString>(QStringLiteral("The run failed.")));
     EXPECT_FALSE(b->isStreaming);
     EXPECT_FALSE(b->composerError.has_value());
-    EXPECT_FALSE(core._defaultTurn->composerError.has_value());
+    EXPECT_FALSE(core.defaultTurn().composerError.has_value());
     EXPECT_FALSE(core._turnOrNull(coreChatA)) << "the chain must not bring the removed session back";
 
     const auto newer = core._ensureTurn(coreChatA);
@@ -191,7 +191,7 @@ TEST(AiTurnBindingTest, AnEmptyChatIdBindsNothing)
     core._runWithTurnSync(QString(), [&](const TurnScope &scope) { bound = scope.isBound(); });
     EXPECT_FALSE(bound);
     EXPECT_EQ(core._boundChatId, std::optional<QString>(coreChatB));
-    EXPECT_TRUE(core._turnSessions.empty());
+    EXPECT_TRUE(core.turnSessions().empty());
     EXPECT_FALSE(core._turnOrNull(QString()));
     EXPECT_FALSE(core._ensureTurn(QString()));
     EXPECT_FALSE(core.isTurnBusy(QString()));
@@ -345,11 +345,11 @@ TEST(AiAssistantCoreTest, ComposerErrorsAndLogLinesAreMasked)
     const QString secret = QStringLiteral("rt_9f8e7d6c5b4a");
     const QString failure = QStringLiteral("POST /v1/runs failed: {\"runToken\": \"") + secret + QStringLiteral("\"}");
 
-    core._defaultTurn->composerError = QStringLiteral("old");
+    core.defaultTurn().composerError = QStringLiteral("old");
     core._setComposerError(TurnScope::unbound(), failure);
-    EXPECT_EQ(core._defaultTurn->composerError, std::optional<QString>(QStringLiteral("old")));
+    EXPECT_EQ(core.defaultTurn().composerError, std::optional<QString>(QStringLiteral("old")));
     core._setComposerError(TurnScope::unbound(), std::nullopt);
-    EXPECT_FALSE(core._defaultTurn->composerError.has_value());
+    EXPECT_FALSE(core.defaultTurn().composerError.has_value());
 
     t.select(coreChatA);
     const auto a = core._ensureTurn(coreChatA);
@@ -378,12 +378,12 @@ TEST(AiAssistantCoreTest, TheDefaultSessionOnlyEverStopsStreaming)
 {
     CoreTestController t;
     AiAssistantCore &core = t.core();
-    EXPECT_EQ(&core._turn(TurnScope::unbound()), core._defaultTurn.get());
+    EXPECT_EQ(&core._turn(TurnScope::unbound()), &core.defaultTurn());
     core._setIsStreaming(TurnScope::unbound(), true);
-    EXPECT_FALSE(core._defaultTurn->isStreaming);
-    core._defaultTurn->isStreaming = true;
+    EXPECT_FALSE(core.defaultTurn().isStreaming);
+    core.defaultTurn().isStreaming = true;
     core._setIsStreaming(TurnScope::unbound(), false);
-    EXPECT_FALSE(core._defaultTurn->isStreaming);
+    EXPECT_FALSE(core.defaultTurn().isStreaming);
 
     core._setStreamingChatId(TurnScope::unbound(), coreChatA);
     EXPECT_EQ(core._streamingChatId(TurnScope::unbound()), std::optional<QString>(coreChatA));

@@ -194,7 +194,7 @@ TEST_F(ProjectFilesTest, TheOverlayWinsOverTheFileRecord)
     files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("disk a")),
                       projectFileRecord(QStringLiteral("lib/b.dart"), QStringLiteral("disk b"))};
     EXPECT_EQ(files().effectiveFileModels().size(), 2);
-    files()._fileContentOverlay.insert(QStringLiteral("lib/b.dart"), QStringLiteral("agent b"));
+    files().holdAgentText(QStringLiteral("lib/b.dart"), QStringLiteral("agent b"));
     const QList<FileModel> effective = assistant().effectiveFileModels();
     ASSERT_EQ(effective.size(), 2);
     EXPECT_EQ(effective.at(0).content, QStringLiteral("disk a"));
@@ -255,11 +255,11 @@ TEST_F(ProjectFilesTest, AgentPathsLeavingTheProjectOrNamingAFolderAreRefusedAnd
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         logs.clear();
-        files()._fileContentOverlay.insert(c.path, QStringLiteral("agent text"));
+        files().holdAgentText(c.path, QStringLiteral("agent text"));
         turnThatApplied({{c.path, c.baseline}}, {c.path});
         EXPECT_EQ(revert({c.path}), QStringList{});
         EXPECT_EQ(logs.count(QStringLiteral("refused path outside the project: ") + c.path), 1);
-        EXPECT_EQ(files()._fileContentOverlay.value(c.path), QStringLiteral("agent text"));
+        EXPECT_EQ(files().fileContentOverlay().value(c.path), QStringLiteral("agent text"));
 
         runTask(files()._persistParsedFileToDisk({c.path, QStringLiteral("dart"), QStringLiteral("written")}));
         EXPECT_EQ(logs.count(QStringLiteral("refused path outside the project: ") + c.path), 2);
@@ -312,7 +312,7 @@ TEST_F(ProjectFilesTest, OpeningAFileWhoseCloudEditWasDeferredPullsEveryDeferred
     routes.putText(QStringLiteral("lib/a.dart"), QStringLiteral("cloud a"));
     routes.putText(QStringLiteral("lib/b.dart"), QStringLiteral("cloud b"));
     routes.putText(QStringLiteral("lib/c.dart"), QStringLiteral("cloud c"));
-    files()._pendingCloudPullPaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")};
+    files().addPendingCloudPulls({QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")});
 
     runTask(assistant().pullChangedCloudPath(QStringLiteral("lib/c.dart")));
     EXPECT_TRUE(routes.reads.isEmpty());
@@ -320,7 +320,7 @@ TEST_F(ProjectFilesTest, OpeningAFileWhoseCloudEditWasDeferredPullsEveryDeferred
     runTask(assistant().pullChangedCloudPath(QStringLiteral("cloud://P/lib/a.dart")));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/b.dart")), QStringLiteral("cloud b"));
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
     EXPECT_FALSE(routes.reads.contains(QStringLiteral("lib/c.dart")));
 }
 
@@ -334,7 +334,7 @@ TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssi
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerIdeSession.prepareFileForEditor: no assistant wired")));
 
     session.setAssistant([this]() -> ControllerAiAssistant & { return assistant(); });
-    files()._pendingCloudPullPaths = {QStringLiteral("lib/a.dart")};
+    files().addPendingCloudPulls({QStringLiteral("lib/a.dart")});
     runTask(session.prepareFileForEditor(QStringLiteral("lib/a.dart")));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
 
@@ -386,8 +386,8 @@ TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkip
 
     openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("same")},
                       {QStringLiteral("lib/b.dart"), QStringLiteral("disk b")}});
-    files()._fileContentOverlay = {{QStringLiteral("lib/a.dart"), QStringLiteral("same")},
-                                   {QStringLiteral("lib/b.dart"), QStringLiteral("agent b")}};
+    files().holdAgentText(QStringLiteral("lib/a.dart"), QStringLiteral("same"));
+    files().holdAgentText(QStringLiteral("lib/b.dart"), QStringLiteral("agent b"));
     notifications = 0;
     runTask(assistant().reloadDiskFileModels());
     pumpFrames();
@@ -395,7 +395,7 @@ TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkip
     for (const FileModel &file : files()._files)
         paths << file.path;
     EXPECT_EQ(paths, (QStringList{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}));
-    EXPECT_EQ(files()._fileContentOverlay.keys(), QStringList{QStringLiteral("lib/b.dart")});
+    EXPECT_EQ(files().fileContentOverlay().keys(), QStringList{QStringLiteral("lib/b.dart")});
     EXPECT_EQ(notifications, 1);
 
     // The same catalogue again: nothing changes, nobody is told.
@@ -479,7 +479,7 @@ TEST_F(ProjectFilesTest, AnEditOfACloudRunIsRecordedAndItsNewTextPulled)
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")),
               QStringLiteral("void main() => runApp(const App());"));
     EXPECT_TRUE(routes.reads.contains(QStringLiteral("lib/a.dart")));
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
 }
 
 } // namespace

@@ -120,7 +120,7 @@ public:
         file.write(text.toUtf8());
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
     TurnScope scope;
 };
 
@@ -195,7 +195,7 @@ TEST_F(FileBaselinesTest, ASharedFileNameGivesNoCatalogPathAndAliasesOnlyTheWrit
 {
     files()._files = {baselineProjectFile(QStringLiteral("lib/main.dart"), QStringLiteral("app")),
                       baselineProjectFile(QStringLiteral("example/lib/main.dart"), QStringLiteral("example"))};
-    files()._fileContentOverlay = {{QStringLiteral("lib/widgets/card.dart"), QStringLiteral("card")}};
+    files().holdAgentText(QStringLiteral("lib/widgets/card.dart"), QStringLiteral("card"));
 
     EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("lib/main.dart")), std::nullopt);
     EXPECT_EQ(baselines().catalogPathForBaseline(QStringLiteral("\\card.dart")),
@@ -320,8 +320,8 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
 
     // A new turn starts from the overlay, protected paths left out, and
     // drops the cache.
-    files()._fileContentOverlay = {{QStringLiteral("lib/a.dart"), QStringLiteral("overlay a")},
-                                   {QStringLiteral(".env"), QStringLiteral("KEY=1")}};
+    files().holdAgentText(QStringLiteral("lib/a.dart"), QStringLiteral("overlay a"));
+    files().holdAgentText(QStringLiteral(".env"), QStringLiteral("KEY=1"));
     files()._resetStreamBaselinesForTurn(scope);
     EXPECT_EQ(turn->streamBaselineFiles,
               (QMap<QString, QString>{{QStringLiteral("lib/a.dart"), QStringLiteral("overlay a")}}));

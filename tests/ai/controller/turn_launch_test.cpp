@@ -132,7 +132,7 @@ public:
             if (turn && (turn->isStreaming || turn->isActiveTurn || turn->agentTurnCompleter))
                 return false;
         }
-        return !core._defaultTurn->isStreaming && !core._defaultTurn->isActiveTurn;
+        return !core.defaultTurn().isStreaming && !core.defaultTurn().isActiveTurn;
     }
 
     MessageAssistantDeliveryStatus visibleStatus()

@@ -158,29 +158,15 @@ TEST(AiActiveTurnSessionTest, CancelledTimersNeverFire)
     EXPECT_FALSE(session.transcriptCheckpointTimer.isActive());
 }
 
-TEST(AiActiveTurnSessionTest, ResetToolStateAndContextMessages)
+TEST(AiActiveTurnSessionTest, ResetAttachmentStagingAndContextMessages)
 {
     test::FakeClock clock;
     AiActiveTurnSession session(QStringLiteral("chat"));
-    session.activeToolCallIds = {"t"};
-    session.shellClassCounts = {{"npm", 2}};
-    session.countedShellCallIds = {"s"};
-    session.successfulShellRepeats = {{"ls", 3}};
     session.stagedAttachmentPaths = {"a.png"};
-    session.shellCommandCount = 4;
-    session.pendingAgentNote = QStringLiteral("note");
     session.pendingAttachmentOverlay = QStringLiteral("overlay");
-    session.invokedToolNames = {"orvane_verify"};
-    session.resetToolState();
-    EXPECT_TRUE(session.activeToolCallIds.isEmpty());
-    EXPECT_TRUE(session.shellClassCounts.isEmpty());
-    EXPECT_TRUE(session.countedShellCallIds.isEmpty());
-    EXPECT_TRUE(session.successfulShellRepeats.isEmpty());
+    session.resetAttachmentStaging();
     EXPECT_TRUE(session.stagedAttachmentPaths.isEmpty());
-    EXPECT_EQ(session.shellCommandCount, 0);
-    EXPECT_FALSE(session.pendingAgentNote);
     EXPECT_FALSE(session.pendingAttachmentOverlay);
-    EXPECT_EQ(session.invokedToolNames.size(), 1);
 
     MessageModel first;
     first.uid = QStringLiteral("m1");

@@ -88,7 +88,7 @@ public:
     }
 
     FakeCloudFileRoutes routes;
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
 };
 
 } // namespace
@@ -99,8 +99,8 @@ TEST_F(CloudEditsTest, PathsThatLeaveTheProjectReachNoPull)
           QStringLiteral("cloud://P/src/a.ts")},
          true);
     EXPECT_EQ(routes.reads, QStringList{QStringLiteral("src/a.ts")});
-    EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_EQ(files().fileContentOverlay().value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
     for (const char *refused : {"../x", "/etc/passwd", "src/../../y"})
         EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: refused agent file path outside the project: ")
                              + QString::fromLatin1(refused)),
@@ -114,7 +114,7 @@ TEST_F(CloudEditsTest, WithoutACloudProjectNothingIsPulledOrQueued)
     turn->projectId.reset();
     pull({QStringLiteral("src/a.ts")}, true);
     EXPECT_TRUE(routes.reads.isEmpty());
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
 }
 
 TEST_F(CloudEditsTest, MidTurnTheEditorsFileIsPulledAtOnceAtMostOnceASecondAndTheRestWaitsForTheEnd)
@@ -124,7 +124,7 @@ TEST_F(CloudEditsTest, MidTurnTheEditorsFileIsPulledAtOnceAtMostOnceASecondAndTh
     pull({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}, false);
     EXPECT_EQ(routes.reads, QStringList{QStringLiteral("src/a.ts")});
     // The editor's file stays pending for the turn's end as well.
-    EXPECT_EQ(files()._pendingCloudPullPaths, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
+    EXPECT_EQ(files().pendingCloudPullPaths(), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
     EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
     // The edit's own notice tells the editor; a mid-turn pull does not.
@@ -136,7 +136,7 @@ TEST_F(CloudEditsTest, MidTurnTheEditorsFileIsPulledAtOnceAtMostOnceASecondAndTh
     clock.advance(1);
     pull({QStringLiteral("src/a.ts")}, false);
     EXPECT_EQ(routes.reads.size(), 2);
-    EXPECT_EQ(files()._pendingCloudPullPaths, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
+    EXPECT_EQ(files().pendingCloudPullPaths(), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
 
     // The turn's end pulls everything pending, with its own paths, in one go
     // and tells the open editors.
@@ -145,13 +145,13 @@ TEST_F(CloudEditsTest, MidTurnTheEditorsFileIsPulledAtOnceAtMostOnceASecondAndTh
     pull({QStringLiteral("img/logo.png")}, true);
     EXPECT_EQ(routes.reads.mid(2), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts"),
                                                 QStringLiteral("img/logo.png")}));
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
-    EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
+    EXPECT_EQ(files().fileContentOverlay().value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
     EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
     EXPECT_EQ(world.ide.localWrites, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
     // A binary reaches only the cache.
     EXPECT_TRUE(CloudWorkspaceFileCache::bytes(QStringLiteral("img/logo.png")));
-    EXPECT_FALSE(files()._fileContentOverlay.contains(QStringLiteral("img/logo.png")));
+    EXPECT_FALSE(files().fileContentOverlay().contains(QStringLiteral("img/logo.png")));
     EXPECT_FALSE(world.ide.cleanCopies.contains(QStringLiteral("img/logo.png")));
 }
 
@@ -159,35 +159,35 @@ TEST_F(CloudEditsTest, FilesThePullCouldNotReadWaitForTheNextPullInTheirOrder)
 {
     routes.failingReads = {QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")};
     pull({QStringLiteral("src/b.ts"), QStringLiteral("img/logo.png"), QStringLiteral("src/a.ts")}, true);
-    EXPECT_EQ(files()._pendingCloudPullPaths, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
-    EXPECT_FALSE(files()._fileContentOverlay.contains(QStringLiteral("src/b.ts")));
+    EXPECT_EQ(files().pendingCloudPullPaths(), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
+    EXPECT_FALSE(files().fileContentOverlay().contains(QStringLiteral("src/b.ts")));
 
     routes.failingReads.clear();
     pull({QStringLiteral("img/logo.png")}, true);
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
-    EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
-    EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
+    EXPECT_EQ(files().fileContentOverlay().value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
+    EXPECT_EQ(files().fileContentOverlay().value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
 }
 
 TEST_F(CloudEditsTest, FinishedEditCallsBecomeTheTurnsLastTouchesAndArePulledAtOnceRunningOnesOnlyListed)
 {
     const auto touched = [this] {
         QStringList paths;
-        for (const AiContextLastTouch &touch : turn->lastTouches)
+        for (const AiContextLastTouch &touch : turn->lastTouches())
             paths << touch.path;
         return paths;
     };
 
     edit(QStringLiteral("e1"), QStringLiteral("src/b.ts"), QStringLiteral("running"));
     EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")), QStringList{QStringLiteral("src/b.ts")});
-    EXPECT_TRUE(turn->lastTouches.isEmpty());
+    EXPECT_TRUE(turn->lastTouches().isEmpty());
     EXPECT_TRUE(routes.reads.isEmpty());
 
     edit(QStringLiteral("e2"), QStringLiteral("src/a.ts"), QStringLiteral("completed"));
     edit(QStringLiteral("e1"), QStringLiteral("src/b.ts"), QStringLiteral("completed"));
     edit(QStringLiteral("e3"), QStringLiteral("src/a.ts"), QStringLiteral("completed"));
     EXPECT_EQ(touched(), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
-    EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
+    EXPECT_EQ(files().fileContentOverlay().value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
     EXPECT_EQ(routes.reads.count(QStringLiteral("src/a.ts")), 2);
 
     // Paths that leave the project are neither listed, touched nor pulled.
@@ -204,17 +204,17 @@ TEST_F(CloudEditsTest, TheTurnsEndPullsItsPathsWithEveryPendingOneInOneGoAndTell
 {
     routes.putText(QStringLiteral("src/c.ts"), QStringLiteral("agent c"));
     // Left pending by another chat's turn.
-    files()._pendingCloudPullPaths = {QStringLiteral("src/c.ts")};
+    files().addPendingCloudPulls({QStringLiteral("src/c.ts")});
     edited()._conversationEditedPaths.insert(QStringLiteral("A"), {QStringLiteral("src/a.ts")});
     AiContextLastTouch touch;
     touch.path = QStringLiteral("src/b.ts");
-    turn->lastTouches = {touch};
+    turn->noteLastTouch(touch);
     world.ide.openPaths = {QStringLiteral("src/a.ts")};
     const int notesBefore = world.localEditNotes;
 
     endTurn();
     EXPECT_EQ(routes.reads, QStringList({QStringLiteral("src/c.ts"), QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")}));
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
     EXPECT_EQ(world.ide.localWrites, QStringList{QStringLiteral("src/a.ts")});
     EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/c.ts")), QStringLiteral("agent c"));
     EXPECT_EQ(world.localEditNotes, notesBefore + 1);
@@ -241,7 +241,7 @@ TEST_F(CloudEditsTest, AnAgentEditOfAnOpenFileWithUnsavedTextIsAConflictAndNothi
 
     turn->isStreaming = false;
     endTurn();
-    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
     EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
     EXPECT_EQ(world.ide.edits.value(QStringLiteral("src/a.ts")), QStringLiteral("typed, not saved"));
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("src/a.ts"))), QStringLiteral("saved by the user"));
@@ -277,7 +277,8 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
                                                 {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart")});
         AiContextLastTouch touch;
         touch.path = QStringLiteral("lib/a.dart");
-        turn->lastTouches = {touch};
+        turn->forgetLastTouches();
+        turn->noteLastTouch(touch);
         logs.clear();
 
         endTurn();
@@ -287,7 +288,7 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         EXPECT_EQ(readFile(area.filePath(QStringLiteral("secret.dart"))), QStringLiteral("outside"));
         EXPECT_EQ(readFile(area.filePath(QStringLiteral("x"))), QStringLiteral("outside x"));
         EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")).isEmpty(), ask);
-        EXPECT_EQ(turn->lastTouches.isEmpty(), ask);
+        EXPECT_EQ(turn->lastTouches().isEmpty(), ask);
         EXPECT_EQ(turn->streamAppliedFilePaths.isEmpty(), ask);
         EXPECT_EQ(logs.count(QStringLiteral("Ask mode blocked 2 file changes.")), ask ? 1 : 0);
         EXPECT_TRUE(routes.reads.isEmpty());

@@ -40,7 +40,7 @@ public:
 TEST_F(FileOverlayTest, AnUpsertReplacesAKnownFileInPlaceAndAppendsANewOne)
 {
     files()._files = {model(QStringLiteral("k1"), QStringLiteral("lib/a.dart"), QStringLiteral("old"), QStringLiteral("custom"))};
-    files()._fileContentOverlay.insert(QStringLiteral("lib/a.dart"), QStringLiteral("agent"));
+    files().holdAgentText(QStringLiteral("lib/a.dart"), QStringLiteral("agent"));
 
     files().updateFileContentLocal(QStringLiteral("saved"), QStringLiteral("lib/a.dart"));
     files().registerNewFileLocal(QStringLiteral("body {}"), QStringLiteral("web/site.css"));
@@ -49,23 +49,23 @@ TEST_F(FileOverlayTest, AnUpsertReplacesAKnownFileInPlaceAndAppendsANewOne)
     EXPECT_EQ(kept.uid, QStringLiteral("k1"));
     EXPECT_EQ(kept.language, QStringLiteral("custom"));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("saved"));
-    EXPECT_FALSE(files()._fileContentOverlay.contains(QStringLiteral("lib/a.dart")));
+    EXPECT_FALSE(files().fileContentOverlay().contains(QStringLiteral("lib/a.dart")));
     const FileModel added = files()._files.at(1);
     EXPECT_EQ(added.uid, QStringLiteral("web__site.css"));
     EXPECT_EQ(added.language, AiResponseHelper::_languageFromPath(QStringLiteral("web/site.css")));
 
     // Nothing for an empty path, or for the text the overlay already holds.
-    files()._fileContentOverlay.insert(QStringLiteral("lib/b.dart"), QStringLiteral("same"));
+    files().holdAgentText(QStringLiteral("lib/b.dart"), QStringLiteral("same"));
     files().updateFileContentLocal(QStringLiteral("x"), QString());
     files().updateFileContentLocal(QStringLiteral("same"), QStringLiteral("lib/b.dart"));
     EXPECT_EQ(paths().size(), 2);
-    EXPECT_TRUE(files()._fileContentOverlay.contains(QStringLiteral("lib/b.dart")));
+    EXPECT_TRUE(files().fileContentOverlay().contains(QStringLiteral("lib/b.dart")));
 }
 
 TEST_F(FileOverlayTest, AMovedFileKeepsItsTextAlsoWhenOnlyTheOverlayKnewIt)
 {
     files()._files = {model(QStringLiteral("k1"), QStringLiteral("lib/a.dart"), QStringLiteral("a text"), QStringLiteral("dart"))};
-    files()._fileContentOverlay.insert(QStringLiteral("lib/agent.dart"), QStringLiteral("agent text"));
+    files().holdAgentText(QStringLiteral("lib/agent.dart"), QStringLiteral("agent text"));
 
     // Same path or an empty one: nothing.
     files().renameFileLocal(QStringLiteral("lib/a.dart"), QStringLiteral("lib/a.dart"));
@@ -79,7 +79,7 @@ TEST_F(FileOverlayTest, AMovedFileKeepsItsTextAlsoWhenOnlyTheOverlayKnewIt)
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("src/a.ts")), QStringLiteral("a text"));
 
     files().renameFileLocal(QStringLiteral("lib/moved.dart"), QStringLiteral("lib/agent.dart"));
-    EXPECT_FALSE(files()._fileContentOverlay.contains(QStringLiteral("lib/agent.dart")));
+    EXPECT_FALSE(files().fileContentOverlay().contains(QStringLiteral("lib/agent.dart")));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/moved.dart")), QStringLiteral("agent text"));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/agent.dart")), QString());
 

@@ -59,7 +59,7 @@ public:
     QStringList runStartMessages() const { return gatewayRunStartMessages(server); }
 
     MessageModel user;
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
 };
 
 } // namespace orvane::test

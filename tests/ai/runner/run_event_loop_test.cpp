@@ -251,6 +251,16 @@ Json loopTextEvent(qint64 seq, const QString &text)
     return loopEvent(seq, "message", payload);
 }
 
+Json loopToolCallEvent(qint64 seq, const QString &callId, const QString &status)
+{
+    Json payload = Json::object();
+    payload["type"] = "tool_call";
+    payload["name"] = "read";
+    payload["status"] = status.toStdString();
+    payload["call_id"] = callId.toStdString();
+    return loopEvent(seq, "message", payload);
+}
+
 Json loopDoneEvent(qint64 seq, const QString &runId, const QString &status)
 {
     Json payload = Json::object();
@@ -412,10 +422,10 @@ TEST_F(RunEventLoopTest, AQuietRunShowsStillWorkingAfter288SecondsUnlessAToolIsR
         batches[runId].push_back(Json::array({loopRunEvent(1, runId)}));
         const qint64 from = clock.nowMs();
         auto out = startLeg(chatId);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core()._turnOrNull(chatId);
         ASSERT_TRUE(driveUntil([&] { return turn->runId == runId; }, 1000));
         if (toolRunning)
-            turn->activeToolCallIds.insert(QStringLiteral("call-1"));
+            turn->noteToolCallStatus(QStringLiteral("call-1"), QStringLiteral("running"));
 
         // Polls pass 20 s at a time; the last steps are taken by hand.
         ASSERT_TRUE(driveUntil([&] { return clock.nowMs() - from >= 270000; }, kQuietPollMs + 1000));
@@ -447,17 +457,22 @@ TEST_F(RunEventLoopTest, ADoneEventEndsTheLegOnceAsDoneOrAsFailedByItsStatus)
         SCOPED_TRACE(c.name);
         const QString chatId = QString::fromLatin1(c.name);
         const QString runId = prepareRun(chatId);
-        batches[runId].push_back(Json::array({loopRunEvent(1, runId), loopTextEvent(2, QStringLiteral("Done.")),
-                                              loopDoneEvent(3, runId, c.status)}));
+        // A tool still runs when the run ends: it runs no more, however the run ended.
+        batches[runId].push_back(Json::array({loopRunEvent(1, runId),
+                                              loopToolCallEvent(2, QStringLiteral("call-1"), QStringLiteral("running")),
+                                              loopTextEvent(3, QStringLiteral("Done.")),
+                                              loopDoneEvent(4, runId, c.status)}));
         logs.clear();
         auto out = startLeg(chatId);
         ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
         ASSERT_FALSE(out->error);
 
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core()._turnOrNull(chatId);
         ASSERT_TRUE(turn);
         EXPECT_FALSE(isDetached(chatId));
-        EXPECT_EQ(turn->lastAppliedEventSeq, 3);
+        EXPECT_EQ(turn->lastAppliedEventSeq, 4);
+        EXPECT_EQ(turn->invokedToolCallIds(), QSet<QString>{QStringLiteral("call-1")});
+        EXPECT_FALSE(turn->hasRunningToolCall());
         EXPECT_EQ(turn->composerErrorRaw.has_value(), c.failed);
         EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")), 1);
         EXPECT_EQ(logs.count(QStringLiteral("AiCursorCheckpoint: clear chat=") + chatId

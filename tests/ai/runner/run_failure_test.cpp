@@ -188,7 +188,7 @@ TEST_F(RunFailureTest, ACancelPostsOneRouteAndForgetsTheRunWhateverTheGatewaySai
         runner()._freshSendChatIds.clear();
         turn->billingTurnId = c.billingTurnId;
         turn->runId = c.runId;
-        turn->activeToolCallIds = {QStringLiteral("call-1")};
+        turn->noteToolCallStatus(QStringLiteral("call-1"), QStringLiteral("running"));
         auto out = cancel(QStringLiteral("A"));
         if (c.answerLate) {
             ASSERT_TRUE(pumpUntil([&] { return cancelsSent().size() == 1; }));
@@ -199,7 +199,7 @@ TEST_F(RunFailureTest, ACancelPostsOneRouteAndForgetsTheRunWhateverTheGatewaySai
         EXPECT_EQ(cancelsSent(), c.sent);
         EXPECT_EQ(runner()._freshSendChatIds.contains(QStringLiteral("A")), c.freshSend);
         EXPECT_FALSE(turn->runId);
-        EXPECT_TRUE(turn->activeToolCallIds.isEmpty());
+        EXPECT_FALSE(turn->hasRunningToolCall());
     }
 }
 

@@ -60,7 +60,7 @@ public:
         assistant().toolsCore()._invalidateContextCaches();
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
     OrvaneCursorSkillContext skill;
 };
 
@@ -122,7 +122,7 @@ TEST_F(TurnTaskMessageTest, AnswerOnlyTurnsGetTheirRulesInsteadOfTheFollowUpLine
 
 TEST_F(TurnTaskMessageTest, TheMidTurnNoteAndTheAttachmentsOverlayReachExactlyOneMessage)
 {
-    turn->pendingAgentNote = QStringLiteral("  Run the tests again.  ");
+    turn->setMidTurnVerifyNote(QStringLiteral("  Run the tests again.  "));
     turn->pendingAttachmentOverlay = QStringLiteral("## Attached images\n2 screenshots\n");
     const QString first = compose(200000);
     EXPECT_TRUE(first.endsWith(QStringLiteral("## User request\nAdd a logout button\n\n"
@@ -131,7 +131,7 @@ TEST_F(TurnTaskMessageTest, TheMidTurnNoteAndTheAttachmentsOverlayReachExactlyOn
         << first.toStdString();
     const QString second = compose(200000);
     EXPECT_TRUE(second.endsWith(QStringLiteral("## User request\nAdd a logout button"))) << second.toStdString();
-    EXPECT_FALSE(turn->pendingAgentNote);
+    EXPECT_FALSE(turn->midTurnVerifyNote());
     EXPECT_FALSE(turn->pendingAttachmentOverlay);
 }
 
@@ -196,7 +196,7 @@ TEST_F(TurnTaskMessageTest, TheStackOverlaysFollowTheRequestInTheirOrderBeforeTh
     meta.webFlavor = QStringLiteral("next");
     runner().stackInfrastructure().setStackMeta(meta);
     runner()._activeFirebaseBinding = IntegrationBindingModel{QStringLiteral("shop-prod"), QStringLiteral("Shop")};
-    turn->pendingAgentNote = QStringLiteral("Run the tests again.");
+    turn->setMidTurnVerifyNote(QStringLiteral("Run the tests again."));
 
     QString expected = QStringLiteral("## User request\nAdd a logout button");
     for (const QString &overlay :

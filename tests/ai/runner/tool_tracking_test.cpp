@@ -66,10 +66,9 @@ public:
     void freshTurn()
     {
         turn->resetToolState();
-        turn->pendingAgentNote.reset();
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
 };
 
 } // namespace
@@ -77,28 +76,28 @@ public:
 TEST_F(ToolTrackingTest, ACallRunningThenCompletedIsCountedOnceAndRunningOnlyInBetween)
 {
     apply(trackingShell(QStringLiteral("c1"), QStringLiteral("npm run build"), QStringLiteral("running")));
-    EXPECT_EQ(turn->activeToolCallIds, QSet<QString>{QStringLiteral("c1")});
+    EXPECT_EQ(turn->runningToolCallIds(), QSet<QString>{QStringLiteral("c1")});
     apply(trackingShell(QStringLiteral("c1"), QStringLiteral("npm run build"), QStringLiteral("completed"), 0));
-    EXPECT_TRUE(turn->activeToolCallIds.isEmpty());
-    EXPECT_EQ(turn->shellCommandCount, 1);
-    EXPECT_EQ(turn->shellClassCounts.value(QStringLiteral("npm_build")), 1);
-    EXPECT_EQ(turn->invokedToolCallIds, QSet<QString>{QStringLiteral("c1")});
-    EXPECT_EQ(turn->invokedToolNames, QSet<QString>{QStringLiteral("shell")});
+    EXPECT_TRUE(turn->runningToolCallIds().isEmpty());
+    EXPECT_EQ(turn->shellCommandCount(), 1);
+    EXPECT_EQ(turn->shellClassCounts().value(QStringLiteral("npm_build")), 1);
+    EXPECT_EQ(turn->invokedToolCallIds(), QSet<QString>{QStringLiteral("c1")});
+    EXPECT_EQ(turn->invokedToolNames(), QSet<QString>{QStringLiteral("shell")});
 
     // Without a call id: the name only, never running, never counted.
     apply(trackingShell(QString(), QStringLiteral("npm run build"), QStringLiteral("running")));
     apply(trackingCall(QStringLiteral("read"), std::nullopt, QStringLiteral("running")));
-    EXPECT_TRUE(turn->activeToolCallIds.isEmpty());
-    EXPECT_EQ(turn->shellCommandCount, 1);
-    EXPECT_EQ(turn->invokedToolNames, QSet<QString>({QStringLiteral("shell"), QStringLiteral("read")}));
+    EXPECT_TRUE(turn->runningToolCallIds().isEmpty());
+    EXPECT_EQ(turn->shellCommandCount(), 1);
+    EXPECT_EQ(turn->invokedToolNames(), QSet<QString>({QStringLiteral("shell"), QStringLiteral("read")}));
 }
 
 TEST_F(ToolTrackingTest, TheVerifyVerdictKeepsItsLastReadableValue)
 {
     const auto verify = [this](const std::optional<Json> &result) {
-        apply(trackingCall(QStringLiteral("orvane_verify"), QStringLiteral("v") + QString::number(turn->invokedToolCallIds.size()),
+        apply(trackingCall(QStringLiteral("orvane_verify"), QStringLiteral("v") + QString::number(turn->invokedToolCallIds().size()),
                            QStringLiteral("completed"), std::nullopt, result));
-        return turn->verifySucceeded;
+        return turn->verifySucceeded();
     };
     Json failing = Json::object();
     failing["text"] = "Checks ran.\nsuccess: false";
@@ -135,8 +134,8 @@ TEST_F(ToolTrackingTest, RepeatedShellWorkLeavesTheNoteOfItsClassAndStack)
         freshTurn();
         for (int i = 0; i < c.calls; ++i)
             apply(trackingShell(QStringLiteral("s%1").arg(i), c.command, QStringLiteral("failed"), 1));
-        EXPECT_EQ(turn->pendingAgentNote.value_or(QString()), c.note);
-        EXPECT_EQ(turn->shellCommandCount, c.counted);
+        EXPECT_EQ(turn->midTurnVerifyNote().value_or(QString()), c.note);
+        EXPECT_EQ(turn->shellCommandCount(), c.counted);
     }
 }
 
@@ -145,12 +144,12 @@ TEST_F(ToolTrackingTest, FromTheSixteenthCountedCallEachCallAppendsTheBudgetNote
     for (int i = 0; i < 15; ++i)
         apply(trackingShell(QStringLiteral("ls%1").arg(i), QStringLiteral("node scripts/check%1.js").arg(i),
                             QStringLiteral("completed"), 0));
-    EXPECT_FALSE(turn->pendingAgentNote);
+    EXPECT_FALSE(turn->midTurnVerifyNote());
     apply(trackingShell(QStringLiteral("ls15"), QStringLiteral("node scripts/a.js"), QStringLiteral("completed"), 0));
-    EXPECT_EQ(turn->pendingAgentNote, kBudgetNoteWeb);
+    EXPECT_EQ(turn->midTurnVerifyNote(), kBudgetNoteWeb);
     apply(trackingShell(QStringLiteral("ls16"), QStringLiteral("node scripts/b.js"), QStringLiteral("completed"), 0));
-    EXPECT_EQ(turn->pendingAgentNote, kBudgetNoteWeb + QLatin1Char('\n') + kBudgetNoteWeb);
-    EXPECT_EQ(turn->shellCommandCount, 17);
+    EXPECT_EQ(turn->midTurnVerifyNote(), kBudgetNoteWeb + QLatin1Char('\n') + kBudgetNoteWeb);
+    EXPECT_EQ(turn->shellCommandCount(), 17);
 }
 
 TEST_F(ToolTrackingTest, AWebCommandThatSucceedsTwiceLeavesTheCompletionNoteAndAnAppProjectNone)
@@ -159,15 +158,15 @@ TEST_F(ToolTrackingTest, AWebCommandThatSucceedsTwiceLeavesTheCompletionNoteAndA
         "Shell command finished (exit code 0): `NPM test`. Do not poll the terminal or rerun it — call the "
         "**orvane_verify** custom tool (not an MCP) / web check.");
     apply(trackingShell(QStringLiteral("t1"), QStringLiteral("npm test"), QStringLiteral("completed"), 0));
-    EXPECT_FALSE(turn->pendingAgentNote);
+    EXPECT_FALSE(turn->midTurnVerifyNote());
     apply(trackingShell(QStringLiteral("t2"), QStringLiteral("NPM test"), QStringLiteral("completed"), 0));
-    EXPECT_EQ(turn->pendingAgentNote, done);
+    EXPECT_EQ(turn->midTurnVerifyNote(), done);
 
     world.openProjectTypeId = QStringLiteral("flutter_app");
     freshTurn();
     for (int i = 0; i < 3; ++i)
         apply(trackingShell(QStringLiteral("a%1").arg(i), QStringLiteral("npm test"), QStringLiteral("completed"), 0));
-    EXPECT_FALSE(turn->pendingAgentNote);
+    EXPECT_FALSE(turn->midTurnVerifyNote());
 }
 
 TEST_F(ToolTrackingTest, EventsWithMissingOrWrongTypedFieldsChangeNothing)
@@ -179,8 +178,8 @@ TEST_F(ToolTrackingTest, EventsWithMissingOrWrongTypedFieldsChangeNothing)
     apply(trackingCall(QStringLiteral("shell"), QStringLiteral("x2"), QStringLiteral("completed"), Json(42), Json(7)));
     apply(trackingCall(QStringLiteral("orvane_verify"), QStringLiteral("x3"), QStringLiteral("completed"), Json::array(),
                        Json(true)));
-    EXPECT_EQ(turn->shellCommandCount, 0);
-    EXPECT_TRUE(turn->shellClassCounts.isEmpty());
-    EXPECT_FALSE(turn->verifySucceeded);
-    EXPECT_FALSE(turn->pendingAgentNote);
+    EXPECT_EQ(turn->shellCommandCount(), 0);
+    EXPECT_TRUE(turn->shellClassCounts().isEmpty());
+    EXPECT_FALSE(turn->verifySucceeded());
+    EXPECT_FALSE(turn->midTurnVerifyNote());
 }

@@ -441,7 +441,7 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     const QString pulled = QStringLiteral("class LoginScreen {} | class LoginScreen {} | class LoginScreen {}");
     EXPECT_EQ(cachedAtDelivery.value_or(QStringLiteral("<never delivered>")), pulled);
     EXPECT_EQ(editorReloadsAtDelivery, 2);
-    EXPECT_TRUE(assistant().projectFiles()._pendingCloudPullPaths.isEmpty());
+    EXPECT_TRUE(assistant().projectFiles().pendingCloudPullPaths().isEmpty());
     // The machine may already have started the queued prompt, whose run
     // keeps a resume point of its own; the first run's must be gone.
     const std::optional<AiCursorDurableCheckpoint> left = AiCursorDurableCheckpointHelper::instance().load(chatId);

@@ -81,7 +81,7 @@ public:
     }
 
     QList<QVariantMap> reports;
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
 };
 
 } // namespace
@@ -111,7 +111,7 @@ TEST_F(UsageBillingTest, EachRunIsBilledOnceOnItsFirstReportAtTheCachedAndReason
         report(step.usage, step.runId, step.done);
         ASSERT_EQ(reports.size(), step.reports);
         EXPECT_EQ(turn->usageBilledTokens, step.billed);
-        EXPECT_EQ(runner()._liveCursorUsageByChatId.value(QStringLiteral("A")).inputTokens, step.liveInput);
+        EXPECT_EQ(turn->liveUsage().inputTokens, step.liveInput);
         EXPECT_EQ(assistant().toolsCore()._cursorUsageByChatId.value(QStringLiteral("A")).inputTokens,
                   step.liveInput);
     }

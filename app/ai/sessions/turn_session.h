@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/model/ai_context_working_memory.h"
+#include "app/ai/model/ai_cursor_usage.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// What one chat's turn holds while it runs: the session record, and the
+// state the turn keeps to itself and changes only through these methods.
+// The assistant makes one per chat when the chat's turn starts and drops it
+// once the turn is over and nothing of it is busy; a chain that still holds
+// it after that keeps writing into its own turn, never into a newer one.
+//
+// Tool calls: which calls run (a quiet run with a tool still running is not
+// idle), which tools the turn used (its outcome), the files its edits
+// touched (the chat's working memory and the end-of-turn pull), the shell
+// statistics and the steering note they build for the agent's next task
+// message. Usage: the run's last report, which tells whether the next one
+// brings a new context size.
+class TurnSession : public AiActiveTurnSession {
+public:
+    explicit TurnSession(QString chatId);
+
+    // ---- Running tool calls ------------------------------------------------------
+    // The call runs from a "running" or "in_progress" report (trimmed, any
+    // case) until any other; a call without an id is never tracked.
+    void noteToolCallStatus(const QString &callId, const std::optional<QString> &status);
+    bool hasRunningToolCall() const { return !m_runningToolCallIds.isEmpty(); }
+    const QSet<QString> &runningToolCallIds() const { return m_runningToolCallIds; }
+    // The run ended, failed or was forgotten: none of its calls runs any more.
+    void endRunningToolCalls() { m_runningToolCallIds.clear(); }
+
+    // ---- Tools the turn used -------------------------------------------------------
+    // A name counts once per call id, and on every call that has no id.
+    void noteInvokedTool(const QString &name, const QString &callId);
+    // Distinct call ids, or distinct names when no call had an id.
+    qsizetype toolsUsedCount() const;
+    bool usedTool(const QString &name) const { return m_invokedToolNames.contains(name); }
+    const QSet<QString> &invokedToolCallIds() const { return m_invokedToolCallIds; }
+    const QSet<QString> &invokedToolNames() const { return m_invokedToolNames; }
+    // A known verdict replaces the last one; an unknown one keeps it.
+    void noteVerifyVerdict(std::optional<bool> verdict);
+    std::optional<bool> verifySucceeded() const { return m_verifySucceeded; }
+
+    // ---- Files the turn's edits touched ---------------------------------------------
+    // One touch per path, the latest last.
+    void noteLastTouch(const AiContextLastTouch &touch);
+    const QList<AiContextLastTouch> &lastTouches() const { return m_lastTouches; }
+    void forgetLastTouches() { m_lastTouches.clear(); }
+
+    // ---- Shell statistics -------------------------------------------------------------
+    // Counts the call once, on its first report with a known state: false
+    // when it was counted already. Installs and explore commands count for
+    // their class only, not against the turn's command budget.
+    bool countShellCall(const QString &callId, const QString &shellClass);
+    qint64 shellCommandCount() const { return m_shellCommandCount; }
+    const QMap<QString, qint64> &shellClassCounts() const { return m_shellClassCounts; }
+    // How often the command line (lower-cased) completed successfully this
+    // turn, this time included.
+    qint64 noteShellCompletion(const QString &commandLine);
+
+    // ---- The steering note for the agent ---------------------------------------------
+    // Added on a line of its own to a pending note, else the note.
+    void appendMidTurnVerifyNote(const QString &note);
+    // Replaces any pending note.
+    void setMidTurnVerifyNote(const QString &note) { m_midTurnVerifyNote = note; }
+    const std::optional<QString> &midTurnVerifyNote() const { return m_midTurnVerifyNote; }
+    // The pending note, trimmed ("" when none or blank), pending no more.
+    QString takeMidTurnVerifyNote();
+
+    // ---- Usage the run reports ----------------------------------------------------------
+    // The run's latest report; all counts zero before the first and once the
+    // turn completed.
+    const AiCursorUsage &liveUsage() const { return m_liveUsage; }
+    void noteLiveUsage(const AiCursorUsage &usage) { m_liveUsage = usage; }
+    void forgetLiveUsage() { m_liveUsage = AiCursorUsage(); }
+
+    // A new turn's tool state starts empty: running calls, shell statistics,
+    // the note and the staged attachments. What the turn used and touched is
+    // kept for its outcome until the next agent run starts.
+    void resetToolState();
+
+private:
+    QSet<QString> m_runningToolCallIds;
+    QSet<QString> m_invokedToolCallIds;
+    QSet<QString> m_invokedToolNames;
+    std::optional<bool> m_verifySucceeded;
+    QList<AiContextLastTouch> m_lastTouches;
+    qint64 m_shellCommandCount = 0;
+    QMap<QString, qint64> m_shellClassCounts;
+    QSet<QString> m_thrashCountedCallIds;
+    QMap<QString, qint64> m_shellCompletionCounts;
+    std::optional<QString> m_midTurnVerifyNote;
+    AiCursorUsage m_liveUsage;
+};
+
+} // namespace orvane

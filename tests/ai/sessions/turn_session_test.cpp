@@ -1,0 +1,166 @@
+#include "app/ai/sessions/turn_session.h"
+
+#include "tests/ai/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace orvane;
+
+namespace {
+
+AiContextLastTouch touchOf(const QString &path, const QString &detail)
+{
+    AiContextLastTouch touch;
+    touch.path = path;
+    touch.tool = QStringLiteral("edit");
+    touch.detail = detail;
+    return touch;
+}
+
+QStringList touchedPaths(const TurnSession &turn)
+{
+    QStringList paths;
+    for (const AiContextLastTouch &touch : turn.lastTouches())
+        paths << touch.path;
+    return paths;
+}
+
+} // namespace
+
+TEST(TurnSessionTest, ACallRunsFromARunningReportUntilAnyOtherAndNeverWithoutAnId)
+{
+    const struct {
+        const char *name;
+        QString callId;
+        std::optional<QString> status;
+        // Whether c1 runs after the report.
+        bool running;
+    } cases[] = {
+        {"Running", QStringLiteral("c1"), QStringLiteral("running"), true},
+        {"InProgressAnyCase", QStringLiteral("c1"), QStringLiteral(" IN_PROGRESS "), true},
+        {"Completed", QStringLiteral("c1"), QStringLiteral("completed"), false},
+        {"Failed", QStringLiteral("c1"), QStringLiteral("failed"), false},
+        {"NoStatus", QStringLiteral("c1"), std::nullopt, false},
+        // Reports without an id change nothing.
+        {"NoId", QString(), QStringLiteral("completed"), true},
+        {"BlankId", QStringLiteral("  "), QStringLiteral("running"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnSession turn(QStringLiteral("A"));
+        // c1 runs; another call runs beside it, which its report leaves alone.
+        turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
+        turn.noteToolCallStatus(QStringLiteral("other"), QStringLiteral("running"));
+        turn.noteToolCallStatus(c.callId, c.status);
+        EXPECT_EQ(turn.runningToolCallIds().contains(QStringLiteral("c1")), c.running);
+        EXPECT_TRUE(turn.runningToolCallIds().contains(QStringLiteral("other")));
+        EXPECT_EQ(turn.runningToolCallIds().size(), c.running ? 2 : 1);
+        turn.endRunningToolCalls();
+        EXPECT_FALSE(turn.hasRunningToolCall());
+    }
+}
+
+TEST(TurnSessionTest, ToolsAreCountedByCallIdElseByNameAndTheLastKnownVerdictStands)
+{
+    TurnSession turn(QStringLiteral("A"));
+    turn.noteInvokedTool(QStringLiteral("shell"), QStringLiteral("c1"));
+    turn.noteInvokedTool(QStringLiteral("read"), QStringLiteral("c1"));
+    turn.noteInvokedTool(QString(), QStringLiteral("c2"));
+    EXPECT_EQ(turn.invokedToolCallIds(), QSet<QString>({QStringLiteral("c1"), QStringLiteral("c2")}));
+    EXPECT_EQ(turn.invokedToolNames(), QSet<QString>{QStringLiteral("shell")});
+    EXPECT_EQ(turn.toolsUsedCount(), 2);
+    EXPECT_TRUE(turn.usedTool(QStringLiteral("shell")));
+    EXPECT_FALSE(turn.usedTool(QStringLiteral("read")));
+
+    TurnSession withoutIds(QStringLiteral("B"));
+    withoutIds.noteInvokedTool(QStringLiteral("orvane_skill"), QString());
+    withoutIds.noteInvokedTool(QStringLiteral("orvane_skill"), QString());
+    withoutIds.noteInvokedTool(QStringLiteral("orvane_verify"), QString());
+    EXPECT_EQ(withoutIds.toolsUsedCount(), 2);
+    EXPECT_TRUE(withoutIds.usedTool(QStringLiteral("orvane_skill")));
+
+    EXPECT_EQ(turn.verifySucceeded(), std::nullopt);
+    turn.noteVerifyVerdict(false);
+    turn.noteVerifyVerdict(std::nullopt);
+    EXPECT_EQ(turn.verifySucceeded(), false);
+    turn.noteVerifyVerdict(true);
+    EXPECT_EQ(turn.verifySucceeded(), true);
+}
+
+TEST(TurnSessionTest, EachPathKeepsItsLatestTouchAtTheEnd)
+{
+    TurnSession turn(QStringLiteral("A"));
+    turn.noteLastTouch(touchOf(QStringLiteral("lib/a.dart"), QStringLiteral("first")));
+    turn.noteLastTouch(touchOf(QStringLiteral("lib/b.dart"), QStringLiteral("b")));
+    turn.noteLastTouch(touchOf(QStringLiteral("lib/a.dart"), QStringLiteral("second")));
+    EXPECT_EQ(touchedPaths(turn), QStringList({QStringLiteral("lib/b.dart"), QStringLiteral("lib/a.dart")}));
+    EXPECT_EQ(turn.lastTouches().last().detail, QStringLiteral("second"));
+    turn.forgetLastTouches();
+    EXPECT_TRUE(turn.lastTouches().isEmpty());
+}
+
+TEST(TurnSessionTest, AShellCallCountsOnceAndInstallsAndExploringStayOffTheBudget)
+{
+    TurnSession turn(QStringLiteral("A"));
+    EXPECT_TRUE(turn.countShellCall(QStringLiteral("s1"), QStringLiteral("npm_build")));
+    EXPECT_FALSE(turn.countShellCall(QStringLiteral("s1"), QStringLiteral("npm_build")));
+    EXPECT_TRUE(turn.countShellCall(QStringLiteral("s2"), QStringLiteral("npm_install")));
+    EXPECT_TRUE(turn.countShellCall(QStringLiteral("s3"), QStringLiteral("explore")));
+    EXPECT_TRUE(turn.countShellCall(QStringLiteral("s4"), QStringLiteral("npm_build")));
+    EXPECT_EQ(turn.shellCommandCount(), 2);
+    EXPECT_EQ(turn.shellClassCounts(), (QMap<QString, qint64>{{QStringLiteral("explore"), 1},
+                                                              {QStringLiteral("npm_build"), 2},
+                                                              {QStringLiteral("npm_install"), 1}}));
+
+    EXPECT_EQ(turn.noteShellCompletion(QStringLiteral("npm test")), 1);
+    EXPECT_EQ(turn.noteShellCompletion(QStringLiteral("NPM Test")), 2);
+    EXPECT_EQ(turn.noteShellCompletion(QStringLiteral("npm run lint")), 1);
+}
+
+TEST(TurnSessionTest, TheSteeringNoteGrowsLineByLineUntilTheNextMessageTakesIt)
+{
+    TurnSession turn(QStringLiteral("A"));
+    EXPECT_EQ(turn.takeMidTurnVerifyNote(), QString());
+    turn.setMidTurnVerifyNote(QStringLiteral("  "));
+    turn.appendMidTurnVerifyNote(QStringLiteral("first"));
+    EXPECT_EQ(turn.midTurnVerifyNote(), QStringLiteral("first"));
+    turn.appendMidTurnVerifyNote(QStringLiteral("second"));
+    EXPECT_EQ(turn.midTurnVerifyNote(), QStringLiteral("first\nsecond"));
+    turn.setMidTurnVerifyNote(QStringLiteral(" replaced "));
+    EXPECT_EQ(turn.takeMidTurnVerifyNote(), QStringLiteral("replaced"));
+    EXPECT_FALSE(turn.midTurnVerifyNote());
+    EXPECT_EQ(turn.takeMidTurnVerifyNote(), QString());
+}
+
+// A new turn starts its tool state afresh; what the last one used and
+// touched is still there for its outcome and working memory.
+TEST(TurnSessionTest, ANewTurnsToolStateStartsEmptyWhileWhatTheTurnUsedAndTouchedStays)
+{
+    TurnSession turn(QStringLiteral("A"));
+    turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
+    turn.countShellCall(QStringLiteral("s1"), QStringLiteral("npm_build"));
+    turn.noteShellCompletion(QStringLiteral("npm test"));
+    turn.appendMidTurnVerifyNote(QStringLiteral("note"));
+    turn.stagedAttachmentPaths = {QStringLiteral("a.png")};
+    turn.pendingAttachmentOverlay = QStringLiteral("overlay");
+    turn.noteInvokedTool(QStringLiteral("orvane_verify"), QStringLiteral("c1"));
+    turn.noteVerifyVerdict(true);
+    turn.noteLastTouch(touchOf(QStringLiteral("lib/a.dart"), QStringLiteral("x")));
+
+    turn.resetToolState();
+    EXPECT_FALSE(turn.hasRunningToolCall());
+    EXPECT_EQ(turn.shellCommandCount(), 0);
+    EXPECT_TRUE(turn.shellClassCounts().isEmpty());
+    EXPECT_FALSE(turn.midTurnVerifyNote());
+    EXPECT_TRUE(turn.stagedAttachmentPaths.isEmpty());
+    EXPECT_FALSE(turn.pendingAttachmentOverlay);
+    // The counted calls and completions of the last turn are forgotten too.
+    EXPECT_TRUE(turn.countShellCall(QStringLiteral("s1"), QStringLiteral("npm_build")));
+    EXPECT_EQ(turn.noteShellCompletion(QStringLiteral("npm test")), 1);
+
+    EXPECT_EQ(turn.invokedToolNames(), QSet<QString>{QStringLiteral("orvane_verify")});
+    EXPECT_EQ(turn.verifySucceeded(), true);
+    EXPECT_EQ(touchedPaths(turn), QStringList{QStringLiteral("lib/a.dart")});
+}
