@@ -9,21 +9,34 @@
 #include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 
+#include <exception>
+#include <memory>
+
 namespace orvane {
 
 namespace {
 
+ProjectMachineOpenResult openStepsResultOf(const ProjectMachineDialogChoice &choice)
+{
+    return ProjectMachineOpenResult{choice.plan.id, choice.project, choice.replaceConfirmed};
+}
+
 QCoro::Task<std::optional<ProjectMachineOpenResult>> openStepsMachineDialog(
-    QWidget *context, ProjectModel project, bool canChangePlan, ProjectOpenSteps::WaitUntilReady waitUntilReady)
+    QWidget *context, ProjectModel project, bool canChangePlan, ProjectOpenSteps::WaitUntilReady waitUntilReady,
+    ProjectOpenSteps::SettleChoice settle)
 {
     // The dialog answers with its plan; the opening flow goes on with the
     // plan's id.
-    QCoro::Task<std::optional<ProjectMachineDialogChoice>> showing =
-        showProjectMachineOpenDialog(canChangePlan, context, std::move(project), std::move(waitUntilReady));
+    ProjectMachineChoiceSettle settleChoice;
+    if (settle) {
+        settleChoice = [settle](ProjectMachineDialogChoice choice) { return settle(openStepsResultOf(choice)); };
+    }
+    QCoro::Task<std::optional<ProjectMachineDialogChoice>> showing = showProjectMachineOpenDialog(
+        canChangePlan, context, std::move(project), std::move(waitUntilReady), std::move(settleChoice));
     const std::optional<ProjectMachineDialogChoice> choice = co_await std::move(showing);
     if (!choice)
         co_return std::nullopt;
-    co_return ProjectMachineOpenResult{choice->plan.id, choice->project, choice->replaceConfirmed};
+    co_return openStepsResultOf(*choice);
 }
 
 QCoro::Task<std::pair<bool, std::optional<QString>>> openStepsCommit(QWidget *context, QString planId,
@@ -75,21 +88,44 @@ QCoro::Task<bool> chooseProjectMachineForOpen(ProjectOpenSteps steps, QPointer<Q
     const bool hadContext = !context.isNull();
     if (!steps.showMachineDialog)
         co_return false;
+    // Only the owner may change what the project runs on. The commit runs
+    // while the dialog is still up: its machine read can take seconds, and
+    // the dialog shows meanwhile that the choice is being carried out.
+    using CommitOutcome = std::pair<bool, std::optional<QString>>;
+    auto committed = std::make_shared<std::optional<CommitOutcome>>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    ProjectOpenSteps::SettleChoice settle;
+    if (isOwner && steps.commitMachineChoice) {
+        settle = [commit = steps.commitMachineChoice, context, committed,
+                  failure](ProjectMachineOpenResult answer) -> QCoro::Task<void> {
+            try {
+                QCoro::Task<CommitOutcome> committing =
+                    commit(context.data(), answer.planId, answer.project, answer.replaceConfirmed);
+                *committed = co_await std::move(committing);
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+        };
+    }
     QCoro::Task<std::optional<ProjectMachineOpenResult>> showing =
-        steps.showMachineDialog(context.data(), project, isOwner, std::move(waitUntilReady));
+        steps.showMachineDialog(context.data(), project, isOwner, std::move(waitUntilReady), settle);
     const std::optional<ProjectMachineOpenResult> answer = co_await std::move(showing);
+    if (*failure)
+        std::rethrow_exception(*failure);
     if (!answer || (hadContext && context.isNull()))
         co_return false;
-    // Only the owner may change what the project runs on.
-    if (!isOwner)
+    if (!settle)
         co_return true;
-    if (!steps.commitMachineChoice)
-        co_return true;
-    QCoro::Task<std::pair<bool, std::optional<QString>>> committing =
-        steps.commitMachineChoice(context.data(), answer->planId, answer->project, answer->replaceConfirmed);
-    const std::pair<bool, std::optional<QString>> commit = co_await std::move(committing);
+    if (!*committed) {
+        // A dialog that answered without carrying the choice out.
+        QCoro::Task<void> settling = settle(*answer);
+        co_await std::move(settling);
+        if (*failure)
+            std::rethrow_exception(*failure);
+    }
     if (hadContext && context.isNull())
         co_return false;
+    const CommitOutcome commit = committed->value_or(CommitOutcome(false, std::nullopt));
     if (commit.second && steps.showSnackBar)
         steps.showSnackBar(context.data(), *commit.second);
     co_return commit.first;

@@ -21,6 +21,8 @@ namespace orvane {
 // editor open helper and the navigator; tests replace single steps.
 struct ProjectOpenSteps {
     using WaitUntilReady = std::function<QCoro::Task<std::optional<ProjectModel>>()>;
+    // Carries out the owner's answer while the machine dialog stays up.
+    using SettleChoice = std::function<QCoro::Task<void>(ProjectMachineOpenResult answer)>;
 
     std::function<std::optional<QString>()> currentUserId;
     // The account role is dev, admin or superadmin (also what makes an open
@@ -30,7 +32,8 @@ struct ProjectOpenSteps {
     std::function<QCoro::Task<void>(QWidget *context, QString message)> showNotice;
     std::function<QCoro::Task<std::optional<ProjectMachineOpenResult>>(QWidget *context, ProjectModel project,
                                                                        bool canChangePlan,
-                                                                       WaitUntilReady waitUntilReady)>
+                                                                       WaitUntilReady waitUntilReady,
+                                                                       SettleChoice settle)>
         showMachineDialog;
     // The owner's choice committed: go on, and an optional message.
     std::function<QCoro::Task<std::pair<bool, std::optional<QString>>>(QWidget *context, QString planId,
@@ -43,8 +46,9 @@ struct ProjectOpenSteps {
 };
 
 // The machine choice both roads share: the dialog (only an owner may change
-// the plan), then for the owner the commit. False when cancelled, when the
-// context went away, or when the commit says not to go on.
+// the plan) and, for the owner, the commit, which runs before the dialog
+// closes. False when cancelled, when the context went away, or when the
+// commit says not to go on.
 QCoro::Task<bool> chooseProjectMachineForOpen(ProjectOpenSteps steps, QPointer<QWidget> context,
                                               ProjectModel project, ProjectOpenSteps::WaitUntilReady waitUntilReady);
 

@@ -213,7 +213,7 @@ void OrvaneModalRoute::mousePressEvent(QMouseEvent *event)
     if (m_content && m_content->isVisible() && m_content->geometry().contains(event->position().toPoint()))
         return;
     if (m_options.barrierDismissible)
-        pop(std::nullopt);
+        maybePop(std::nullopt);
 }
 
 void OrvaneModalRoute::keyPressEvent(QKeyEvent *event)

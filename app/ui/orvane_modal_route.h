@@ -60,7 +60,8 @@ public:
 
     // Closes with `result` whatever the veto says (the close button's way).
     void pop(std::optional<QVariant> result = std::nullopt);
-    // Closes unless the veto refuses (Escape's way); answers whether it closed.
+    // Closes unless the veto refuses (Escape's and the barrier's way);
+    // answers whether it closed.
     bool maybePop(std::optional<QVariant> result = std::nullopt);
     void setPopVeto(std::function<bool()> allowsPop) { m_allowsPop = std::move(allowsPop); }
     bool isClosed() const { return m_closed; }

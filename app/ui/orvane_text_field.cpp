@@ -884,8 +884,8 @@ QMarginsF OrvaneTextField::contentInsets() const
                        + std::max(icon.minimumArea.width(), icon.paddingBefore + icon.size + icon.paddingAfter));
     }
     if (m_decoration.suffixWidget)
-        insets.setRight(insets.right() + std::max(m_decoration.suffixMinimumArea.width(),
-                                                  double(m_decoration.suffixWidget->sizeHint().width())));
+        insets.setRight(insets.right() +
+                        std::max(m_decoration.suffixMinimumArea.width(), double(suffixWidgetSize().width())));
     const QFontMetricsF fm(m_textStyle.font());
     if (m_decoration.prefixText)
         insets.setLeft(insets.left() + fm.horizontalAdvance(*m_decoration.prefixText) + 4);
@@ -894,6 +894,14 @@ QMarginsF OrvaneTextField::contentInsets() const
     if (m_decoration.labelText && !m_decoration.collapsed)
         insets.setTop(insets.top() + m_decoration.floatingLabelSize * 1.3);
     return insets;
+}
+
+QSize OrvaneTextField::suffixWidgetSize() const
+{
+    // A widget without a layout has no hint: centring by it would put the
+    // widget's top at the field's middle and draw its lower half outside.
+    const QWidget *suffix = m_decoration.suffixWidget;
+    return suffix->sizeHint().expandedTo(suffix->minimumSize()).boundedTo(suffix->maximumSize());
 }
 
 int OrvaneTextField::visibleLines() const
@@ -952,7 +960,7 @@ void OrvaneTextField::relayout()
     m_editor->setGeometry(QRect(int(std::round(inner.left())), int(std::round(std::max(inner.top(), top))),
                                 int(std::max(0.0, inner.width())), editorHeight));
     if (m_decoration.suffixWidget && m_decoration.suffixWidget->parentWidget() == this) {
-        const QSize hint = m_decoration.suffixWidget->sizeHint();
+        const QSize hint = suffixWidgetSize();
         const double areaW = std::max(m_decoration.suffixMinimumArea.width(), double(hint.width()));
         m_decoration.suffixWidget->setGeometry(QRect(int(box.right() - m_decoration.contentPadding.right() - areaW),
                                                      int(box.center().y() - hint.height() / 2.0), hint.width(),

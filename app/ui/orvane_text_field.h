@@ -142,6 +142,8 @@ private:
     int visibleLines() const;
     QRectF boxRect() const;
     QMarginsF contentInsets() const;
+    // The size the suffix widget is given: its hint within its own limits.
+    QSize suffixWidgetSize() const;
     void toolkitSubmitAction();
 
     QPointer<OrvaneTextController> m_controller;

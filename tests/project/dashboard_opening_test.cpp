@@ -80,7 +80,8 @@ protected:
             co_return;
         };
         s.showMachineDialog = [this](QWidget *, ProjectModel project, bool canChangePlan,
-                                     ProjectOpenSteps::WaitUntilReady waitUntilReady)
+                                     ProjectOpenSteps::WaitUntilReady waitUntilReady,
+                                     ProjectOpenSteps::SettleChoice settle)
             -> QCoro::Task<std::optional<ProjectMachineOpenResult>> {
             screenLog.append(QStringLiteral("machine dialog, plan changeable: %1").arg(canChangePlan));
             if (dialogDelayMs > 0)
@@ -92,7 +93,13 @@ protected:
             }
             if (!ready || dialogCancelled)
                 co_return std::nullopt;
-            co_return ProjectMachineOpenResult{QStringLiteral("pro"), *ready, false};
+            const ProjectMachineOpenResult answer{QStringLiteral("pro"), *ready, false};
+            if (settle) {
+                QCoro::Task<void> settling = settle(answer);
+                co_await std::move(settling);
+                screenLog.append(QStringLiteral("machine dialog closed"));
+            }
+            co_return answer;
         };
         s.commitMachineChoice = [this](QWidget *, QString planId, ProjectModel, bool)
             -> QCoro::Task<std::pair<bool, std::optional<QString>>> {
@@ -233,8 +240,8 @@ TEST_F(DashboardOpeningTest, OwnerCommitsTheChoiceAndANonOwnerCommitsNothing)
 
     test::runTask(opener.openProject(mine));
     EXPECT_EQ(screenLog, (QStringList{QStringLiteral("machine dialog, plan changeable: 1"), QStringLiteral("commit pro"),
-                                      QStringLiteral("snack Machine starting"), QStringLiteral("open p1 support 0"),
-                                      QStringLiteral("editor route")}));
+                                      QStringLiteral("machine dialog closed"), QStringLiteral("snack Machine starting"),
+                                      QStringLiteral("open p1 support 0"), QStringLiteral("editor route")}));
     screenLog.clear();
     test::runTask(opener.openProject(theirs));
     EXPECT_EQ(screenLog, (QStringList{QStringLiteral("machine dialog, plan changeable: 0"),

@@ -1,12 +1,16 @@
 #include "app/account/controller_account.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/core/errors.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_machine.h"
 #include "app/project/machine/project_machine_dialogs.h"
 #include "app/project/machine/project_machine_plan_panel.h"
 #include "app/project/machine/project_machine_presence_views.h"
+#include "app/project/project_machine_choice_helper.h"
+#include "app/project/project_open_steps.h"
+#include "app/ui/dialog_close_button.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_dialog_shell.h"
 #include "app/ui/orvane_modal_route.h"
@@ -368,6 +372,86 @@ TEST_F(MachineViewsTest, AReturnTypedBeforeTheTileHoldsTheKeyboardTakesThePlanSh
         ASSERT_TRUE(test::pumpUntil([&] { return answer->done; })) << "the Return was lost";
         ASSERT_TRUE(answer->value->has_value());
         EXPECT_EQ((*answer->value)->plan.id, QStringLiteral("private"));
+        test::processEvents();
+    }
+}
+
+// The commit after the owner's choice reads the machine again. When that
+// read hangs, the chooser stays up with its progress bar until the read
+// gives up after its 6 s, and takes no second answer meanwhile; then the
+// opening goes on with the machine's last known state. The commit shares
+// the chooser's own read while that one still hangs.
+TEST_F(MachineViewsTest, TheChooserStaysUpBusyWhileTheCommitsMachineReadHangs)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sample.ownerUid = QStringLiteral("u1");
+    constexpr qint64 readLimitMs = 6000;
+    ProjectOpenSteps steps = ProjectOpenSteps::defaults();
+    steps.currentUserId = [] { return std::optional<QString>(QStringLiteral("u1")); };
+    QStringList snacks;
+    steps.showSnackBar = [&snacks](QWidget *, QString message) { snacks.append(message); };
+    steps.commitMachineChoice = [this](QWidget *context, QString planId, ProjectModel chosen, bool replaceConfirmed) {
+        return [](QCoro::Task<ProjectMachineCommit> committing) -> QCoro::Task<std::pair<bool, std::optional<QString>>> {
+            const ProjectMachineCommit commit = co_await std::move(committing);
+            co_return std::pair<bool, std::optional<QString>>(commit.ok, commit.message);
+        }(ProjectMachineChoiceHelper::commit(planId, false, context, chosen, true, replaceConfirmed, &machine));
+    };
+    const struct {
+        const char *name;
+        bool chooserReadGaveUp;
+        int readsOnceCommitting;
+    } cases[] = {{"the chooser's own read still hangs", false, 1}, {"the chooser's own read gave up", true, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        machineRuns(R"({"status":"offline"})");
+        ASSERT_NO_THROW(test::runTask(machine.refreshRuntime(sample.uid, true, sample)));
+        const int readsBefore = gateway.count(kViewsMachineGet, kViewsMachinePath);
+        gateway.script(kViewsMachineGet, kViewsMachinePath,
+                       [](WorkspaceTransportRequest request) -> QCoro::Task<WorkspaceTransportReply> {
+                           co_await Clock::delay(request.timeoutMs);
+                           throw OrvaneError(OrvaneError::Kind::Timeout, QStringLiteral("machine read timed out"));
+                       });
+        auto opening = test::observe(chooseProjectMachineForOpen(steps, &window, sample, {}));
+        ASSERT_NE(route(), nullptr);
+        QPointer<ProjectMachineOpenDialog> dialog = route()->findChild<ProjectMachineOpenDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->gate(), ProjectMachineOpenDialog::Gate::pick);
+        if (c.chooserReadGaveUp) {
+            clock.advance(readLimitMs);
+            test::processEvents();
+        }
+
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        test::processEvents();
+        EXPECT_EQ(gateway.count(kViewsMachineGet, kViewsMachinePath) - readsBefore, c.readsOnceCommitting);
+        ASSERT_FALSE(opening->done);
+        ASSERT_FALSE(dialog.isNull()) << "the chooser closed with nothing left on screen";
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isSettling());
+        ASSERT_NE(dialog->checkingBar(), nullptr);
+        EXPECT_TRUE(dialog->checkingBar()->isVisible());
+        ASSERT_NE(dialog->picker(), nullptr);
+        for (ProjectMachinePlanTile *tile : dialog->picker()->tiles())
+            EXPECT_FALSE(tile->isTappable()) << tile->plan().id.toStdString();
+        ASSERT_NE(dialog->shell()->closeButton(), nullptr);
+        EXPECT_FALSE(dialog->shell()->closeButton()->isEnabled());
+        // Neither a second answer nor Escape takes the choice back meanwhile.
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        clock.advance(readLimitMs - 1);
+        test::processEvents();
+        EXPECT_FALSE(opening->done);
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(dialog->isVisible());
+
+        clock.advance(1);
+        ASSERT_TRUE(test::pumpUntil([&] { return opening->done; }));
+        EXPECT_EQ(opening->value, std::optional<bool>(true)) << "the last known machine state lets the project open";
+        EXPECT_EQ(snacks, QStringList());
+        ASSERT_TRUE(test::pumpUntil([&] { return !route() || route()->isClosed(); }));
+        // The next case starts on a machine read the throttle lets through.
+        clock.advance(ControllerProjectMachine::idleRefreshIntervalMs);
         test::processEvents();
     }
 }

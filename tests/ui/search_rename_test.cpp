@@ -82,6 +82,11 @@ TEST(SearchTextFieldTest, ClearButtonFollowsTheTextAndClearReportsEmptyText)
         QWidget *clear = f.field->clearButton();
         ASSERT_NE(clear, nullptr);
         EXPECT_EQ(clear->size(), inBar ? QSize(24, 28) : QSize(28, 34));
+        // Drawn whole inside the box, level with the text.
+        const QRect inField(clear->mapTo(f.field, QPoint(0, 0)), clear->size());
+        EXPECT_TRUE(f.field->rect().contains(inField))
+            << inField.y() << "+" << inField.height() << " in a field of " << f.field->height();
+        EXPECT_EQ(inField.center().y(), f.field->rect().center().y());
 
         QTest::mouseClick(clear, Qt::LeftButton);
         EXPECT_EQ(f.controller.text(), QString());

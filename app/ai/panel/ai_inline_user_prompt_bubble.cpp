@@ -149,15 +149,29 @@ bool AiInlineUserPromptBubble::eventFilter(QObject *watched, QEvent *event)
     } else if (m_field && watched == m_field && event->type() == QEvent::FocusOut) {
         onFieldFocusLost();
     } else if (m_editing && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        // A press anywhere outside the field gives up the edit.
+        // A tap anywhere outside the field gives up the edit.
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *target = static_cast<QWidget *>(watched);
         const bool inField = m_field && (target == m_field || m_field->isAncestorOf(target));
         if (!inField && target->window() == window()) {
             const QPoint global = mouse->globalPosition().toPoint();
             if (!m_field || !QRect(m_field->mapToGlobal(QPoint(0, 0)), m_field->size()).contains(global))
-                cancel();
+                m_outsidePress = true;
         }
+    } else if (m_outsidePress && event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton) {
+        // Only once the release has reached what was pressed: the bubble
+        // going back to its text changes its height, and a row below that
+        // moved between press and release would lose the click.
+        m_outsidePress = false;
+        const QPointer<AiInlineUserPromptBubble> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->cancel();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -279,6 +293,9 @@ void AiInlineUserPromptBubble::onFieldFocusLost()
             return;
         if (self->m_field && self->m_field->hasFocus())
             return;
+        // A press elsewhere took the focus: its release ends the edit.
+        if (self->m_outsidePress)
+            return;
         self->cancel();
     });
 }
@@ -303,6 +320,7 @@ void AiInlineUserPromptBubble::cancel()
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
     m_editing = false;
+    m_outsidePress = false;
     qApp->removeEventFilter(this);
     m_label->show();
     setOptions(m_options);

@@ -75,6 +75,8 @@ private:
     bool m_editing = false;
     bool m_submitting = false;
     std::optional<QPoint> m_pointerDownAt;
+    // A press outside the field while editing: its release ends the edit.
+    bool m_outsidePress = false;
 };
 
 } // namespace orvane

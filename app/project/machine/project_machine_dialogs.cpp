@@ -272,7 +272,7 @@ void ProjectMachineOpenDialog::giveUpChecking()
 
 void ProjectMachineOpenDialog::pick(const ProjectMachinePlan &plan)
 {
-    if (_gate == Gate::checking || m_finished)
+    if (_gate == Gate::checking || m_finished || m_settling)
         return;
     if (!_canChange) {
         if (plan.id == _selected.id)
@@ -303,11 +303,47 @@ void ProjectMachineOpenDialog::chooseStop()
 
 void ProjectMachineOpenDialog::finish(std::optional<ProjectMachineDialogChoice> result)
 {
-    if (m_finished)
+    if (m_finished || m_settling)
         return;
+    _giveUpTimer.cancel();
+    if (!result || !m_settle) {
+        closeWith(std::move(result));
+        return;
+    }
+    // Closing at once would leave the screen without a sign of the commit
+    // that follows, whose machine read can take its whole time limit.
+    m_settling = true;
+    m_result = result;
+    rebuild();
+    spawn(settleThenClose(QPointer<ProjectMachineOpenDialog>(this), m_settle, *result),
+          QStringLiteral("ProjectMachineOpenDialog.settle"));
+}
+
+QCoro::Task<void> ProjectMachineOpenDialog::settleThenClose(QPointer<ProjectMachineOpenDialog> self,
+                                                           ProjectMachineChoiceSettle settle,
+                                                           ProjectMachineDialogChoice choice)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> settling = settle(choice);
+        co_await std::move(settling);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The chooser never stays up busy after a failure: it closes, and the
+    // failure goes on to the guarded zone.
+    if (self) {
+        self->m_settling = false;
+        self->closeWith(choice);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ProjectMachineOpenDialog::closeWith(std::optional<ProjectMachineDialogChoice> result)
+{
     m_finished = true;
     m_result = std::move(result);
-    _giveUpTimer.cancel();
     Q_EMIT finished();
 }
 
@@ -331,10 +367,17 @@ void ProjectMachineOpenDialog::rebuild()
         options.iconColor = projectMachineToneColor(_stillOn->tone);
         options.maxWidth = 560;
         options.contentPadding = QMarginsF(20, 16, 20, 20);
+        if (m_settling) {
+            m_checkingBar = machineIndeterminateBar(content);
+            column->addWidget(m_checkingBar);
+            column->addSpacing(8);
+        }
         column->addWidget(new ProjectMachineStillOnMessage(*_stillOn, content));
         QPointer<ProjectMachineOpenDialog> self(this);
         options.actions = projectMachineStillOnActions(
             *_stillOn, [self] { if (self) self->keep(); }, [self] { if (self) self->chooseStop(); });
+        for (QWidget *action : *options.actions)
+            action->setEnabled(!m_settling);
     } else {
         options.title = QStringLiteral("Choose a computer");
         options.subtitle = QStringLiteral(
@@ -343,7 +386,7 @@ void ProjectMachineOpenDialog::rebuild()
         options.maxWidth = 720;
         options.contentPadding = QMarginsF(20, 16, 20, 32);
         options.actions = QList<QWidget *>{};
-        if (_gate == Gate::checking) {
+        if (_gate == Gate::checking || m_settling) {
             m_checkingBar = machineIndeterminateBar(content);
             column->addWidget(m_checkingBar);
             column->addSpacing(8);
@@ -351,10 +394,13 @@ void ProjectMachineOpenDialog::rebuild()
         const QString selectedId = _runningPlanId.isEmpty() ? _selected.id : _runningPlanId;
         const QString projectId = _project.uid;
         QPointer<ProjectMachineOpenDialog> self(this);
-        ProjectMachinePlanPicker::PickAction onPick = [self](const ProjectMachinePlan &plan) {
-            if (self)
-                self->pick(plan);
-        };
+        ProjectMachinePlanPicker::PickAction onPick;
+        if (!m_settling) {
+            onPick = [self](const ProjectMachinePlan &plan) {
+                if (self)
+                    self->pick(plan);
+            };
+        }
         m_picker = new ProjectMachinePlanPicker(
             selectedId, onPick,
             [projectId](const QString &planId) {
@@ -369,6 +415,8 @@ void ProjectMachineOpenDialog::rebuild()
             column->addWidget(m_ownerNote);
         }
     }
+    // The close button would drop a choice already being carried out.
+    options.closeButtonEnabled = !m_settling;
     options.content = content;
     auto *shell = new OrvaneDialogShell(options);
     const bool widthChanged = !m_shell || m_shell->options().maxWidth != options.maxWidth;
@@ -389,7 +437,7 @@ void ProjectMachineOpenDialog::rebuild()
         if (OrvaneModalRoute *route = OrvaneModalRoute::of(this))
             route->setContent(this);
     }
-    if (m_picker && _gate == Gate::pick)
+    if (m_picker && _gate == Gate::pick && !m_settling)
         focusSelectedTile();
 }
 
@@ -408,7 +456,7 @@ void ProjectMachineOpenDialog::focusSelectedTile()
 
 bool ProjectMachineOpenDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show && watched == m_picker && _gate == Gate::pick) {
+    if (event->type() == QEvent::Show && watched == m_picker && _gate == Gate::pick && !m_settling) {
         const QPointer<ProjectMachinePlanPicker> picker = m_picker;
         afterFrame(this, [picker] { focusSelectedTileIfShown(picker); });
     }
@@ -429,7 +477,7 @@ void ProjectMachineOpenDialog::keyPressEvent(QKeyEvent *event)
 {
     const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || _gate != Gate::pick ||
-        !m_picker) {
+        !m_picker || m_settling) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -461,15 +509,21 @@ void ProjectMachineOpenDialog::focusSelectedTileIfShown(ProjectMachinePlanPicker
 
 QCoro::Task<std::optional<ProjectMachineDialogChoice>> showProjectMachineOpenDialog(bool canChange, QWidget *context,
                                                                                   ProjectModel project,
-                                                                                  ProjectReadyWait waitUntilReady)
+                                                                                  ProjectReadyWait waitUntilReady,
+                                                                                  ProjectMachineChoiceSettle settle)
 {
     auto outcome = std::make_shared<std::optional<ProjectMachineDialogChoice>>();
-    DialogBuilder builder = [canChange, project, waitUntilReady, outcome](OrvaneModalRoute *route) -> QWidget * {
+    DialogBuilder builder = [canChange, project, waitUntilReady, settle, outcome](OrvaneModalRoute *route) -> QWidget * {
         auto *dialog = new ProjectMachineOpenDialog(canChange, project, waitUntilReady);
+        dialog->setSettle(settle);
         QObject::connect(dialog, &ProjectMachineOpenDialog::finished, route, [dialog, route, outcome] {
             *outcome = dialog->result();
             route->pop(QVariant(true));
         });
+        // Once chosen, the choice is being carried out: Escape or a click
+        // beside the chooser no longer takes it back.
+        const QPointer<ProjectMachineOpenDialog> guard(dialog);
+        route->setPopVeto([guard] { return !guard || !guard->isSettling(); });
         return dialog;
     };
     AppDialogOptions options;

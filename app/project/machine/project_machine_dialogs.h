@@ -36,6 +36,11 @@ struct ProjectMachineDialogChoice {
 };
 
 using ProjectReadyWait = std::function<QCoro::Task<std::optional<ProjectModel>>()>;
+// Runs once the chooser has its answer, before it closes: the opening flow's
+// commit, whose machine read may take its whole time limit. Meanwhile the
+// chooser stays up with its progress bar and takes no other answer, so the
+// user sees that the choice is being carried out.
+using ProjectMachineChoiceSettle = std::function<QCoro::Task<void>(ProjectMachineDialogChoice choice)>;
 
 QString projectMachineKindIcon(ProjectMachineStillOnKind kind);
 QColor projectMachineToneColor(ProjectMachineStillOnTone tone);
@@ -78,6 +83,9 @@ public:
     QLabel *ownerNote() const { return m_ownerNote; }
     QProgressBar *checkingBar() const { return m_checkingBar; }
     const std::optional<ProjectMachineDialogChoice> &result() const { return m_result; }
+    void setSettle(ProjectMachineChoiceSettle settle) { m_settle = std::move(settle); }
+    // The answer is given and its settle runs: the dialog waits for it.
+    bool isSettling() const { return m_settling; }
 
     void pick(const ProjectMachinePlan &plan);
     void keep();
@@ -98,11 +106,14 @@ protected:
 private:
     static QCoro::Task<void> refreshRunning(QPointer<ProjectMachineOpenDialog> self);
     static QCoro::Task<void> awaitReady(QPointer<ProjectMachineOpenDialog> self, ProjectReadyWait wait);
+    static QCoro::Task<void> settleThenClose(QPointer<ProjectMachineOpenDialog> self, ProjectMachineChoiceSettle settle,
+                                             ProjectMachineDialogChoice choice);
 
     void syncGate();
     void giveUpChecking();
     std::optional<ProjectMachineStillOnCopy> noticeFor(const ProjectMachineRuntime &runtime) const;
     void finish(std::optional<ProjectMachineDialogChoice> result);
+    void closeWith(std::optional<ProjectMachineDialogChoice> result);
     void rebuild();
     void focusSelectedTile();
     static void focusSelectedTileIfShown(ProjectMachinePlanPicker *picker);
@@ -121,6 +132,8 @@ private:
     int m_shownPresence = -1;
 
     bool m_finished = false;
+    bool m_settling = false;
+    ProjectMachineChoiceSettle m_settle;
     std::optional<ProjectMachineDialogChoice> m_result;
     ProjectMachinePresencePoll *m_poll = nullptr;
     QWidget *m_holder = nullptr;
@@ -130,10 +143,12 @@ private:
     QProgressBar *m_checkingBar = nullptr;
 };
 
-// The machine choice before a project opens; none when dismissed.
+// The machine choice before a project opens; none when dismissed. A choice
+// is answered only once `settle` (when given) has run.
 QCoro::Task<std::optional<ProjectMachineDialogChoice>> showProjectMachineOpenDialog(bool canChange, QWidget *context,
                                                                                   ProjectModel project,
-                                                                                  ProjectReadyWait waitUntilReady = {});
+                                                                                  ProjectReadyWait waitUntilReady = {},
+                                                                                  ProjectMachineChoiceSettle settle = {});
 
 // Explains a machine that is still on; none when dismissed.
 QCoro::Task<std::optional<ProjectMachineBusyChoice>> showProjectMachineBusyDialog(QWidget *context,

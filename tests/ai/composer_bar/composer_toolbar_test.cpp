@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -387,6 +389,19 @@ TEST_F(ComposerToolbarTest, ASearchWithNoMatchShrinksTheMenuToItsSearchField)
     const QRect narrowed = menu->geometry();
     EXPECT_LE(narrowed.height(), field->height() + 40) << "tall and empty: " << narrowed.height();
     EXPECT_EQ(narrowed.bottom(), browsing.bottom()) << "it still stands on its button";
+    // Nothing of the field reaches out of it (its clear button once hung
+    // half below it), and the short area needs no scroll bar.
+    for (QWidget *part : field->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(field))
+            continue;
+        const QRect inField(part->mapTo(field, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(field->rect().contains(inField))
+            << part->metaObject()->className() << " at " << inField.y() << "+" << inField.height();
+    }
+    auto *scroll = menu->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 
     selector->searchController().setText(QString());
     pumpFrames(4);

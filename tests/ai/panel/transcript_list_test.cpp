@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -193,6 +194,15 @@ protected:
     {
         return chatMessage(id, MessageRole::assistant, text, kListChat);
     }
+    // Sections before the last paragraph fold into the reply's work log.
+    static MessageModel foldingReply(const QString &id)
+    {
+        return reply(id, QStringLiteral("Here is how the login screen fits into the page.\n\n## Layout\n\n"
+                                        "- A centred card below the header, 360 px wide.\n\n## Flow\n\n```mermaid\n"
+                                        "flowchart TD\n  A[Open the page] --> B[Login card]\n```\n\n## Behaviour\n\n"
+                                        "The styles are in `login.css`.\n\n```css\n.login {\n  max-width: 360px;\n}\n"
+                                        "```\n\nSay the word and I will connect the form to sign-in next."));
+    }
 
     // The transcript as the panel sees it after the controller replaced it.
     void showTranscript(const QList<MessageModel> &messages)
@@ -202,6 +212,23 @@ protected:
         ++transcript._transcriptRevision;
         list->setMessageCount(int(messages.size()));
         assistant().notifyListeners();
+    }
+
+    // `before`, then the folding reply "a1" and six prompts; true once the
+    // reply shows its blocks, which it does when its display is resolved.
+    bool showAroundFoldingReply(QList<MessageModel> before)
+    {
+        before << foldingReply(QStringLiteral("a1"));
+        before << userMessages(6, QStringLiteral("v"));
+        showTranscript(before);
+        if (!QTest::qWaitForWindowExposed(list.get()))
+            return false;
+        return driveUntil(
+            [&] {
+                QWidget *row = list->rowWidget(QStringLiteral("a1"));
+                return row && row->findChild<AiAssistantMessageActions *>();
+            },
+            1000);
     }
 
     void setTurn(bool streaming, bool activeTurn)
@@ -611,20 +638,8 @@ TEST_F(TranscriptListTest, AListAtItsEndStaysThereAsRowsArrive)
 TEST_F(TranscriptListTest, AWheelStepOverAnyPartOfARowScrollsTheTranscript)
 {
     makeList(400, 500);
-    QList<MessageModel> messages = userMessages(6);
-    // Sections before the last paragraph fold into the reply's work log.
-    messages << reply(QStringLiteral("a1"),
-                      QStringLiteral("Here is how the login screen fits into the page.\n\n## Layout\n\n"
-                                     "- A centred card below the header, 360 px wide.\n\n## Flow\n\n```mermaid\n"
-                                     "flowchart TD\n  A[Open the page] --> B[Login card]\n```\n\n## Behaviour\n\n"
-                                     "The styles are in `login.css`.\n\n```css\n.login {\n  max-width: 360px;\n}\n```\n\n"
-                                     "Say the word and I will connect the form to sign-in next."));
-    messages << userMessages(6, QStringLiteral("v"));
-    showTranscript(messages);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-    // The reply shows its blocks once its display is resolved.
+    ASSERT_TRUE(showAroundFoldingReply(userMessages(6)));
     const auto replyRow = [&] { return list->rowWidget(QStringLiteral("a1")); };
-    ASSERT_TRUE(driveUntil([&] { return replyRow() && replyRow()->findChild<AiAssistantMessageActions *>(); }, 1000));
     QWidget *promptRow = list->rowWidget(QStringLiteral("v0"));
     ASSERT_NE(promptRow, nullptr);
     const struct {
@@ -667,3 +682,51 @@ TEST_F(TranscriptListTest, AWheelStepOverAnyPartOfARowScrollsTheTranscript)
         clock.advance(AiChatMessageList::kHoverUnlockMs);
     }
 }
+
+// A click on a reply's fold header while a prompt above it is being edited
+// closes the editor and still reaches the header: the prompt going back to
+// its text must not move the header away from under the click's release.
+TEST_F(TranscriptListTest, AClickOnAFoldHeaderWhileAPromptIsEditedStillReachesTheHeader)
+{
+    makeList(400, 900);
+    ASSERT_TRUE(showAroundFoldingReply({user(QStringLiteral("u0"), QStringLiteral("Make the header sticky, keep it above "
+                                                                                 "the hero image on narrow screens, "
+                                                                                 "and give it a shadow once the page "
+                                                                                 "scrolls"))}));
+    const auto replyRow = [&] { return list->rowWidget(QStringLiteral("a1")); };
+    QScrollBar *bar = list->verticalScrollBar();
+    QWidget *viewport = list->viewport();
+    QPointer<AiInlineUserPromptBubble> bubble = list->rowWidget(QStringLiteral("u0"))->findChild<AiInlineUserPromptBubble *>();
+    ASSERT_TRUE(bubble);
+    // Pressed near either edge of the header: one a few pixels' move between
+    // press and release takes away from under the pointer.
+    for (const bool nearTop : {true, false}) {
+        SCOPED_TRACE(nearTop ? "near the header's top" : "near the header's bottom");
+        // The prompt at the top of the view, the reply's header below it.
+        bar->setValue(bar->value() + bubble->mapTo(viewport, QPoint(0, 0)).y() - 20);
+        pumpFrames(2);
+        ASSERT_TRUE(bubble);
+        const QPoint onPrompt = bubble->mapTo(list.get(), bubble->rect().center());
+        QWidget *underPrompt = list->childAt(onPrompt);
+        ASSERT_TRUE(underPrompt == bubble || bubble->isAncestorOf(underPrompt)) << "the prompt is not under the pointer";
+        QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, onPrompt);
+        pumpFrames(2);
+        ASSERT_TRUE(bubble->isEditing()) << "a click opens the prompt's editor";
+
+        QPointer<AiBlockHeaderWidget> header = replyRow()->findChild<AiBlockHeaderWidget *>();
+        ASSERT_TRUE(header);
+        QSignalSpy tapped(header, &AiTapRowWidget::tapped);
+        const QPoint at = header->mapTo(list.get(), QPoint(header->width() / 2, nearTop ? 1 : header->height() - 2));
+        QWidget *under = list->childAt(at);
+        ASSERT_TRUE(under == header || header->isAncestorOf(under)) << "the header is not under the pointer";
+        QTest::mousePress(list->windowHandle(), Qt::LeftButton, {}, at);
+        // A hand's click leaves the program frames between press and release.
+        pumpFrames(3);
+        QTest::mouseRelease(list->windowHandle(), Qt::LeftButton, {}, at);
+        pumpFrames(2);
+        ASSERT_TRUE(bubble);
+        EXPECT_FALSE(bubble->isEditing());
+        EXPECT_EQ(tapped.count(), 1) << "the click on the header was lost";
+    }
+}
+

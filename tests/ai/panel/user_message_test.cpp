@@ -218,7 +218,9 @@ TEST(UserPromptBubbleTest, ARefusedResendKeepsTheFieldAndShowsTheSentence)
     EXPECT_EQ(messenger.current()->content, QStringLiteral("Wait for the current response to finish."));
 }
 
-TEST(UserPromptBubbleTest, APressOutsideTheFieldCancels)
+// The tap ends the edit on its release: what the press landed on takes the
+// click before the bubble changes its height.
+TEST(UserPromptBubbleTest, ATapOutsideTheFieldCancelsOnceReleased)
 {
     UserMessageSubmitProbe probe;
     QWidget window;
@@ -235,7 +237,11 @@ TEST(UserPromptBubbleTest, APressOutsideTheFieldCancels)
     ASSERT_TRUE(bubble->isEditing());
     QTest::mouseClick(bubble->field()->viewport(), Qt::LeftButton);
     EXPECT_TRUE(bubble->isEditing());
-    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    QTest::mousePress(elsewhere, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bubble->isEditing()) << "ended by the press alone";
+    QTest::mouseRelease(elsewhere, Qt::LeftButton);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(bubble->isEditing());
     EXPECT_TRUE(probe.sent.isEmpty());
 }
