@@ -52,22 +52,35 @@ QString ProjectDiskSyncHelper::normalizePath(const QString &path)
 
 bool ProjectDiskSyncHelper::isSecretOrPlatformCache(const QString &path)
 {
-    const QString lower = normalizePath(path).toLower();
-    const QString name = lower.mid(lower.lastIndexOf(QLatin1Char('/')) + 1);
-    if (equalsAny(name, {"key.properties", "local.properties", ".env"}))
+    const QString normalized = normalizePath(path);
+    // Outside ASCII a unit may lower into an ASCII letter (the Kelvin sign)
+    // or into more than one unit, so such a path is lowered by Qt; an ASCII
+    // path, which nearly every path is, is compared as it stands, ignoring
+    // the case of its letters.
+    const bool ascii = std::all_of(normalized.cbegin(), normalized.cend(), [](QChar c) { return c.unicode() < 128; });
+    const QString lower = ascii ? normalized : normalized.toLower();
+    const Qt::CaseSensitivity cs = ascii ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QStringView name = QStringView(lower).mid(lower.lastIndexOf(QLatin1Char('/')) + 1);
+    const auto nameIs = [&](const char *value) { return name.compare(QLatin1String(value), cs) == 0; };
+    if (nameIs("key.properties") || nameIs("local.properties") || nameIs(".env"))
         return true;
-    if (name.startsWith(QLatin1String(".env.")) && !equalsAny(name, {".env.example", ".env.sample", ".env.template"}))
+    if (name.startsWith(QLatin1String(".env."), cs) && !nameIs(".env.example") && !nameIs(".env.sample")
+        && !nameIs(".env.template"))
         return true;
-    if (name.endsWith(QLatin1String(".jks")) || name.endsWith(QLatin1String(".keystore")) ||
-        name.endsWith(QLatin1String(".p12")) || name.endsWith(QLatin1String(".pem")))
+    if (name.endsWith(QLatin1String(".jks"), cs) || name.endsWith(QLatin1String(".keystore"), cs)
+        || name.endsWith(QLatin1String(".p12"), cs) || name.endsWith(QLatin1String(".pem"), cs))
         return true;
-    if (name.startsWith(QLatin1String("generatedpluginregistrant.")))
+    if (name.startsWith(QLatin1String("generatedpluginregistrant."), cs))
         return true;
-    for (const char *part : {"/pods/", "/ephemeral/", "/xcuserdata/", "/captures/"}) {
-        if (lower.contains(QLatin1String(part)))
-            return true;
+    // Each folder part starts at a slash, so only the slashes are tried.
+    for (qsizetype at = lower.indexOf(QLatin1Char('/')); at >= 0; at = lower.indexOf(QLatin1Char('/'), at + 1)) {
+        const QStringView rest = QStringView(lower).mid(at);
+        for (const char *part : {"/pods/", "/ephemeral/", "/xcuserdata/", "/captures/"}) {
+            if (rest.startsWith(QLatin1String(part), cs))
+                return true;
+        }
     }
-    return lower.startsWith(QLatin1String("ios/pods/"));
+    return lower.startsWith(QLatin1String("ios/pods/"), cs);
 }
 
 bool ProjectDiskSyncHelper::shouldIgnorePath(const QString &path)
@@ -78,10 +91,13 @@ bool ProjectDiskSyncHelper::shouldIgnorePath(const QString &path)
     if (equalsAny(p, {".metadata", ".flutter-plugins", ".flutter-plugins-dependencies", "jsconfig.json",
                       "build/orvane_preview_main.dart"}))
         return true;
-    const QStringList segments = p.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
-        const QString &segment = segments.at(i);
-        if (segment.startsWith(QLatin1Char('.')) && !equalsAny(segment, {".cursor", ".github", ".vscode"}))
+    // Every folder part ends at a slash: each is judged there, without a
+    // list of the parts.
+    for (qsizetype start = 0, slash = p.indexOf(QLatin1Char('/')); slash >= 0;
+         start = slash + 1, slash = p.indexOf(QLatin1Char('/'), start)) {
+        const QStringView segment = QStringView(p).mid(start, slash - start);
+        if (segment.startsWith(QLatin1Char('.')) && segment != QLatin1String(".cursor")
+            && segment != QLatin1String(".github") && segment != QLatin1String(".vscode"))
             return true;
     }
     if (p.startsWith(QLatin1String("build/")) || p.contains(QLatin1String("/build/")))

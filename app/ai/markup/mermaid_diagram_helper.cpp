@@ -580,8 +580,29 @@ qsizetype rawBlockEnd(const Lines &lines, qsizetype start)
 // Diagrams written in prose, outside every fence. Fenced diagrams are
 // listed from their fences; reading fence bodies again as prose would glue
 // a fenced diagram to whatever follows its closing line.
+// Whether a line outside every fence opens a diagram: the walk below, up to
+// its first diagram, without a list of the lines. Most replies have none.
+bool opensRawDiagram(QStringView text)
+{
+    bool inFence = false;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.mid(start, end - start);
+        if (line.trimmed().startsWith(QLatin1String("```")))
+            inFence = !inFence;
+        else if (!inFence && opensDiagram(line))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 QStringList extractRawDiagramBlocks(const QString &text)
 {
+    if (!opensRawDiagram(text))
+        return {};
     // The lines are looked at in place; only a diagram's own lines are
     // copied, as the one stretch of the text they span.
     const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
