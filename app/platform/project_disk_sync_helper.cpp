@@ -52,35 +52,30 @@ QString ProjectDiskSyncHelper::normalizePath(const QString &path)
 
 bool ProjectDiskSyncHelper::isSecretOrPlatformCache(const QString &path)
 {
-    const QString normalized = normalizePath(path);
-    // Outside ASCII a unit may lower into an ASCII letter (the Kelvin sign)
-    // or into more than one unit, so such a path is lowered by Qt; an ASCII
-    // path, which nearly every path is, is compared as it stands, ignoring
-    // the case of its letters.
-    const bool ascii = std::all_of(normalized.cbegin(), normalized.cend(), [](QChar c) { return c.unicode() < 128; });
-    const QString lower = ascii ? normalized : normalized.toLower();
-    const Qt::CaseSensitivity cs = ascii ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A path already in lower case is lowered without a copy; the name and
+    // the folder parts are then compared where they stand.
+    const QString lower = normalizePath(path).toLower();
     const QStringView name = QStringView(lower).mid(lower.lastIndexOf(QLatin1Char('/')) + 1);
-    const auto nameIs = [&](const char *value) { return name.compare(QLatin1String(value), cs) == 0; };
+    const auto nameIs = [&name](const char *value) { return name == QLatin1String(value); };
     if (nameIs("key.properties") || nameIs("local.properties") || nameIs(".env"))
         return true;
-    if (name.startsWith(QLatin1String(".env."), cs) && !nameIs(".env.example") && !nameIs(".env.sample")
+    if (name.startsWith(QLatin1String(".env.")) && !nameIs(".env.example") && !nameIs(".env.sample")
         && !nameIs(".env.template"))
         return true;
-    if (name.endsWith(QLatin1String(".jks"), cs) || name.endsWith(QLatin1String(".keystore"), cs)
-        || name.endsWith(QLatin1String(".p12"), cs) || name.endsWith(QLatin1String(".pem"), cs))
+    if (name.endsWith(QLatin1String(".jks")) || name.endsWith(QLatin1String(".keystore"))
+        || name.endsWith(QLatin1String(".p12")) || name.endsWith(QLatin1String(".pem")))
         return true;
-    if (name.startsWith(QLatin1String("generatedpluginregistrant."), cs))
+    if (name.startsWith(QLatin1String("generatedpluginregistrant.")))
         return true;
     // Each folder part starts at a slash, so only the slashes are tried.
     for (qsizetype at = lower.indexOf(QLatin1Char('/')); at >= 0; at = lower.indexOf(QLatin1Char('/'), at + 1)) {
         const QStringView rest = QStringView(lower).mid(at);
         for (const char *part : {"/pods/", "/ephemeral/", "/xcuserdata/", "/captures/"}) {
-            if (rest.startsWith(QLatin1String(part), cs))
+            if (rest.startsWith(QLatin1String(part)))
                 return true;
         }
     }
-    return lower.startsWith(QLatin1String("ios/pods/"), cs);
+    return lower.startsWith(QLatin1String("ios/pods/"));
 }
 
 bool ProjectDiskSyncHelper::shouldIgnorePath(const QString &path)

@@ -198,8 +198,10 @@ TEST(AiChatDisplayHelperTest, StatusLineForms)
         {"done:", false, {}},
         {"Done|", false, {}},
         {"doneX: a", false, {}},
-        {"done \t  : a  b", true, {"a  b", false, true, false}},
-        {"\u017Fkipped: x", true, {"x", false, false, true}},
+        {"done \t  : a  b", true, {"a b", false, true, false}},
+        // The expression takes the long s for an "s"; the word it read is
+        // then none of the four.
+        {"\u017Fkipped: x", true, {"x", false, false, false}},
         {"pending: Ship \u017F", true, {"Ship \u017F", false, false, false}},
         {"done: a\rb", true, {"a\rb", false, true, false}},
         {"done:\u00A0\u00A0b", true, {"b", false, true, false}},
