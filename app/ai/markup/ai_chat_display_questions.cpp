@@ -277,6 +277,27 @@ bool opensObject(QStringView body)
     return false;
 }
 
+// The blocks whose body opens an object, each with its body as the
+// expression would capture it: from the subject it would see, where a lone
+// surrogate reads as U+FFFD. The blocks stand at the same places in both,
+// and that copy is made only once a body is wanted.
+std::vector<std::pair<JsonishFence, QString>> objectFences(const QString &text)
+{
+    std::vector<std::pair<JsonishFence, QString>> out;
+    std::optional<QString> subject;
+    for (const auto &fence : jsonishFences(text)) {
+        const auto body = [&fence](QStringView from) {
+            return from.mid(fence.bodyStart, fence.bodyEnd - fence.bodyStart);
+        };
+        if (!opensObject(body(text)))
+            continue;
+        if (!subject)
+            subject = AiTextPattern::matchable(text);
+        out.emplace_back(fence, body(*subject).toString());
+    }
+    return out;
+}
+
 void addUnique(QList<AiQuestionPrompt> &out, QSet<QString> &seen, std::optional<AiQuestionPrompt> question)
 {
     if (question && !seen.contains(question->id)) {
@@ -430,14 +451,8 @@ QList<AiQuestionPrompt> AiChatDisplayHelper::_extractQuestions(const QString &te
         for (auto it = p.questionClosed.globalMatch(text); it.hasNext();)
             displayquestions::addUnique(out, seen, _parseQuestion(it.next().captured(1)));
     }
-    // Matched over the same subject the expression would see, so a lone
-    // surrogate reads as it would there.
-    const QString subject = AiTextPattern::matchable(text);
-    for (const auto &fence : displayquestions::jsonishFences(subject)) {
-        const QStringView body = QStringView(subject).mid(fence.bodyStart, fence.bodyEnd - fence.bodyStart);
-        if (displayquestions::opensObject(body))
-            displayquestions::addUnique(out, seen, _parseQuestion(body.toString()));
-    }
+    for (const auto &[fence, body] : displayquestions::objectFences(text))
+        displayquestions::addUnique(out, seen, _parseQuestion(body));
     for (const auto &[start, end] : _jsonObjectCandidates(text))
         displayquestions::addUnique(out, seen, _parseQuestion(text.mid(start, end - start)));
     return out;
@@ -450,10 +465,8 @@ QString AiChatDisplayHelper::_stripQuestionPayloads(const QString &text)
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
-    const QString subject = AiTextPattern::matchable(text);
-    for (const auto &fence : displayquestions::jsonishFences(subject)) {
-        const QStringView body = QStringView(subject).mid(fence.bodyStart, fence.bodyEnd - fence.bodyStart);
-        if (!displayquestions::opensObject(body) || !_parseQuestion(body.toString()))
+    for (const auto &[fence, body] : displayquestions::objectFences(text)) {
+        if (!_parseQuestion(body))
             continue;
         out += QStringView(text).mid(copied, fence.start - copied);
         copied = fence.end;
