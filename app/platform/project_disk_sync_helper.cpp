@@ -52,20 +52,28 @@ QString ProjectDiskSyncHelper::normalizePath(const QString &path)
 
 bool ProjectDiskSyncHelper::isSecretOrPlatformCache(const QString &path)
 {
+    // A path already in lower case is lowered without a copy; the name and
+    // the folder parts are then compared where they stand.
     const QString lower = normalizePath(path).toLower();
-    const QString name = lower.mid(lower.lastIndexOf(QLatin1Char('/')) + 1);
-    if (equalsAny(name, {"key.properties", "local.properties", ".env"}))
+    const QStringView name = QStringView(lower).mid(lower.lastIndexOf(QLatin1Char('/')) + 1);
+    const auto nameIs = [&name](const char *value) { return name == QLatin1String(value); };
+    if (nameIs("key.properties") || nameIs("local.properties") || nameIs(".env"))
         return true;
-    if (name.startsWith(QLatin1String(".env.")) && !equalsAny(name, {".env.example", ".env.sample", ".env.template"}))
+    if (name.startsWith(QLatin1String(".env.")) && !nameIs(".env.example") && !nameIs(".env.sample")
+        && !nameIs(".env.template"))
         return true;
-    if (name.endsWith(QLatin1String(".jks")) || name.endsWith(QLatin1String(".keystore")) ||
-        name.endsWith(QLatin1String(".p12")) || name.endsWith(QLatin1String(".pem")))
+    if (name.endsWith(QLatin1String(".jks")) || name.endsWith(QLatin1String(".keystore"))
+        || name.endsWith(QLatin1String(".p12")) || name.endsWith(QLatin1String(".pem")))
         return true;
     if (name.startsWith(QLatin1String("generatedpluginregistrant.")))
         return true;
-    for (const char *part : {"/pods/", "/ephemeral/", "/xcuserdata/", "/captures/"}) {
-        if (lower.contains(QLatin1String(part)))
-            return true;
+    // Each folder part starts at a slash, so only the slashes are tried.
+    for (qsizetype at = lower.indexOf(QLatin1Char('/')); at >= 0; at = lower.indexOf(QLatin1Char('/'), at + 1)) {
+        const QStringView rest = QStringView(lower).mid(at);
+        for (const char *part : {"/pods/", "/ephemeral/", "/xcuserdata/", "/captures/"}) {
+            if (rest.startsWith(QLatin1String(part)))
+                return true;
+        }
     }
     return lower.startsWith(QLatin1String("ios/pods/"));
 }
@@ -78,10 +86,13 @@ bool ProjectDiskSyncHelper::shouldIgnorePath(const QString &path)
     if (equalsAny(p, {".metadata", ".flutter-plugins", ".flutter-plugins-dependencies", "jsconfig.json",
                       "build/orvane_preview_main.dart"}))
         return true;
-    const QStringList segments = p.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
-        const QString &segment = segments.at(i);
-        if (segment.startsWith(QLatin1Char('.')) && !equalsAny(segment, {".cursor", ".github", ".vscode"}))
+    // Every folder part ends at a slash: each is judged there, without a
+    // list of the parts.
+    for (qsizetype start = 0, slash = p.indexOf(QLatin1Char('/')); slash >= 0;
+         start = slash + 1, slash = p.indexOf(QLatin1Char('/'), start)) {
+        const QStringView segment = QStringView(p).mid(start, slash - start);
+        if (segment.startsWith(QLatin1Char('.')) && segment != QLatin1String(".cursor")
+            && segment != QLatin1String(".github") && segment != QLatin1String(".vscode"))
             return true;
     }
     if (p.startsWith(QLatin1String("build/")) || p.contains(QLatin1String("/build/")))

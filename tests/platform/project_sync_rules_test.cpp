@@ -34,6 +34,21 @@ TEST(ProjectSyncRulesTest, IgnoredAndIncludedPaths)
     const char *kept[] = {".github/workflows/ci.yml", ".env.example", "lib/main.dart", "notes.txt", ".vscode/settings.json"};
     for (const char *path : kept)
         EXPECT_FALSE(Sync::shouldIgnorePath(QString::fromUtf8(path))) << path;
+    // Secret names and cache folders in any case, inside ASCII and beyond.
+    const char *secretOrCache[] = {"lib/Key.Properties", "lib/x.PEM", "a/PODS/b", "a\\Captures\\b", ".Env.Local",
+                                   "android/GeneratedPluginRegistrant.java", "IOS/Pods/x", "lib/\u212Aey.properties",
+                                   "lib/caf\u00E9/x.PEM", "mac/XcUserData/x"};
+    for (const char *path : secretOrCache) {
+        EXPECT_TRUE(Sync::isSecretOrPlatformCache(QString::fromUtf8(path))) << path;
+        EXPECT_TRUE(Sync::shouldIgnorePath(QString::fromUtf8(path))) << path;
+    }
+    const char *notSecret[] = {".ENV.EXAMPLE", "lib/pods.dart", "a/podsx/b", "lib/caf\u00E9/key.propertie", "lib/x.pem.txt",
+                               "lib/.cursor/a.dart", "lib/build.dart"};
+    for (const char *path : notSecret)
+        EXPECT_FALSE(Sync::isSecretOrPlatformCache(QString::fromUtf8(path))) << path;
+    EXPECT_FALSE(Sync::shouldIgnorePath(QStringLiteral("lib/.cursor/a.dart")));
+    EXPECT_TRUE(Sync::shouldIgnorePath(QStringLiteral("lib/.cache/a.dart")));
+    EXPECT_TRUE(Sync::shouldIgnorePath(QStringLiteral("lib\\.git\\a")));
 
     EXPECT_TRUE(Sync::shouldIncludeInCloudSync(QStringLiteral("notes.txt")));
     EXPECT_TRUE(Sync::shouldIncludeInCloudSync(QStringLiteral("assets\\logo.png")));

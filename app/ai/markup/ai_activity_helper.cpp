@@ -269,7 +269,9 @@ std::optional<AiExploreActivity> fileReading(const QString &target)
     const bool staged = isStagedAttachment(path);
     if (!staged && !ProjectExplorerPathFilter::isVisibleToExplorer(path))
         return std::nullopt;
-    const QString range = lineStart && lineEnd ? QStringLiteral(" L%1-%2").arg(*lineStart).arg(*lineEnd) : QString();
+    const QString range = lineStart && lineEnd
+        ? QStringLiteral(" L") + QString::number(*lineStart) + QLatin1Char('-') + QString::number(*lineEnd)
+        : QString();
     AiExploreActivity activity;
     if (isVideoFile(path)) {
         activity.label = QStringLiteral("Read video ") + baseName(path) + range;

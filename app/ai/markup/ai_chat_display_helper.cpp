@@ -3,6 +3,8 @@
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_todo_verify_label_helper.h"
 
+#include <cstring>
+
 
 namespace orvane {
 namespace {
@@ -11,6 +13,63 @@ constexpr int kMulti = AiTextPattern::MultiLine;
 constexpr int kMultiCi = AiTextPattern::MultiLine | AiTextPattern::CaseInsensitive;
 constexpr int kCi = AiTextPattern::CaseInsensitive;
 
+namespace displayhelper {
+
+// A line read as "^(active|done|pending|skipped)\s*[:|]\s*(.+)$" ignoring
+// case. `sure` is false where the expression's own answer is needed.
+struct StateWordLine {
+    bool sure = false;
+    bool matched = false;
+    QString word;
+    QString label;
+};
+
+// Most status lines are such a line, read here without the expression's
+// set-up and captures. Only lines of printable ASCII and tabs are read:
+// elsewhere case folding reaches beyond ASCII (the Kelvin sign, the long s)
+// and line ends bound what "." takes.
+StateWordLine readStateWordLine(const QString &line)
+{
+    StateWordLine out;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u >= 0x7F || (u < 0x20 && u != u'\t'))
+            return out;
+    }
+    out.sure = true;
+    const QStringView text(line);
+    qsizetype i = -1;
+    for (const char *word : {"active", "done", "pending", "skipped"}) {
+        if (text.startsWith(QLatin1String(word), Qt::CaseInsensitive)) {
+            out.word = QLatin1String(word);
+            i = qsizetype(std::strlen(word));
+            break;
+        }
+    }
+    if (i < 0)
+        return out;
+    const auto isBlank = [&text](qsizetype at) { return text.at(at) == u' ' || text.at(at) == u'\t'; };
+    while (i < text.size() && isBlank(i))
+        ++i;
+    if (i == text.size() || (text.at(i) != u':' && text.at(i) != u'|'))
+        return out;
+    ++i;
+    const qsizetype restStart = i;
+    while (i < text.size() && isBlank(i))
+        ++i;
+    // The label takes at least one unit: a blank the run gives back when
+    // nothing else is left.
+    if (i == text.size()) {
+        if (restStart == text.size())
+            return out;
+        i = text.size() - 1;
+    }
+    out.matched = true;
+    out.label = text.mid(i).toString();
+    return out;
+}
+
+} // namespace displayhelper
 } // namespace
 
 AiChatDisplayPatterns::AiChatDisplayPatterns()
@@ -25,7 +84,6 @@ AiChatDisplayPatterns::AiChatDisplayPatterns()
     , designBriefHeading(
           QStringLiteral("(?:^|\\n)#{1,3}\\s*Design\\s+brief\\s*\\n([\\s\\S]*?)(?=\\n#{1,3}\\s|\\n```|$)"), kCi)
     , questionClosed(QStringLiteral("```orvane-question\\s*\\n([\\s\\S]*?)```"), kMulti)
-    , jsonishFenceClosed(QStringLiteral("```(?:json|JSON)?\\s*\\n([\\s\\S]*?)```"), kMulti)
     // A quote inside the path is written as \" ; the value runs past it.
     , filePathInResponse(QStringLiteral("```orvane-(?:write|str-replace|file)\\s+path=\\x22((?:[^\\x22\\\\]|\\\\.)+)"
                                         "\\x22[^\\n]*\\n[\\s\\S]*?```"),
@@ -71,9 +129,11 @@ std::optional<AiStatusStep> AiChatDisplayHelper::parseStatusLine(const QString &
     if (!mayBeState && !mayBeBracket)
         return std::nullopt;
     AiStatusStep step;
-    if (const auto m = mayBeState ? p.statusStateWord.match(content) : QRegularExpressionMatch(); m.hasMatch()) {
-        const QString word = m.captured(1).toLower();
-        step.label = m.captured(2);
+    const auto stateWord = mayBeState ? displayhelper::readStateWordLine(content) : displayhelper::StateWordLine();
+    const auto m = stateWord.sure || !mayBeState ? QRegularExpressionMatch() : p.statusStateWord.match(content);
+    if (stateWord.sure ? stateWord.matched : m.hasMatch()) {
+        const QString word = stateWord.sure ? stateWord.word : m.captured(1).toLower();
+        step.label = stateWord.sure ? stateWord.label : m.captured(2);
         step.isActive = word == QLatin1String("active");
         step.isDone = word == QLatin1String("done");
         step.isSkipped = word == QLatin1String("skipped");

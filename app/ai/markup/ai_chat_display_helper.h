@@ -32,7 +32,6 @@ struct AiChatDisplayPatterns {
     AiTextPattern designBriefOpen;
     AiTextPattern designBriefHeading;
     AiTextPattern questionClosed;
-    AiTextPattern jsonishFenceClosed;
     AiTextPattern filePathInResponse;
     AiTextPattern hiddenBlocks;
     AiTextPattern leakedFenceLabelLine;

@@ -2,6 +2,7 @@
 
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/model/ai_text_find.h"
+#include "app/ai/model/ecma_white_space.h"
 #include "app/remote/message_model.h"
 
 #include <QHash>
@@ -221,6 +222,82 @@ std::optional<AiQuestionPrompt> questionOf(const QJsonObject &object)
     return question;
 }
 
+// One block of "```(?:json|JSON)?\s*\n([\s\S]*?)```", as offsets.
+struct JsonishFence {
+    qsizetype start = 0;
+    qsizetype bodyStart = 0;
+    qsizetype bodyEnd = 0;
+    qsizetype end = 0;
+};
+
+// Every such block, left to right as a global match finds them, read by
+// hand: a reply has a block for every closing fence that a line break
+// follows, and the expression's set-up cost more than each of them. At
+// three backticks the tag is taken when it is there; the white space after
+// must hold a line break, and the body starts after its last one (the
+// greedy run gives back only what the break needs); the body ends at the
+// next three backticks. A body without them has no match, and none after it
+// can close either, beyond the backticks of one longer run.
+std::vector<JsonishFence> jsonishFences(QStringView text)
+{
+    std::vector<JsonishFence> out;
+    const QLatin1String ticks("```");
+    qsizetype unclosedFrom = -1;
+    for (qsizetype at = AiTextFind::indexOf(text, ticks); at >= 0;) {
+        qsizetype i = at + 3;
+        const QStringView rest = text.mid(i);
+        if (rest.startsWith(QLatin1String("json")) || rest.startsWith(QLatin1String("JSON")))
+            i += 4;
+        qsizetype bodyStart = -1;
+        for (; i < text.size() && EcmaWhiteSpace::contains(text.at(i)); ++i) {
+            if (text.at(i) == QLatin1Char('\n'))
+                bodyStart = i + 1;
+        }
+        if (bodyStart >= 0 && (unclosedFrom < 0 || bodyStart < unclosedFrom)) {
+            const qsizetype close = AiTextFind::indexOf(text, ticks, bodyStart);
+            if (close >= 0) {
+                out.push_back({at, bodyStart, close, close + 3});
+                at = AiTextFind::indexOf(text, ticks, close + 3);
+                continue;
+            }
+            unclosedFrom = bodyStart;
+        }
+        at = AiTextFind::indexOf(text, ticks, at + 1);
+    }
+    return out;
+}
+
+// Whether a body can be a question at all: the reader wants an object.
+bool opensObject(QStringView body)
+{
+    for (const QChar c : body) {
+        if (!c.isSpace())
+            return c == QLatin1Char('{');
+    }
+    return false;
+}
+
+// The blocks whose body opens an object, each with its body as the
+// expression would capture it: from the subject it would see, where a lone
+// surrogate reads as U+FFFD. The blocks stand at the same places in both,
+// and that copy is made only once a body is wanted.
+std::vector<std::pair<JsonishFence, QString>> objectFences(const QString &text)
+{
+    std::vector<std::pair<JsonishFence, QString>> out;
+    std::optional<QString> subject;
+    for (const auto &fence : jsonishFences(text)) {
+        const auto body = [&fence](QStringView from) {
+            return from.mid(fence.bodyStart, fence.bodyEnd - fence.bodyStart);
+        };
+        if (!opensObject(body(text)))
+            continue;
+        if (!subject)
+            subject = AiTextPattern::matchable(text);
+        out.emplace_back(fence, body(*subject).toString());
+    }
+    return out;
+}
+
 void addUnique(QList<AiQuestionPrompt> &out, QSet<QString> &seen, std::optional<AiQuestionPrompt> question)
 {
     if (question && !seen.contains(question->id)) {
@@ -322,10 +399,16 @@ QList<AiQuestionPrompt> AiChatDisplayHelper::questionsForUi(const QString &text,
 QList<std::pair<qsizetype, qsizetype>> AiChatDisplayHelper::_jsonObjectCandidates(const QString &text)
 {
     QList<std::pair<qsizetype, qsizetype>> out;
-    const auto ids = displayquestions::occurrences(text, displayquestions::idKey());
-    const auto prompts = displayquestions::occurrences(text, displayquestions::promptKey());
+    // A candidate needs all three keys, so a text without one of them ends
+    // the search before the other two are looked for.
     const auto options = displayquestions::occurrences(text, displayquestions::optionsKey());
-    if (ids.empty() || prompts.empty() || options.empty())
+    if (options.empty())
+        return out;
+    const auto prompts = displayquestions::occurrences(text, displayquestions::promptKey());
+    if (prompts.empty())
+        return out;
+    const auto ids = displayquestions::occurrences(text, displayquestions::idKey());
+    if (ids.empty())
         return out;
     size_t idCursor = 0;
     size_t promptCursor = 0;
@@ -368,10 +451,8 @@ QList<AiQuestionPrompt> AiChatDisplayHelper::_extractQuestions(const QString &te
         for (auto it = p.questionClosed.globalMatch(text); it.hasNext();)
             displayquestions::addUnique(out, seen, _parseQuestion(it.next().captured(1)));
     }
-    if (AiTextFind::contains(text, QLatin1String("```"))) {
-        for (auto it = p.jsonishFenceClosed.globalMatch(text); it.hasNext();)
-            displayquestions::addUnique(out, seen, _parseQuestion(it.next().captured(1)));
-    }
+    for (const auto &[fence, body] : displayquestions::objectFences(text))
+        displayquestions::addUnique(out, seen, _parseQuestion(body));
     for (const auto &[start, end] : _jsonObjectCandidates(text))
         displayquestions::addUnique(out, seen, _parseQuestion(text.mid(start, end - start)));
     return out;
@@ -384,14 +465,11 @@ QString AiChatDisplayHelper::_stripQuestionPayloads(const QString &text)
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
-    if (AiTextFind::contains(text, QLatin1String("```"))) {
-        for (auto it = patterns().jsonishFenceClosed.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            if (!_parseQuestion(m.captured(1)))
-                continue;
-            out += QStringView(text).mid(copied, m.capturedStart() - copied);
-            copied = m.capturedEnd();
-        }
+    for (const auto &[fence, body] : displayquestions::objectFences(text)) {
+        if (!_parseQuestion(body))
+            continue;
+        out += QStringView(text).mid(copied, fence.start - copied);
+        copied = fence.end;
     }
     out += QStringView(text).mid(copied);
     // Every question object goes in one rebuild, each at its own place.

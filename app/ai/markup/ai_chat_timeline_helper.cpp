@@ -11,6 +11,8 @@
 #include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -211,6 +213,9 @@ std::vector<Segment> commentarySegments(const QString &text, bool isStreaming)
     if (cursor < limit)
         gaps.emplace_back(cursor, limit);
     const qsizetype lastFenceEnd = spans.empty() ? 0 : spans.back().second;
+    // The cleaning reads a gap's text alone, and a reply repeats the same
+    // words between its blocks: each distinct gap is cleaned once.
+    QHash<QString, QString> cleanedGaps;
     for (const auto &[start, end] : gaps) {
         const bool trailing = start >= lastFenceEnd;
         if (trailing && !isStreaming)
@@ -218,7 +223,11 @@ std::vector<Segment> commentarySegments(const QString &text, bool isStreaming)
         // Blank gaps between fences are most of them and clean to nothing.
         if (region.mid(start, end - start).trimmed().isEmpty())
             continue;
-        const QString cleaned = AiChatTimelineHelper::sanitizeCommentary(text.mid(start, end - start));
+        const QString gap = text.mid(start, end - start);
+        auto known = cleanedGaps.constFind(gap);
+        if (known == cleanedGaps.cend())
+            known = cleanedGaps.insert(gap, AiChatTimelineHelper::sanitizeCommentary(gap));
+        const QString cleaned = *known;
         if (cleaned.isEmpty())
             continue;
         out.push_back({start, makeTimelineItem(AiChatTimelineCommentary{cleaned, trailing})});

@@ -9,9 +9,6 @@
 #include "app/core/map_readers.h"
 #include "app/platform/project_disk_sync_helper.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include <tuple>
 
 namespace orvane {
@@ -20,27 +17,36 @@ namespace {
 // A whole number as itself, another number truncated toward zero, a text
 // parsed as a whole number; anything else, and a number that does not fit
 // a 64-bit integer (or is not finite), is absent.
-std::optional<qint64> readPayloadCount(const QJsonValue &value)
+std::optional<qint64> readPayloadCount(const AiPlainJson *value)
 {
-    if (value.isDouble())
-        return integerFromReal(value.toDouble(), IntegerFromReal::Truncate);
-    if (value.isString()) {
+    if (!value)
+        return std::nullopt;
+    if (value->isNumber())
+        return integerFromReal(value->number(), IntegerFromReal::Truncate);
+    if (value->isString()) {
         bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        const qint64 n = value->text().trimmed().toLongLong(&ok);
         return ok ? std::optional<qint64>(n) : std::nullopt;
     }
     return std::nullopt;
 }
 
-std::optional<QString> textOf(const QJsonValue &value)
+std::optional<QString> textOf(const AiPlainJson *value)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (!value)
+        return std::nullopt;
+    if (value->isString())
+        return value->text();
+    if (value->isNumber())
+        return QString::number(value->number());
+    if (value->isBool())
+        return value->flag() ? QStringLiteral("true") : QStringLiteral("false");
     return std::nullopt;
+}
+
+bool isTrue(const AiPlainJson *value)
+{
+    return value && value->isBool() && value->flag();
 }
 
 std::optional<QString> withoutPlaceholder(const std::optional<QString> &text)
@@ -59,40 +65,41 @@ std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::activityFromFenceBody(
         return std::nullopt;
     if (!body.trimmed().startsWith(QLatin1Char('{')))
         return std::nullopt;
-    const auto decoded = AiCursorToolPayloadHelper::decodeJsonMapFromMarkdownFence(body);
+    const auto decoded = AiCursorToolPayloadHelper::readJsonMapFromMarkdownFence(body);
     if (!decoded)
         return std::nullopt;
-    const QJsonObject &payload = *decoded;
+    const AiPlainJson &payload = *decoded;
     AiFileDiffActivity card;
     card.pathHint = path;
-    for (const QJsonValue &entry : payload.value(QLatin1String("previewLines")).toArray()) {
-        if (!entry.isObject())
+    static const std::vector<AiPlainJson> kNoLines;
+    const AiPlainJson *lines = payload.member(QLatin1String("previewLines"));
+    for (const AiPlainJson &o : lines && lines->isArray() ? lines->items() : kNoLines) {
+        if (!o.isObject())
             continue;
-        const QJsonObject o = entry.toObject();
-        const QString t = o.value(QLatin1String("t")).toString();
+        const AiPlainJson *kind = o.member(QLatin1String("t"));
+        const QString t = kind && kind->isString() ? kind->text() : QString();
         AiDiffLine line;
         line.type = t == QLatin1String("add") ? AiDiffLineType::add
                   : t == QLatin1String("remove") ? AiDiffLineType::remove
                                                  : AiDiffLineType::context;
-        line.text = textOf(o.value(QLatin1String("text"))).value_or(QString());
-        line.oldLine = readPayloadCount(o.value(QLatin1String("o")));
-        line.newLine = readPayloadCount(o.value(QLatin1String("n")));
+        line.text = textOf(o.member(QLatin1String("text"))).value_or(QString());
+        line.oldLine = readPayloadCount(o.member(QLatin1String("o")));
+        line.newLine = readPayloadCount(o.member(QLatin1String("n")));
         if (!AiChatHistorySlimHelper::isOmittedPlaceholder(line.text))
             card.previewLines.append(line);
     }
-    card.oldContent = withoutPlaceholder(textOf(payload.value(QLatin1String("oldContent"))));
+    card.oldContent = withoutPlaceholder(textOf(payload.member(QLatin1String("oldContent"))));
     if (!card.oldContent)
         card.oldContent = withoutPlaceholder(lookupBaseline(path, fileBaselines, existingFiles));
-    card.newContent = withoutPlaceholder(textOf(payload.value(QLatin1String("newContent"))));
+    card.newContent = withoutPlaceholder(textOf(payload.member(QLatin1String("newContent"))));
     if (!card.newContent)
         card.newContent = withoutPlaceholder(lookupExisting(path, existingFiles));
-    card.additions = readPayloadCount(payload.value(QLatin1String("additions"))).value_or(0);
-    card.deletions = readPayloadCount(payload.value(QLatin1String("deletions"))).value_or(0);
-    card.remainingLineCount = readPayloadCount(payload.value(QLatin1String("remainingLineCount"))).value_or(0);
-    card.hunkCount = readPayloadCount(payload.value(QLatin1String("hunkCount"))).value_or(0);
-    const QJsonValue streaming = payload.value(QLatin1String("isStreaming"));
-    card.isStreaming = isOpen || (streaming.isBool() && streaming.toBool());
-    card.diffString = capCursorDiffString(textOf(payload.value(QLatin1String("diffString"))));
+    card.additions = readPayloadCount(payload.member(QLatin1String("additions"))).value_or(0);
+    card.deletions = readPayloadCount(payload.member(QLatin1String("deletions"))).value_or(0);
+    card.remainingLineCount = readPayloadCount(payload.member(QLatin1String("remainingLineCount"))).value_or(0);
+    card.hunkCount = readPayloadCount(payload.member(QLatin1String("hunkCount"))).value_or(0);
+    card.isStreaming = isOpen || isTrue(payload.member(QLatin1String("isStreaming")));
+    card.diffString = capCursorDiffString(textOf(payload.member(QLatin1String("diffString"))));
     if (card.previewLines.isEmpty() && card.diffString) {
         card.previewLines = linesFromUnifiedDiff(card.diffString, 64);
         if (!card.previewLines.isEmpty() && card.hunkCount == 0)
@@ -121,9 +128,8 @@ std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::activityFromFenceBody(
     }
     if (card.additions == 0 && card.deletions == 0 && !card.previewLines.isEmpty())
         std::tie(card.additions, card.deletions) = countsFromPreviewLines(card.previewLines);
-    const QJsonValue isNew = payload.value(QLatin1String("isNewFile"));
     card.isNewFile = card.deletions <= 0 && (!card.oldContent || card.oldContent->isEmpty())
-        && ((isNew.isBool() && isNew.toBool()) || card.additions >= 1 || card.isStreaming);
+        && (isTrue(payload.member(QLatin1String("isNewFile"))) || card.additions >= 1 || card.isStreaming);
     return card;
 }
 

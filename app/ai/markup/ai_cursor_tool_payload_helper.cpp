@@ -10,12 +10,32 @@ const QString &AiCursorToolPayloadHelper::fenceTicksEscape()
     return escape;
 }
 
-std::optional<QJsonObject> AiCursorToolPayloadHelper::decodeJsonMapFromMarkdownFence(const QString &text)
+namespace {
+
+QString unescapedFenceBody(const QString &text)
 {
     QString body = text.trimmed();
+    // The escape opens with a unit prose hardly holds.
+    if (body.contains(QChar(0x2039)))
+        body.replace(AiCursorToolPayloadHelper::fenceTicksEscape(), QStringLiteral("```"));
+    return body;
+}
+
+} // namespace
+
+std::optional<AiPlainJson> AiCursorToolPayloadHelper::readJsonMapFromMarkdownFence(const QString &text)
+{
+    const QString body = unescapedFenceBody(text);
     if (body.isEmpty())
         return std::nullopt;
-    body.replace(fenceTicksEscape(), QStringLiteral("```"));
+    return AiPlainJson::readObject(body);
+}
+
+std::optional<QJsonObject> AiCursorToolPayloadHelper::decodeJsonMapFromMarkdownFence(const QString &text)
+{
+    const QString body = unescapedFenceBody(text);
+    if (body.isEmpty())
+        return std::nullopt;
     // Qt's parser refuses deep nesting with an error instead of recursing
     // without bound, so a hostile body cannot exhaust the stack.
     QJsonParseError error;

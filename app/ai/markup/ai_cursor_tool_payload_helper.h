@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/model/ai_plain_json.h"
 #include "app/core/ordered_json.h"
 
 #include <QJsonObject>
@@ -43,6 +44,9 @@ public:
     // None for blank text, malformed JSON, JSON that is not an object and
     // JSON nested deeper than the decoder allows; never throws.
     static std::optional<QJsonObject> decodeJsonMapFromMarkdownFence(const QString &text);
+    // The same object in the readers' own form, read without Qt's reader
+    // when the document is plain.
+    static std::optional<AiPlainJson> readJsonMapFromMarkdownFence(const QString &text);
     static QString encodeJsonForMarkdownFence(const QJsonObject &object);
 
     // The tool's name from "name", the "tool_call" object's "name" or

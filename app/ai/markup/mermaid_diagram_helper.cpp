@@ -580,16 +580,44 @@ qsizetype rawBlockEnd(const Lines &lines, qsizetype start)
 // Diagrams written in prose, outside every fence. Fenced diagrams are
 // listed from their fences; reading fence bodies again as prose would glue
 // a fenced diagram to whatever follows its closing line.
+// Whether a line outside every fence opens a diagram: the walk below, up to
+// its first diagram, without a list of the lines. Most replies have none.
+bool opensRawDiagram(QStringView text)
+{
+    bool inFence = false;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.mid(start, end - start);
+        if (line.trimmed().startsWith(QLatin1String("```")))
+            inFence = !inFence;
+        else if (!inFence && opensDiagram(line))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 QStringList extractRawDiagramBlocks(const QString &text)
 {
+    if (!opensRawDiagram(text))
+        return {};
     // The lines are looked at in place; only a diagram's own lines are
     // copied, as the one stretch of the text they span.
-    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+    // The line breaks are found by the character search, which costs less
+    // per line than the general split.
+    QList<QStringView> lines;
     std::vector<qsizetype> starts;
-    starts.reserve(size_t(lines.size()));
-    for (qsizetype i = 0, at = 0; i < lines.size(); ++i) {
-        starts.push_back(at);
-        at += lines.at(i).size() + 1;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        starts.push_back(start);
+        if (end < 0) {
+            lines.append(QStringView(text).mid(start));
+            break;
+        }
+        lines.append(QStringView(text).mid(start, end - start));
+        start = end + 1;
     }
     const auto isFenceLine = [](QStringView line) { return line.trimmed().startsWith(QLatin1String("```")); };
     bool inFence = false;

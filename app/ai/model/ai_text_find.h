@@ -99,20 +99,49 @@ public:
         return caseless(text, lowerNeedle, 0, asciiLower, false) >= 0;
     }
 
-    // Whether the lower-case form of `text` holds any of `lowerNeedles`: the
-    // text is looked at once for the two units that lower into ASCII, not
-    // once per needle.
+    // Whether the lower-case form of `text` holds any of `lowerNeedles`, by
+    // one walk over the text: at each unit whose ASCII lower case opens a
+    // needle, those needles are compared. A match of ASCII units stays one
+    // in the lower-case form; only the Kelvin sign and the dotted capital I
+    // lower into ASCII letters, so a text holding either and no such match
+    // is lowered after all.
     template <size_t N>
     static bool containsAnyInLowerCase(QStringView text, const QLatin1String (&lowerNeedles)[N])
     {
-        if (charIndex(text, 0x212A, 0) >= 0 || charIndex(text, 0x0130, 0) >= 0) {
-            const QString lower = text.toString().toLower();
-            return std::any_of(std::begin(lowerNeedles), std::end(lowerNeedles),
-                               [&lower](QLatin1String needle) { return lower.contains(needle); });
+        quint64 openers[2] = {0, 0};
+        for (const QLatin1String &needle : lowerNeedles) {
+            if (needle.isEmpty())
+                return true;
+            const uchar c = uchar(needle.front().toLatin1());
+            openers[(c >> 6) & 1] |= quint64(1) << (c & 63);
         }
-        return std::any_of(std::begin(lowerNeedles), std::end(lowerNeedles), [text](QLatin1String needle) {
-            return caseless(text, needle, 0, asciiLower, false) >= 0;
-        });
+        const qsizetype n = text.size();
+        bool lowersIntoAscii = false;
+        for (qsizetype at = 0; at < n; ++at) {
+            const char16_t unit = text[at].unicode();
+            if (unit >= 128) {
+                lowersIntoAscii = lowersIntoAscii || unit == 0x212A || unit == 0x0130;
+                continue;
+            }
+            const char16_t c = char16_t(asciiLower(unit));
+            if (!(openers[c >> 6] & (quint64(1) << (c & 63))))
+                continue;
+            for (const QLatin1String &needle : lowerNeedles) {
+                const qsizetype m = needle.size();
+                if (needle[0].unicode() != c || at + m > n)
+                    continue;
+                qsizetype i = 1;
+                while (i < m && asciiLower(text[at + i].unicode()) == needle[i].unicode())
+                    ++i;
+                if (i == m)
+                    return true;
+            }
+        }
+        if (!lowersIntoAscii)
+            return false;
+        const QString lower = text.toString().toLower();
+        return std::any_of(std::begin(lowerNeedles), std::end(lowerNeedles),
+                           [&lower](QLatin1String needle) { return lower.contains(needle); });
     }
 
 private:
@@ -168,6 +197,26 @@ private:
         qsizetype k = 0;
         while (k + 1 < needle.size() && (QChar(needle[k]) == u'\n' || QChar(needle[k]) == u' '))
             ++k;
+        // A fence opener with its tag is looked for by the tag.
+        if (needle.size() - k > 4) {
+            while (k + 1 < needle.size() && QChar(needle[k]) == u'`')
+                ++k;
+        }
+        // Prose is full of a word's first letter, and JSON of quotes: such a
+        // needle jumps to its rarest unit instead. Any unit of the needle
+        // finds the same first place.
+        const char16_t first = QChar(needle[k]).unicode();
+        if ((first >= u'a' && first <= u'z') || first == u'"') {
+            int best = kAnchorCost[first];
+            for (qsizetype i = k + 1; i < needle.size(); ++i) {
+                const char16_t c = QChar(needle[i]).unicode();
+                const int cost = c >= 128 ? 0 : c == u'\n' ? kLineBreakCost : kAnchorCost[c];
+                if (cost < best) {
+                    best = cost;
+                    k = i;
+                }
+            }
+        }
         return k;
     }
 
@@ -205,15 +254,20 @@ private:
     }
 
     // How common an ASCII unit is in prose: lower-case letters from the
-    // rarest to the commonest, then the blank; other units are rare.
+    // rarest to the commonest, the quote, backtick and hyphen of markup,
+    // then the blank; other units are rare.
     static constexpr auto kAnchorCost = [] {
         std::array<int, 128> cost{};
         constexpr const char kRarity[] = "zqxjkvbpygfwmucldrhsnioate";
         for (int i = 0; kRarity[i]; ++i)
             cost[size_t(kRarity[i])] = i + 1;
+        cost[size_t('"')] = 30;
+        cost[size_t('`')] = 30;
+        cost[size_t('-')] = 30;
         cost[size_t(' ')] = 40;
         return cost;
     }();
+    static constexpr int kLineBreakCost = 41;
 
     // The first offset at or after `from` where every unit of `text`, taken
     // through `fold`, equals the needle's. A match holds one of the two

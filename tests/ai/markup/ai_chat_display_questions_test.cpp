@@ -117,6 +117,45 @@ TEST(AiChatQuestionsTest, FindingQuestionsInAMessage)
                     .isEmpty());
 }
 
+TEST(AiChatQuestionsTest, JsonFencesAtTheirEdges)
+{
+    // Keys this far from the brace are not found in bare text, so each
+    // question below is found through its fence or not at all.
+    const QString q = QStringLiteral(R"({"pad":")") + QString(2600, QLatin1Char('x'))
+        + QStringLiteral(R"(","id":"far","prompt":"Through the fence?","options":["yes"]})");
+    QString second = q;
+    second.replace(QStringLiteral("\"far\""), QStringLiteral("\"far2\""));
+    struct Case {
+        QString text;
+        QStringList ids;
+    };
+    const QStringList far{QStringLiteral("far")};
+    const Case cases[] = {
+        {QStringLiteral("```json\n") + q + QStringLiteral("\n```"), far},
+        {QStringLiteral("```JSON \t\n") + q + QStringLiteral("```"), far},
+        {QStringLiteral("Intro\n```\n") + q + QStringLiteral("\n```"), far},
+        {QStringLiteral("```json x\n") + q + QStringLiteral("\n```"), {}},
+        {QStringLiteral("```js\n") + q + QStringLiteral("\n```"), {}},
+        {QStringLiteral("```jsonx\n") + q + QStringLiteral("\n```"), {}},
+        {QStringLiteral("```json\n\n  \n") + q + QStringLiteral("\n```"), far},
+        {QStringLiteral("````json\n") + q + QStringLiteral("\n```"), far},
+        {QStringLiteral("```json\n") + q, {}},
+        {QStringLiteral("```json\n") + q + QStringLiteral("\n```\n```json\n") + second + QStringLiteral("\n```"),
+         {QStringLiteral("far"), QStringLiteral("far2")}},
+        {QStringLiteral("```json\u00A0\n") + q + QStringLiteral("\n```"), far},
+        {QStringLiteral("```json\u0085\n") + q + QStringLiteral("\n```"), {}},
+        {QStringLiteral("```json\n") + QString(q).insert(9, QChar(0xD800)) + QStringLiteral("\n```"), far},
+        // A closing fence that a line break follows opens the next body.
+        {QStringLiteral("```dart\nx\n```\n") + q + QStringLiteral("\n```"), far},
+    };
+    for (const auto &c : cases) {
+        QStringList ids;
+        for (const auto &question : AiChatDisplayHelper::parse(c.text).questions)
+            ids.append(question.id);
+        EXPECT_EQ(ids, c.ids) << c.text.left(12).toStdString();
+    }
+}
+
 TEST(AiChatQuestionsTest, HostileRepliesStayLinear)
 {
     QString unclosed;

@@ -190,6 +190,21 @@ TEST(AiChatDisplayHelperTest, StatusLineForms)
         {"Plan:", false, {}},
         {"[done]", false, {}},
         {"just prose", false, {}},
+        // The state word's forms at their edges, in ASCII and beyond it.
+        {"DONE:\tShip", true, {"Ship", false, true, false}},
+        {"done :|x", true, {"|x", false, true, false}},
+        {"skipped|  y", true, {"y", false, false, true}},
+        {"active:x", true, {"x", true, false, false}},
+        {"done:", false, {}},
+        {"Done|", false, {}},
+        {"doneX: a", false, {}},
+        {"done \t  : a  b", true, {"a b", false, true, false}},
+        // The expression takes the long s for an "s"; the word it read is
+        // then none of the four.
+        {"\u017Fkipped: x", true, {"x", false, false, false}},
+        {"pending: Ship \u017F", true, {"Ship \u017F", false, false, false}},
+        {"done: a\rb", true, {"a\rb", false, true, false}},
+        {"done:\u00A0\u00A0b", true, {"b", false, true, false}},
     };
     for (const auto &c : cases) {
         const auto step = AiChatDisplayHelper::parseStatusLine(QString::fromUtf8(c.line));

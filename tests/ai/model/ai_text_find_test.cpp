@@ -55,6 +55,14 @@ const FindCase kCases[] = {
     {QStringLiteral("```dart ``x ````orvane ``orvane ```orvane-file"), "```orvane"},
     {QStringLiteral("aab aaab aaaab"), "aaab"},
     {QStringLiteral("``a```a````a"), "```a"},
+    // Needles led by a letter, a quote or a fence's ticks, which are found
+    // by a rarer unit further in.
+    {QStringLiteral("eli elif elf elif"), "elif"},
+    {QStringLiteral("\"id\" \"optionsx\"options\"\"options\""), "\"options\""},
+    {QStringLiteral("```orvane-repor ``orvane-report ```orvane-report"), "```orvane-report"},
+    {QStringLiteral("\n``json\n```json\n```"), "\n```json"},
+    {QStringLiteral("zzabzab"), "abz"},
+    {QStringLiteral("ab"), "abz"},
 };
 
 } // namespace
