@@ -51,7 +51,7 @@ TEST(StringArenaTest, APieceChangedAfterTheArenaIsGoneChangesNoOther)
     EXPECT_EQ(second, QStringLiteral("Second!"));
 }
 
-TEST(StringArenaTest, PiecesBeyondTheRoomAreStringsOfTheirOwn)
+TEST(StringArenaTest, PiecesBeyondABlocksRoomOpenAnother)
 {
     struct Case {
         qsizetype room;
@@ -60,6 +60,7 @@ TEST(StringArenaTest, PiecesBeyondTheRoomAreStringsOfTheirOwn)
         {0, {QStringLiteral("a"), QString()}},
         {3, {QStringLiteral("ab"), QStringLiteral("c"), QStringLiteral("")}},
         {4, {QStringLiteral("abcd"), QStringLiteral("ab")}},
+        {6, {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef"), QStringLiteral("g")}},
         {-5, {QStringLiteral("a")}},
     };
     for (const Case &c : cases) {
@@ -75,4 +76,44 @@ TEST(StringArenaTest, PiecesBeyondTheRoomAreStringsOfTheirOwn)
         for (qsizetype i = 0; i < made.size(); ++i)
             EXPECT_EQ(made[i], c.pieces[i] + QLatin1Char('.')) << c.room;
     }
+}
+
+TEST(StringArenaTest, AHeadAndTailMakeOnePieceWhoseEndIsShared)
+{
+    StringArena arena(64);
+    const QString joined = arena.add(u"Users/", u"u1");
+    EXPECT_EQ(joined, QStringLiteral("Users/u1"));
+    EXPECT_EQ(arena.add(u"", u"x"), QStringLiteral("x"));
+    EXPECT_EQ(arena.add(u"y", u""), QStringLiteral("y"));
+
+    QString source = QStringLiteral("Users/") + QStringLiteral("u12");
+    const QString raw = QString::fromRawData(source.constData(), source.size());
+    struct Case {
+        QString text;
+        qsizetype units;
+        QString expected;
+    } cases[] = {
+        {joined, 2, QStringLiteral("u1")},
+        {joined, 8, joined},
+        {joined, 20, joined},
+        {joined, 0, QString()},
+        {source, 3, QStringLiteral("u12")},
+        {raw, 3, QStringLiteral("u12")},
+        {QStringLiteral("Users/u3"), 2, QStringLiteral("u3")},
+    };
+    QStringList tails;
+    for (const Case &c : cases) {
+        const QString tail = StringArena::tailOf(c.text, c.units);
+        EXPECT_EQ(tail, c.expected) << c.text.toStdString() << " " << c.units;
+        EXPECT_EQ(tail.constData()[tail.size()], QChar(0)) << c.text.toStdString() << " " << c.units;
+        tails.append(tail);
+    }
+    EXPECT_EQ(tails[0].constData(), joined.constData() + 6);
+    // The tails keep what they share when the texts change or go.
+    source[6] = QLatin1Char('v');
+    source.clear();
+    EXPECT_EQ(tails[4], QStringLiteral("u12"));
+    tails[0].append(QLatin1Char('!'));
+    EXPECT_EQ(joined, QStringLiteral("Users/u1"));
+    EXPECT_EQ(tails[0], QStringLiteral("u1!"));
 }
