@@ -563,18 +563,19 @@ QuerySnapshot EmbeddedDocumentStore::runQuery(const Query &query, const CallerSo
         snapshot.changes.reserve(expected);
     }
     const QString prefix = query.collectionPath() + QLatin1Char('/');
-    // Paths are cut from shared blocks, and each id is its path's end: a
-    // query of thousands would otherwise make and later free two strings a
-    // document. A block holds a few hundred paths, which is all that one
-    // snapshot a caller keeps holds on to.
+    // Paths and stored fields are cut from shared blocks, and each id is its
+    // path's end: a query of thousands would otherwise make and later free
+    // three heap blocks a document. A block holds a few hundred documents'
+    // paths or fields, which is all that one snapshot a caller keeps holds.
     StringArena paths(4096);
-    auto add = [&snapshot, &prefix, &paths](QStringView id, QByteArrayView data) {
+    DocumentFields::StoredBlocks fields;
+    auto add = [&snapshot, &prefix, &paths, &fields](QStringView id, QByteArrayView data) {
         DocumentChange change;
         change.doc.path = paths.add(prefix, id);
         change.doc.id = StringArena::tailOf(change.doc.path, id.size());
         change.doc.exists = true;
         ValueCodec::checkDocument(data);
-        change.doc.data = DocumentFields::fromStored(data);
+        change.doc.data = DocumentFields::fromStored(data, fields);
         change.newIndex = int(snapshot.docs.size());
         snapshot.docs.push_back(change.doc);
         snapshot.changes.push_back(std::move(change));
