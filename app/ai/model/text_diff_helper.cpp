@@ -1,5 +1,7 @@
 #include "app/ai/model/text_diff_helper.h"
 
+#include "app/core/string_arena.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QStringView>
@@ -22,6 +24,15 @@ struct DiffOp {
 
 using LineViews = std::vector<QStringView>;
 
+// A line picked for display, its text still a view into the caller's text.
+struct ShownLine {
+    AiDiffLineType type = AiDiffLineType::context;
+    QStringView text;
+    std::optional<qint64> oldLine;
+    std::optional<qint64> newLine;
+    bool separator = false;
+};
+
 // Working memory of the diffs run on one thread, kept between calls: a diff
 // of a large file needs a few hundred kilobytes, and memory handed back to
 // the system after every call costs more in page faults than the diff
@@ -42,6 +53,7 @@ struct TextDiffScratch {
     std::vector<std::pair<int, int>> equalPairs;
     std::vector<DiffOp> ops;
     std::vector<size_t> changed;
+    std::vector<ShownLine> shown;
 
     void release()
     {
@@ -65,6 +77,7 @@ struct TextDiffScratch {
         drop(equalPairs);
         drop(ops);
         drop(changed);
+        drop(shown);
     }
 };
 
@@ -358,6 +371,24 @@ void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype 
     flush(n, m);
 }
 
+// The display lines, their texts cut from one buffer: a large diff shows
+// tens of thousands of lines, and a heap block for each would be handed
+// back to the system when the result goes and faulted in afresh by the
+// next diff of that size, which cost more than the diff itself.
+QList<AiDiffLine> displayLines(const std::vector<ShownLine> &shown)
+{
+    qsizetype units = 0;
+    for (const ShownLine &line : shown)
+        units += line.separator ? 0 : StringArena::unitsFor(line.text);
+    StringArena arena(units);
+    QList<AiDiffLine> lines;
+    lines.reserve(qsizetype(shown.size()));
+    for (const ShownLine &line : shown)
+        lines.append({line.type, line.separator ? TextDiffHelper::hunkSeparator() : arena.add(line.text),
+                      line.oldLine, line.newLine});
+    return lines;
+}
+
 // The script of the whole texts, in the thread's scratch.
 const std::vector<DiffOp> &editScript(const LineViews &oldLines, const LineViews &newLines)
 {
@@ -407,8 +438,12 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
     if (oldLines.empty()) {
         TextDiffResult result;
         const qsizetype taken = maxLines >= 1 ? std::min<qsizetype>(maxLines, newCount) : newCount;
+        std::vector<ShownLine> &shown = scratch.shown;
+        shown.clear();
+        shown.reserve(size_t(taken));
         for (qsizetype i = 0; i < taken; ++i)
-            result.lines.append({AiDiffLineType::add, newLines[size_t(i)].toString(), std::nullopt, i + 1});
+            shown.push_back({AiDiffLineType::add, newLines[size_t(i)], std::nullopt, i + 1});
+        result.lines = displayLines(shown);
         result.additions = newCount;
         result.remainingLineCount = newCount - taken;
         result.hunkCount = 1;
@@ -464,7 +499,7 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
     // The list is sized once: grown by doubling, a large diff's list would
     // be moved element by element and its abandoned buffers would push the
     // heap past what the allocator keeps between calls, so every call would
-    // fault its memory in afresh. Lines past the cap are counted, not copied.
+    // fault its memory in afresh. Lines past the cap are counted, not picked.
     const qsizetype cap = maxLines >= 1 ? qsizetype(maxLines) : std::numeric_limits<qsizetype>::max();
     qsizetype displayCount = qsizetype(changed.size());
     if (!changesOnly) {
@@ -472,37 +507,38 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
         for (const auto &[begin, end] : ranges)
             displayCount += qsizetype(end - begin);
     }
-    QList<AiDiffLine> lines;
-    lines.reserve(std::min(displayCount, cap));
+    std::vector<ShownLine> &shown = scratch.shown;
+    shown.clear();
+    shown.reserve(size_t(std::min(displayCount, cap)));
     qint64 keptChanged = 0;
-    const auto show = [&](AiDiffLine line) {
-        if (lines.size() >= cap)
+    const auto show = [&](const ShownLine &line) {
+        if (qsizetype(shown.size()) >= cap)
             return;
         keptChanged += line.type == AiDiffLineType::context ? 0 : 1;
-        lines.append(std::move(line));
+        shown.push_back(line);
     };
-    for (size_t r = 0; r < ranges.size() && lines.size() < cap; ++r) {
+    for (size_t r = 0; r < ranges.size() && qsizetype(shown.size()) < cap; ++r) {
         if (r > 0 && !changesOnly)
-            show({AiDiffLineType::context, hunkSeparator(), std::nullopt, std::nullopt});
-        for (size_t k = ranges[r].first; k < ranges[r].second && lines.size() < cap; ++k) {
+            show({AiDiffLineType::context, QStringView(), std::nullopt, std::nullopt, true});
+        for (size_t k = ranges[r].first; k < ranges[r].second && qsizetype(shown.size()) < cap; ++k) {
             walkTo(k);
             const qint64 o = oldNumber;
             const qint64 n = newNumber;
             switch (ops[k].kind) {
             case OpKind::equal:
                 if (!changesOnly)
-                    show({AiDiffLineType::context, ops[k].text.toString(), o, n});
+                    show({AiDiffLineType::context, ops[k].text, o, n});
                 break;
             case OpKind::insert:
-                show({AiDiffLineType::add, ops[k].text.toString(), std::nullopt, n});
+                show({AiDiffLineType::add, ops[k].text, std::nullopt, n});
                 break;
             case OpKind::remove:
-                show({AiDiffLineType::remove, ops[k].text.toString(), o, std::nullopt});
+                show({AiDiffLineType::remove, ops[k].text, o, std::nullopt});
                 break;
             }
         }
     }
-    result.lines = std::move(lines);
+    result.lines = displayLines(shown);
     result.remainingLineCount = qint64(changed.size()) - keptChanged;
     scratch.release();
     return result;

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <mutex>
+#include <new>
 
 namespace orvane {
 
@@ -16,7 +18,30 @@ namespace orvane {
 // look like QVariantMap's and the fields convert to one wherever a map is
 // taken; a change makes the copy its own map.
 class DocumentFields {
+    class StoredBlock;
+
 public:
+    // Where the fields of many documents read together are kept: a few
+    // large blocks instead of a heap block each, which a query of thousands
+    // would otherwise make and later free one by one. A block is freed with
+    // the last fields in it, so one snapshot a caller keeps holds a block.
+    class StoredBlocks {
+    public:
+        StoredBlocks() = default;
+        ~StoredBlocks();
+        StoredBlocks(const StoredBlocks &) = delete;
+        StoredBlocks &operator=(const StoredBlocks &) = delete;
+
+    private:
+        friend class DocumentFields;
+        // Room for `size` bytes, and the block it is in (none for a record
+        // too large to share one).
+        void *place(size_t size, StoredBlock *&block);
+
+        StoredBlock *m_block = nullptr;
+        size_t m_used = 0;
+    };
+
     DocumentFields() = default;
     DocumentFields(QVariantMap map) : m_map(std::move(map)) {} // NOLINT(google-explicit-constructor)
     DocumentFields(std::initializer_list<std::pair<QString, QVariant>> fields) : m_map(fields) {}
@@ -25,6 +50,7 @@ public:
     // stored document (ValueCodec::checkDocument): decoding them later cannot
     // fail.
     static DocumentFields fromStored(QByteArrayView stored);
+    static DocumentFields fromStored(QByteArrayView stored, StoredBlocks &blocks);
 
     const QVariantMap &map() const { return m_lazy ? storedMap() : m_map; }
     operator const QVariantMap &() const { return map(); } // NOLINT(google-explicit-constructor)
@@ -68,17 +94,18 @@ private:
     // the one decoding is guarded.
     class Stored : public QSharedData {
     public:
-        static Stored *create(QByteArrayView bytes);
-        // The block create() allocated, whose size the record does not know.
-        static void operator delete(void *block) { ::operator delete(block); }
+        static Stored *create(QByteArrayView bytes, StoredBlocks *blocks = nullptr);
+        // The record's own heap block, or its share of a StoredBlock.
+        static void operator delete(Stored *stored, std::destroying_delete_t);
 
         QByteArrayView bytes() const { return QByteArrayView(reinterpret_cast<const char *>(this + 1), m_size); }
         const QVariantMap &decoded() const;
 
     private:
-        explicit Stored(qsizetype size) : m_size(size) {}
+        Stored(qsizetype size, StoredBlock *block) : m_size(size), m_block(block) {}
 
         const qsizetype m_size;
+        StoredBlock *const m_block;
         mutable std::once_flag m_once;
         mutable QVariantMap m_map;
     };

@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/orvane_assert.h"
+#include "app/core/string_arena.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/agent_key_record.h"
 #include "app/platform/backend/field_value.h"
@@ -11,7 +12,9 @@
 
 #include <QObject>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <map>
@@ -560,23 +563,31 @@ QuerySnapshot EmbeddedDocumentStore::runQuery(const Query &query, const CallerSo
         snapshot.changes.reserve(expected);
     }
     const QString prefix = query.collectionPath() + QLatin1Char('/');
-    auto add = [&snapshot, &prefix](QString id, QByteArrayView data) {
+    // Paths and stored fields are cut from shared blocks, and each id is its
+    // path's end: a query of thousands would otherwise make and later free
+    // three heap blocks a document. A block holds a few hundred documents'
+    // paths or fields, which is all that one snapshot a caller keeps holds.
+    StringArena paths(4096);
+    DocumentFields::StoredBlocks fields;
+    auto add = [&snapshot, &prefix, &paths, &fields](QStringView id, QByteArrayView data) {
         DocumentChange change;
-        // One allocation: `prefix + id` copies the prefix and then grows it.
-        change.doc.path.reserve(prefix.size() + id.size());
-        change.doc.path.append(prefix).append(id);
-        change.doc.id = std::move(id);
+        change.doc.path = paths.add(prefix, id);
+        change.doc.id = StringArena::tailOf(change.doc.path, id.size());
         change.doc.exists = true;
         ValueCodec::checkDocument(data);
-        change.doc.data = DocumentFields::fromStored(data);
+        change.doc.data = DocumentFields::fromStored(data, fields);
         change.newIndex = int(snapshot.docs.size());
         snapshot.docs.push_back(change.doc);
         snapshot.changes.push_back(std::move(change));
     };
     if (!caller) {
         // Unchecked reads decode straight from the rows as SQLite steps them.
-        m_state->engine.forEachRow(query, [&add](QByteArrayView id, QByteArrayView data) {
-            add(QString::fromUtf8(id), data);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QVarLengthArray<QChar, 256> decoded;
+        m_state->engine.forEachRow(query, [&](QByteArrayView id, QByteArrayView data) {
+            decoded.resize(utf8.requiredSpace(id.size()));
+            const QChar *const end = utf8.appendToBuffer(decoded.data(), id);
+            add(QStringView(decoded.data(), end - decoded.data()), data);
         });
         return snapshot;
     }

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -265,6 +267,44 @@ TEST(StoreValueTest, StoredFieldsReadLikeTheirMapAndAChangedCopyIsItsOwn)
     buffer.fill('\0');
     EXPECT_EQ(valueTestDump(fromBuffer.map()), valueTestDump(map));
     EXPECT_TRUE(fromBuffer == stored);
+}
+
+TEST(StoreValueTest, FieldsSharingBlocksReadAsTheirOwnAndOutliveEachOther)
+{
+    // Small documents fill several blocks; a large one is kept apart.
+    std::vector<QVariantMap> maps;
+    for (int i = 0; i < 600; ++i)
+        maps.push_back({{"n", QVariant(qint64(i))}, {"text", QString(i % 40, QLatin1Char(char('a' + i % 26)))}});
+    maps[17] = valueTestAllKinds();
+    maps[301] = {{"large", QString(5000, QLatin1Char('L'))}};
+    std::vector<DocumentFields> shared;
+    {
+        DocumentFields::StoredBlocks blocks;
+        for (const QVariantMap &map : maps) {
+            QByteArray bytes = ValueCodec::encodeDocument(StoreValue::mapFromVariant(map));
+            shared.push_back(DocumentFields::fromStored(bytes, blocks));
+            bytes.fill('\0');
+        }
+    }
+    // Every other one goes first, half of those on another thread, and the
+    // rest are read after them.
+    std::vector<DocumentFields> elsewhere;
+    for (size_t i = 0; i < shared.size(); i += 2) {
+        if (i % 4 == 0)
+            elsewhere.push_back(std::move(shared[i]));
+        shared[i] = DocumentFields();
+    }
+    std::thread([gone = std::move(elsewhere)]() mutable { gone.clear(); }).join();
+    for (size_t i = 1; i < shared.size(); i += 2) {
+        EXPECT_EQ(valueTestDump(shared[i].map()), valueTestDump(maps[i])) << i;
+        EXPECT_TRUE(shared[i] == DocumentFields::fromStored(
+                                     ValueCodec::encodeDocument(StoreValue::mapFromVariant(maps[i]))))
+            << i;
+    }
+    DocumentFields changed = shared[1];
+    changed.insert(QStringLiteral("added"), 2);
+    EXPECT_FALSE(shared[1].contains(QStringLiteral("added")));
+    EXPECT_EQ(valueTestDump(shared[1].map()), valueTestDump(maps[1]));
 }
 
 // Stored and received instants outside years 1 to 9999: the date arithmetic
