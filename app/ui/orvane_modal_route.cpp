@@ -244,8 +244,10 @@ void OrvaneModalRoute::showEvent(QShowEvent *event)
         m_entranceStarted = true;
         m_transition.forward();
     }
-    // Escape works before the user clicks into the dialog.
-    if (!isAncestorOf(QApplication::focusWidget()))
+    // Escape works before the user clicks into the dialog. The window's own
+    // focus is read, not the application's: a window not yet active has
+    // none, and the control the content chose must still keep it.
+    if (!isAncestorOf(m_window ? m_window->focusWidget() : QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
 }
 

@@ -104,6 +104,55 @@ TEST(DialogsTest, ConfirmAnswersTrueOnlyForItsConfirmButton)
     }
 }
 
+// Keys typed as a user types them, to whatever holds the keyboard once the
+// question is up: nobody clicks into it first.
+TEST(DialogsTest, ReturnAnswersWithTheButtonHoldingTheKeyboardAndEscapeCancels)
+{
+    using Keys = QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    struct Case {
+        const char *name;
+        OrvaneDialogTone tone;
+        bool activatedLater; // the window took the keyboard only after the question showed
+        Keys keys;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Return confirms", OrvaneDialogTone::neutral, false, {{Qt::Key_Return, none}}, true},
+        {"keypad Enter confirms", OrvaneDialogTone::neutral, false, {{Qt::Key_Enter, Qt::KeypadModifier}}, true},
+        {"Return confirms a warning", OrvaneDialogTone::warning, false, {{Qt::Key_Return, none}}, true},
+        {"Return keeps what a destructive question would remove", OrvaneDialogTone::destructive, false,
+         {{Qt::Key_Return, none}}, false},
+        {"Tab to the destructive button, then Return", OrvaneDialogTone::destructive, false,
+         {{Qt::Key_Tab, none}, {Qt::Key_Return, none}}, true},
+        {"Shift+Tab to Cancel, then Return", OrvaneDialogTone::neutral, false,
+         {{Qt::Key_Tab, Qt::ShiftModifier}, {Qt::Key_Return, none}}, false},
+        {"Escape cancels", OrvaneDialogTone::neutral, false, {{Qt::Key_Escape, none}}, false},
+        {"Return once the window is active", OrvaneDialogTone::neutral, true, {{Qt::Key_Return, none}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        DialogWindow w;
+        if (c.activatedLater)
+            showAndActivate(&elsewhere);
+        auto answer = observe(showOrvaneConfirmDialog(&w.window, QStringLiteral("Close Orvane Vivodur?"),
+                                                      QStringLiteral("Are you sure you want to close the app?"),
+                                                      QStringLiteral("Yes"),
+                                                      {.cancelLabel = QStringLiteral("No"), .tone = c.tone}));
+        ASSERT_NE(w.route(), nullptr);
+        processEvents();
+        if (c.activatedLater)
+            showAndActivate(&w.window);
+        for (const auto &[key, modifiers] : c.keys)
+            pressOnKeyboard(w.window.windowHandle(), key, modifiers);
+        ASSERT_TRUE(finish(answer)) << "the keys went nowhere";
+        EXPECT_EQ(*answer->value, c.expected);
+        EXPECT_EQ(w.route(), nullptr);
+    }
+}
+
 TEST(DialogsTest, APressOnContentThatTakesNoPressDoesNotDismiss)
 {
     DialogWindow w;
