@@ -941,6 +941,43 @@ TEST_F(ProjectEditorViewTest, AButtonTheUserTabbedToKeepsTheKeyboardWhenThePageR
     EXPECT_EQ(holder, button) << (holder ? holder->metaObject()->className() : "nothing");
 }
 
+// "Switch to Design" hides the open file's editor that held the keyboard:
+// the next button of the mode bar must not take it (without a composer here
+// the workbench holds it), and the palette's shortcut still reaches the page.
+TEST_F(ProjectEditorViewTest, SwitchToDesignFromThePaletteLeavesTheKeyboardOnNoButton)
+{
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    const WorkbenchSurface chosenBefore = settings.workbenchSurface();
+    settings.setWorkbenchSurface(WorkbenchSurface::dev);
+    surface = WorkbenchSurface::dev;
+    watched = {&settings};
+    pageSettings = &settings;
+    QMetaObject::Connection follow = QObject::connect(&settings, &ChangeNotifier::changed, &settings,
+                                                      [&] { surface = settings.workbenchSurface(); });
+    ASSERT_NO_FATAL_FAILURE(showActivePage(true));
+    ASSERT_NE(shownEditor(), nullptr);
+    shownEditor()->codeField()->setFocus(Qt::OtherFocusReason);
+
+    pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    runFrames(2);
+    ASSERT_NE(view->paletteLayer()->palette(), nullptr);
+    typeOnKeyboard(view->windowHandle(), QStringLiteral("Switch to Design"));
+    runFrames(1);
+    pressOnKeyboard(view->windowHandle(), Qt::Key_Return);
+    runFrames(4);
+    QObject::disconnect(follow);
+    ASSERT_EQ(surface, WorkbenchSurface::design);
+
+    QWidget *holder = QApplication::focusWidget();
+    EXPECT_FALSE(OrvaneFocusRing::tabStopsIn(view.get()).contains(holder)) << holder->metaObject()->className();
+    pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    runFrames(2);
+    EXPECT_NE(view->paletteLayer()->palette(), nullptr);
+    view.reset();
+    settle();
+    settings.setWorkbenchSurface(chosenBefore);
+}
+
 // A question over the page (the window's close question) holds the
 // keyboard through the page's later looks at the focus, so Return answers it.
 TEST_F(ProjectEditorViewTest, AQuestionOverThePageKeepsTheKeyboardWhenThePageRebuilds)
