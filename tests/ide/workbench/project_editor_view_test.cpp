@@ -203,6 +203,18 @@ protected:
         return view.get();
     }
 
+    // The page's surface follows `settings` from `start` on, as the
+    // palette's commands set it, until the connection is cut.
+    QMetaObject::Connection followSettingsSurface(ControllerIdeSettings &settings, WorkbenchSurface start)
+    {
+        settings.setWorkbenchSurface(start);
+        surface = start;
+        watched = {&settings};
+        pageSettings = &settings;
+        return QObject::connect(&settings, &ChangeNotifier::changed, &settings,
+                                [this, &settings] { surface = settings.workbenchSurface(); });
+    }
+
     // README.md open and shown, or no file open at all.
     void openReadmeOrNothing(bool open)
     {
@@ -948,12 +960,7 @@ TEST_F(ProjectEditorViewTest, SwitchToDesignFromThePaletteLeavesTheKeyboardOnNoB
 {
     ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
     const WorkbenchSurface chosenBefore = settings.workbenchSurface();
-    settings.setWorkbenchSurface(WorkbenchSurface::dev);
-    surface = WorkbenchSurface::dev;
-    watched = {&settings};
-    pageSettings = &settings;
-    QMetaObject::Connection follow = QObject::connect(&settings, &ChangeNotifier::changed, &settings,
-                                                      [&] { surface = settings.workbenchSurface(); });
+    const QMetaObject::Connection follow = followSettingsSurface(settings, WorkbenchSurface::dev);
     ASSERT_NO_FATAL_FAILURE(showActivePage(true));
     ASSERT_NE(shownEditor(), nullptr);
     shownEditor()->codeField()->setFocus(Qt::OtherFocusReason);
@@ -1133,12 +1140,7 @@ TEST_F(ProjectEditorViewTest, SwitchToDevFromThePaletteGivesTheKeyboardToTheEdit
                 co_await std::move(reading);
                 co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
             };
-        settings.setWorkbenchSurface(WorkbenchSurface::design);
-        surface = WorkbenchSurface::design;
-        watched = {&settings};
-        pageSettings = &settings;
-        QMetaObject::Connection follow = QObject::connect(&settings, &ChangeNotifier::changed, &settings,
-                                                          [&] { surface = settings.workbenchSurface(); });
+        const QMetaObject::Connection follow = followSettingsSurface(settings, WorkbenchSurface::design);
         ASSERT_NO_FATAL_FAILURE(showActivePage(c.fileOpen));
         auto *chat = view->findChild<QWidget *>(QStringLiteral("fakeChat"));
         ASSERT_NE(chat, nullptr);
