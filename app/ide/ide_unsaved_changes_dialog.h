@@ -53,10 +53,8 @@ public:
             options.maxWidth = 640;
             options.content = text;
             options.actions = QList<QWidget *>{without, save};
-            // Enter answers with the filled button: it holds the keyboard
-            // once the route is up (the route takes it while showing).
-            QMetaObject::invokeMethod(
-                save, [save] { save->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+            // Enter answers with the filled button.
+            options.keyboardAction = save;
             return new OrvaneDialogShell(options);
         };
         const std::optional<QVariant> result = co_await showOrvaneDialog(context, builder);

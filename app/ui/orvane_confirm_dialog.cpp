@@ -107,6 +107,9 @@ OrvaneDialogShellOptions OrvaneConfirmDialog::shellOptions(const OrvaneConfirmDi
     });
     actions << confirm;
     shell.actions = actions;
+    // Return answers with the confirm button, except where confirming
+    // destroys something: there a stray Return keeps it.
+    shell.keyboardAction = options.tone == OrvaneDialogTone::destructive && cancel ? cancel : confirm;
     return shell;
 }
 

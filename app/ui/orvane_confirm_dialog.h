@@ -34,7 +34,9 @@ class OrvaneParagraph;
 
 // A yes/no question on the dialog frame. The warning tone shows the message
 // in an amber callout; Cancel closes with false, confirm with true (or runs
-// onConfirm), and the close button closes with false.
+// onConfirm), and the close button closes with false. The confirm button
+// holds the keyboard when it comes up (Cancel in the destructive tone), so
+// Return answers with it and Escape closes with false.
 class OrvaneConfirmDialog : public OrvaneDialogShell {
     Q_OBJECT
 public:

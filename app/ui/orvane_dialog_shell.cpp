@@ -193,6 +193,12 @@ void OrvaneDialogShell::showEvent(QShowEvent *event)
         m_watchedWindow->installEventFilter(this);
     }
     applyWindowSizes();
+    // Shown before the route around it, which keeps a keyboard already inside.
+    if (!m_keyboardGiven && m_options.keyboardAction) {
+        m_keyboardGiven = true;
+        if (!isAncestorOf(window()->focusWidget()))
+            m_options.keyboardAction->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool OrvaneDialogShell::eventFilter(QObject *watched, QEvent *event)

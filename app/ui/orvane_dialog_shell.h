@@ -37,6 +37,9 @@ struct OrvaneDialogShellOptions {
     bool scrollable = false;
     QWidget *content = nullptr;
     std::optional<QList<QWidget *>> actions;
+    // One of the actions that takes the keyboard when the dialog first comes
+    // up, so Return answers with it; none: the route holds the keyboard.
+    QWidget *keyboardAction = nullptr;
 };
 
 // The one frame of every dialog: header (icon tile, title and subtitle, close
@@ -86,6 +89,7 @@ private:
     OrvaneScrollEdgeFade *m_fade = nullptr;
     OrvaneScrollController *m_scrollController = nullptr;
     QPointer<QWidget> m_watchedWindow;
+    bool m_keyboardGiven = false;
 };
 
 } // namespace orvane

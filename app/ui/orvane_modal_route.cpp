@@ -244,8 +244,10 @@ void OrvaneModalRoute::showEvent(QShowEvent *event)
         m_entranceStarted = true;
         m_transition.forward();
     }
-    // Escape works before the user clicks into the dialog.
-    if (!isAncestorOf(QApplication::focusWidget()))
+    // Escape works before the user clicks into the dialog. The window's own
+    // focus is read, not the application's: a window not yet active has
+    // none, and the control the content chose must still keep it.
+    if (!isAncestorOf(m_window ? m_window->focusWidget() : QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
 }
 
@@ -283,6 +285,10 @@ bool OrvaneModalRoute::eventFilter(QObject *watched, QEvent *event)
     if (m_closed || OrvaneModalRoutes::instance().topFor(m_window) != this)
         return false;
     switch (event->type()) {
+    case QEvent::FocusIn:
+        if (watched != this && isInsideRoute(watched))
+            m_lastFocusInside = static_cast<QWidget *>(watched);
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
@@ -298,9 +304,17 @@ bool OrvaneModalRoute::eventFilter(QObject *watched, QEvent *event)
             // window never sees it and the focus stays where the typing is.
             const bool startedInside = isInsideRoute(QApplication::focusWidget());
             if (event->type() == QEvent::KeyPress && !startedInside) {
-                // Keys belong to the route: focus moves in and the key follows.
-                setFocus(Qt::OtherFocusReason);
-                keyPressEvent(static_cast<QKeyEvent *>(event));
+                // Keys belong to the route: the keyboard moves back in, to
+                // the control that last held it there (the dialog's answer
+                // to Return), and the key follows.
+                QWidget *into = m_lastFocusInside && m_lastFocusInside->isVisible() && m_lastFocusInside->isEnabled()
+                                    ? m_lastFocusInside.data()
+                                    : this;
+                into->setFocus(Qt::OtherFocusReason);
+                if (into == this)
+                    keyPressEvent(static_cast<QKeyEvent *>(event));
+                else
+                    QCoreApplication::sendEvent(into, event);
             }
             return true;
         }

@@ -103,6 +103,7 @@ private:
     std::shared_ptr<QPromise<std::optional<QVariant>>> m_promise;
     bool m_closed = false;
     QPointer<QWidget> m_previousFocus;
+    QPointer<QWidget> m_lastFocusInside;
     OrvaneAnimationController m_transition;
     bool m_entranceStarted = false;
     // Put on the content only while it fades, and only when the content has

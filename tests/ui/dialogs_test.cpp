@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -101,6 +102,64 @@ TEST(DialogsTest, ConfirmAnswersTrueOnlyForItsConfirmButton)
         ASSERT_TRUE(finish(answer)) << int(way);
         EXPECT_EQ(*answer->value, expected) << int(way);
         EXPECT_EQ(OrvaneModalRoutes::instance().count(QStringLiteral("confirm")), 0);
+    }
+}
+
+// Keys typed as a user types them, to whatever holds the keyboard once the
+// question is up: nobody clicks into it first.
+TEST(DialogsTest, ReturnAnswersWithTheButtonHoldingTheKeyboardAndEscapeCancels)
+{
+    using Keys = QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    struct Case {
+        const char *name;
+        OrvaneDialogTone tone;
+        bool activatedLater; // the window took the keyboard only after the question showed
+        bool pulledBehind;   // something behind the question took the keyboard after it showed
+        Keys keys;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Return confirms", OrvaneDialogTone::neutral, false, false, {{Qt::Key_Return, none}}, true},
+        {"keypad Enter confirms", OrvaneDialogTone::neutral, false, false, {{Qt::Key_Enter, Qt::KeypadModifier}}, true},
+        {"Return confirms a warning", OrvaneDialogTone::warning, false, false, {{Qt::Key_Return, none}}, true},
+        {"Return keeps what a destructive question would remove", OrvaneDialogTone::destructive, false, false,
+         {{Qt::Key_Return, none}}, false},
+        {"Tab to the destructive button, then Return", OrvaneDialogTone::destructive, false, false,
+         {{Qt::Key_Tab, none}, {Qt::Key_Return, none}}, true},
+        {"Shift+Tab to Cancel, then Return", OrvaneDialogTone::neutral, false, false,
+         {{Qt::Key_Tab, Qt::ShiftModifier}, {Qt::Key_Return, none}}, false},
+        {"Escape cancels", OrvaneDialogTone::neutral, false, false, {{Qt::Key_Escape, none}}, false},
+        {"Return once the window is active", OrvaneDialogTone::neutral, true, false, {{Qt::Key_Return, none}}, true},
+        {"Return after the keyboard was pulled behind the question", OrvaneDialogTone::neutral, false, true,
+         {{Qt::Key_Return, none}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        DialogWindow w;
+        auto *behind = new QLineEdit(&w.window);
+        behind->show();
+        if (c.activatedLater)
+            showAndActivate(&elsewhere);
+        auto answer = observe(showOrvaneConfirmDialog(&w.window, QStringLiteral("Close Orvane Vivodur?"),
+                                                      QStringLiteral("Are you sure you want to close the app?"),
+                                                      QStringLiteral("Yes"),
+                                                      {.cancelLabel = QStringLiteral("No"), .tone = c.tone}));
+        ASSERT_NE(w.route(), nullptr);
+        processEvents();
+        if (c.activatedLater)
+            showAndActivate(&w.window);
+        if (c.pulledBehind) {
+            behind->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), behind);
+        }
+        for (const auto &[key, modifiers] : c.keys)
+            pressOnKeyboard(w.window.windowHandle(), key, modifiers);
+        ASSERT_TRUE(finish(answer)) << "the keys went nowhere";
+        EXPECT_EQ(*answer->value, c.expected);
+        EXPECT_EQ(w.route(), nullptr);
     }
 }
 

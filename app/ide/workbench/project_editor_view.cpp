@@ -39,6 +39,7 @@
 #include "app/ui/ide_keymap.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_modal_route.h"
 
 #include <QApplication>
 #include <QShortcut>
@@ -141,6 +142,7 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     shell.aiPanel = m_chatPanel;
     shell.explorer = [this, explorerDeps](const ProjectEditorShellWidget::ExplorerInput &input) -> QWidget * {
         m_explorer = new ProjectExplorerWidget(input.projectRoot, input.files, input.hydrating, *m_session, explorerDeps);
+        m_explorer->tree()->installEventFilter(this);
         return m_explorer;
     };
     shell.explorerUpdate = [](QWidget *explorer, const ProjectEditorShellWidget::ExplorerInput &input) {
@@ -300,7 +302,11 @@ void ProjectEditorView::giveKeyboardFocus()
     // A field over the workbench (the command palette's, a dialog's) keeps
     // the keyboard too: given to the tree behind it, what the user types
     // there would open and edit the project's files.
-    const bool keeps = shown && (m_workbench->isAncestorOf(focused) ? userPlaced || takesText : takesText);
+    // So does a dialog's control: a question over the window answers
+    // Return with the control it gave the keyboard.
+    const bool inDialog = OrvaneModalRoute::of(focused) != nullptr;
+    const bool keeps =
+        shown && (m_workbench->isAncestorOf(focused) ? userPlaced || takesText : takesText || inDialog);
     if (!keeps) {
         if (focused && !focused->isVisible())
             focused->clearFocus();
@@ -332,6 +338,8 @@ void ProjectEditorView::giveKeyboardFocus()
 bool ProjectEditorView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched == mainTree())
+        onMainTreeShown();
     if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == window())
         m_userInputSinceOpen = true;

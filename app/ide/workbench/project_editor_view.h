@@ -131,7 +131,8 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
-    // Notes a key or button press while opening waits for the composer.
+    // Notes a key or button press while opening waits for the composer, and
+    // the tree coming up while the keyboard waits for it.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -148,7 +149,12 @@ private:
     void showBody(QWidget *body);
     void scheduleKeyboardFocus(bool bodyChanged);
     void giveKeyboardFocus();
-    void giveKeyboardToMainControl(bool again = true);
+    void giveKeyboardToMainControl();
+    // On the Dev surface: the open file's text when it takes typing, else
+    // the project's tree, when shown; none while neither is.
+    QWidget *mainControl() const;
+    QWidget *mainTree() const;
+    void onMainTreeShown();
     // The workbench, or the preparation screen while the cover is up.
     QWidget *projectBody();
 
@@ -181,6 +187,10 @@ private:
     bool m_bodyChangedSinceFocusCheck = false;
     bool m_userInputSinceOpen = false;
     QList<QMetaObject::Connection> m_composerFocusWaits;
+    // A switch to the Dev surface took the keyboard while nothing there
+    // could hold it: the tree takes it when it shows, unless the keyboard
+    // left the workbench's own hold meanwhile.
+    bool m_keyboardOwed = false;
     DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;
     OrvaneTabOrderArea *m_tabOrder = nullptr;

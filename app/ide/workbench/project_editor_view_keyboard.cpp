@@ -2,6 +2,7 @@
 
 #include "app/ide/workbench/project_editor_view.h"
 
+#include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/core/after_frame.h"
 #include "app/ide/editor/development_editor_widget.h"
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
@@ -65,30 +66,64 @@ QList<QWidget *> ProjectEditorView::stopsByPlace() const
     });
 }
 
-void ProjectEditorView::giveKeyboardToMainControl(bool again)
+QWidget *ProjectEditorView::mainControl() const
+{
+    const auto *body = m_editorHost ? dynamic_cast<OrvaneRuruvEditorWidget *>(m_editorHost->codeBody()) : nullptr;
+    if (body && body->editor() && !body->isReadOnly() && body->editor()->codeField()->isVisible())
+        return body->editor()->codeField();
+    if (m_explorer && m_explorer->tree() && m_explorer->tree()->isVisible())
+        return m_explorer->tree();
+    return nullptr;
+}
+
+void ProjectEditorView::giveKeyboardToMainControl()
 {
     // What Qt picked after the switch (the next button of the mode bar) is
     // somewhere the user never went: the shown surface's own work takes
-    // the keyboard, the open file's text, else the project's tree.
+    // the keyboard. On the Design surface that is the composer; on the Dev
+    // surface the open file's text, else the project's tree.
+    m_keyboardOwed = false;
     if (!m_workbench || m_stack->currentWidget() != m_workbench)
         return;
-    const auto *body = m_editorHost ? dynamic_cast<OrvaneRuruvEditorWidget *>(m_editorHost->codeBody()) : nullptr;
-    if (body && body->editor() && !body->isReadOnly() && body->editor()->codeField()->isVisible()) {
-        body->editor()->codeField()->setFocus(Qt::OtherFocusReason);
+    if (m_shell && m_shell->surface() == WorkbenchSurface::design) {
+        for (AiAssistantPanelWidget *panel : m_workbench->findChildren<AiAssistantPanelWidget *>()) {
+            if (panel->isVisible() && panel->focusComposer())
+                return;
+        }
+    } else if (QWidget *main = mainControl()) {
+        main->setFocus(main == mainTree() ? Qt::TabFocusReason : Qt::OtherFocusReason);
         return;
     }
-    if (m_explorer && m_explorer->tree() && m_explorer->tree()->isVisible()) {
-        m_explorer->tree()->setFocus(Qt::TabFocusReason);
+    // The tree shows only once the project's files are listed, which can
+    // take a while after the switch. Meanwhile the workbench itself holds
+    // the keyboard: a Space or Return typed then presses nothing, and the
+    // page's shortcuts still reach it. The tree takes it when it shows.
+    m_workbench->setFocus(Qt::OtherFocusReason);
+    m_keyboardOwed = m_shell && m_shell->surface() == WorkbenchSurface::dev;
+}
+
+QWidget *ProjectEditorView::mainTree() const
+{
+    return m_explorer ? m_explorer->tree() : nullptr;
+}
+
+void ProjectEditorView::onMainTreeShown()
+{
+    if (!m_keyboardOwed)
         return;
-    }
-    // The tree's pane is made once the switched-to layout has its width.
-    if (!again)
-        return;
-    const QPointer<QWidget> pickedByQt = QApplication::focusWidget();
+    // Shown from inside the explorer's own refresh: the keyboard moves once
+    // that is done, and only if nobody (the user's Tab or click, a dialog)
+    // has placed it meanwhile.
     const QPointer<ProjectEditorView> self(this);
-    afterFrame(this, [self, pickedByQt] {
-        if (self && QApplication::focusWidget() == pickedByQt.data())
-            self->giveKeyboardToMainControl(false);
+    afterFrame(this, [self] {
+        if (!self || !self->m_keyboardOwed)
+            return;
+        QWidget *placed = self->window()->focusWidget();
+        if (placed && placed != self->m_workbench && placed->isVisible()) {
+            self->m_keyboardOwed = false;
+            return;
+        }
+        self->giveKeyboardToMainControl();
     });
 }
 

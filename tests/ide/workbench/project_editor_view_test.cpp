@@ -23,6 +23,7 @@
 #include "app/ide/ide_unsaved_changes_dialog.h"
 #include "app/ui/frame_ticker.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
@@ -200,6 +201,18 @@ protected:
         view->show();
         settle();
         return view.get();
+    }
+
+    // The page's surface follows `settings` from `start` on, as the
+    // palette's commands set it, until the connection is cut.
+    QMetaObject::Connection followSettingsSurface(ControllerIdeSettings &settings, WorkbenchSurface start)
+    {
+        settings.setWorkbenchSurface(start);
+        surface = start;
+        watched = {&settings};
+        pageSettings = &settings;
+        return QObject::connect(&settings, &ChangeNotifier::changed, &settings,
+                                [this, &settings] { surface = settings.workbenchSurface(); });
     }
 
     // README.md open and shown, or no file open at all.
@@ -940,6 +953,60 @@ TEST_F(ProjectEditorViewTest, AButtonTheUserTabbedToKeepsTheKeyboardWhenThePageR
     EXPECT_EQ(holder, button) << (holder ? holder->metaObject()->className() : "nothing");
 }
 
+// "Switch to Design" hides the open file's editor that held the keyboard:
+// the next button of the mode bar must not take it (without a composer here
+// the workbench holds it), and the palette's shortcut still reaches the page.
+TEST_F(ProjectEditorViewTest, SwitchToDesignFromThePaletteLeavesTheKeyboardOnNoButton)
+{
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    const WorkbenchSurface chosenBefore = settings.workbenchSurface();
+    const QMetaObject::Connection follow = followSettingsSurface(settings, WorkbenchSurface::dev);
+    ASSERT_NO_FATAL_FAILURE(showActivePage(true));
+    ASSERT_NE(shownEditor(), nullptr);
+    shownEditor()->codeField()->setFocus(Qt::OtherFocusReason);
+
+    pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    runFrames(2);
+    ASSERT_NE(view->paletteLayer()->palette(), nullptr);
+    typeOnKeyboard(view->windowHandle(), QStringLiteral("Switch to Design"));
+    runFrames(1);
+    pressOnKeyboard(view->windowHandle(), Qt::Key_Return);
+    runFrames(4);
+    QObject::disconnect(follow);
+    ASSERT_EQ(surface, WorkbenchSurface::design);
+
+    QWidget *holder = QApplication::focusWidget();
+    EXPECT_FALSE(OrvaneFocusRing::tabStopsIn(view.get()).contains(holder)) << holder->metaObject()->className();
+    pressOnKeyboard(view->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    runFrames(2);
+    EXPECT_NE(view->paletteLayer()->palette(), nullptr);
+    view.reset();
+    settle();
+    settings.setWorkbenchSurface(chosenBefore);
+}
+
+// A question over the page (the window's close question) holds the
+// keyboard through the page's later looks at the focus, so Return answers it.
+TEST_F(ProjectEditorViewTest, AQuestionOverThePageKeepsTheKeyboardWhenThePageRebuilds)
+{
+    ASSERT_NO_FATAL_FAILURE(showActivePage(false));
+    view->explorerPane()->tree()->setFocus(Qt::TabFocusReason);
+    auto answer = observe(showOrvaneConfirmDialog(view.get(), QStringLiteral("Close Orvane Vivodur?"),
+                                                  QStringLiteral("Are you sure you want to close the app?"),
+                                                  QStringLiteral("Yes"), {.cancelLabel = QStringLiteral("No")}));
+    runFrames(1);
+    for (int i = 0; i < 3; ++i) {
+        view->rebuild();
+        runFrames(1);
+    }
+    QWidget *holder = QApplication::focusWidget();
+    EXPECT_NE(OrvaneModalRoute::of(holder), nullptr) << (holder ? holder->metaObject()->className() : "nothing");
+    pressOnKeyboard(view->windowHandle(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_TRUE(*answer->value);
+}
+
 // The command palette floats over the workbench: while it is open, the
 // page's later looks at the focus leave its field alone, and what the user
 // types, arrows included, stays in the palette instead of reaching the tree
@@ -1047,20 +1114,34 @@ TEST_F(ProjectEditorViewTest, EscapeFromThePackageDialogGivesTheKeyboardBackToTh
 
 // The palette gives the keyboard back to a field of the Design surface, and
 // its "Switch to Dev" hides that field: the keyboard goes to the open
-// file's text, else the tree, not to the next button of the mode bar.
+// file's text, else the tree, not to the next button of the mode bar. The
+// tree can show only once the project's files are listed, well after the
+// switch; until then no button holds the keyboard.
 TEST_F(ProjectEditorViewTest, SwitchToDevFromThePaletteGivesTheKeyboardToTheEditorOrTheTree)
 {
     ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
     const WorkbenchSurface chosenBefore = settings.workbenchSurface();
-    for (const bool fileOpen : {true, false}) {
-        SCOPED_TRACE(fileOpen ? "with an open file" : "without one");
-        settings.setWorkbenchSurface(WorkbenchSurface::design);
-        surface = WorkbenchSurface::design;
-        watched = {&settings};
-        pageSettings = &settings;
-        QMetaObject::Connection follow = QObject::connect(&settings, &ChangeNotifier::changed, &settings,
-                                                          [&] { surface = settings.workbenchSurface(); });
-        ASSERT_NO_FATAL_FAILURE(showActivePage(fileOpen));
+    static constexpr qint64 kListingMs = 1000;
+    const struct {
+        const char *name;
+        bool fileOpen;
+        bool listedLate;
+    } cases[] = {
+        {"with an open file", true, false},
+        {"without one", false, false},
+        {"without one, the files listed after the switch", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        listing = {};
+        if (c.listedLate)
+            listing = [](qint64, QString) -> QCoro::Task<QStringList> {
+                QCoro::Task<void> reading = Clock::delay(kListingMs);
+                co_await std::move(reading);
+                co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
+            };
+        const QMetaObject::Connection follow = followSettingsSurface(settings, WorkbenchSurface::design);
+        ASSERT_NO_FATAL_FAILURE(showActivePage(c.fileOpen));
         auto *chat = view->findChild<QWidget *>(QStringLiteral("fakeChat"));
         ASSERT_NE(chat, nullptr);
         auto *prompt = new QLineEdit(chat);
@@ -1081,9 +1162,20 @@ TEST_F(ProjectEditorViewTest, SwitchToDevFromThePaletteGivesTheKeyboardToTheEdit
         QObject::disconnect(follow);
         ASSERT_EQ(surface, WorkbenchSurface::dev);
 
+        if (c.listedLate) {
+            ASSERT_NE(view->explorerPane(), nullptr);
+            ASSERT_FALSE(view->explorerPane()->tree()->isVisible()) << "the files are still being listed";
+            // A control Qt picked on the way would take a Space or Return.
+            QWidget *waiting = QApplication::focusWidget();
+            EXPECT_FALSE(OrvaneFocusRing::tabStopsIn(view.get()).contains(waiting))
+                << waiting->metaObject()->className();
+            clock.advance(kListingMs);
+            runFrames(2);
+            ASSERT_TRUE(view->explorerPane()->tree()->isVisible());
+        }
         QWidget *at = QApplication::focusWidget();
         const std::string name = at ? at->metaObject()->className() : "nothing";
-        if (fileOpen) {
+        if (c.fileOpen) {
             ASSERT_NE(shownEditor(), nullptr);
             EXPECT_EQ(at, shownEditor()->codeField()) << name;
         } else {
@@ -1092,5 +1184,6 @@ TEST_F(ProjectEditorViewTest, SwitchToDevFromThePaletteGivesTheKeyboardToTheEdit
         view.reset();
         settle();
     }
+    listing = {};
     settings.setWorkbenchSurface(chosenBefore);
 }
