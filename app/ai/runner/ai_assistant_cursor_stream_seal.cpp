@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
@@ -14,6 +15,7 @@
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/markup/ai_cursor_what_changed_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
@@ -28,6 +30,45 @@
 #include <QUuid>
 
 namespace orvane {
+
+namespace {
+
+// The live cards were drawn from the turn's light baselines, which carry no
+// file text. The finished row's cards take the reply's stored before texts,
+// as a parse of the stored reply gives them: opening a card then reviews the
+// change against the file as it was before the turn, not against the file
+// as the agent left it, which would show no change at all.
+AiActivityItemPtr sealedCardWithStoredOldText(const AiActivityItemPtr &item, const QMap<QString, QString> &baselines)
+{
+    if (!item || !item->fileDiff() || DiffBaselineHelper::isUsableBaselineText(item->fileDiff()->oldContent))
+        return item;
+    const std::optional<QString> stored = AiTurnFileBaselines::baselineLookup(baselines, item->fileDiff()->pathHint);
+    if (!DiffBaselineHelper::isUsableBaselineText(stored))
+        return item;
+    AiFileDiffActivity card = *item->fileDiff();
+    card.oldContent = stored;
+    return AiActivityItem::ofFileDiff(std::move(card));
+}
+
+ParsedAiChatDisplay sealedCardsWithStoredOldTexts(ParsedAiChatDisplay display, const QMap<QString, QString> &baselines)
+{
+    if (baselines.isEmpty())
+        return display;
+    for (AiActivityItemPtr &item : display.activities)
+        item = sealedCardWithStoredOldText(item, baselines);
+    for (AiChatTimelineItemPtr &entry : display.timeline) {
+        const AiChatTimelineActivities *group = entry->as<AiChatTimelineActivities>();
+        if (!group)
+            continue;
+        AiChatTimelineActivities filled = *group;
+        for (AiActivityItemPtr &item : filled.items)
+            item = sealedCardWithStoredOldText(item, baselines);
+        entry = makeTimelineItem(std::move(filled));
+    }
+    return display;
+}
+
+} // namespace
 
 bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString &chatId,
                                                                   const std::optional<ParsedAiChatDisplay> &display,
@@ -253,7 +294,7 @@ ParsedAiChatDisplay AiAssistantCursorStream::_finishedRowDisplayFromLiveStream(c
     Q_UNUSED(messageId);
     const ParsedAiChatDisplay sealed = _sealedDisplayFromLiveStream(display);
     if (!AiAssistantDeliveryHelper::visibleSummary(sealed).isEmpty())
-        return _withoutClosingProseStandIn(display, sealed, content);
+        return sealedCardsWithStoredOldTexts(_withoutClosingProseStandIn(display, sealed, content), baselines);
     AiChatDisplayHelper::ParseOptions options;
     options.isStreaming = false;
     options.includeDeliveryFallback = false;
@@ -261,8 +302,10 @@ ParsedAiChatDisplay AiAssistantCursorStream::_finishedRowDisplayFromLiveStream(c
     options.existingFiles = _fileContentsOf(baselines);
     options.fileBaselines = options.existingFiles;
     const ParsedAiChatDisplay history = AiChatDisplayHelper::parse(content, options);
-    return _withoutClosingProseStandIn(display, AiMessageDisplayCache::mergeHistoryParseIntoSealed(history, sealed),
-                                       content);
+    return sealedCardsWithStoredOldTexts(
+        _withoutClosingProseStandIn(display, AiMessageDisplayCache::mergeHistoryParseIntoSealed(history, sealed),
+                                    content),
+        baselines);
 }
 
 ParsedAiChatDisplay AiAssistantCursorStream::_withoutClosingProseStandIn(const ParsedAiChatDisplay &live,

@@ -683,3 +683,45 @@ TEST(FinishedRowStandInTest, OnlyTheClosingProseThatTheSummaryRepeatsLeavesTheWo
         EXPECT_EQ(row.summaryText, c.summary);
     }
 }
+
+// A file the user saved before the turn: the agent's write replaces one of
+// its lines. The finished row's card measures that write against the saved
+// text, so that opening it reviews the change rather than finding none.
+TEST_F(TurnFinishTest, TheFinishedRowsCardHoldsTheFileAsItWasBeforeTheTurn)
+{
+    const QString path = QStringLiteral("lib/main.dart");
+    const QString saved = QStringLiteral("void main() {\n  print('mine');\n}\n");
+    assistant().updateFileContentLocal(saved, path);
+    const QString runId = QStringLiteral("run-S1");
+    prepareTurn();
+    showChatA();
+    QList<QByteArray> events = {
+        R"({"seq":1,"event":"agent","payload":{"agentId":"agent-S"}})",
+        R"({"seq":2,"event":"run","payload":{"runId":"run-S1"}})",
+        R"({"seq":3,"event":"message","payload":{"type":"tool_call","name":"write","status":"running","call_id":"s1","args":{"path":"lib/main.dart","contents":"void main() {\n"}}})",
+        R"({"seq":4,"event":"message","payload":{"type":"tool_call","name":"write","status":"completed","call_id":"s1","args":{"path":"lib/main.dart","contents":"void main() {\n  print('tidy');\n}\n"}}})",
+    };
+    events << finishedRowWordEvents(runId, QStringLiteral("The greeting is tidier now."), 5);
+    scriptRun(runId, events);
+    runTurnForA();
+
+    const std::optional<MessageModel> stored = cachedMessage(QStringLiteral("asst_") + runId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->fileBaselines.value(path), saved);
+    const std::optional<ParsedAiChatDisplay> display =
+        AiMessageDisplayCache::instance().peek(stored->uid, stored->content);
+    ASSERT_TRUE(display);
+    QList<AiActivityItemPtr> items = display->activities;
+    for (const AiChatTimelineItemPtr &entry : display->timeline) {
+        if (const AiChatTimelineActivities *group = entry->as<AiChatTimelineActivities>())
+            items << group->items;
+    }
+    int cards = 0;
+    for (const AiActivityItemPtr &item : items) {
+        if (!item->fileDiff() || item->fileDiff()->pathHint != path)
+            continue;
+        ++cards;
+        EXPECT_EQ(item->fileDiff()->oldContent, std::optional<QString>(saved));
+    }
+    EXPECT_GE(cards, 2);
+}
