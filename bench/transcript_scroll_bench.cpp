@@ -122,6 +122,8 @@ public:
     AiIdePort &ide() const override { return m_ide; }
     std::optional<UserModel> signedInUser() const override { return std::nullopt; }
     void rememberComposerSettings(const AiComposerSettings &) const override {}
+    // Signed out: a balance has no account to go to.
+    void applyTokenBalance(qint64) const override {}
     AiBillingSettings billingSettings() const override { return {}; }
     std::optional<QString> codebaseIndexRoot() const override { return std::nullopt; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return {}; }

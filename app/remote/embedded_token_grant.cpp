@@ -6,6 +6,7 @@
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/document_store.h"
+#include "app/platform/backend/field_value.h"
 
 namespace orvane {
 
@@ -13,6 +14,14 @@ namespace {
 
 const QString kStandingGranted = QStringLiteral("startingBalanceGranted");
 const QString kBalance = QStringLiteral("tokenBalance");
+
+// The record's balance with the time it changed: a client that moved its
+// shown balance itself takes the record's balance only from a record changed
+// after that, so a balance written without a newer time would never show.
+QVariantMap balanceFields(qint64 balance)
+{
+    return {{kBalance, balance}, {QStringLiteral("updatedAt"), QVariant::fromValue(FieldValue::serverTimestamp())}};
+}
 
 } // namespace
 
@@ -31,7 +40,7 @@ std::optional<qint64> EmbeddedTokenGrant::grantFor(const QVariantMap &userRecord
 
 void EmbeddedTokenGrant::writeGrant(Transaction &tx, const QString &uid, qint64 grant, const QVariantMap &standing)
 {
-    QVariantMap user{{kBalance, grant}};
+    QVariantMap user = balanceFields(grant);
     if (standing.value(AppConstant::UserFields::isBanned).toBool())
         user.insert(AppConstant::UserFields::isBanned, true);
     tx.update(AppConstant::usersCollection + QLatin1Char('/') + uid, user);
@@ -40,7 +49,7 @@ void EmbeddedTokenGrant::writeGrant(Transaction &tx, const QString &uid, qint64 
 
 void EmbeddedTokenGrant::writeBalance(Transaction &tx, const QString &uid, qint64 balance)
 {
-    tx.update(AppConstant::usersCollection + QLatin1Char('/') + uid, {{kBalance, balance}});
+    tx.update(AppConstant::usersCollection + QLatin1Char('/') + uid, balanceFields(balance));
     tx.set(standingPath(uid), {{kStandingGranted, true}, {kBalance, balance}}, WriteMode::Merge);
 }
 

@@ -1,6 +1,9 @@
+#include "app/platform/backend/document_store.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/controller_navigator.h"
+#include "app/remote/embedded_token_grant.h"
 #include "tests/account/account_fixture.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 
 #include <QSignalSpy>
@@ -19,6 +22,21 @@ UserModel savedUser(const QString &uid)
     user.country = QString("United Kingdom");
     user.complete = true;
     return user;
+}
+
+QCoro::Task<void> writeBalanceAttempt(Transaction &tx, QString uid, qint64 balance)
+{
+    EmbeddedTokenGrant::writeBalance(tx, uid, balance);
+    co_return;
+}
+
+// The embedded back end's ledger writing a balance, as its charges do.
+void backEndWritesBalance(qint64 balance)
+{
+    std::function<QCoro::Task<void>(Transaction &)> body = [balance](Transaction &tx) {
+        return writeBalanceAttempt(tx, QStringLiteral("u1"), balance);
+    };
+    runTask(BackendApp::backEndStore()->runTransaction<void>(std::move(body)));
 }
 
 class SessionTest : public AccountEnvironment {
@@ -159,6 +177,27 @@ TEST_F(SessionTest, ALiveSnapshotOlderThanALocallyStampedBalanceKeepsTheLocalBal
     // The snapshot's time is the new mark: an older one again changes nothing.
     snapshotWith(30, stamped.addSecs(30));
     EXPECT_EQ(account().user()->tokenBalance, 20);
+    runTask(account().cancelStreamUser());
+}
+
+TEST_F(SessionTest, EveryBalanceTheBackEndWritesReachesTheShownBalance)
+{
+    FakeClock clock;
+    account().setUser(savedUser("u1"));
+    runTask(account().initSession());
+    StoreFixture::deliver();
+    ASSERT_TRUE(account().sessionConfirmed());
+
+    // Turns charged one after another; the first charge's reply already set
+    // the balance here, the later ones arrive as the record alone.
+    account().applyTokenBalance(900);
+    for (const qint64 balance : {900, 800, 700}) {
+        SCOPED_TRACE(balance);
+        clock.advance(1000);
+        backEndWritesBalance(balance);
+        StoreFixture::deliver();
+        EXPECT_TRUE(pumpUntil([&] { return account().user()->tokenBalance == balance; }));
+    }
     runTask(account().cancelStreamUser());
 }
 

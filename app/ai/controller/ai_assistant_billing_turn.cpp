@@ -112,6 +112,9 @@ void AiAssistantBilling::_refuseTurn(const TurnScope &scope, const QString &mess
 
 void AiAssistantBilling::_applyTokenBalance(qint64 balance)
 {
+    // The account holds the balance the user sees; its own test for an
+    // unchanged balance keeps a repeated report from writing again.
+    m_environment.applyTokenBalance(balance);
     if (_tokenBalance == balance)
         return;
     _tokenBalance = balance;

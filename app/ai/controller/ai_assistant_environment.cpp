@@ -57,6 +57,11 @@ public:
             user->composerSettings = settings;
     }
 
+    void applyTokenBalance(qint64 balance) const override
+    {
+        appContainer().read<ControllerAccount>().applyTokenBalance(balance);
+    }
+
     AiBillingSettings billingSettings() const override
     {
         return AiBillingSettings::fromRemoteConfig(appContainer().read<ControllerConfig>().remoteConfig());

@@ -35,6 +35,10 @@ public:
     // settings just written to its document, so that the echo of that write
     // is recognised as this machine's own. Nothing when signed out.
     virtual void rememberComposerSettings(const AiComposerSettings &settings) const = 0;
+    // A balance the back end reported for the signed-in user becomes the
+    // account's shown balance at once, without waiting for the user record's
+    // next snapshot. Nothing when signed out.
+    virtual void applyTokenBalance(qint64 balance) const = 0;
     // The commercial settings of the remote configuration.
     virtual AiBillingSettings billingSettings() const = 0;
     // The root the codebase index is attached to, or none.

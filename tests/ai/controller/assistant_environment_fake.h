@@ -37,6 +37,11 @@ public:
         if (user)
             user->composerSettings = settings;
     }
+    void applyTokenBalance(qint64 balance) const override
+    {
+        if (user)
+            user->tokenBalance = balance;
+    }
     AiBillingSettings billingSettings() const override { return billing; }
     std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }

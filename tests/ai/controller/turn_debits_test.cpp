@@ -535,3 +535,24 @@ TEST_F(HostedTurnDebitsTest, ADebitIsSentAgainOnlyWhenItNeverReachedTheBackEnd)
     for (const QString &line : logs.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("rt-secret-"))) << line.toStdString();
 }
+
+TEST_F(TurnDebitsTest, EveryBalanceTheBackEndReportsBecomesTheSignedInUsersBalance)
+{
+    // The account shows what the ledger holds after each charge, not only
+    // after the first: later debits of a chat lower the shown balance too.
+    qint64 ledger = 40'000;
+    answerReports([&ledger](const QVariantMap &) {
+        ledger -= 645;
+        return QVariantMap{{QStringLiteral("balanceAfter"), ledger}};
+    });
+    const QString chat = QStringLiteral("chat-a");
+    openTurn(chat).sawToolCall = true;
+    EXPECT_EQ(world.user->tokenBalance, 50'000);
+    for (const QString &run : {QStringLiteral("run-1"), QStringLiteral("run-2"), QStringLiteral("run-3")}) {
+        SCOPED_TRACE(run.toStdString());
+        billUsage(chat, 1200, 300, run);
+        EXPECT_EQ(world.user->tokenBalance, ledger);
+        EXPECT_EQ(assistant().billing().tokenBalance(), ledger);
+    }
+    EXPECT_EQ(reports.size(), 3);
+}
