@@ -430,8 +430,9 @@ private:
     // and a project open, the machine's out-of-memory dialog offers a
     // larger machine. Started without waiting.
     void _presentMachineOutOfSpecs();
-    // The chat holds a finished reply to the user message.
-    bool _userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId) const;
+    // The chat holds a finished reply to the user message, not counting
+    // the note the stream adds when the agent died of `raw`.
+    bool _userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId, const QString &raw) const;
     // One chat's stop: the cancel request to the gateway (when the run has
     // a name there), then the local run forgotten. A second stop of the chat
     // while its cancel is on its way sends none of its own: it waits for

@@ -91,7 +91,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     co_await std::move(finished);
     if (owner.gone())
         co_return;
-    if (!userMessageId.isEmpty() && _userTurnAnsweredInChat(chatId, userMessageId)) {
+    if (!userMessageId.isEmpty() && _userTurnAnsweredInChat(chatId, userMessageId, raw)) {
         if (_legSessionLive(scope)) {
             core()._setComposerError(scope, std::nullopt);
             core()._setComposerErrorRaw(scope, std::nullopt);
@@ -143,8 +143,14 @@ void AiAssistantCursorStream::_presentMachineOutOfSpecs()
           QStringLiteral("ControllerAiAssistant._presentMachineOutOfSpecs"));
 }
 
-bool AiAssistantCursorStream::_userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId) const
+bool AiAssistantCursorStream::_userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId,
+                                                      const QString &raw) const
 {
+    // The stream wrote its own note of the agent's death into the reply:
+    // that note answers nothing, and alone it must not pass the dead run
+    // off as a finished one.
+    const QString deathNote =
+        AiCursorDeliveryHelper::isAgentProcessDeath(raw) ? AiCursorDeliveryHelper::userMessageFor(raw) : QString();
     const QList<MessageModel> messages = _transcriptOfChat(chatId);
     qsizetype index = -1;
     for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -159,9 +165,13 @@ bool AiAssistantCursorStream::_userTurnAnsweredInChat(const QString &chatId, con
         const MessageModel &message = messages.at(i);
         if (message.role == MessageRole::user)
             break;
-        if (message.role == MessageRole::assistant && !message.content.trimmed().isEmpty()
-            && !AiDeliveryErrorHelper::isDeliveryErrorText(message.content)
-            && !AiAssistantDeliveryHelper::assistantContentDidNotFinish(message.content))
+        if (message.role != MessageRole::assistant)
+            continue;
+        QString content = message.content;
+        if (!deathNote.isEmpty())
+            content.replace(deathNote, QString());
+        if (!content.trimmed().isEmpty() && !AiDeliveryErrorHelper::isDeliveryErrorText(content)
+            && !AiAssistantDeliveryHelper::assistantContentDidNotFinish(content))
             return true;
     }
     return false;

@@ -124,7 +124,9 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
     EXPECT_FALSE(turn.runId);
     EXPECT_EQ(turn.streamingLegBuffer, QString());
 
-    // The worker dying is explained in the reply, once.
+    // The worker dying is explained in the reply, once; the rules the other
+    // tests run with are put back after.
+    const AiStreamHandler::AgentStopRules before = AiStreamHandler::installedAgentStopRules();
     AiStreamHandler::installAgentStopRules({&AiCursorDeliveryHelper::isAgentProcessDeath,
                                             &AiCursorDeliveryHelper::userMessageFor});
     for (qint64 seq : {1, 2}) {
@@ -133,6 +135,7 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
         error.seq = seq;
         EXPECT_EQ(kHandler.applyEvent(error, turn), QStringLiteral("agent_worker_exited"));
     }
+    AiStreamHandler::installAgentStopRules(before);
     EXPECT_EQ(turn.streamingLegText,
               QStringLiteral("\n\nThe assistant stopped unexpectedly. Tap Retry to continue in this chat.\n"));
 }

@@ -2,6 +2,7 @@
 // embedded back end: what the user sees while it runs, and what is stored
 // once it has ended.
 
+#include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
@@ -23,6 +24,7 @@
 #include "app/platform/backend/store_error.h"
 #include "app/platform/backend/write_batch.h"
 #include "app/remote/message_firestore_persistence_helper.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/ai/qstring_printer.h"
@@ -543,33 +545,50 @@ TEST_F(TurnRoadTest, ATurnFailingAfterItsControllerIsGoneNeverResumesIntoIt)
 // A failed turn marks its user message failed, and the store takes that
 // mark only after the chat's window closed: the mark lands, and the turn's
 // chain ends without reading anything of the controller that is gone (a
-// memory checker sees such a read).
+// memory checker sees such a read). So it goes also with the start-up's
+// rules, which add a note of the agent's death to the thinking shown: that
+// note is no reply that finished the turn.
 TEST_F(TurnRoadTest, AFailedMarkLandingAfterItsControllerIsGoneEndsWithoutIt)
 {
-    const auto held = std::make_shared<HeldFailedMarkStore>(BackendApp::documentStore());
-    BackendApp::installDocumentStore(held, store.shared());
-    setFailingRun(false);
-    ControllerAiAssistant &owner = makeController();
-    const std::optional<QString> created = runTask(owner.chat().createChat());
-    ASSERT_TRUE(created);
-    const QString chatId = *created;
-    owner.setPromptText(kTurnRoadPrompt);
-    auto sent = observe(owner.sendPrompt(kTurnRoadPrompt));
-    ASSERT_TRUE(driveUntil([&held] { return held->held > 0; }, 1000));
+    const AiStreamHandler::AgentStopRules before = AiStreamHandler::installedAgentStopRules();
+    const struct {
+        const char *name;
+        AiStreamHandler::AgentStopRules rules;
+    } cases[] = {
+        {"WithoutStopRules", {}},
+        {"WithTheStartUpsStopRules",
+         {&AiCursorDeliveryHelper::isAgentProcessDeath, &AiCursorDeliveryHelper::userMessageFor}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AiStreamHandler::installAgentStopRules(c.rules);
+        const auto held = std::make_shared<HeldFailedMarkStore>(BackendApp::documentStore());
+        BackendApp::installDocumentStore(held, store.shared());
+        setFailingRun(false);
+        ControllerAiAssistant &owner = makeController();
+        const std::optional<QString> created = runTask(owner.chat().createChat());
+        ASSERT_TRUE(created);
+        const QString chatId = *created;
+        owner.setPromptText(kTurnRoadPrompt);
+        auto sent = observe(owner.sendPrompt(kTurnRoadPrompt));
+        const bool markHeld = driveUntil([&held] { return held->held > 0; }, 1000);
 
-    destroyController(owner);
-    held->release();
-    settleBackgroundWork();
-    settleWrites();
+        destroyController(owner);
+        held->release();
+        settleBackgroundWork();
+        settleWrites();
+        AiStreamHandler::installAgentStopRules(before);
+        ASSERT_TRUE(markHeld);
 
-    EXPECT_TRUE(sent->done);
-    bool marked = false;
-    for (const QVariantMap &doc : storedDocuments(chatId)) {
-        marked = marked
-                 || (doc.value(QStringLiteral("content")).toString() == kTurnRoadPrompt
-                     && doc.value(QStringLiteral("assistantDeliveryStatus")).toString() == QStringLiteral("failed"));
+        EXPECT_TRUE(sent->done);
+        bool marked = false;
+        for (const QVariantMap &doc : storedDocuments(chatId)) {
+            marked = marked
+                     || (doc.value(QStringLiteral("content")).toString() == kTurnRoadPrompt
+                         && doc.value(QStringLiteral("assistantDeliveryStatus")).toString() == QStringLiteral("failed"));
+        }
+        EXPECT_TRUE(marked);
     }
-    EXPECT_TRUE(marked);
 }
 
 // The user stops a turn, and its run then ends all the same with its
