@@ -46,6 +46,16 @@ QStringList recoveryButtonLabels(const AiAssistantMessageActions &row)
     return labels;
 }
 
+// A finished reply's row: no failure line, only the actions every reply has.
+void expectNoOffer(const AiAssistantMessageActions &row)
+{
+    EXPECT_EQ(row.errorRow(), nullptr);
+    QStringList labels = recoveryButtonLabels(row);
+    labels.removeAll(QStringLiteral("Delete message"));
+    EXPECT_EQ(labels, QStringList({QStringLiteral("Copy response"), QStringLiteral("Exclude from AI context"),
+                                   QStringLiteral("Fork chat from here")}));
+}
+
 // The assistant over a transcript the test sets, with stored replies drawn
 // by the same row the transcript uses.
 class CompletedReplyRecoveryTest : public AssistantFixture {
@@ -176,11 +186,7 @@ TEST_F(CompletedReplyRecoveryTest, AnInstantReplyIsNoCutOffWhateverItRepeatedOfT
     AiCompletedAssistantMessage row(assistant(), shown);
     AiAssistantMessageActions *actions = actionsOf(row);
     ASSERT_NE(actions, nullptr);
-    EXPECT_EQ(actions->errorRow(), nullptr);
-    QStringList labels = recoveryButtonLabels(*actions);
-    labels.removeAll(QStringLiteral("Delete message"));
-    EXPECT_EQ(labels, QStringList({QStringLiteral("Copy response"), QStringLiteral("Exclude from AI context"),
-                                   QStringLiteral("Fork chat from here")}));
+    expectNoOffer(*actions);
 }
 
 TEST_F(CompletedReplyRecoveryTest, AFinishedReplyWhoseParseStillRunsIsNoCutOff)
@@ -230,11 +236,7 @@ TEST_F(CompletedReplyRecoveryTest, AFinishedReplyWhoseParseStillRunsIsNoCutOff)
     finishHeld();
     AiAssistantMessageActions *actions = actionsOf(row);
     ASSERT_NE(actions, nullptr);
-    EXPECT_EQ(actions->errorRow(), nullptr);
-    QStringList labels = recoveryButtonLabels(*actions);
-    labels.removeAll(QStringLiteral("Delete message"));
-    EXPECT_EQ(labels, QStringList({QStringLiteral("Copy response"), QStringLiteral("Exclude from AI context"),
-                                   QStringLiteral("Fork chat from here")}));
+    expectNoOffer(*actions);
 }
 
 TEST_F(CompletedReplyRecoveryTest, ARecoverableFailureIsGreyUnderItsPromptAndSilentAboveTheActions)
