@@ -270,6 +270,9 @@ int main(int argc, char **argv)
         const qint64 length = edited.size();
         const Held bound = longestHold([&] {
             editor.bind(path, edited, CodeEditorThemeId::orvane, false);
+            // The window gets its turn before the first frame, as in the
+            // program's own loop.
+            QCoreApplication::processEvents();
             // The text is shown once the controller holds all of it.
             for (int i = 0; i < 200 && !(editor.controller() && editor.controller()->length() == length); ++i)
                 frame();
