@@ -4,17 +4,34 @@
 // largest text the editor takes is saved back. A 1 ms heartbeat on the UI
 // thread measures the longest stretch in which it did not get its turn, as
 // processor time of the UI thread (the machine is shared) and as wall time.
+// Then the program's own widgets take the same input: the explorer's tree
+// over the 20,000 files is built and paged down to its end, and the code
+// editor takes the largest text, goes to its end and is typed into in its
+// middle.
 //
 //   bench_file_open_blocking_bench [--small]    --small: a tenth of each size
 
+#include "app/core/after_frame.h"
+#include "app/ide/editor/orvane_ruruv_editor_widget.h"
+#include "app/ide/explorer/project_explorer_tree_index.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/find/controller_find_in_file.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/project/files/project_file_tree_rezerer.h"
 #include "app/workspace/cloud_file_routes.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cloud_workspace_session_helper.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "app/workspace/workspace_gateway_client.h"
 #include "bench/bench_timing.h"
+#include "scrivet/core/scrivet_controller.h"
+#include "scrivet/native/scrivet_bootstrap_helper.h"
+#include "scrivet/view/code_field.h"
+#include "scrivet/view/scrivet.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -86,6 +103,22 @@ QByteArray linesOf(qint64 bytes)
     return text;
 }
 
+// One turn of the UI as the window gets it: what waits for after the frame,
+// then the events.
+void frame()
+{
+    AfterFrame::pump();
+    QCoreApplication::processEvents();
+}
+
+void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
 void report(const char *shape, const Held &held)
 {
     std::printf("%-44s %9.1f ms cpu %9.1f ms wall   budget %.0f ms  %s\n", shape, held.cpuMs, held.wallMs, kBudgetMs,
@@ -99,7 +132,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
     const qint64 scale = small ? 10 : 1;
 
@@ -170,5 +203,117 @@ int main(int argc, char **argv)
     }
     report("save: the 15 MB text", saved);
     CloudFileRoutes::install({});
+
+    // The explorer's tree over the 20,000 files, every folder open, as the
+    // panel builds it from the listing.
+    {
+        ControllerIdeSession session;
+        QStringList paths;
+        QStringList folders{QStringLiteral("src")};
+        for (int i = 0; i < fileCount; ++i) {
+            paths.append(QStringLiteral("src/d%1/f%2.js").arg(i / 200).arg(i));
+            if (i % 200 == 0)
+                folders.append(QStringLiteral("src/d%1").arg(i / 200));
+        }
+        session.expandAllFolders(folders);
+        ProjectExplorerTreePane pane(session, ProjectExplorerTreeCallbacks{});
+        pane.resize(280, 900);
+        const Held built = longestHold([&] {
+            auto node = std::make_shared<const ProjectFileNode>(
+                ProjectFileTreeRezerer::buildFromPaths(paths, QStringLiteral("many")));
+            auto index = std::make_shared<const ProjectExplorerTreeIndex>(ProjectExplorerTreeIndex::fromTree(*node));
+            pane.setTree(node, index);
+            pane.show();
+            frame();
+        });
+        report("explorer: build the 20,000-file tree", built);
+        const int rows = pane.model()->rowCount();
+        pane.setFocus();
+        pane.setCurrentIndex(pane.model()->index(0, 0));
+        int pages = 0;
+        const Held paged = longestHold([&] {
+            while (pane.currentIndex().row() < rows - 1 && pages < rows) {
+                pressKey(&pane, Qt::Key_PageDown);
+                frame();
+                ++pages;
+            }
+        });
+        const QRect last = pane.visualRect(pane.model()->index(rows - 1, 0));
+        // The last row in full view is the end; the bar keeps the room below it.
+        if (pane.currentIndex().row() != rows - 1 || last.top() < 0 || last.bottom() >= pane.viewport()->height()) {
+            std::printf("the explorer did not reach its end\n");
+            return 1;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "explorer: page down to the end (%d pages)", pages);
+        report(name, paged);
+    }
+
+    // The code editor the workbench's editor host makes, over the largest text.
+    {
+        QFuture<bool> ready = ScrivetBootstrapHelper::ensureInitialized();
+        while (!ready.isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!ScrivetBootstrapHelper::isInitialized()) {
+            std::printf("the native text library did not load: no editor measured\n");
+            return 1;
+        }
+        ControllerIdeSession session;
+        session.openLocalProjectRoot(EmbeddedWorkspaceTransport::projectFolder(QStringLiteral("largest")));
+        ControllerFindInFile findInFile;
+        OrvaneRuruvEditorWidget editor(session, &findInFile);
+        editor.resize(1200, 800);
+        editor.show();
+        editor.activateWindow();
+        frame();
+        const QString path = QStringLiteral("notes.txt");
+        const qint64 length = edited.size();
+        const Held bound = longestHold([&] {
+            editor.bind(path, edited, CodeEditorThemeId::orvane, false);
+            // The window gets its turn before the first frame, as in the
+            // program's own loop.
+            QCoreApplication::processEvents();
+            // The text is shown once the controller holds all of it.
+            for (int i = 0; i < 200 && !(editor.controller() && editor.controller()->length() == length); ++i)
+                frame();
+            frame();
+        });
+        if (!editor.controller() || editor.controller()->length() != length || !editor.editor()) {
+            std::printf("the editor did not take the text\n");
+            return 1;
+        }
+        report("editor: set the 15 MB text", bound);
+        QWidget *field = editor.editor()->codeField();
+        field->setFocus(Qt::OtherFocusReason);
+        // The caret to the end by keyboard, the view to the end as its bar
+        // does, then the frames that lay out and paint the last lines.
+        const Held ended = longestHold([&] {
+            pressKey(field, Qt::Key_End, Qt::ControlModifier);
+            frame();
+            ScrivetScrollController &scroll = editor.verticalScroll();
+            scroll.jumpTo(scroll.ruruvMaxScrollExtent());
+            for (int i = 0; i < 5; ++i)
+                frame();
+        });
+        const ScrivetScrollController &scroll = editor.verticalScroll();
+        if (editor.controller()->selection().extentOffset != length || scroll.ruruvPixels() <= 0
+            || scroll.ruruvPixels() < scroll.ruruvMaxScrollExtent() - 1) {
+            std::printf("the editor did not go to its end\n");
+            return 1;
+        }
+        report("editor: go to the end", ended);
+        editor.controller()->setSelectionSilently(EditorSelection::collapsed(length / 2));
+        const Held typed = longestHold([&] {
+            for (int i = 0; i < 100; ++i) {
+                pressKey(field, Qt::Key_X, {}, QStringLiteral("x"));
+                frame();
+            }
+        });
+        if (editor.controller()->length() != length + 100) {
+            std::printf("the typing did not land\n");
+            return 1;
+        }
+        report("editor: type 100 keys in the middle", typed);
+    }
     return 0;
 }
