@@ -29,48 +29,6 @@ using namespace orvane::test;
 
 namespace {
 
-// The project files of the real disk; every read that reaches them is noted.
-class FileDiffCardCountingFiles : public ProjectFiles {
-public:
-    std::optional<QString> readFileSync(const QString &root, const QString &relativePath) override
-    {
-        reads.append(relativePath);
-        return disk->readFileSync(root, relativePath);
-    }
-    QCoro::Task<std::optional<QString>> readFile(QString root, QString relativePath) override
-    {
-        reads.append(relativePath);
-        return disk->readFile(std::move(root), std::move(relativePath));
-    }
-    QCoro::Task<bool> writeFile(QString content, QString root, QString relativePath, bool allowCreate) override
-    {
-        return disk->writeFile(std::move(content), std::move(root), std::move(relativePath), allowCreate);
-    }
-    QCoro::Task<bool> deletePath(QString root, QString relativePath) override
-    {
-        return disk->deletePath(std::move(root), std::move(relativePath));
-    }
-    QCoro::Task<QStringList> listCloudFiles(QString projectId) override
-    {
-        return disk->listCloudFiles(std::move(projectId));
-    }
-    bool cloudPathExists(const QString &relativePath) override { return disk->cloudPathExists(relativePath); }
-    bool fileExists(const QString &root, const QString &relativePath) override
-    {
-        return disk->fileExists(root, relativePath);
-    }
-    std::optional<QString> resolveProjectRelativePath(const QString &path, const std::optional<QString> &root,
-                                                      const QStringList &knownPaths) override
-    {
-        return disk->resolveProjectRelativePath(path, root, knownPaths);
-    }
-    QStringList cloudFilePaths() override { return disk->cloudFilePaths(); }
-    std::optional<QString> cloudProjectId() override { return disk->cloudProjectId(); }
-
-    std::shared_ptr<ProjectFiles> disk = defaultPort<ProjectFiles>();
-    QStringList reads;
-};
-
 // Stands for the transcript: takes the layout notifications of the cards
 // inside it.
 class FileDiffCardHost : public QWidget {
@@ -177,7 +135,7 @@ protected:
     QString root;
     ScopedPort<AiIdePort, RecordingAiIdePort> idePort{
         std::shared_ptr<RecordingAiIdePort>(&world.ide, [](RecordingAiIdePort *) {})};
-    ScopedPort<ProjectFiles, FileDiffCardCountingFiles> files;
+    ScopedPort<ProjectFiles, ReadRecordingProjectFiles> files;
     FileDiffCardHost host;
     AiFileDiffBlockWidget *card = nullptr;
 };

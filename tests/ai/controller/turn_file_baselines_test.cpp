@@ -38,49 +38,6 @@ MessageModel baselineMessage(const QString &id, MessageRole role, const QMap<QSt
     return message;
 }
 
-// The project files of the real disk, with every read the rules ask for
-// written down: what was never asked for was never read.
-class ReadRecordingProjectFiles : public ProjectFiles {
-public:
-    std::optional<QString> readFileSync(const QString &root, const QString &relativePath) override
-    {
-        reads.append(relativePath);
-        return disk->readFileSync(root, relativePath);
-    }
-    QCoro::Task<std::optional<QString>> readFile(QString root, QString relativePath) override
-    {
-        reads.append(relativePath);
-        return disk->readFile(std::move(root), std::move(relativePath));
-    }
-    QCoro::Task<bool> writeFile(QString content, QString root, QString relativePath, bool allowCreate) override
-    {
-        return disk->writeFile(std::move(content), std::move(root), std::move(relativePath), allowCreate);
-    }
-    QCoro::Task<bool> deletePath(QString root, QString relativePath) override
-    {
-        return disk->deletePath(std::move(root), std::move(relativePath));
-    }
-    QCoro::Task<QStringList> listCloudFiles(QString projectId) override
-    {
-        return disk->listCloudFiles(std::move(projectId));
-    }
-    bool cloudPathExists(const QString &relativePath) override { return disk->cloudPathExists(relativePath); }
-    bool fileExists(const QString &root, const QString &relativePath) override
-    {
-        return disk->fileExists(root, relativePath);
-    }
-    std::optional<QString> resolveProjectRelativePath(const QString &path, const std::optional<QString> &root,
-                                                      const QStringList &knownPaths) override
-    {
-        return disk->resolveProjectRelativePath(path, root, knownPaths);
-    }
-    QStringList cloudFilePaths() override { return disk->cloudFilePaths(); }
-    std::optional<QString> cloudProjectId() override { return disk->cloudProjectId(); }
-
-    std::shared_ptr<ProjectFiles> disk = defaultPort<ProjectFiles>();
-    QStringList reads;
-};
-
 // Chat A is on screen with a turn; the tests fill in its files, transcript
 // and turn state.
 class FileBaselinesTest : public AssistantFixture {
