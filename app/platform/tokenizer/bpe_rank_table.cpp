@@ -28,6 +28,24 @@ inline uint64_t hashTokenBytes(const uint8_t *p, size_t n)
     return mixBytes(mixBytes(h ^ tail) * 0x94d049bb133111ebULL);
 }
 
+inline uint64_t headOf(const uint8_t *p, size_t n)
+{
+    uint64_t head = 0;
+    std::memcpy(&head, p, n < 8 ? n : 8);
+    return head;
+}
+
+inline uint32_t tagAndLengthOf(uint64_t hash, size_t length)
+{
+    return (static_cast<uint32_t>(hash >> 32) & 0xffffff00U) | static_cast<uint32_t>(length);
+}
+
+// A token whose head and length matched: the bytes past the head decide.
+inline bool tailsEqual(const uint8_t *stored, const uint8_t *bytes, size_t length)
+{
+    return length <= 8 || std::memcmp(stored + 8, bytes + 8, length - 8) == 0;
+}
+
 inline uint64_t pairKey(int left, int right)
 {
     return (uint64_t(uint32_t(left) + 1) << 32) | (uint64_t(uint32_t(right) + 1));
@@ -74,6 +92,14 @@ void BpeRankTable::buildPairs()
             }
         }
     }
+    // Filled from the pair table so that it answers exactly as a merge of
+    // the two bytes' ranks does.
+    std::vector<int32_t> bytePairs(size_t(1) << 16, -1);
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second)
+            bytePairs[(size_t(first) << 8) | size_t(second)] = mergedRank(m_byteRanks[first], m_byteRanks[second]);
+    }
+    m_bytePairRanks = std::move(bytePairs);
 }
 
 int BpeRankTable::mergedRank(int left, int right) const
@@ -115,17 +141,19 @@ void BpeRankTable::build(const std::vector<QByteArray> &tokenBytes)
         m_bytes.insert(m_bytes.end(), token.begin(), token.end());
 
         const auto *p = reinterpret_cast<const uint8_t *>(token.constData());
-        const uint64_t h = hashTokenBytes(p, token.size());
-        const auto tag = static_cast<uint32_t>(h >> 32);
+        const size_t length = token.size();
+        const uint64_t h = hashTokenBytes(p, length);
+        const uint32_t tagAndLength = tagAndLengthOf(h, length);
+        const uint64_t head = headOf(p, length);
         for (uint64_t i = h & m_mask;; i = (i + 1) & m_mask) {
             Slot &slot = m_slots[i];
             if (slot.rankPlusOne == 0) {
-                slot = {static_cast<uint32_t>(rank + 1), tag};
+                slot = {head, static_cast<uint32_t>(rank + 1), tagAndLength};
                 break;
             }
             const uint32_t other = slot.rankPlusOne - 1;
-            if (slot.hashTag == tag && m_lengths[other] == token.size() &&
-                std::memcmp(m_bytes.data() + m_offsets[other], p, token.size()) == 0) {
+            if (slot.tagAndLength == tagAndLength && slot.head == head &&
+                tailsEqual(m_bytes.data() + m_offsets[other], p, length)) {
                 slot.rankPlusOne = static_cast<uint32_t>(rank + 1);
                 break;
             }
@@ -139,15 +167,17 @@ int BpeRankTable::rankOf(const uint8_t *bytes, size_t length) const
     if (length == 0 || length > 255 || m_slots.empty())
         return -1;
     const uint64_t h = hashTokenBytes(bytes, length);
-    const auto tag = static_cast<uint32_t>(h >> 32);
+    const uint32_t tagAndLength = tagAndLengthOf(h, length);
+    const uint64_t head = headOf(bytes, length);
     for (uint64_t i = h & m_mask;; i = (i + 1) & m_mask) {
         const Slot &slot = m_slots[i];
         if (slot.rankPlusOne == 0)
             return -1;
-        const uint32_t rank = slot.rankPlusOne - 1;
-        if (slot.hashTag == tag && m_lengths[rank] == length &&
-            std::memcmp(m_bytes.data() + m_offsets[rank], bytes, length) == 0)
-            return static_cast<int>(rank);
+        if (slot.tagAndLength == tagAndLength && slot.head == head) {
+            const uint32_t rank = slot.rankPlusOne - 1;
+            if (tailsEqual(m_bytes.data() + m_offsets[rank], bytes, length))
+                return static_cast<int>(rank);
+        }
     }
 }
 

@@ -25,14 +25,23 @@ public:
     int mergedRank(int left, int right) const;
     // The rank of one byte, or -1.
     int byteRank(uint8_t byte) const { return m_byteRanks[byte]; }
+    // The rank of the token of two bytes, or -1: the first merges of every
+    // piece, answered from a small table instead of the pair table.
+    int bytePairRank(uint8_t first, uint8_t second) const
+    {
+        return m_bytePairRanks.empty() ? -1 : m_bytePairRanks[(size_t(first) << 8) | second];
+    }
     // The bytes of a rank (empty for an unknown rank).
     QByteArray bytesOf(int rank) const;
     int size() const { return static_cast<int>(m_lengths.size()); }
 
 private:
+    // A slot holds a token's first eight bytes, so most lookups (tokens are
+    // mostly short) compare within the slot and never touch the byte block.
     struct Slot {
+        uint64_t head = 0; // the first bytes, the rest zero
         uint32_t rankPlusOne = 0;
-        uint32_t hashTag = 0;
+        uint32_t tagAndLength = 0; // hash fragment in the high bits, length in the low byte
     };
 
     std::vector<uint8_t> m_bytes;
@@ -49,6 +58,7 @@ private:
     std::vector<PairSlot> m_pairs;
     uint64_t m_pairMask = 0;
     int m_byteRanks[256] = {};
+    std::vector<int32_t> m_bytePairRanks;
     void buildPairs();
 };
 

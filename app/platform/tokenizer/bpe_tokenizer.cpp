@@ -82,8 +82,11 @@ void mergeShortPiece(const BpeRankTable &table, const uint8_t *piece, uint32_t n
     };
     for (uint32_t i = 0; i < n; ++i)
         ranks[i] = table.byteRank(piece[i]);
-    for (uint32_t i = 0; i < n; ++i)
-        pairRanks[i] = pairRank(i, n);
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+        const int rank = table.bytePairRank(piece[i], piece[i + 1]);
+        pairRanks[i] = rank < 0 ? kNoMerge : uint32_t(rank);
+    }
+    pairRanks[n - 1] = kNoMerge;
     uint32_t count = n;
     for (;;) {
         uint32_t best = kNoMerge;
@@ -229,18 +232,20 @@ void BpeTokenizer::forEachToken(QStringView text, Sink &&sink) const
         }
         // Every part is a token, so the rank of two parts joined is a lookup
         // of their two ranks, not of their bytes.
+        const auto pushRank = [&](uint32_t start, int rank, uint32_t end) {
+            if (rank < 0)
+                return;
+            heap.push_back({(uint64_t(uint32_t(rank)) << 32) | start, end});
+            std::push_heap(heap.begin(), heap.end(), std::greater<>());
+        };
         const auto pushPair = [&](uint32_t start) {
             const uint32_t mid = next[start];
             if (mid >= n)
                 return;
-            const int rank = m_ranks.mergedRank(ranks[start], ranks[mid]);
-            if (rank < 0)
-                return;
-            heap.push_back({(uint64_t(uint32_t(rank)) << 32) | start, next[mid]});
-            std::push_heap(heap.begin(), heap.end(), std::greater<>());
+            pushRank(start, m_ranks.mergedRank(ranks[start], ranks[mid]), next[mid]);
         };
         for (uint32_t i = 0; i + 1 < n; ++i)
-            pushPair(i);
+            pushRank(i, m_ranks.bytePairRank(piece[i], piece[i + 1]), i + 2);
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(), std::greater<>());
             const BpeCandidate candidate = heap.back();
