@@ -30,21 +30,22 @@ void AiStreamHandler::installAgentStopRules(AgentStopRules rules) { agentStopRul
 
 const AiStreamHandler::AgentStopRules &AiStreamHandler::installedAgentStopRules() { return agentStopRules(); }
 
-std::optional<QString> AiStreamHandler::applyEvent(const CursorStreamEvent &event, AiActiveTurnSession &turn) const
+std::optional<QString> AiStreamHandler::applyEvent(const CursorStreamEvent &event, TurnEventSink &turn) const
 {
-    const bool repeat = event.seq && *event.seq > 0 && *event.seq <= turn.lastAppliedEventSeq;
+    const AiActiveTurnSession &seen = turn.record();
+    const bool repeat = event.seq && *event.seq > 0 && *event.seq <= seen.lastAppliedEventSeq;
     switch (event.kind) {
     case CursorStreamEventKind::agent: {
         const QString agentId = streamText(event.agentId).trimmed();
         if (!agentId.isEmpty())
-            turn.agentId = agentId;
+            turn.apply(TurnRunAdvanced{agentId, std::nullopt, std::nullopt});
         return std::nullopt;
     }
     case CursorStreamEventKind::run: {
         // A resumed run replays its run event; the id still counts.
         const QString runId = streamText(event.runId).trimmed();
         if (!runId.isEmpty())
-            turn.runId = runId;
+            turn.apply(TurnRunAdvanced{std::nullopt, runId, std::nullopt});
         if (!repeat)
             _applyOrvaneSeq(event, turn);
         return std::nullopt;
@@ -63,24 +64,21 @@ std::optional<QString> AiStreamHandler::applyEvent(const CursorStreamEvent &even
         const QString result = streamText(event.result).trimmed();
         const bool failed = _runFailed(event);
         if (!result.isEmpty() && !failed) {
-            if (!turn.streamingLegBuffer.trimmed().isEmpty()) {
-                if (streamText(turn.runSummaryText).trimmed().isEmpty()
-                    && !turn.streamingLegBuffer.toLower().contains(result.toLower()))
-                    turn.runSummaryText = result;
+            if (!seen.streamingLegBuffer.trimmed().isEmpty()) {
+                if (streamText(seen.runSummaryText).trimmed().isEmpty()
+                    && !seen.streamingLegBuffer.toLower().contains(result.toLower()))
+                    turn.apply(TurnSummaryNoted{result});
             } else {
-                _appendAndMaterialize(turn, result);
+                _appendReply(turn, result);
             }
         }
         if (failed) {
-            turn.runId.reset();
             const QString failure = _failureMessage(event);
             _noteAgentStopped(turn, failure);
+            turn.apply(TurnFailed{failure});
             return failure;
         }
-        if (event.durationMs && *event.durationMs > 0)
-            turn.cachedStreamingStatusLabel = QStringLiteral("Finished in ")
-                + QString::number(double(*event.durationMs) / 1000.0, 'f', 1) + QLatin1Char('s');
-        turn.runId.reset();
+        turn.apply(TurnFinished{event.durationMs && *event.durationMs > 0 ? event.durationMs : std::nullopt});
         return std::nullopt;
     }
     case CursorStreamEventKind::error: {
@@ -88,27 +86,37 @@ std::optional<QString> AiStreamHandler::applyEvent(const CursorStreamEvent &even
             return std::nullopt;
         _applyOrvaneSeq(event, turn);
         _closeThinkingFence(turn);
-        turn.runId.reset();
         const QString failure = event.errorMessage.value_or(QStringLiteral("agent_run_failed"));
         _noteAgentStopped(turn, failure);
+        turn.apply(TurnFailed{failure});
         return failure;
     }
     }
     return std::nullopt;
 }
 
-void AiStreamHandler::_applyOrvaneSeq(const CursorStreamEvent &event, AiActiveTurnSession &turn)
+void AiStreamHandler::_applyOrvaneSeq(const CursorStreamEvent &event, TurnEventSink &turn)
 {
-    if (event.seq && *event.seq > 0 && *event.seq > turn.lastAppliedEventSeq)
-        turn.lastAppliedEventSeq = *event.seq;
+    if (event.seq && *event.seq > 0 && *event.seq > turn.record().lastAppliedEventSeq)
+        turn.apply(TurnRunAdvanced{std::nullopt, std::nullopt, event.seq});
 }
 
-void AiStreamHandler::_applyMessage(const CursorStreamEvent &event, AiActiveTurnSession &turn)
+void AiStreamHandler::_appendReply(TurnEventSink &turn, const QString &text)
+{
+    turn.apply(TurnTextAppended{text, TurnTextKind::reply, std::nullopt});
+}
+
+void AiStreamHandler::_setPhase(TurnEventSink &turn, std::optional<QString> label)
+{
+    turn.apply(TurnPhaseChanged{std::move(label)});
+}
+
+void AiStreamHandler::_applyMessage(const CursorStreamEvent &event, TurnEventSink &turn)
 {
     const QString type = streamText(event.messageType);
     if (type == QLatin1String("assistant")) {
         _closeThinkingFence(turn);
-        _appendAndMaterialize(turn, streamText(event.text));
+        _appendReply(turn, streamText(event.text));
     } else if (type == QLatin1String("thinking")) {
         _applyThinking(event, turn);
     } else if (type == QLatin1String("tool_call")) {
@@ -116,26 +124,26 @@ void AiStreamHandler::_applyMessage(const CursorStreamEvent &event, AiActiveTurn
     } else if (type == QLatin1String("status")) {
         const auto label = AiCursorTurnPhaseHelper::labelForCursorRunStatus(event.text, event.status);
         if (label && !label->isEmpty())
-            turn.cachedStreamingStatusLabel = label;
+            _setPhase(turn, label);
     } else if (type == QLatin1String("transport")) {
         const QString label = streamText(event.text).trimmed();
         if (!label.isEmpty())
-            turn.cachedStreamingStatusLabel = label;
+            _setPhase(turn, label);
     } else if (type == QLatin1String("task")) {
-        turn.cachedStreamingStatusLabel = _taskLabel(event.status, event.taskText);
+        _setPhase(turn, _taskLabel(event.status, event.taskText));
         _upsertTaskMessageFence(event, turn);
     } else if (type == QLatin1String("system")) {
         if (!event.tools.isEmpty())
-            turn.cachedStreamingStatusLabel = QStringLiteral("Tools: ") + QString::number(event.tools.size());
+            _setPhase(turn, QStringLiteral("Tools: ") + QString::number(event.tools.size()));
     } else if (type == QLatin1String("shell_output_delta")) {
         _appendLiveShellOutput(event, turn);
     } else if (type == QLatin1String("token_delta")) {
         if (event.tokenDelta && *event.tokenDelta > 0)
-            turn.tokenDeltaTotal += *event.tokenDelta;
+            turn.apply(TurnUsageReported{std::nullopt, *event.tokenDelta});
     } else if (type == QLatin1String("summary")) {
         const QString summary = streamText(event.text).trimmed();
         if (!summary.isEmpty())
-            turn.runSummaryText = summary;
+            turn.apply(TurnSummaryNoted{summary});
     }
 }
 
@@ -151,30 +159,29 @@ std::optional<QString> AiStreamHandler::_taskLabel(const std::optional<QString> 
     return std::nullopt;
 }
 
-void AiStreamHandler::_applyThinking(const CursorStreamEvent &event, AiActiveTurnSession &turn)
+void AiStreamHandler::_applyThinking(const CursorStreamEvent &event, TurnEventSink &turn)
 {
     QString text = streamText(event.text).trimmed();
-    if (event.thinkingDurationMs && *event.thinkingDurationMs > 0)
-        turn.thinkingDurationMs = *event.thinkingDurationMs;
-    if (text.isEmpty())
+    const std::optional<qint64> reported =
+        event.thinkingDurationMs && *event.thinkingDurationMs > 0 ? event.thinkingDurationMs : std::nullopt;
+    if (text.isEmpty()) {
+        if (reported)
+            turn.apply(TurnTextAppended{QString(), TurnTextKind::thinking, reported});
         return;
-    turn.sawThinking = true;
-    if (!turn.thinkingFenceOpen) {
-        turn.appendStreamingChunk(QStringLiteral("\n```orvane-thinking\n"));
-        turn.thinkingFenceOpen = true;
-        turn.thinkingStartedAt = Clock::instance().nowMs();
-        turn.clearLiveThinking();
     }
+    if (!turn.record().thinkingFenceOpen)
+        turn.apply(TurnTextAppended{QStringLiteral("\n```orvane-thinking\n"), TurnTextKind::thinkingOpened, std::nullopt});
     if (text.contains(QLatin1Char('\n')))
         text = AiChatDisplayHelper::flowThinkingProseForDisplay(text);
     // Thinking text can never close its own block.
     text = AiMarkupFence::withoutFenceTicks(text);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        if (reported)
+            turn.apply(TurnTextAppended{QString(), TurnTextKind::thinking, reported});
         return;
-    const QString chunk = turn.legEndsWithWhitespace ? text : QLatin1Char(' ') + text;
-    turn.appendStreamingChunk(chunk);
-    turn.pushLiveThinking(chunk);
-    turn.materializeStreamingLegText();
+    }
+    const QString chunk = turn.record().legEndsWithWhitespace ? text : QLatin1Char(' ') + text;
+    turn.apply(TurnTextAppended{chunk, TurnTextKind::thinking, reported});
 }
 
 std::optional<qint64> AiStreamHandler::_durationForThisThought(const AiActiveTurnSession &turn)
@@ -193,20 +200,19 @@ std::optional<qint64> AiStreamHandler::_durationForThisThought(const AiActiveTur
     return std::nullopt;
 }
 
-void AiStreamHandler::_closeThinkingFence(AiActiveTurnSession &turn)
+void AiStreamHandler::_closeThinkingFence(TurnEventSink &turn)
 {
-    if (!turn.thinkingFenceOpen)
+    const AiActiveTurnSession &seen = turn.record();
+    if (!seen.thinkingFenceOpen)
         return;
-    const auto duration = _durationForThisThought(turn);
-    if (duration && *duration > 0)
-        turn.appendStreamingChunk(QStringLiteral("\nduration_ms: ") + QString::number(*duration));
+    const auto duration = _durationForThisThought(seen);
     // Readers end the block at the first backticks and take the duration
     // line off its end, so the backticks follow the last text directly.
-    turn.appendStreamingChunk(QStringLiteral("```\n"));
-    turn.thinkingFenceOpen = false;
-    turn.thinkingStartedAt.reset();
-    turn.thinkingDurationMs.reset();
-    turn.materializeStreamingLegText();
+    QString closing;
+    if (duration && *duration > 0)
+        closing = QStringLiteral("\nduration_ms: ") + QString::number(*duration);
+    closing += QStringLiteral("```\n");
+    turn.apply(TurnTextAppended{closing, TurnTextKind::thinkingClosed, std::nullopt});
 }
 
 bool AiStreamHandler::_runFailed(const CursorStreamEvent &event)
@@ -231,35 +237,41 @@ QString AiStreamHandler::_failureMessage(const CursorStreamEvent &event)
     return QStringLiteral("agent_run_failed");
 }
 
-void AiStreamHandler::_noteAgentStopped(AiActiveTurnSession &turn, const QString &failure)
+void AiStreamHandler::_noteAgentStopped(TurnEventSink &turn, const QString &failure)
 {
     const AgentStopRules &rules = agentStopRules();
     if (!rules.isAgentProcessDeath || !rules.userMessageFor || !rules.isAgentProcessDeath(failure))
         return;
     const QString sentence = rules.userMessageFor(failure);
-    if (turn.streamingLegBuffer.contains(sentence))
+    if (turn.record().streamingLegBuffer.contains(sentence))
         return;
-    _appendAndMaterialize(turn, QStringLiteral("\n\n") + sentence + QLatin1Char('\n'));
+    _appendReply(turn, QStringLiteral("\n\n") + sentence + QLatin1Char('\n'));
 }
 
-void AiStreamHandler::_applyToolCall(const CursorStreamEvent &event, AiActiveTurnSession &turn)
+void AiStreamHandler::_applyToolCall(const CursorStreamEvent &event, TurnEventSink &turn)
 {
     _closeThinkingFence(turn);
-    turn.sawToolCall = true;
     const QString toolName = event.toolName.value_or(QStringLiteral("tool"));
     const QString status = event.toolStatus.value_or(QStringLiteral("running"));
     const QString lowerName = toolName.toLower();
     const std::optional<QString> summary =
         lowerName.contains(QLatin1String("todo")) ? std::nullopt : event.toolArgsSummary;
-    turn.cachedStreamingStatusLabel = AiCursorToolLabelHelper::progressLabel(toolName, status, event.toolArgs, summary);
+    std::optional<QString> label = AiCursorToolLabelHelper::progressLabel(toolName, status, event.toolArgs, summary);
     if (lowerName.contains(QLatin1String("task"))) {
         const QString taskSummary = streamText(event.toolArgsSummary).trimmed();
-        turn.cachedStreamingStatusLabel = taskSummary.isEmpty()
-            ? AiCursorToolLabelHelper::progressLabel(QStringLiteral("Task"), status)
-            : QStringLiteral("Task: ") + taskSummary;
+        label = taskSummary.isEmpty() ? AiCursorToolLabelHelper::progressLabel(QStringLiteral("Task"), status)
+                                      : QStringLiteral("Task: ") + taskSummary;
     }
-    _captureCreatePlan(event, turn);
-    _captureSdkModeSwitch(event, turn);
+    _setPhase(turn, std::move(label));
+    TurnToolCalled called;
+    const Json args = event.toolArgs.value_or(Json());
+    const Json result = event.toolResult.value_or(Json());
+    if (auto body = AiCursorModeContract::planBodyFromToolCall(args, result, event.toolName); body && !body->isEmpty())
+        called.planBody = std::move(body);
+    if (auto target = AiCursorModeContract::switchModeTargetFromToolCall(args, result, event.toolName);
+        target && !target->isEmpty())
+        called.modeSwitch = std::move(target);
+    turn.apply(called);
     _upsertTodoFence(event, turn);
     _upsertTaskFence(event, turn);
     _upsertExploreFence(event, turn);
@@ -267,23 +279,7 @@ void AiStreamHandler::_applyToolCall(const CursorStreamEvent &event, AiActiveTur
     _upsertShellFence(event, turn);
 }
 
-void AiStreamHandler::_captureCreatePlan(const CursorStreamEvent &event, AiActiveTurnSession &turn)
-{
-    const auto body = AiCursorModeContract::planBodyFromToolCall(event.toolArgs.value_or(Json()),
-                                                                 event.toolResult.value_or(Json()), event.toolName);
-    if (body && !body->isEmpty())
-        turn.capturedPlanBody = body;
-}
-
-void AiStreamHandler::_captureSdkModeSwitch(const CursorStreamEvent &event, AiActiveTurnSession &turn)
-{
-    const auto target = AiCursorModeContract::switchModeTargetFromToolCall(
-        event.toolArgs.value_or(Json()), event.toolResult.value_or(Json()), event.toolName);
-    if (target && !target->isEmpty())
-        turn.pendingModeSwitch = target;
-}
-
-void AiStreamHandler::_upsertFileDiffFence(const CursorStreamEvent &event, AiActiveTurnSession &turn)
+void AiStreamHandler::_upsertFileDiffFence(const CursorStreamEvent &event, TurnEventSink &turn)
 {
     static const QStringList editStatuses{QStringLiteral("running"),   QStringLiteral("in_progress"),
                                           QStringLiteral("completed"), QStringLiteral("complete"),
@@ -292,35 +288,23 @@ void AiStreamHandler::_upsertFileDiffFence(const CursorStreamEvent &event, AiAct
         || !editStatuses.contains(event.toolStatus.value_or(QString()).trimmed().toLower()))
         return;
     AiFileContents baselines;
-    for (auto it = turn.streamBaselineFiles.cbegin(); it != turn.streamBaselineFiles.cend(); ++it)
+    const QMap<QString, QString> &seen = turn.record().streamBaselineFiles;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         baselines.append({it.key(), it.value()});
     const QList<AiFileDiffActivity> cards = AiCursorFileDiffHelper::activitiesFromToolCall(
         event.toolArgs, baselines, event.toolResult, event.toolName, event.toolStatus);
-    if (cards.isEmpty())
-        return;
     const bool applied = AiCursorEditPathsHelper::shouldRecordToolStatus(event.toolStatus);
-    _rewriteLeg(turn, [&](QString text) {
-        for (const AiFileDiffActivity &card : cards) {
-            const QString path = card.pathHint.trimmed();
-            if (path.isEmpty())
-                continue;
-            if (const auto block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(card))
-                text = AiCursorFileDiffHelper::upsertSynthesizedFence(text, *block, card.pathHint);
-            // The first text seen before a file's edit is its baseline for
-            // the whole turn; later edits start from the agent's own writes.
-            if (card.oldContent && !card.oldContent->isEmpty() && !turn.streamBaselineFiles.contains(card.pathHint))
-                turn.streamBaselineFiles.insert(card.pathHint, *card.oldContent);
-            if (applied)
-                turn.streamAppliedFilePaths.insert(card.pathHint);
-        }
-        return text;
-    });
-}
-
-void AiStreamHandler::_appendAndMaterialize(AiActiveTurnSession &turn, const QString &chunk)
-{
-    turn.appendStreamingChunk(chunk);
-    turn.materializeStreamingLegText();
+    for (const AiFileDiffActivity &card : cards) {
+        if (card.pathHint.trimmed().isEmpty())
+            continue;
+        TurnFileChanged changed;
+        changed.path = card.pathHint;
+        changed.block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(card);
+        if (card.oldContent && !card.oldContent->isEmpty())
+            changed.oldContent = card.oldContent;
+        changed.applied = applied;
+        turn.apply(changed);
+    }
 }
 
 } // namespace orvane

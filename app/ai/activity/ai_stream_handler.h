@@ -2,6 +2,7 @@
 
 #include "app/core/slot_table.h"
 
+#include "app/ai/activity/turn_event_sink.h"
 #include "app/ai/model/ai_active_turn_session.h"
 
 #include <QString>
@@ -14,10 +15,11 @@ namespace orvane {
 
 struct CursorStreamEvent;
 
-// Folds the events of one running agent turn into the chat's turn state:
-// ids, the sequence reached, the phase label, counters, and above all the
-// reply text of the current leg with one synthesized block per kind of
-// agent activity. Holds no state of its own; one instance serves all chats.
+// Reads the events of one running agent turn as what they do to the chat's
+// turn: ids, the sequence reached, the phase label, counters, and above all
+// the reply text of the current leg with one synthesized block per kind of
+// agent activity, each handed to the turn as a turn event. Holds no state of
+// its own and writes none; one instance serves all chats.
 class AiStreamHandler {
 public:
     // How a failure text that says the agent process died is told to the
@@ -33,45 +35,32 @@ public:
 
     // The failure text of a failed run, else none. Never throws on a
     // malformed event: absent fields count as empty.
-    std::optional<QString> applyEvent(const CursorStreamEvent &event, AiActiveTurnSession &turn) const;
+    std::optional<QString> applyEvent(const CursorStreamEvent &event, TurnEventSink &turn) const;
 
 private:
-    static void _applyOrvaneSeq(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _applyMessage(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _applyThinking(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _applyToolCall(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _closeThinkingFence(AiActiveTurnSession &turn);
+    static void _applyOrvaneSeq(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _applyMessage(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _applyThinking(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _applyToolCall(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _closeThinkingFence(TurnEventSink &turn);
     static std::optional<qint64> _durationForThisThought(const AiActiveTurnSession &turn);
     static bool _runFailed(const CursorStreamEvent &event);
     static QString _failureMessage(const CursorStreamEvent &event);
-    static void _noteAgentStopped(AiActiveTurnSession &turn, const QString &failure);
+    static void _noteAgentStopped(TurnEventSink &turn, const QString &failure);
     static std::optional<QString> _taskLabel(const std::optional<QString> &status,
                                              const std::optional<QString> &taskText);
-    static void _captureCreatePlan(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _captureSdkModeSwitch(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _upsertFileDiffFence(const CursorStreamEvent &event, AiActiveTurnSession &turn);
+    static void _upsertFileDiffFence(const CursorStreamEvent &event, TurnEventSink &turn);
 
     // Block steps: each decides by itself whether the call concerns it.
-    static void _upsertTodoFence(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _upsertTaskFence(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _upsertTaskMessageFence(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _upsertExploreFence(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _upsertShellFence(const CursorStreamEvent &event, AiActiveTurnSession &turn);
-    static void _appendLiveShellOutput(const CursorStreamEvent &event, AiActiveTurnSession &turn);
+    static void _upsertTodoFence(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _upsertTaskFence(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _upsertTaskMessageFence(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _upsertExploreFence(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _upsertShellFence(const CursorStreamEvent &event, TurnEventSink &turn);
+    static void _appendLiveShellOutput(const CursorStreamEvent &event, TurnEventSink &turn);
 
-    static void _storeTaskLine(AiActiveTurnSession &turn, const QString &key, const QString &line);
-    // Rewrites the whole leg buffer (not through appendStreamingChunk, so
-    // the marker counts and the trailing-space flag stay as they were).
-    template <typename Upsert>
-    static void _rewriteLeg(AiActiveTurnSession &turn, Upsert upsert)
-    {
-        turn.materializeStreamingLegText();
-        const QString text = upsert(turn.streamingLegBuffer);
-        turn.streamingLegBuffer = text;
-        turn.streamingLegTextDirty = true;
-        turn.materializeStreamingLegText();
-    }
-    static void _appendAndMaterialize(AiActiveTurnSession &turn, const QString &chunk);
+    static void _appendReply(TurnEventSink &turn, const QString &text);
+    static void _setPhase(TurnEventSink &turn, std::optional<QString> label);
 };
 
 } // namespace orvane

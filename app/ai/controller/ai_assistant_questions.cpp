@@ -248,13 +248,11 @@ void AiAssistantQuestions::_clearStreamingQuestionAnswers()
 
 void AiAssistantQuestions::_injectOrvaneAskFence(const AiQuestionPrompt &question, const TurnScope &scope)
 {
-    const QString fence = AiAskBridgeHelper::fence(question);
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     turn.materializeWholeStreamingLegText();
     if (AiAskBridgeHelper::streamAlreadyHasQuestion(question.id, turn.currentStreamText))
         return;
-    turn.appendStreamingChunk(QStringLiteral("\n\n") + fence + QLatin1Char('\n'));
-    turn.materializeWholeStreamingLegText();
+    turn.apply(TurnQuestionAsked{question.id, AiAskBridgeHelper::fence(question)});
 
     // The chat whose turn asked: with two chats streaming, the streaming or
     // selected chat may be the other one.

@@ -57,7 +57,7 @@ TimerHandle armPatchTimer(AiAssistantCore &core, const std::shared_ptr<bool> &ru
 
 void AiAssistantCursorStream::_appendStreamingLegChunk(const TurnScope &scope, const QString &text)
 {
-    core()._turn(scope).appendStreamingChunk(text);
+    core()._turn(scope).apply(TurnTextAppended{text, TurnTextKind::reply, std::nullopt});
 }
 
 void AiAssistantCursorStream::_resetStreamingLegBuffer(const TurnScope &scope)

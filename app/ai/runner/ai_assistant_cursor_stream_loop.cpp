@@ -569,14 +569,11 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     std::optional<QString> runId = event.runId;
     if (loopTrimmed(runId).isEmpty())
         runId = turn.runId;
-    if (loopHasUsage(event.usage))
-        turn.pendingLegVertexUsage = event.usage->toVertexUsage();
+    if (event.usage)
+        turn.apply(TurnUsageReported{event.usage, 0});
 
     const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
-    // A failed run has no call running any more, however it left them.
-    if (failure)
-        turn.endRunningToolCalls();
     m_checkpoints->bindCloudAssistantDocId(turn, runId);
     _trackCursorToolCall(scope, event);
     // The run attached: the start guard has done its job.

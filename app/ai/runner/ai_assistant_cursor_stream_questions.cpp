@@ -76,9 +76,7 @@ void AiAssistantCursorStream::_maybeInjectFirebaseRegionQuestion(const TurnScope
     }
     if (!FirebaseAgentPromptGateHelper::markQuestionShown(scope.chatId, id))
         return;
-    _appendStreamingLegChunk(scope, QStringLiteral("\n\n") + FirebaseRegionQuestionHelper::fence(*question)
-                                        + QLatin1Char('\n'));
-    core()._turn(scope).materializeWholeStreamingLegText();
+    core()._turn(scope).apply(TurnQuestionAsked{id, FirebaseRegionQuestionHelper::fence(*question)});
     core()._notifyUi();
 }
 

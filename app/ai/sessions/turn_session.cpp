@@ -1,8 +1,28 @@
 #include "app/ai/sessions/turn_session.h"
 
+#include "app/ai/markup/ai_ask_bridge_helper.h"
+#include "app/ai/markup/ai_cursor_explore_helper.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/ai/markup/ai_cursor_shell_helper.h"
+#include "app/ai/markup/ai_cursor_task_helper.h"
+#include "app/ai/markup/ai_cursor_todo_status_helper.h"
+#include "app/ai/model/ai_text_cut.h"
+#include "app/core/clock.h"
+
+#include <QStringList>
+
 #include <utility>
 
 namespace orvane {
+namespace {
+
+// Live output of a running command is drawn at most this often, and only
+// its last characters and lines.
+constexpr qint64 kLiveShellFlushMs = 300;
+constexpr qsizetype kLiveShellChars = 6000;
+constexpr qsizetype kLiveShellLines = 30;
+
+} // namespace
 
 TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)) {}
 
@@ -86,6 +106,228 @@ void TurnSession::resetToolState()
     m_shellCommandCount = 0;
     m_midTurnVerifyNote.reset();
     resetAttachmentStaging();
+}
+
+// ---- Turn events ------------------------------------------------------------------
+// The one place that writes the reply's text, its work-log blocks and the
+// run's ids while a run streams.
+
+void TurnSession::apply(const TurnEvent &event)
+{
+    std::visit([this](const auto &applied) { _applyEvent(applied); }, event);
+}
+
+void TurnSession::_applyEvent(const TurnTextAppended &event)
+{
+    switch (event.kind) {
+    case TurnTextKind::reply:
+        appendStreamingChunk(event.text);
+        materializeStreamingLegText();
+        return;
+    case TurnTextKind::thinkingOpened:
+        sawThinking = true;
+        appendStreamingChunk(event.text);
+        thinkingFenceOpen = true;
+        thinkingStartedAt = Clock::instance().nowMs();
+        clearLiveThinking();
+        return;
+    case TurnTextKind::thinking:
+        if (event.thinkingDurationMs)
+            thinkingDurationMs = event.thinkingDurationMs;
+        if (event.text.isEmpty())
+            return;
+        sawThinking = true;
+        appendStreamingChunk(event.text);
+        pushLiveThinking(event.text);
+        materializeStreamingLegText();
+        return;
+    case TurnTextKind::thinkingClosed:
+        appendStreamingChunk(event.text);
+        thinkingFenceOpen = false;
+        thinkingStartedAt.reset();
+        thinkingDurationMs.reset();
+        materializeStreamingLegText();
+        return;
+    }
+}
+
+void TurnSession::_applyEvent(const TurnActivityChanged &event)
+{
+    switch (event.kind) {
+    case TurnActivityKind::todos:
+        _rewriteLeg([&](const QString &text) { return AiCursorTodoStatusHelper::upsertSynthesizedFence(text, event.text); });
+        return;
+    case TurnActivityKind::task:
+        _noteTaskLine(event.key, event.text);
+        return;
+    case TurnActivityKind::explore:
+        _listExploreCall(event.key, event.text, event.at);
+        return;
+    case TurnActivityKind::command:
+        _noteCommand(event.key, event.command, event.at);
+        return;
+    case TurnActivityKind::commandOutput:
+        _noteCommandOutput(event.key, event.text, event.at);
+        return;
+    }
+}
+
+void TurnSession::_noteTaskLine(const QString &key, const QString &line)
+{
+    // The lines keep the order in which their tasks first appeared; the map
+    // only finds a task's current line.
+    const auto existing = taskLinesById.constFind(key);
+    const qsizetype at = existing == taskLinesById.constEnd() ? -1 : taskLines.indexOf(*existing);
+    if (at >= 0)
+        taskLines[at] = line;
+    else
+        taskLines.append(line);
+    taskLinesById.insert(key, line);
+    const QString block = AiCursorTaskHelper::activityFenceFromLines(taskLines);
+    _rewriteLeg([&](const QString &text) { return AiCursorTaskHelper::upsertSynthesizedFence(text, block); });
+}
+
+void TurnSession::_listExploreCall(const QString &key, const QString &line, qint64 at)
+{
+    if (exploreCallIds.contains(key))
+        return;
+    exploreCallIds.insert(key);
+    exploreLines.append(line);
+    if (!exploreStartedAt)
+        exploreStartedAt = at;
+    QStringList lines = exploreLines;
+    const qint64 elapsed = at - *exploreStartedAt;
+    if (elapsed > 0)
+        lines.append(QStringLiteral("duration_ms: ") + QString::number(elapsed));
+    const auto block = AiCursorExploreHelper::activityFenceFromLines(lines);
+    if (!block)
+        return;
+    _rewriteLeg([&](const QString &text) { return AiCursorExploreHelper::upsertSynthesizedFence(text, *block); });
+}
+
+void TurnSession::_noteCommand(const QString &callId, const std::optional<AiCommandActivity> &command,
+                               qint64 startedAt)
+{
+    if (!commandStartedAt.contains(callId))
+        commandStartedAt.insert(callId, startedAt);
+    if (!command)
+        return;
+    if (command->isRunning) {
+        liveShellCommandId = callId;
+        runningCommands.insert(callId, *command);
+    } else {
+        if (liveShellCommandId == callId)
+            liveShellCommandId.reset();
+        runningCommands.remove(callId);
+        liveShellOutput.remove(callId);
+    }
+    const auto block = AiCursorShellHelper::commandFenceFromActivity(*command);
+    if (!block)
+        return;
+    _rewriteLeg([&](const QString &text) { return AiCursorShellHelper::upsertSynthesizedFence(command->id, text, *block); });
+}
+
+void TurnSession::_noteCommandOutput(const QString &callId, const QString &chunk, qint64 at)
+{
+    if (chunk.isEmpty() || !runningCommands.contains(callId))
+        return;
+    QString &buffer = liveShellOutput[callId];
+    buffer = safeRight(buffer + chunk, kLiveShellChars);
+    // Rewriting the block on every delta would redraw the reply for each
+    // line; output waits in the buffer until the next rewrite.
+    if (at - lastShellOutputPatchAt < kLiveShellFlushMs)
+        return;
+    lastShellOutputPatchAt = at;
+    QStringList lines;
+    for (const QString &line : buffer.split(QLatin1Char('\n'))) {
+        const QString kept = withoutTrailingSpace(line);
+        if (!kept.isEmpty())
+            lines.append(kept);
+    }
+    if (lines.size() > kLiveShellLines)
+        lines = lines.mid(lines.size() - kLiveShellLines);
+    AiCommandActivity live = runningCommands.value(callId);
+    live.outputLines = lines;
+    live.isRunning = true;
+    live.succeeded = false;
+    live.failed = false;
+    live.durationMs.reset();
+    const auto block = AiCursorShellHelper::commandFenceFromActivity(live);
+    if (!block)
+        return;
+    _rewriteLeg([&](const QString &text) { return AiCursorShellHelper::upsertSynthesizedFence(live.id, text, *block); });
+}
+
+void TurnSession::_applyEvent(const TurnFileChanged &event)
+{
+    _rewriteLeg([&](QString text) {
+        if (event.block)
+            text = AiCursorFileDiffHelper::upsertSynthesizedFence(text, *event.block, event.path);
+        return text;
+    });
+    // The first text seen before a file's edit is its baseline for the whole
+    // turn; later edits start from the agent's own writes.
+    if (event.oldContent && !streamBaselineFiles.contains(event.path))
+        streamBaselineFiles.insert(event.path, *event.oldContent);
+    if (event.applied)
+        streamAppliedFilePaths.insert(event.path);
+}
+
+void TurnSession::_applyEvent(const TurnQuestionAsked &event)
+{
+    materializeWholeStreamingLegText();
+    if (AiAskBridgeHelper::streamAlreadyHasQuestion(event.id, currentStreamText))
+        return;
+    appendStreamingChunk(QStringLiteral("\n\n") + event.block + QLatin1Char('\n'));
+    materializeWholeStreamingLegText();
+}
+
+void TurnSession::_applyEvent(const TurnToolCalled &event)
+{
+    sawToolCall = true;
+    if (event.planBody)
+        capturedPlanBody = event.planBody;
+    if (event.modeSwitch)
+        pendingModeSwitch = event.modeSwitch;
+}
+
+void TurnSession::_applyEvent(const TurnUsageReported &event)
+{
+    if (event.usage
+        && (event.usage->inputTokens >= 1 || event.usage->outputTokens >= 1 || event.usage->cacheReadTokens >= 1
+            || event.usage->cacheWriteTokens >= 1))
+        pendingLegVertexUsage = event.usage->toVertexUsage();
+    if (event.tokenDelta > 0)
+        tokenDeltaTotal += event.tokenDelta;
+}
+
+void TurnSession::_applyEvent(const TurnPhaseChanged &event) { cachedStreamingStatusLabel = event.label; }
+
+void TurnSession::_applyEvent(const TurnSummaryNoted &event) { runSummaryText = event.text; }
+
+void TurnSession::_applyEvent(const TurnRunAdvanced &event)
+{
+    if (event.agentId)
+        agentId = event.agentId;
+    if (event.runId)
+        runId = event.runId;
+    if (event.seq && *event.seq > lastAppliedEventSeq)
+        lastAppliedEventSeq = *event.seq;
+}
+
+void TurnSession::_applyEvent(const TurnFinished &event)
+{
+    if (event.durationMs && *event.durationMs > 0)
+        cachedStreamingStatusLabel = QStringLiteral("Finished in ")
+            + QString::number(double(*event.durationMs) / 1000.0, 'f', 1) + QLatin1Char('s');
+    runId.reset();
+}
+
+void TurnSession::_applyEvent(const TurnFailed &)
+{
+    runId.reset();
+    // A failed run has no call running any more, however it left them.
+    endRunningToolCalls();
 }
 
 } // namespace orvane

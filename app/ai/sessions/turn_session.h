@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/activity/turn_event_sink.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_cursor_usage.h"
@@ -25,9 +26,17 @@ namespace orvane {
 // statistics and the steering note they build for the agent's next task
 // message. Usage: the run's last report, which tells whether the next one
 // brings a new context size.
-class TurnSession : public AiActiveTurnSession {
+//
+// What the agent's events do to the turn arrives as turn events, applied
+// here and nowhere else: the reply's text and its work-log blocks, the files
+// the edits touched and their baselines, the phase, the run's ids and end.
+class TurnSession : public AiActiveTurnSession, public TurnEventSink {
 public:
     explicit TurnSession(QString chatId);
+
+    // ---- Turn events ---------------------------------------------------------------
+    const AiActiveTurnSession &record() const override { return *this; }
+    void apply(const TurnEvent &event) override;
 
     // ---- Running tool calls ------------------------------------------------------
     // The call runs from a "running" or "in_progress" report (trimmed, any
@@ -89,6 +98,32 @@ public:
     void resetToolState();
 
 private:
+    void _applyEvent(const TurnTextAppended &event);
+    void _applyEvent(const TurnActivityChanged &event);
+    void _applyEvent(const TurnFileChanged &event);
+    void _applyEvent(const TurnQuestionAsked &event);
+    void _applyEvent(const TurnToolCalled &event);
+    void _applyEvent(const TurnUsageReported &event);
+    void _applyEvent(const TurnPhaseChanged &event);
+    void _applyEvent(const TurnSummaryNoted &event);
+    void _applyEvent(const TurnRunAdvanced &event);
+    void _applyEvent(const TurnFinished &event);
+    void _applyEvent(const TurnFailed &event);
+    void _noteTaskLine(const QString &key, const QString &line);
+    void _listExploreCall(const QString &key, const QString &line, qint64 at);
+    void _noteCommand(const QString &callId, const std::optional<AiCommandActivity> &command, qint64 startedAt);
+    void _noteCommandOutput(const QString &callId, const QString &chunk, qint64 at);
+    // Rewrites the whole leg buffer (not through appendStreamingChunk, so
+    // the marker counts and the trailing-space flag stay as they were).
+    template <typename Upsert>
+    void _rewriteLeg(Upsert upsert)
+    {
+        materializeStreamingLegText();
+        streamingLegBuffer = upsert(streamingLegBuffer);
+        streamingLegTextDirty = true;
+        materializeStreamingLegText();
+    }
+
     QSet<QString> m_runningToolCallIds;
     QSet<QString> m_invokedToolCallIds;
     QSet<QString> m_invokedToolNames;

@@ -8,6 +8,7 @@
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/ai/sessions/turn_session.h"
 
 #include "tests/ai/activity/stream_event_builders.h"
 #include "tests/ai/qstring_printer.h"
@@ -81,7 +82,7 @@ TEST(AiActivityBlocksTest, ExploreStepListsEachCallOnceInPlace)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     const Json app = Json::parse(R"({"path": "src/app.ts"})");
     handler.applyEvent(streamToolCall(QStringLiteral("read"), QStringLiteral("running"), QStringLiteral("r1"), app), turn);
     handler.applyEvent(streamText("assistant", QStringLiteral("Prose after.")), turn);
@@ -99,7 +100,7 @@ TEST(AiActivityBlocksTest, TaskLines)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     turn.modelId = QStringLiteral("composer-1");
     turn.modelLabel = QStringLiteral("Composer");
     handler.applyEvent(streamToolCall(QStringLiteral("Task"), QStringLiteral("running"), QStringLiteral("k1"),
@@ -155,7 +156,7 @@ TEST(AiActivityBlocksTest, TodoBlocks)
     EXPECT_TRUE(AiCursorTodoStatusHelper::statusLinesFromToolArgs(Json(todos.dump())).isEmpty());
 
     const AiStreamHandler handler;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     auto todo = [&](const char *status, const Json &args) {
         handler.applyEvent(streamToolCall(QStringLiteral("TodoWrite"), QString::fromUtf8(status), QStringLiteral("t"), args), turn);
     };

@@ -3,6 +3,7 @@
 #include "app/ai/markup/ai_cursor_shell_helper.h"
 #include "app/ai/markup/ai_shell_command_title_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 
 #include "tests/ai/activity/stream_event_builders.h"
 #include "tests/ai/qstring_printer.h"
@@ -128,7 +129,7 @@ TEST(AiShellRulesTest, DurationsFromResultsAndClock)
     const Json args = Json::parse(R"({"command": "ls"})");
     const Json result = Json::parse(R"({"exitCode": 0, "value": {"executionTime": 1234.6}})");
     for (const auto &[waitMs, expected] : {std::pair<qint64, qint64>{100, 1235}, {900, 900}}) {
-        AiActiveTurnSession turn{QString()};
+        TurnSession turn{QString()};
         handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("running"), QStringLiteral("c1"), args), turn);
         clock.advance(waitMs);
         handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("completed"), QStringLiteral("c1"), args, result),
@@ -144,7 +145,7 @@ TEST(AiShellRulesTest, BlockMovesToTheEndOnEachUpdate)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     const Json args = Json::parse(R"({"command": "npm test"})");
     handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("running"), QStringLiteral("c1"), args), turn);
     handler.applyEvent(streamText("assistant", QStringLiteral("Meanwhile.\n")), turn);
@@ -164,7 +165,7 @@ TEST(AiShellRulesTest, LiveOutputIsBoundedAndThrottled)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     auto delta = [](const QString &text) { return streamText("shell_output_delta", text); };
     handler.applyEvent(delta(QStringLiteral("nobody listens\n")), turn);
     EXPECT_TRUE(turn.streamingLegBuffer.isEmpty());

@@ -1,6 +1,7 @@
 #include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 
 #include "tests/ai/activity/stream_event_builders.h"
 #include "tests/ai/qstring_printer.h"
@@ -16,7 +17,7 @@ TEST(AiStreamHandlerFileDiffTest, EditCallsWriteOneBlockPerFileAndKeepTheFirstBa
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     turn.streamBaselineFiles.insert(QStringLiteral("lib/b.dart"), QStringLiteral("b before"));
 
     // A running write with the old text in its arguments: the block is

@@ -4,6 +4,7 @@
 #include "app/ai/markup/ai_cursor_task_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/cursor_stream_event.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
 #include "tests/ai/activity/stream_event_builders.h"
@@ -53,7 +54,7 @@ TEST(AiStreamHandlerTest, SequenceRuleDropsOnlyRepeats)
         {"older seq is a repeat", 3, false, 7},
     };
     for (const auto &c : cases) {
-        AiActiveTurnSession turn{QString()};
+        TurnSession turn{QString()};
         turn.lastAppliedEventSeq = 7;
         auto event = streamText("assistant", QStringLiteral("Hello"));
         event.seq = c.seq;
@@ -64,7 +65,7 @@ TEST(AiStreamHandlerTest, SequenceRuleDropsOnlyRepeats)
 
     // A replayed run event still names the run; agent events never move the
     // sequence.
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     turn.lastAppliedEventSeq = 7;
     kHandler.applyEvent(runEvent(" run_2 ", 5), turn);
     EXPECT_EQ(turn.runId, QStringLiteral("run_2"));
@@ -99,7 +100,7 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
         {"message wins", QStringLiteral("error"), {}, QStringLiteral(" boom "), QStringLiteral("r"), QStringLiteral("boom")},
     };
     for (const auto &c : cases) {
-        AiActiveTurnSession turn{QString()};
+        TurnSession turn{QString()};
         turn.runId = QStringLiteral("run_1");
         auto event = CursorStreamEvent::make(CursorStreamEventKind::done);
         event.runStatus = c.runStatus;
@@ -117,7 +118,7 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
     }
 
     // An error event without a message fails plainly and writes nothing.
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     turn.runId = QStringLiteral("run_1");
     EXPECT_EQ(kHandler.applyEvent(CursorStreamEvent::make(CursorStreamEventKind::error), turn),
               QStringLiteral("agent_run_failed"));
@@ -143,20 +144,20 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
 TEST(AiStreamHandlerTest, DoneResultBecomesSummaryOrReply)
 {
     FakeClock clock;
-    AiActiveTurnSession streamed{QString()};
+    TurnSession streamed{QString()};
     kHandler.applyEvent(streamText("assistant", QStringLiteral("I added the login screen.")), streamed);
     auto done = doneEvent();
     done.result = QStringLiteral("I ADDED the login screen");
     kHandler.applyEvent(done, streamed);
     EXPECT_FALSE(streamed.runSummaryText);
 
-    AiActiveTurnSession quoted{QString()};
+    TurnSession quoted{QString()};
     kHandler.applyEvent(streamText("assistant", QStringLiteral("Working on it.")), quoted);
     done.result = QStringLiteral(" Added tests. ");
     kHandler.applyEvent(done, quoted);
     EXPECT_EQ(quoted.runSummaryText, QStringLiteral("Added tests."));
 
-    AiActiveTurnSession empty{QString()};
+    TurnSession empty{QString()};
     kHandler.applyEvent(done, empty);
     EXPECT_EQ(empty.streamingLegText, QStringLiteral("Added tests."));
     EXPECT_FALSE(empty.runSummaryText);
@@ -165,7 +166,7 @@ TEST(AiStreamHandlerTest, DoneResultBecomesSummaryOrReply)
 TEST(AiStreamHandlerTest, ThinkingBlockAndDurations)
 {
     FakeClock clock;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     kHandler.applyEvent(streamText("thinking", QStringLiteral("Plan the work.")), turn);
     auto status = streamMessage("status");
     status.status = QStringLiteral("running");
@@ -199,7 +200,7 @@ TEST(AiStreamHandlerTest, ThinkingBlockAndDurations)
         {3000, 4000, 4000}, {3000, 6000, 3000}, {100, std::nullopt, 100}, {100, 900, 900}, {0, std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
-        AiActiveTurnSession t{QString()};
+        TurnSession t{QString()};
         auto thinking = streamText("thinking", QStringLiteral("Hmm."));
         thinking.thinkingDurationMs = c.reported;
         kHandler.applyEvent(thinking, t);
@@ -215,7 +216,7 @@ TEST(AiStreamHandlerTest, ThinkingBlockAndDurations)
 TEST(AiStreamHandlerTest, LabelsOfMessagesAndToolCalls)
 {
     FakeClock clock;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     auto system = streamMessage("system");
     system.tools = QStringList(12, QStringLiteral("tool"));
     kHandler.applyEvent(system, turn);
@@ -285,7 +286,7 @@ TEST(AiStreamHandlerTest, MalformedEventsKeepTheLegWellFormed)
     done.durationMs = -1;
     events.push_back(done);
 
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     for (const auto &event : events)
         EXPECT_NO_THROW(kHandler.applyEvent(event, turn));
     const QString text = turn.streamingLegBuffer;
@@ -303,7 +304,7 @@ TEST(AiStreamHandlerTest, MalformedEventsKeepTheLegWellFormed)
 TEST(AiStreamHandlerTest, CommandIdsThatSharePrefixesKeepSeparateBlocks)
 {
     FakeClock clock;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     const Json first = Json::parse(R"({"command": "npm test"})");
     const Json second = Json::parse(R"({"command": "npm run lint"})");
     kHandler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("running"), QStringLiteral("call_10"), second), turn);
@@ -322,7 +323,7 @@ TEST(AiStreamHandlerTest, CommandIdsThatSharePrefixesKeepSeparateBlocks)
 TEST(AiStreamHandlerTest, FieldTextCannotBreakTheBlocks)
 {
     FakeClock clock;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     const Json args = Json::parse(R"({"command": "cat <<'EOF' > a.md\n```js\nEOF", "description": "Write\nnotes"})");
     kHandler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("completed"), QStringLiteral("c1"), args,
                                        Json::parse(R"({"stdout": "printed ``` ticks\nexit code: 3"})")),
@@ -368,7 +369,7 @@ TEST(AiStreamHandlerTest, FieldTextCannotBreakTheBlocks)
 TEST(AiStreamHandlerTest, ToolCallsCapturePlansAndModeSwitches)
 {
     FakeClock clock;
-    AiActiveTurnSession turn{QString()};
+    TurnSession turn{QString()};
     kHandler.applyEvent(streamToolCall(QStringLiteral("CreatePlan"), QStringLiteral("completed"), QStringLiteral("p1"),
                                        Json::parse(R"({"plan": "1. Add the screen"})")),
                         turn);

@@ -6,6 +6,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_cursor_task_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 
 #include "tests/ai/activity/stream_event_builders.h"
 #include "tests/ai/qstring_printer.h"
@@ -35,7 +36,7 @@ TEST(AiStreamScriptTest, RecordedRunGivesTheGoldenLeg)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn(QStringLiteral("chat_1"));
+    TurnSession turn(QStringLiteral("chat_1"));
     turn.modelId = QStringLiteral("composer-1");
     turn.modelLabel = QStringLiteral("Composer");
     qint64 seq = 0;
