@@ -6,8 +6,8 @@
 // processor time of the UI thread (the machine is shared) and as wall time.
 // Then the program's own widgets take the same input: the explorer's tree
 // over the 20,000 files is built and paged down to its end, and the code
-// editor takes the largest text, goes to its end and is typed into in its
-// middle.
+// editor takes the largest text (until it is shown), follows Ctrl+End to its
+// end and is typed into in its middle (until the typed line is in the rope).
 //
 //   bench_file_open_blocking_bench [--small]    --small: a tenth of each size
 
@@ -273,10 +273,18 @@ int main(int argc, char **argv)
             // The window gets its turn before the first frame, as in the
             // program's own loop.
             QCoreApplication::processEvents();
-            // The text is shown once the controller holds all of it.
-            for (int i = 0; i < 200 && !(editor.controller() && editor.controller()->length() == length); ++i)
+            // The text is shown once the controller holds all of it and its
+            // view is up; a large text is prepared on a worker meanwhile.
+            QElapsedTimer waited;
+            waited.start();
+            const auto shown = [&] {
+                return editor.controller() && editor.controller()->length() == length && editor.editor() &&
+                       editor.editor()->isVisible();
+            };
+            while (!shown() && waited.elapsed() < 30000)
                 frame();
-            frame();
+            for (int i = 0; i < 5; ++i)
+                frame();
         });
         if (!editor.controller() || editor.controller()->length() != length || !editor.editor()) {
             std::printf("the editor did not take the text\n");
@@ -285,19 +293,22 @@ int main(int argc, char **argv)
         report("editor: set the 15 MB text", bound);
         QWidget *field = editor.editor()->codeField();
         field->setFocus(Qt::OtherFocusReason);
-        // The caret to the end by keyboard, the view to the end as its bar
-        // does, then the frames that lay out and paint the last lines.
+        // The caret to the end by keyboard, the view following it there,
+        // then the frames that lay out and paint the last lines.
+        const ScrivetScrollController &scroll = editor.verticalScroll();
+        const auto atEnd = [&] {
+            return scroll.ruruvPixels() > 0 && scroll.ruruvPixels() >= scroll.ruruvMaxScrollExtent() - 1;
+        };
         const Held ended = longestHold([&] {
             pressKey(field, Qt::Key_End, Qt::ControlModifier);
-            frame();
-            ScrivetScrollController &scroll = editor.verticalScroll();
-            scroll.jumpTo(scroll.ruruvMaxScrollExtent());
+            QElapsedTimer followed;
+            followed.start();
+            while (!atEnd() && followed.elapsed() < 5000)
+                frame();
             for (int i = 0; i < 5; ++i)
                 frame();
         });
-        const ScrivetScrollController &scroll = editor.verticalScroll();
-        if (editor.controller()->selection().extentOffset != length || scroll.ruruvPixels() <= 0
-            || scroll.ruruvPixels() < scroll.ruruvMaxScrollExtent() - 1) {
+        if (editor.controller()->selection().extentOffset != length || !atEnd()) {
             std::printf("the editor did not go to its end\n");
             return 1;
         }
@@ -308,8 +319,15 @@ int main(int argc, char **argv)
                 pressKey(field, Qt::Key_X, {}, QStringLiteral("x"));
                 frame();
             }
+            // The typed line goes into the rope once the typing pauses.
+            QElapsedTimer paused;
+            paused.start();
+            while (editor.controller()->bufferedLineIndex() && paused.elapsed() < 5000)
+                frame();
+            for (int i = 0; i < 5; ++i)
+                frame();
         });
-        if (editor.controller()->length() != length + 100) {
+        if (editor.controller()->length() != length + 100 || editor.controller()->bufferedLineIndex()) {
             std::printf("the typing did not land\n");
             return 1;
         }

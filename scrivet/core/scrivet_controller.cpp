@@ -193,6 +193,8 @@ void ScrivetController::_installRope(std::shared_ptr<RopeBridge> handle)
 
 void ScrivetController::setText(const QString &text) { _installRope(EditorNativeApi::ropeCreate(text)); }
 
+void ScrivetController::setTextRope(std::shared_ptr<RopeBridge> rope) { _installRope(std::move(rope)); }
+
 void ScrivetController::setOpenedFile(const QString &path)
 {
     _openedFile = path;

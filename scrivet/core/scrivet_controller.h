@@ -96,6 +96,8 @@ public:
     void setSelectionSilently(const EditorSelection &selection);
     void setSelectionImmediately(const EditorSelection &selection);
     void setText(const QString &text);
+    // setText for a text whose rope was built elsewhere (on a worker).
+    void setTextRope(std::shared_ptr<RopeBridge> rope);
     // Reads the file (strict UTF-8, block by block); a read error reaches the
     // caller with the path stored and the document unchanged.
     void setOpenedFile(const QString &path);

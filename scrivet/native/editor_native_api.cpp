@@ -14,6 +14,12 @@ std::shared_ptr<RopeBridge> EditorNativeApi::ropeCreate(const QString &text)
     return RopeBridge::create(text);
 }
 
+QFuture<std::shared_ptr<RopeBridge>> EditorNativeApi::ropeCreateOnWorker(const QString &text)
+{
+    EditorNativeLib::instance().requireInitialized();
+    return QtConcurrent::run([text] { return RopeBridge::create(text); });
+}
+
 std::shared_ptr<RopeBridge> EditorNativeApi::ropeFromFile(const QString &path, bool *byteOrderMark)
 {
     EditorNativeLib::instance().requireInitialized();

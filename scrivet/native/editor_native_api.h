@@ -18,6 +18,9 @@ namespace orvane {
 class EditorNativeApi {
 public:
     static std::shared_ptr<RopeBridge> ropeCreate(const QString &text);
+    // The same rope, built on a worker: a large text takes longer to turn
+    // into UTF-8 blocks than the window can wait.
+    static QFuture<std::shared_ptr<RopeBridge>> ropeCreateOnWorker(const QString &text);
     // Reads a file into blocks of its own, checked as strict UTF-8. Throws a
     // file-system error (missing, unreadable) or a format error (invalid UTF-8).
     // A leading byte-order mark is left out of the text and reported in

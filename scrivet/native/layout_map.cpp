@@ -89,6 +89,32 @@ void LayoutMap::pushLine(quint64 length, float height, bool folded)
     m_root = merge(m_root, newNode({length, height, folded}));
 }
 
+void LayoutMap::assign(const std::vector<Entry> &entries)
+{
+    clear();
+    m_nodes.reserve(entries.size());
+    // The tree's right edge while lines are added in order, as pushLine's
+    // merges would leave it: a node with a higher priority than the edge's
+    // last ones takes them as its left subtree, which is then complete.
+    std::vector<int> edge;
+    for (const Entry &entry : entries) {
+        const int node = newNode(entry);
+        int left = -1;
+        while (!edge.empty() && m_nodes[size_t(edge.back())].priority <= m_nodes[size_t(node)].priority) {
+            left = edge.back();
+            edge.pop_back();
+            update(left);
+        }
+        m_nodes[size_t(node)].left = left;
+        if (!edge.empty())
+            m_nodes[size_t(edge.back())].right = node;
+        edge.push_back(node);
+    }
+    for (auto it = edge.rbegin(); it != edge.rend(); ++it)
+        update(*it);
+    m_root = edge.empty() ? -1 : edge.front();
+}
+
 void LayoutMap::insertLine(quint64 index, quint64 length, float height, bool folded)
 {
     const qint64 at = std::min<qint64>(qint64(std::min<quint64>(index, quint64(count()))), count());

@@ -23,6 +23,9 @@ public:
 
     void clear();
     void pushLine(quint64 length, float height, bool folded);
+    // Replaces every line at once, in linear time: a whole document's lines
+    // pushed one by one each walk the tree's right edge.
+    void assign(const std::vector<Entry> &entries);
     void insertLine(quint64 index, quint64 length, float height, bool folded);
     void removeLine(quint64 index);
     void updateLine(quint64 index, quint64 length, float height, bool folded);

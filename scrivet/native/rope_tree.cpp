@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -380,6 +381,35 @@ std::int64_t RopeTree::charToByte(std::int64_t offset) const
         return 0;
     const auto [leaf, acc] = ropeDescend(m_root.get(), offset, ropeScalars, ropeBytes);
     return acc + std::int64_t(Utf8Scan::byteOfScalar(leaf->chunk(), offset));
+}
+
+std::vector<std::int64_t> RopeTree::lineUtf16Lengths() const
+{
+    std::vector<std::int64_t> lengths;
+    lengths.reserve(size_t(lenLines()));
+    std::int64_t current = 0;
+    forEachChunk(0, [&](std::string_view chunk) {
+        const char *at = chunk.data();
+        const char *const end = at + chunk.size();
+        while (at < end) {
+            const auto *feed = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
+            const char *const stop = feed ? feed : end;
+            // Each byte that starts a scalar is one unit, and a four-byte
+            // one (above U+FFFF) a second: counted without branches.
+            for (; at < stop; ++at) {
+                const auto c = static_cast<unsigned char>(*at);
+                current += std::int64_t((c & 0xC0) != 0x80) + std::int64_t(c >= 0xF0);
+            }
+            if (!feed)
+                break;
+            lengths.push_back(current);
+            current = 0;
+            at = feed + 1;
+        }
+        return true;
+    });
+    lengths.push_back(current);
+    return lengths;
 }
 
 void RopeTree::forEachChunk(std::int64_t fromByte, const std::function<bool(std::string_view)> &fn) const

@@ -43,6 +43,9 @@ public:
     std::int64_t charToLine(std::int64_t offset) const;
     // The line's length in scalars, without its break.
     std::int64_t lineLength(std::int64_t line) const;
+    // Every line's length in UTF-16 units, without its break, in one pass
+    // over the text: a whole document's lines without making their texts.
+    std::vector<std::int64_t> lineUtf16Lengths() const;
     std::int64_t charToUtf16(std::int64_t offset) const;
     std::int64_t utf16ToChar(std::int64_t position) const;
     std::int64_t charToByte(std::int64_t offset) const;

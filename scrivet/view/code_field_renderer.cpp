@@ -60,8 +60,14 @@ CodeFieldRenderer::CodeFieldRenderer(References refs, CodeFieldRendererConfig co
     controller->multiCursorsChanged = false;
     // So is the range of the text it starts with: taken as the next edit's
     // own, it would diff and re-highlight the whole document on the first
-    // key.
+    // key. A file bound before it is the one it starts with, not a new one
+    // to lay out again on the first edit.
     controller->dirtyRange.reset();
+    controller->dirtyLine.reset();
+    controller->lineStructureChanged = false;
+    controller->fileBindingChanged = false;
+    _lastDocumentTree = controller->documentSnapshot();
+    _lastDocumentVersion = controller->documentVersion();
 
     if (vscrollController)
         _vscrollListener = vscrollController->addListener([this] { _onVerticalScroll(); });
@@ -206,10 +212,12 @@ void CodeFieldRenderer::_handleEdit()
     ScrivetController &c = *controller;
     if (c.documentVersion() == _lastDocumentVersion)
         return;
-    const QString newText = c.text();
-    const QString oldText = _lastDocumentText.value_or(newText);
-    // Without a text of its own yet, a new document version is a change.
-    const bool textChanged = !_lastDocumentText || newText != oldText;
+    // The edit is read from the trees of this version and the last one,
+    // which share every untouched node: a key in a large document never
+    // makes or compares its whole text.
+    const RopeTree newTree = c.documentSnapshot();
+    const RopeTree oldTree = _lastDocumentTree.value_or(newTree);
+    const bool textChanged = !_lastDocumentTree || newTree.root() != oldTree.root();
     if (textChanged) {
         _caretInfoCache.clear();
         _caretMemoOffset = -1;
@@ -233,22 +241,14 @@ void CodeFieldRenderer::_handleEdit()
     if (fileBindingChanged || fullReplace) {
         _resetSyntaxCachesAfterBufferReplace(fileBindingChanged);
     } else if (range && range->start >= 0) {
-        // The rope answers in O(log n) what a scan of the whole text would;
-        // while the in-line buffer holds edits only the text is current.
-        const bool ropeCurrent = !c.bufferedLineIndex() && c.rope().length() == c.length();
-        const qint64 startIndex = ropeCurrent ? c.rope().charToUtf16(rangeStart)
-                                              : ScrivetController::scalarToUtf16Offset(newText, rangeStart);
-        const qint64 endIndex = ropeCurrent ? c.rope().charToUtf16(rangeEnd)
-                                            : ScrivetController::scalarToUtf16Offset(newText, rangeEnd);
-        const QString inserted = newText.mid(startIndex, endIndex - startIndex);
-        const qint64 removedLength = inserted.size() + oldText.size() - newText.size();
-        const qint64 oldEnd = removedLength < 0 ? startIndex : startIndex + removedLength;
-        const QString removed = oldText.mid(startIndex, oldEnd - startIndex);
+        // The span [rangeStart, rangeEnd) of the new text took the place of
+        // one as much longer or shorter as the old text was.
+        const qint64 removedEnd =
+            std::clamp(rangeEnd + oldTree.lenChars() - newTree.lenChars(), rangeStart, qint64(oldTree.lenChars()));
+        const QString inserted = RopeBridge(newTree).slice(quint64(rangeStart), quint64(rangeEnd));
+        const QString removed = RopeBridge(oldTree).slice(quint64(rangeStart), quint64(removedEnd));
         const qint64 editLine = c.getLineAtOffset(rangeStart);
-        _syntaxHighlighter->applyDocumentEdit(editLine, rangeStart,
-                                              rangeStart + ScrivetController::utf16ToScalarOffset(removed,
-                                                                                                  removed.size()),
-                                              inserted, removed);
+        _syntaxHighlighter->applyDocumentEdit(editLine, rangeStart, removedEnd, inserted, removed);
         const qint64 firstLine = std::max<qint64>(editLine, 0);
         codeFieldDropFrom(_paragraphCache, firstLine);
         codeFieldDropFrom(_lineTextCache, firstLine);
@@ -287,7 +287,7 @@ void CodeFieldRenderer::_handleEdit()
     if (focused && !_foldOperationInProgress && textChanged)
         _ensureCaretVisible();
     if (textChanged) {
-        _lastDocumentText = newText;
+        _lastDocumentTree = newTree;
         _lastDocumentLength = c.length();
         _lastDocumentVersion = c.documentVersion();
     }
@@ -440,12 +440,15 @@ void CodeFieldRenderer::_rebuildLayoutMap()
             hidden.insert(line);
     }
     const float height = float(_lineHeight);
-    if (lineCount > 0) {
-        const QStringList lines = controller->getLinesRange(0, lineCount);
-        for (qint64 line = 0; line < lineCount; ++line)
-            _layoutMap->pushLine(quint64(line < lines.size() ? lines[line].size() : 0), height,
-                                 hidden.contains(line));
-    }
+    // The lengths come from one pass over the rope: a large document's lines
+    // made as texts cost the window more than its frame.
+    const std::vector<std::int64_t> lengths = controller->rope().handle()->snapshot().lineUtf16Lengths();
+    std::vector<LayoutMap::Entry> entries;
+    entries.reserve(size_t(std::max<qint64>(lineCount, 0)));
+    for (qint64 line = 0; line < lineCount; ++line)
+        entries.push_back({quint64(size_t(line) < lengths.size() ? lengths[size_t(line)] : 0), height,
+                           hidden.contains(line)});
+    _layoutMap->assign(entries);
 }
 
 void CodeFieldRenderer::_updateLayoutMapLine(qint64 line)

@@ -524,7 +524,9 @@ private:
     bool _foldedLineCacheDirty = true;
 
     // ---- controller sync ----
-    std::optional<QString> _lastDocumentText;
+    // The document as the last processed edit left it; it shares every
+    // untouched node with the rope, so holding it copies nothing.
+    std::optional<RopeTree> _lastDocumentTree;
     qint64 _lastDocumentVersion = -1;
     // Scalars of the document at the last processed edit, known from the
     // start: the first whole replace is told from an edit by it.

@@ -123,10 +123,9 @@ void CodeFieldRenderer::_forgetWrappedHeight(qint64 line)
 
 void CodeFieldRenderer::_resetWrappedHeights()
 {
-    _wrappedHeights.clear();
     const qint64 lineCount = controller->lineCount();
-    for (qint64 line = 0; line < lineCount; ++line)
-        _wrappedHeights.pushLine(0, float(_lineHeight), false);
+    _wrappedHeights.assign(std::vector<LayoutMap::Entry>(size_t(std::max<qint64>(lineCount, 0)),
+                                                         LayoutMap::Entry{0, float(_lineHeight), false}));
     _wrappedMeasuredPrefix = 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "scrivet/highlight/syntax_highlighter.h"
 
+#include <QDir>
+
 #include <random>
 
 namespace orvane::test {
@@ -165,20 +167,30 @@ TEST_F(CodeFieldRendererSync, BufferedKeyOnlyRepaintsItsLineUntilTheFlush)
 }
 
 // A document loaded before the view existed leaves its whole-text range
-// behind; the first edit must not take it for its own and drop every line.
+// behind, and a file bound then its binding change: the first edit must take
+// neither for its own, so it drops no line above it and does not lay out
+// every line again (which in a large file holds the window).
 TEST_F(CodeFieldRendererSync, TheFirstEditAfterConstructionKeepsTheLinesAboveIt)
 {
-    makeRenderer(numberedLines(100));
-    renderer.reset();
-    controller->setText(numberedLines(100)); // raises the whole-text range
-    buildRenderer();
-    (void)paintImage();
-    ASSERT_TRUE(renderer->lineTextCached(10));
-    controller->setSelectionSilently(EditorSelection::collapsed(controller->getLineStartOffset(40)));
-    type(QStringLiteral("x"));
-    clock.advance(200); // the typed key reaches the rope
-    ASSERT_EQ(controller->getLineText(40), QStringLiteral("xline 40"));
-    EXPECT_TRUE(renderer->lineTextCached(10));
+    for (const bool bound : {false, true}) {
+        makeRenderer(numberedLines(100));
+        renderer.reset();
+        if (bound)
+            controller->bindOpenedFile(QDir::temp().filePath(QStringLiteral("another.dart")));
+        controller->setText(numberedLines(100)); // raises the whole-text range
+        buildRenderer();
+        const int rebuilds = renderer->stats().layoutMapRebuilds;
+        (void)paintImage();
+        ASSERT_TRUE(renderer->lineTextCached(10)) << bound;
+        controller->setSelectionSilently(EditorSelection::collapsed(controller->getLineStartOffset(40)));
+        type(QStringLiteral("x"));
+        clock.advance(200); // the typed key reaches the rope
+        ASSERT_EQ(controller->getLineText(40), QStringLiteral("xline 40")) << bound;
+        EXPECT_TRUE(renderer->lineTextCached(10)) << bound;
+        EXPECT_EQ(renderer->stats().layoutMapRebuilds, rebuilds) << bound;
+        expectMapMatchesDocument(bound ? "a file bound before" : "a text loaded before");
+        renderer.reset();
+    }
 }
 
 } // namespace

@@ -40,6 +40,41 @@ TEST(LayoutMapTest, InsertRemoveUpdateAgreeWithAList)
     }
 }
 
+// A whole document's lines put in at once answer as the same lines pushed
+// one by one, and take later edits as such a map does.
+TEST(LayoutMapTest, AssignedLinesAgreeWithAListAndTakeEdits)
+{
+    std::mt19937 rng(11);
+    for (const size_t count : {size_t(0), size_t(1), size_t(2), size_t(5000)}) {
+        std::vector<LayoutMap::Entry> model;
+        for (size_t i = 0; i < count; ++i)
+            model.push_back({rng() % 100, float(10 + rng() % 5), (rng() % 7) == 0});
+        LayoutMap map;
+        map.pushLine(1, 1.0f, false); // replaced, not kept
+        map.assign(model);
+        for (int i = 0; i < 500; ++i) {
+            const quint64 at = model.empty() ? 0 : rng() % model.size();
+            const LayoutMap::Entry e{rng() % 100, float(10 + rng() % 5), false};
+            if (rng() % 2 == 0 || model.empty()) {
+                map.insertLine(at, e.length, e.height, e.folded);
+                model.insert(model.begin() + qsizetype(at), e);
+            } else {
+                map.removeLine(at);
+                model.erase(model.begin() + qsizetype(at));
+            }
+        }
+        ASSERT_EQ(map.count(), qint64(model.size())) << count;
+        double top = 0;
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(map.entry(i).length, model[i].length) << count << " line " << i;
+            ASSERT_EQ(map.entry(i).folded, model[i].folded) << count << " line " << i;
+            ASSERT_DOUBLE_EQ(map.topOf(i), top) << count << " line " << i;
+            ASSERT_EQ(map.lineAtY(top + 1), qint64(i)) << count << " line " << i;
+            top += model[i].height;
+        }
+    }
+}
+
 TEST(LayoutMapTest, ViewportFrameOfUniformLines)
 {
     LayoutMap map;

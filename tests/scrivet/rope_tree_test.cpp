@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -89,6 +91,12 @@ TEST(RopeTreeTest, RandomEditsAgreeWithModelOnEveryQuery)
         ASSERT_EQ(tree.lenLines(), std::int64_t(lineStarts.size()));
         for (size_t l = 0; l < lineStarts.size(); ++l)
             ASSERT_EQ(tree.lineToChar(std::int64_t(l)), lineStarts[l]) << l;
+        const std::vector<std::int64_t> utf16Lengths = tree.lineUtf16Lengths();
+        ASSERT_EQ(utf16Lengths.size(), lineStarts.size()) << step;
+        for (size_t l = 0; l < lineStarts.size(); ++l) {
+            const size_t end = l + 1 < lineStarts.size() ? size_t(lineStarts[l + 1] - 1) : n;
+            ASSERT_EQ(utf16Lengths[l], utf16At[end] - utf16At[size_t(lineStarts[l])]) << step << " line " << l;
+        }
         for (int k = 0; k < 200; ++k) {
             const size_t i = rng() % (n + 1);
             ASSERT_EQ(tree.charToLine(std::int64_t(i)), lineAt[i]) << i;
@@ -160,6 +168,11 @@ TEST(RopeTreeTest, EveryLineStartsAfterItsBreakWhateverTheLinesLengths)
         ASSERT_EQ(tree.lenLines(), std::int64_t(lineStarts.size())) << name;
         for (size_t l = 0; l < lineStarts.size(); ++l)
             ASSERT_EQ(tree.lineToChar(std::int64_t(l)), lineStarts[l]) << name << " line " << l;
+        const QStringList lines = QString::fromStdString(text).split(QLatin1Char('\n'));
+        const std::vector<std::int64_t> utf16Lengths = tree.lineUtf16Lengths();
+        ASSERT_EQ(utf16Lengths.size(), size_t(lines.size())) << name;
+        for (qsizetype l = 0; l < lines.size(); ++l)
+            ASSERT_EQ(utf16Lengths[size_t(l)], lines[l].size()) << name << " line " << l;
     }
 }
 

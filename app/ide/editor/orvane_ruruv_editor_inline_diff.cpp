@@ -26,7 +26,8 @@ void OrvaneRuruvEditorWidget::_scheduleInlineDiffPaint()
 
 void OrvaneRuruvEditorWidget::_paintInlineDiff()
 {
-    if (!_controller)
+    // A text still being prepared is painted once it is in.
+    if (!_controller || m_preparing)
         return;
     const bool reviewOpen = m_session.isDiffReviewOpen(m_path);
     const std::optional<QString> baseline = reviewOpen ? m_session.aiDiffBaselineForPath(m_path) : std::nullopt;

@@ -214,7 +214,8 @@ void OrvaneRuruvEditorWidget::_jumpScrollController(ScrivetScrollController &con
 void OrvaneRuruvEditorWidget::_captureViewport(const std::optional<QString> &path, bool persist)
 {
     const QString key = path.value_or(viewportPath());
-    if (key.isEmpty() || !_controller)
+    // While a text is prepared the view still shows the one before.
+    if (key.isEmpty() || !_controller || m_preparing)
         return;
     if (!_verticalScroll->hasClients() && !_horizontalScroll->hasClients())
         return;

@@ -3,6 +3,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/change_notifier.h"
 #include "app/core/log.h"
+#include "app/core/spawn.h"
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/editor/file_type_skeleton_widget.h"
 #include "app/ide/editor/flutter_live_template_helper.h"
@@ -19,6 +20,7 @@
 #include "app/ui/ide_keymap.h"
 #include "scrivet/core/scrivet_controller.h"
 #include "scrivet/core/scrivet_error.h"
+#include "scrivet/native/editor_native_api.h"
 #include "scrivet/native/editor_native_lib.h"
 #include "scrivet/core/undo_redo_controller.h"
 #include "scrivet/find/find_controller.h"
@@ -35,6 +37,8 @@
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QStackedLayout>
+
+#include <qcoro/qcorofuture.h>
 
 namespace orvane {
 namespace {
@@ -195,12 +199,13 @@ OrvaneRuruvEditorWidget *OrvaneRuruvEditorWidget::lastFocusedEditor() { return r
 
 QString OrvaneRuruvEditorWidget::text() const
 {
-    return _controller ? _controller->text() : m_content.text();
+    // While a text is prepared the controller still holds the one before.
+    return _controller && !m_preparing ? _controller->text() : m_content.text();
 }
 
 void OrvaneRuruvEditorWidget::toggleLineComment()
 {
-    if (_controller && !m_readOnly)
+    if (_controller && !m_readOnly && !m_preparing)
         _controller->toggleLineComment();
 }
 
@@ -240,7 +245,7 @@ void OrvaneRuruvEditorWidget::bind(const QString &path, const QString &text, Cod
             _initialFocusRequested = false;
             afterFrame(this, [this] { _attachFocusBridgeIfNeeded(); });
         }
-        if (contentChanged && _controller && _controller->text() != text)
+        if (contentChanged && _controller)
             _setControllerTextFromSession(text);
     }
     _build();
@@ -287,7 +292,10 @@ bool OrvaneRuruvEditorWidget::_paintBoundBuffer()
             _undoController = IdeEditorUndoStackHelper::instance().controllerForPath(m_path);
             _applyingExternalContent = true;
             _controller->bindOpenedFile(absolute);
-            _controller->setText(m_content);
+            if (m_content.size() >= kPreparedTextLength)
+                _prepareSessionText(m_content, false);
+            else
+                _applySessionText(m_content, nullptr, false);
             _lastKnownRevision = _controller->documentVersion();
             m_listenerId = _controller->addChangeListener([this](const ScrivetChange &change) { _onTextChanged(change); });
             if (m_findInFile)
@@ -316,6 +324,11 @@ void OrvaneRuruvEditorWidget::_dropController()
     _findController.reset();
     _controller.reset();
     _applyingExternalContent = false;
+    ++m_preparation;
+    m_preparing = false;
+    m_preparingText = QString();
+    m_releaseWhenPrepared = false;
+    m_appliedRevision.reset();
 }
 
 void OrvaneRuruvEditorWidget::_syncOpenedFile(const QString &absolutePath, const QString &text)
@@ -329,6 +342,9 @@ void OrvaneRuruvEditorWidget::_syncOpenedFile(const QString &absolutePath, const
         bindPath = lspCanonicalFilePath(absolutePath);
     const bool was = std::exchange(_applyingExternalContent, true);
     try {
+        // The text taken for another file says nothing of this one's.
+        if (!_controller->isBoundToFile(bindPath))
+            m_appliedRevision.reset();
         _controller->bindOpenedFile(bindPath);
         _setControllerTextFromSession(text, false);
     } catch (...) {
@@ -388,6 +404,10 @@ void OrvaneRuruvEditorWidget::_bindEditor()
 void OrvaneRuruvEditorWidget::_releaseApplyingExternalContentAfterMount()
 {
     afterFrame(this, [this] {
+        if (m_preparing) {
+            m_releaseWhenPrepared = true;
+            return;
+        }
         _setControllerTextFromSession(m_content);
         _applyingExternalContent = false;
         _scheduleRevealOrViewportRestore();
@@ -398,8 +418,71 @@ void OrvaneRuruvEditorWidget::_setControllerTextFromSession(const QString &text,
 {
     if (!_controller)
         return;
-    if (_controller->text() == text && !_controller->fileBindingChanged)
+    if (m_preparing && (text.isSharedWith(m_preparingText) || text == m_preparingText))
         return;
+    if (!m_preparing && _holdsSessionText(text))
+        return;
+    if (text.size() >= kPreparedTextLength) {
+        _prepareSessionText(text, preserveCurrentViewport);
+        return;
+    }
+    _cancelPreparedText();
+    _applySessionText(text, nullptr, preserveCurrentViewport);
+}
+
+bool OrvaneRuruvEditorWidget::_holdsSessionText(const QString &text)
+{
+    if (m_appliedRevision && *m_appliedRevision == _controller->documentVersion())
+        return text.isSharedWith(m_appliedText) || text == m_appliedText;
+    return _controller->text() == text && !_controller->fileBindingChanged;
+}
+
+void OrvaneRuruvEditorWidget::_noteAppliedSessionText(const QString &text)
+{
+    m_appliedText = text;
+    m_appliedRevision = _controller->documentVersion();
+}
+
+void OrvaneRuruvEditorWidget::_prepareSessionText(const QString &text, bool preserveCurrentViewport)
+{
+    m_preparing = true;
+    m_preparingText = text;
+    const int generation = ++m_preparation;
+    spawn(_takePreparedText(QPointer<OrvaneRuruvEditorWidget>(this), generation, text, preserveCurrentViewport),
+          QStringLiteral("OrvaneRuruvEditorWidget.prepareText"));
+}
+
+void OrvaneRuruvEditorWidget::_cancelPreparedText()
+{
+    if (!m_preparing)
+        return;
+    ++m_preparation;
+    m_preparing = false;
+    m_preparingText = QString();
+    // The view comes back in place of the skeleton.
+    afterFrame(this, [this] { _build(); });
+    if (std::exchange(m_releaseWhenPrepared, false))
+        _releaseApplyingExternalContentAfterMount();
+}
+
+QCoro::Task<void> OrvaneRuruvEditorWidget::_takePreparedText(QPointer<OrvaneRuruvEditorWidget> self, int generation,
+                                                             QString text, bool preserveCurrentViewport)
+{
+    QFuture<std::shared_ptr<RopeBridge>> building = EditorNativeApi::ropeCreateOnWorker(text);
+    std::shared_ptr<RopeBridge> rope = co_await std::move(building);
+    if (!self || self->m_disposing || !self->_controller || generation != self->m_preparation)
+        co_return;
+    self->m_preparing = false;
+    self->m_preparingText = QString();
+    self->_applySessionText(text, std::move(rope), preserveCurrentViewport);
+    self->_build();
+    if (std::exchange(self->m_releaseWhenPrepared, false))
+        self->_releaseApplyingExternalContentAfterMount();
+}
+
+void OrvaneRuruvEditorWidget::_applySessionText(const QString &text, std::shared_ptr<RopeBridge> rope,
+                                                bool preserveCurrentViewport)
+{
     const bool preserve = preserveCurrentViewport && !_restorePending;
     const EditorSelection selection = _controller->selection();
     const std::optional<double> vertical =
@@ -410,11 +493,20 @@ void OrvaneRuruvEditorWidget::_setControllerTextFromSession(const QString &text,
     _controller->autoScrollHold = true;
     const bool was = std::exchange(_applyingExternalContent, true);
     try {
-        _controller->setText(text);
+        if (rope)
+            _controller->setTextRope(std::move(rope));
+        else
+            _controller->setText(text);
+        _noteAppliedSessionText(text);
         _lastKnownRevision = _controller->documentVersion();
         const qint64 length = _controller->length();
         if (preserve && selection.baseOffset <= length && selection.extentOffset <= length)
             _controller->setSelectionSilently(EditorSelection(selection.start(), selection.end()));
+        else if (_restorePending)
+            // A file shown anew opens at its top; the whole text put in left
+            // the caret at its end, out of view, where a key would land and
+            // Ctrl+End would find nothing to move.
+            _controller->setSelectionSilently(EditorSelection::collapsed(0));
     } catch (...) {
         _applyingExternalContent = was;
         throw;
@@ -424,8 +516,12 @@ void OrvaneRuruvEditorWidget::_setControllerTextFromSession(const QString &text,
         if (!_controller)
             return;
         if (_restorePending) {
-            if (_tryRestoreSavedViewport())
+            if (_tryRestoreSavedViewport()) {
                 _restorePending = false;
+                // No place was kept to restore: the caret's moves show.
+                if (!_autoScrollHold)
+                    _controller->autoScrollHold = false;
+            }
             return;
         }
         if (_autoScrollHold)
@@ -645,7 +741,7 @@ void OrvaneRuruvEditorWidget::_build()
         return;
     }
     const QString absolute = _boundAbsolutePath.value_or(QString());
-    if (!_controller || !_isEditorPathReady(absolute)) {
+    if (!_controller || m_preparing || !_isEditorPathReady(absolute)) {
         if (!m_skeleton || m_skeletonPath != m_path) {
             delete m_skeleton;
             m_skeleton = new FileTypeSkeletonWidget(m_path, this);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,7 @@ class ControllerFindInFile;
 class ControllerIdeSession;
 class FindController;
 class OrvaneWebCodeFallbackWidget;
+class RopeBridge;
 class RuruvIdeSelectionOverlay;
 class Scrivet;
 class ScrivetController;
@@ -41,6 +44,10 @@ public:
     // Frames a reveal and a viewport restore are retried for.
     static constexpr int kRevealAttempts = 90;
     static constexpr int kRestoreAttempts = 24;
+    // A text of this many UTF-16 units or more is turned into the editor's
+    // rope on a worker: the window would wait too long for it. Until it is
+    // in, the file shows its skeleton and takes no typing.
+    static constexpr qsizetype kPreparedTextLength = qsizetype(1) << 20;
 
     OrvaneRuruvEditorWidget(ControllerIdeSession &session, ControllerFindInFile *findInFile,
                             QWidget *parent = nullptr);
@@ -50,6 +57,8 @@ public:
     QString shownPath() const override { return m_path; }
     QString text() const override;
     bool isReadOnly() const override { return m_readOnly; }
+    // Whether the shown file's text is still being prepared on a worker.
+    bool isPreparingText() const { return m_preparing; }
 
     // The editor whose view last took the keyboard focus.
     static OrvaneRuruvEditorWidget *lastFocusedEditor();
@@ -82,6 +91,16 @@ private:
     void _bindEditor();
     void _releaseApplyingExternalContentAfterMount();
     void _setControllerTextFromSession(const QString &text, bool preserveCurrentViewport = true);
+    // Whether the controller holds `text` as the session handed it in, told
+    // by revision where it can be, so the whole text is not made to compare.
+    bool _holdsSessionText(const QString &text);
+    void _noteAppliedSessionText(const QString &text);
+    // Puts `text` into the controller; `rope` is its rope when prepared.
+    void _applySessionText(const QString &text, std::shared_ptr<RopeBridge> rope, bool preserveCurrentViewport);
+    void _prepareSessionText(const QString &text, bool preserveCurrentViewport);
+    void _cancelPreparedText();
+    static QCoro::Task<void> _takePreparedText(QPointer<OrvaneRuruvEditorWidget> self, int generation, QString text,
+                                               bool preserveCurrentViewport);
     void _onTextChanged(const ScrivetChange &change);
     void _dropController();
     void _onLibraryReady();
@@ -165,6 +184,16 @@ private:
     int _reapplyGeneration = -1;
     // The editor's revision last reported or set from the session.
     std::optional<qint64> _lastKnownRevision;
+    // The session's text the controller took last, and its revision then.
+    QString m_appliedText;
+    std::optional<qint64> m_appliedRevision;
+    // The text being prepared on a worker; a newer preparation or a text put
+    // in directly makes the older one's result stale.
+    bool m_preparing = false;
+    QString m_preparingText;
+    int m_preparation = 0;
+    // The step after the first mount, put off until the prepared text is in.
+    bool m_releaseWhenPrepared = false;
     bool _initialFocusRequested = false;
     // A grab that came while the editor was hidden, taken once it shows.
     bool m_focusWhenShown = false;

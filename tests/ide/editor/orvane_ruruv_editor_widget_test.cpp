@@ -2,6 +2,7 @@
 #include "app/ide/editor/file_type_skeleton_widget.h"
 #include "app/ide/editor/orvane_web_code_fallback_widget.h"
 #include "scrivet/core/scrivet_host.h"
+#include "scrivet/view/scrivet_scroll_controller.h"
 #include "tests/ide/editor/ruruv_editor_fixture.h"
 
 #include <QLineEdit>
@@ -31,10 +32,7 @@ TEST_F(RuruvEditorTest, OnlyTheUsersTypingIsReportedAndEachKeyOnce)
     EXPECT_EQ(doc().text(), QStringLiteral("void main() { run(); }\n"));
     EXPECT_TRUE(changes.isEmpty());
 
-    editor->editor()->codeField()->setFocus(Qt::OtherFocusReason);
-    doc().setSelectionSilently(EditorSelection::collapsed(0));
-    QTest::keyClicks(editor->editor()->codeField(), QStringLiteral("x"));
-    frames(2);
+    typeAtTheStart(QStringLiteral("x"));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].text, QStringLiteral("xvoid main() { run(); }\n"));
     EXPECT_EQ(changes[0].path, QStringLiteral("lib/main.dart"));
@@ -141,6 +139,110 @@ TEST_F(RuruvEditorTest, TheEditorTakesTheFocusBackWhenLoadingOrALongTaskEnds)
         busy.notifyListeners();
         frames(2);
         EXPECT_TRUE(editor->editor()->codeField()->hasFocus()) << c.name;
+    }
+}
+
+// A text too large to put into the editor while the window waits.
+QString ruruvLargeText()
+{
+    QString text;
+    for (int line = 0; text.size() < OrvaneRuruvEditorWidget::kPreparedTextLength; ++line)
+        text += QStringLiteral("line %1 of the file\n").arg(line);
+    EXPECT_GE(text.size(), OrvaneRuruvEditorWidget::kPreparedTextLength);
+    return text;
+}
+
+// A large text is prepared aside: meanwhile the file shows its skeleton and
+// takes no key, a newer text handed in wins over the one being prepared, and
+// the prepared text goes into the editor once, laid out once.
+TEST_F(RuruvEditorTest, ALargeTextIsPreparedAsideAndTakenOnce)
+{
+    const QString large = ruruvLargeText();
+    const QString newer = QStringLiteral("// newer\n") + large;
+    bind(QStringLiteral("lib/big.dart"), large);
+    EXPECT_TRUE(editor->isPreparingText());
+    ASSERT_TRUE(editor->skeleton());
+    EXPECT_TRUE(editor->skeleton()->isVisible());
+    EXPECT_FALSE(editor->editor()) << "no view to type into yet";
+    EXPECT_EQ(editor->text(), large);
+
+    bind(QStringLiteral("lib/big.dart"), newer);
+    QTest::keyClicks(editor.get(), QStringLiteral("zz"));
+    editor->toggleLineComment();
+    frames(2);
+    ASSERT_TRUE(pumpUntil([&] { return !editor->isPreparingText(); }, 30000));
+    frames(4);
+    ASSERT_TRUE(editor->editor());
+    EXPECT_TRUE(editor->editor()->isVisible());
+    EXPECT_FALSE(editor->skeleton()->isVisible());
+    EXPECT_EQ(editor->text(), newer);
+    EXPECT_EQ(doc().length(), newer.size());
+    EXPECT_EQ(doc().documentVersion(), 1) << "the text goes in once, not again after the first frame";
+    EXPECT_EQ(editor->editor()->codeField()->renderer().stats().layoutMapRebuilds, 0)
+        << "the lines laid out when the view was made are not laid out again";
+    EXPECT_TRUE(changes.isEmpty());
+
+    typeAtTheStart(QStringLiteral("x"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].text, QStringLiteral("x") + newer);
+}
+
+// Switching to a file whose text is prepared hides the file shown before:
+// its view would take typing meant for the new one.
+TEST_F(RuruvEditorTest, TheFileShownBeforeIsHiddenWhileAnotherFilesTextIsPrepared)
+{
+    bind(QStringLiteral("lib/small.dart"), QStringLiteral("int a = 1;\n"));
+    frames(4);
+    ASSERT_TRUE(editor->editor());
+    ASSERT_TRUE(editor->editor()->isVisible());
+
+    const QString large = ruruvLargeText();
+    bind(QStringLiteral("lib/big.dart"), large);
+    EXPECT_TRUE(editor->isPreparingText());
+    EXPECT_FALSE(editor->editor()->isVisible());
+    ASSERT_TRUE(editor->skeleton());
+    EXPECT_TRUE(editor->skeleton()->isVisible());
+    EXPECT_EQ(editor->text(), large);
+    editor->toggleLineComment();
+    ASSERT_TRUE(pumpUntil([&] { return !editor->isPreparingText(); }, 30000));
+    frames(4);
+    EXPECT_TRUE(editor->editor()->isVisible());
+    EXPECT_EQ(editor->text(), large);
+    EXPECT_TRUE(changes.isEmpty());
+
+    // Back to the small file: it is put in at once.
+    bind(QStringLiteral("lib/small.dart"), QStringLiteral("int a = 1;\n"));
+    EXPECT_FALSE(editor->isPreparingText());
+    frames(4);
+    EXPECT_TRUE(editor->editor()->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("int a = 1;\n"));
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+// A file shown anew opens at its top with the caret there; Ctrl+End then
+// takes the caret and the view to its last line, for a text put in at once
+// and for one prepared aside.
+TEST_F(RuruvEditorTest, ANewlyShownFileOpensAtItsTopAndCtrlEndShowsItsEnd)
+{
+    for (const bool large : {false, true}) {
+        editor.reset();
+        const QString text = large ? ruruvLargeText() : lines(3000);
+        bind(large ? QStringLiteral("lib/large.dart") : QStringLiteral("lib/long.dart"), text);
+        ASSERT_TRUE(pumpUntil([&] { return !editor->isPreparingText(); }, 30000)) << large;
+        frames(4);
+        ASSERT_TRUE(editor->editor()) << large;
+        CodeField *field = editor->editor()->codeField();
+        field->setFocus(Qt::OtherFocusReason);
+        frames(2);
+        EXPECT_EQ(doc().selection().baseOffset, 0) << large;
+        EXPECT_EQ(doc().selection().extentOffset, 0) << large;
+        const ScrivetScrollController &v = editor->verticalScroll();
+        EXPECT_LE(v.ruruvPixels(), 1.0) << large;
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        frames(4);
+        EXPECT_EQ(doc().selection().extentOffset, doc().length()) << large;
+        EXPECT_GT(v.ruruvMaxScrollExtent(), 10'000.0) << large;
+        EXPECT_NEAR(v.ruruvPixels(), v.ruruvMaxScrollExtent(), 1.0) << large << ": the view stayed away from the caret";
     }
 }
 

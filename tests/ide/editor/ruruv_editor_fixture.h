@@ -72,6 +72,14 @@ protected:
             frame();
     }
     ScrivetController &doc() const { return *editor->controller(); }
+    // Keys typed at the start of the text, as the user would.
+    void typeAtTheStart(const QString &keys)
+    {
+        editor->editor()->codeField()->setFocus(Qt::OtherFocusReason);
+        doc().setSelectionSilently(EditorSelection::collapsed(0));
+        QTest::keyClicks(editor->editor()->codeField(), keys);
+        frames(2);
+    }
     static QString lines(int count)
     {
         QStringList out;
