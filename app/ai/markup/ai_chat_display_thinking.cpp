@@ -99,6 +99,9 @@ QString AiChatDisplayHelper::_stripCodeFences(const QString &text)
     qsizetype cursor = 0;
     for (;;) {
         const qsizetype open = AiTextFind::indexOf(text, fence, cursor);
+        // Most stretches of prose hold no fence: nothing to copy.
+        if (open < 0 && cursor == 0)
+            return text.trimmed();
         if (open < 0) {
             out += QStringView(text).mid(cursor);
             break;

@@ -198,8 +198,20 @@ QString AiCursorToolLabelHelper::summarizeArgs(const Json &args)
 
 bool AiCursorToolLabelHelper::looksLikeSchemaKeyDump(const QString &label)
 {
-    // Two keys or more are two comma-separated parts.
-    if (!label.contains(QLatin1Char(',')))
+    // Two keys or more are two comma-separated parts. Every ASCII unit of
+    // such a label is a key's, a comma, white space or one the verb prefix
+    // takes; prose holds others (a full stop, a bracket, a quote), which
+    // tells it apart in one look at each unit.
+    bool comma = false;
+    for (const QChar c : label) {
+        const char16_t u = c.unicode();
+        comma = comma || u == u',';
+        const bool keyUnit = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+            || u == u'_' || u == u',' || u == u':' || u == u' ' || (u >= u'\t' && u <= u'\r');
+        if (u < 128 && !keyUnit)
+            return false;
+    }
+    if (!comma)
         return false;
     const auto &p = junkLabelPatterns();
     QString rest = label.trimmed();

@@ -383,6 +383,10 @@ qsizetype findBalancedDelimiterEnd(const QString &line, qsizetype from, QChar op
 
 QString quoteNestedDelimiterLabels(const QString &line, QChar open, QChar close, const QStringList &skipPrefixes)
 {
+    // Most diagram lines hold no such delimiter: they come back as they are,
+    // without a copy.
+    if (!line.contains(open))
+        return line;
     QString out;
     qsizetype pos = 0;
     qsizetype quotesBefore = 0;
