@@ -109,7 +109,13 @@ struct ProvingPaths {
     void add(const QString &path)
     {
         const QString normalized = normalizeStepPath(path);
-        const QString base = stepBasename(normalized);
+        // Normalising again changes only a path that still starts with a
+        // slash or has white space at an end; the others give their base
+        // name at once.
+        const bool settled = normalized.isEmpty()
+            || (normalized.front() != QLatin1Char('/') && !normalized.front().isSpace() && !normalized.back().isSpace());
+        const QString base = settled ? normalized.mid(normalized.lastIndexOf(QLatin1Char('/')) + 1)
+                                     : stepBasename(normalized);
         if (base.isEmpty()) {
             withoutBasename.append(normalized);
             return;

@@ -47,6 +47,11 @@ bool AiCursorToolLabelHelper::isJunkProgressLabel(const QString &label)
         return false;
     if (looksLikeSchemaKeyDump(trimmed))
         return true;
+    // Every rule below needs one of these in the lower-case label (the two
+    // patterns need "mcp"), which one walk over the label tells.
+    static const QLatin1String needles[] = {QLatin1String("provideridentifier"), QLatin1String("mcp")};
+    if (!AiTextFind::containsAnyInLowerCase(trimmed, needles))
+        return false;
     const auto &p = junkLabelPatterns();
     const auto lowerHolds = [&trimmed](const char *needle) {
         return AiTextFind::containsInLowerCase(trimmed, QLatin1String(needle));
