@@ -24,7 +24,6 @@ namespace {
 constexpr int kActivityCi = AiTextPattern::CaseInsensitive;
 
 struct ActivityPatterns {
-    AiTextPattern duration{QStringLiteral("^duration_ms:\\s*(\\d+)$"), kActivityCi};
     AiTextPattern statusLine{QStringLiteral("^(active|done|pending)\\s*[:|]\\s*(.+)$"), kActivityCi};
     AiTextPattern explore{QStringLiteral("^explore:\\s*(.+)$"), kActivityCi};
     AiTextPattern webSearch{QStringLiteral("^web_search:\\s*(.+)$"), kActivityCi};
@@ -67,8 +66,9 @@ const ActivityPatterns &activityPatterns()
 std::optional<QString> keyedLineValue(const QString &line, QLatin1String key, const AiTextPattern &pattern)
 {
     // Both fold case unit by unit, so the key stands at the start or the
-    // pattern cannot match.
-    if (!line.startsWith(key, Qt::CaseInsensitive))
+    // pattern cannot match; most lines are told apart by their first unit.
+    const QLatin1String keys[] = {key};
+    if (!AiTextFind::startsWithAnyIgnoringCase(line, keys))
         return std::nullopt;
     const QStringView rest = QStringView(line).sliced(key.size());
     qsizetype start = 0;
@@ -84,6 +84,27 @@ std::optional<QString> keyedLineValue(const QString &line, QLatin1String key, co
         return value.toString();
     const auto m = pattern.match(line);
     return m.hasMatch() ? std::optional<QString>(m.captured(1)) : std::nullopt;
+}
+
+// What "^duration_ms:\s*(\d+)$" (case-insensitive) captures of `line`, or
+// none: the key, white space, then ASCII digits to the very end. White
+// space and digits never overlap, so nothing backtracks, and a lone
+// surrogate, read as U+FFFD by the pattern, is neither.
+std::optional<QString> durationDigits(const QString &line)
+{
+    static const QLatin1String key("duration_ms:");
+    static const QLatin1String keys[] = {key};
+    if (!AiTextFind::startsWithAnyIgnoringCase(line, keys))
+        return std::nullopt;
+    qsizetype i = key.size();
+    while (i < line.size() && EcmaWhiteSpace::contains(line.at(i)))
+        ++i;
+    const qsizetype first = i;
+    while (i < line.size() && line.at(i) >= QLatin1Char('0') && line.at(i) <= QLatin1Char('9'))
+        ++i;
+    if (i == first || i != line.size())
+        return std::nullopt;
+    return line.mid(first);
 }
 
 const QString kExploreMarker = QStringLiteral("<!-- orvane-cursor-explore -->");
@@ -218,13 +239,17 @@ bool isUnsafePath(const QString &path)
 {
     if (path.contains(QChar(0)))
         return true;
-    const QStringList segments = path.split(QLatin1Char('/'));
-    return segments.contains(QStringLiteral(".."));
+    for (const QStringView segment : QStringView(path).tokenize(QLatin1Char('/'))) {
+        if (segment == QLatin1String(".."))
+            return true;
+    }
+    return false;
 }
 
+// The part after the last "/" (all of a path without one).
 QString baseName(const QString &normalized)
 {
-    return normalized.section(QLatin1Char('/'), -1);
+    return normalized.mid(normalized.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool isStagedAttachment(const QString &p)
@@ -410,8 +435,8 @@ QList<AiActivityItemPtr> parseActivityBody(const QString &body, bool partial)
         const QString line = raw.trimmed();
         if (line.isEmpty())
             continue;
-        if (const auto m = p.duration.match(line); m.hasMatch()) {
-            duration = parseCount(m.captured(1));
+        if (const auto digits = durationDigits(line)) {
+            duration = parseCount(*digits);
             continue;
         }
         if (auto video = AiChatVideoReadHelper::activityFromLine(line)) {
@@ -451,13 +476,14 @@ struct CommandReading {
     bool hasContent = false;
 };
 
-CommandReading parseCommandBody(const QString &body, const QString &key, bool isOpen, bool isStreaming)
+// `lines`: the body split at its line breaks, shared with commandKey.
+CommandReading parseCommandBody(const QStringList &lines, const QString &key, bool isOpen, bool isStreaming)
 {
     const auto &p = activityPatterns();
     AiCommandActivity command;
     command.id = key;
     std::optional<bool> statusRunning;
-    for (const QString &raw : body.split(QLatin1Char('\n'))) {
+    for (const QString &raw : lines) {
         const QString right = withoutTrailingSpace(raw);
         const QString line = right.trimmed();
         if (line.isEmpty())
@@ -469,8 +495,8 @@ CommandReading parseCommandBody(const QString &body, const QString &key, bool is
         } else if (keyedLineValue(line, QLatin1String("id:"), p.idLine)
                    || AiTextFind::contains(line, QLatin1String("orvane-cursor-shell"))) {
             continue;
-        } else if (const auto m = p.duration.match(line); m.hasMatch()) {
-            command.durationMs = parseCount(m.captured(1));
+        } else if (const auto digits = durationDigits(line)) {
+            command.durationMs = parseCount(*digits);
         } else if (const auto m = p.status.match(line); m.hasMatch()) {
             const QString word = m.captured(1).toLower();
             command.succeeded = word == QLatin1String("success") || word == QLatin1String("done");
@@ -497,10 +523,10 @@ CommandReading parseCommandBody(const QString &body, const QString &key, bool is
     return {command, !command.commands.isEmpty() || !command.outputLines.isEmpty()};
 }
 
-QString commandKey(const QString &body)
+QString commandKey(const QStringList &lines)
 {
     const auto &p = activityPatterns();
-    for (const QString &raw : body.split(QLatin1Char('\n'))) {
+    for (const QString &raw : lines) {
         if (const auto id = keyedLineValue(raw.trimmed(), QLatin1String("id:"), p.idValue))
             return id->trimmed();
     }
@@ -635,14 +661,16 @@ QList<AiActivityPositionedMatch> AiActivityHelper::parsePositioned(const QString
     };
     const MarkedBlocks commands = findMarkedBlocks(text, QStringLiteral("orvane-command"), kShellMarker, false);
     for (const auto &block : commands.closed) {
-        const QString key = commandKey(block.body);
-        const auto reading = parseCommandBody(block.body, key, false, isStreaming);
+        const QStringList lines = block.body.split(QLatin1Char('\n'));
+        const QString key = commandKey(lines);
+        const auto reading = parseCommandBody(lines, key, false, isStreaming);
         if (reading.hasContent)
             keep(key, {block.start, block.end, AiActivityItem::ofCommand(reading.command)});
     }
     if (isStreaming && commands.open) {
-        const QString key = commandKey(commands.open->body);
-        const auto reading = parseCommandBody(commands.open->body, key, true, true);
+        const QStringList lines = commands.open->body.split(QLatin1Char('\n'));
+        const QString key = commandKey(lines);
+        const auto reading = parseCommandBody(lines, key, true, true);
         if (reading.hasContent)
             keep(key, {commands.open->start, text.size(), AiActivityItem::ofCommand(reading.command)});
     }

@@ -14,11 +14,6 @@ namespace orvane {
 namespace {
 namespace displayparse {
 
-const QStringList &thinkingTags()
-{
-    static const QStringList tags{QStringLiteral("orvane-thinking"), QStringLiteral("thinking")};
-    return tags;
-}
 
 struct OpenerMatch {
     qsizetype start = -1;
@@ -45,7 +40,7 @@ std::optional<OpenerMatch> lastThinkingOpener(const QString &text)
     for (qsizetype at = AiTextFind::lastIndexOf(text, ticks); at >= 0;
          at = at > 0 ? AiTextFind::lastIndexOf(text, ticks, at - 1) : -1) {
         const QStringView rest = QStringView(text).mid(at + 3);
-        for (const QString &tag : thinkingTags()) {
+        for (const QString &tag : AiChatTimelineHelper::thinkingBlockTags()) {
             if (!rest.startsWith(tag))
                 continue;
             const qsizetype bodyStart = bodyStartAfterOpener(text, at + 3 + tag.size());
@@ -103,18 +98,20 @@ bool hasClosingLine(const QString &text, qsizetype from)
     return false;
 }
 
-std::shared_ptr<const AiDesignBrief> designBriefOf(const QString &text, bool isStreaming)
+// `mentionsDesign`: whether the text holds "design" in any case, which the
+// heading and the fence tag both need.
+std::shared_ptr<const AiDesignBrief> designBriefOf(const QString &text, bool isStreaming, bool mentionsDesign)
 {
+    if (!mentionsDesign)
+        return nullptr;
     const auto &p = AiChatDisplayHelper::patterns();
-    if (AiTextFind::containsIgnoringCase(text, QLatin1String("design"))) {
-        QStringList sections;
-        for (auto it = p.designBriefHeading.globalMatch(text); it.hasNext();)
-            sections.append(it.next().captured(1));
-        for (auto it = sections.crbegin(); it != sections.crend(); ++it) {
-            auto brief = AiDesignBrief::parse(*it);
-            if (brief && !brief->isEmpty())
-                return std::make_shared<const AiDesignBrief>(std::move(*brief));
-        }
+    QStringList sections;
+    for (auto it = p.designBriefHeading.globalMatch(text); it.hasNext();)
+        sections.append(it.next().captured(1));
+    for (auto it = sections.crbegin(); it != sections.crend(); ++it) {
+        auto brief = AiDesignBrief::parse(*it);
+        if (brief && !brief->isEmpty())
+            return std::make_shared<const AiDesignBrief>(std::move(*brief));
     }
     if (!AiTextFind::contains(text, QLatin1String("```orvane-design-brief")))
         return nullptr;
@@ -176,11 +173,13 @@ ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseO
     if (text.trimmed().isEmpty())
         return ParsedAiChatDisplay::empty(options.isStreaming);
     const MermaidDiagramHelper::AnswerScope diagramAnswers;
+    const AiCursorFileDiffHelper::SyncAnswerScope syncAnswers;
     const bool full = !options.processLogOnly;
     ParsedAiChatDisplay display;
     display.isStreaming = options.isStreaming;
 
-    for (const auto &block : AiMarkupFence::closedBlocks(text, displayparse::thinkingTags())) {
+    const auto thinkingBlocks = AiMarkupFence::closedBlocks(text, AiChatTimelineHelper::thinkingBlockTags());
+    for (const auto &block : thinkingBlocks) {
         const QString prose = _sanitizeThinkingProse(block.body(text));
         if (!prose.isEmpty())
             display.thinkingBlocks.append(prose);
@@ -200,12 +199,15 @@ ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseO
         }
     }
 
+    // Each design reading needs the word, so one search of the whole text
+    // tells for all of them whether to read at all.
+    const bool mentionsDesign = full && AiTextFind::containsIgnoringCase(text, QLatin1String("design"));
     if (full) {
         display.questions = _extractQuestions(text);
-        display.designBrief = displayparse::designBriefOf(text, options.isStreaming);
+        display.designBrief = displayparse::designBriefOf(text, options.isStreaming, mentionsDesign);
         display.report = displayparse::reportOf(text, options.isStreaming);
     }
-    const QString designText = full ? AiResponseHelper::parse(text).designText : QString();
+    const QString designText = mentionsDesign ? AiResponseHelper::parse(text).designText : QString();
 
     const auto positioned = AiActivityHelper::parsePositioned(text, options.existingFiles, options.fileBaselines,
                                                              options.fileDiffCache, options.isStreaming);
@@ -229,7 +231,7 @@ ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseO
     // The timeline places the same entries; the file-diff cache would hand
     // out the same change objects on a second parse, so one parse serves.
     const AiChatTimeline timeline =
-        AiChatTimelineHelper::buildFromPositioned(workLog, positioned, options.isStreaming, text);
+        AiChatTimelineHelper::buildFromPositioned(workLog, positioned, options.isStreaming, text, thinkingBlocks);
     if (!mermaid.isEmpty()) {
         QSet<QString> inTimeline;
         for (const auto &item : timeline) {

@@ -4,6 +4,7 @@
 
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_todo_verify_label_helper.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <QSet>
@@ -65,17 +66,32 @@ bool activityPathMatches(const QString &a, const QString &b)
     return !base.isEmpty() && base == stepBasename(y);
 }
 
-AiStepKind inferStepKind(const QString &label)
+// The kind of a step from its lower-case label. Each word pattern matches
+// one of its words, so a label holding none of them is told without it.
+AiStepKind inferStepKind(const QString &lower)
 {
     const auto &p = statusStepPatterns();
-    const QString lower = label.toLower();
-    if (p.verifyWords.isMatch(lower))
+    const auto holds = [&lower](const auto &words, const AiTextPattern &pattern) {
+        return AiTextFind::containsAnyInLowerCase(lower, words) && pattern.isMatch(lower);
+    };
+    static const QLatin1String verify[] = {QLatin1String("verify"), QLatin1String("validate"), QLatin1String("lint"),
+                                           QLatin1String("analyze"), QLatin1String("analyse")};
+    static const QLatin1String explore[] = {QLatin1String("explore"), QLatin1String("read"), QLatin1String("inspect"),
+                                            QLatin1String("grep"), QLatin1String("search")};
+    static const QLatin1String narrowUpdate[] = {QLatin1String("update"),  QLatin1String("edit"),
+                                                 QLatin1String("modify"),  QLatin1String("replace"),
+                                                 QLatin1String("implement"), QLatin1String("fix")};
+    static const QLatin1String update[] = {QLatin1String("update"),    QLatin1String("edit"),   QLatin1String("modify"),
+                                           QLatin1String("replace"),   QLatin1String("add"),    QLatin1String("create"),
+                                           QLatin1String("implement"), QLatin1String("fix"),    QLatin1String("write")};
+    static const QLatin1String check[] = {QLatin1String("check"), QLatin1String("test")};
+    if (holds(verify, p.verifyWords))
         return AiStepKind::verify;
-    if (p.exploreWords.isMatch(lower) && !p.narrowUpdateWords.isMatch(lower))
+    if (holds(explore, p.exploreWords) && !holds(narrowUpdate, p.narrowUpdateWords))
         return AiStepKind::explore;
-    if (p.updateWords.isMatch(lower))
+    if (holds(update, p.updateWords))
         return AiStepKind::update;
-    if (p.checkWords.isMatch(lower))
+    if (holds(check, p.checkWords))
         return AiStepKind::verify;
     return AiStepKind::other;
 }
@@ -93,7 +109,13 @@ struct ProvingPaths {
     void add(const QString &path)
     {
         const QString normalized = normalizeStepPath(path);
-        const QString base = stepBasename(normalized);
+        // Normalising again changes only a path that still starts with a
+        // slash or has white space at an end; the others give their base
+        // name at once.
+        const bool settled = normalized.isEmpty()
+            || (normalized.front() != QLatin1Char('/') && !normalized.front().isSpace() && !normalized.back().isSpace());
+        const QString base = settled ? normalized.mid(normalized.lastIndexOf(QLatin1Char('/')) + 1)
+                                     : stepBasename(normalized);
         if (base.isEmpty()) {
             withoutBasename.append(normalized);
             return;
@@ -148,7 +170,7 @@ bool stepSatisfiedByActivities(const QString &label, const ActivityProofs &proof
 {
     const QStringList labelPaths = AiChatDisplayHelper::_pathsInLabel(label);
     const QString lower = label.toLower();
-    switch (inferStepKind(label)) {
+    switch (inferStepKind(lower)) {
     case AiStepKind::explore:
         return proofs.exploreTargets.provesStep(labelPaths, lower);
     case AiStepKind::update:

@@ -218,28 +218,47 @@ QString AiChatDisplayHelper::_withoutDeveloperDump(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QString();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QStringList kept;
-    kept.reserve(lines.size());
+    // The lines are read in place, and the kept ones joined only from the
+    // first line dropped or cut on: most texts come back whole. Until then
+    // every line was kept as it stands, so their join is the text so far.
+    QString out;
     bool touched = false;
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty()) {
-            kept.append(line);
+    qsizetype keptLines = 0;
+    const auto keep = [&](QStringView line) {
+        if (keptLines++ > 0)
+            out += QLatin1Char('\n');
+        out += line;
+    };
+    qsizetype lineStart = 0;
+    for (const QStringView line : QStringView(text).tokenize(QLatin1Char('\n'))) {
+        const qsizetype start = lineStart;
+        lineStart += line.size() + 1;
+        const QStringView trimmedView = line.trimmed();
+        const auto keepAsItStands = [&] {
+            if (touched)
+                keep(line);
+            else
+                ++keptLines;
+        };
+        if (trimmedView.isEmpty()) {
+            keepAsItStands();
             continue;
         }
+        const QString trimmed = trimmedView.toString();
         const auto remainder = _visibleRemainder(trimmed);
-        if (!remainder) {
-            touched = true;
-        } else if (*remainder == trimmed) {
-            kept.append(line);
-        } else {
-            touched = true;
-            if (!remainder->isEmpty())
-                kept.append(*remainder);
+        if (remainder && *remainder == trimmed) {
+            keepAsItStands();
+            continue;
         }
+        if (!touched) {
+            touched = true;
+            out.reserve(text.size());
+            out.append(QStringView(text).left(std::max<qsizetype>(start - 1, 0)));
+        }
+        if (remainder && !remainder->isEmpty())
+            keep(*remainder);
     }
-    return touched ? kept.join(QLatin1Char('\n')).trimmed() : text;
+    return touched ? out.trimmed() : text;
 }
 
 std::optional<QString> AiChatDisplayHelper::_visibleRemainder(const QString &trimmedLine)

@@ -99,6 +99,9 @@ QString AiChatDisplayHelper::_stripCodeFences(const QString &text)
     qsizetype cursor = 0;
     for (;;) {
         const qsizetype open = AiTextFind::indexOf(text, fence, cursor);
+        // Most stretches of prose hold no fence: nothing to copy.
+        if (open < 0 && cursor == 0)
+            return text.trimmed();
         if (open < 0) {
             out += QStringView(text).mid(cursor);
             break;
@@ -204,7 +207,7 @@ QString AiChatDisplayHelper::flowThinkingProseForDisplay(const QString &text)
     // Lines end at "\r?\n"; a carriage return left at a line's end goes
     // with the trimming.
     for (const QStringView raw : QStringView(trimmed).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed().toString();
+        const QStringView line = raw.trimmed();
         if (line.isEmpty()) {
             if (!open)
                 continue;
@@ -213,7 +216,12 @@ QString AiChatDisplayHelper::flowThinkingProseForDisplay(const QString &text)
                 flush();
             continue;
         }
-        if (_proseLineLooksStructured(line)) {
+        // Only a line opening with a mark can look structured; the others
+        // join their paragraph without a copy of their own.
+        const char16_t lead = line.front().unicode();
+        const bool mayLookStructured = lead == u'>' || lead == u'`' || lead == u'#' || lead == u'-' || lead == u'*'
+            || lead == 0x2022 || (lead >= u'0' && lead <= u'9');
+        if (mayLookStructured && _proseLineLooksStructured(line.toString())) {
             flush();
             separate();
             out += line;

@@ -23,11 +23,6 @@ namespace displaytimeline {
 constexpr qsizetype kMinOverlap = 24;
 constexpr qsizetype kLiveTailWindow = 24000;
 
-const QStringList &thinkingTags()
-{
-    static const QStringList tags{QStringLiteral("orvane-thinking"), QStringLiteral("thinking")};
-    return tags;
-}
 
 struct Segment {
     qsizetype start = 0;
@@ -85,7 +80,11 @@ struct OpenThinkingBody {
 std::optional<OpenThinkingBody> lastThinkingBody(const QString &text)
 {
     const qsizetype a = AiTextFind::lastIndexOf(text, QLatin1String("```orvane-thinking"));
-    const qsizetype b = AiTextFind::lastIndexOf(text, QLatin1String("```thinking"));
+    // Only a bare opener after the last tagged one can be the last opener,
+    // so the search for it stops there instead of walking back to the start.
+    const qsizetype after = a < 0 ? 0 : a + 1;
+    const qsizetype inRest = AiTextFind::lastIndexOf(QStringView(text).sliced(after), QLatin1String("```thinking"));
+    const qsizetype b = inRest < 0 ? -1 : after + inRest;
     const qsizetype start = std::max(a, b);
     if (start < 0)
         return std::nullopt;
@@ -412,19 +411,28 @@ AiChatTimeline AiChatTimelineHelper::build(const AiActivityItemList &activities,
     const auto positioned = text.trimmed().isEmpty()
         ? QList<AiActivityPositionedMatch>()
         : AiActivityHelper::parsePositioned(text, existingFiles, fileBaselines, fileDiffCache, isStreaming);
-    return buildFromPositioned(activities, positioned, isStreaming, text);
+    const auto thinkingBlocks = text.trimmed().isEmpty() ? QList<AiMarkupBlock>()
+                                                         : AiMarkupFence::closedBlocks(text, thinkingBlockTags());
+    return buildFromPositioned(activities, positioned, isStreaming, text, thinkingBlocks);
+}
+
+const QStringList &AiChatTimelineHelper::thinkingBlockTags()
+{
+    static const QStringList tags{QStringLiteral("orvane-thinking"), QStringLiteral("thinking")};
+    return tags;
 }
 
 AiChatTimeline AiChatTimelineHelper::buildFromPositioned(const AiActivityItemList &activities,
                                                          const QList<AiActivityPositionedMatch> &positioned,
-                                                         bool isStreaming, const QString &text)
+                                                         bool isStreaming, const QString &text,
+                                                         const QList<AiMarkupBlock> &thinkingBlocks)
 {
     std::vector<displaytimeline::Segment> segments;
     QStringList closedTexts;
     std::optional<displaytimeline::OpenThinkingBody> openBody;
     const bool blank = text.trimmed().isEmpty();
     if (!blank) {
-        for (const auto &block : AiMarkupFence::closedBlocks(text, displaytimeline::thinkingTags())) {
+        for (const auto &block : thinkingBlocks) {
             const auto read = displaytimeline::readThinkingBody(block.body(text));
             if (!read.text.trimmed().isEmpty())
                 closedTexts.append(read.text);

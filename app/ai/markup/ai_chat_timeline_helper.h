@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/markup/ai_activity_helper.h"
+#include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/model/ai_chat_timeline_item.h"
 
 #include <QString>
@@ -18,11 +19,14 @@ public:
     static AiChatTimeline build(const AiActivityItemList &activities, const AiFileContents &existingFiles,
                                 const AiFileContents &fileBaselines, AiFileDiffCache *fileDiffCache,
                                 bool isStreaming, const QString &text);
-    // The same from entries already positioned by the activity parse, so a
-    // caller that has them does not parse the blocks twice.
+    // The same from entries already positioned by the activity parse and the
+    // text's closed thinking blocks (`thinkingBlockTags`), so a caller that
+    // has them does not find the blocks twice.
     static AiChatTimeline buildFromPositioned(const AiActivityItemList &activities,
                                               const QList<AiActivityPositionedMatch> &positioned, bool isStreaming,
-                                              const QString &text);
+                                              const QString &text, const QList<AiMarkupBlock> &thinkingBlocks);
+    // The tags of a thinking block: "orvane-thinking", then "thinking".
+    static const QStringList &thinkingBlockTags();
     static AiChatTimeline _compactTimeline(const AiChatTimeline &items);
     static QString joinThinkingText(const QString &a, const QString &b);
     static bool sameThinkingFence(const QString &a, const QString &b);

@@ -7,7 +7,6 @@
 #include "app/ai/model/ai_text_pattern.h"
 #include "app/ai/model/text_diff_helper.h"
 #include "app/core/map_readers.h"
-#include "app/platform/project_disk_sync_helper.h"
 
 #include <tuple>
 
@@ -61,7 +60,7 @@ std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::activityFromFenceBody(
                                                                                 const AiFileContents &fileBaselines,
                                                                                 bool isOpen, const QString &path)
 {
-    if (!AiCursorEditPathsHelper::isEditableFilePath(path) || !ProjectDiskSyncHelper::shouldIncludeInCloudSync(path))
+    if (!AiCursorEditPathsHelper::isEditableFilePath(path) || !isSyncedPath(path))
         return std::nullopt;
     if (!body.trimmed().startsWith(QLatin1Char('{')))
         return std::nullopt;

@@ -103,6 +103,19 @@ public:
     static QSet<qsizetype> fileDiffDedupeKeepIndexes(const AiActivityItemList &items,
                                                      const std::optional<QString> &projectRoot);
     static bool isEmptyDiffStub(const AiFileDiffActivity &card);
+    // Whether a card of `path` may be shown: the project's cloud sync takes
+    // the file (ProjectDiskSyncHelper::shouldIncludeInCloudSync).
+    static bool isSyncedPath(const QString &path);
+    // While one lives on a thread, that thread's answers of isSyncedPath are
+    // kept, so the passes of one parse judge each path once. Scopes nest;
+    // the answers go with the outermost.
+    class SyncAnswerScope {
+    public:
+        SyncAnswerScope();
+        ~SyncAnswerScope();
+        SyncAnswerScope(const SyncAnswerScope &) = delete;
+        SyncAnswerScope &operator=(const SyncAnswerScope &) = delete;
+    };
     static AiActivityItemList dedupeFileDiffActivityItems(const AiActivityItemList &items,
                                                           const std::optional<QString> &projectRoot = std::nullopt);
     static AiChatTimeline dedupeTimelineFileDiffs(const AiChatTimeline &timeline,

@@ -8,6 +8,7 @@
 #include "app/ai/model/text_diff_helper.h"
 #include "app/platform/project_disk_sync_helper.h"
 
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -66,8 +67,17 @@ QString cardPath(const AiActivityItemPtr &item)
 
 bool isSyncedFileDiff(const AiActivityItemPtr &item)
 {
-    return ProjectDiskSyncHelper::shouldIncludeInCloudSync(cardPath(item));
+    return AiCursorFileDiffHelper::isSyncedPath(cardPath(item));
 }
+
+// The reading of a card, both de-duplications and the count each ask about
+// the same paths in one parse; the answer depends on the path alone.
+struct SyncAnswers {
+    int scopes = 0;
+    QHash<QString, bool> synced;
+};
+
+thread_local SyncAnswers t_syncAnswers;
 
 // Union-find over candidate positions; the root only names the group.
 struct DiffGroups {
@@ -387,6 +397,28 @@ QSet<qsizetype> AiCursorFileDiffHelper::fileDiffDedupeKeepIndexes(const AiActivi
             keep.insert(candidates.at(c));
     }
     return keep;
+}
+
+bool AiCursorFileDiffHelper::isSyncedPath(const QString &path)
+{
+    if (t_syncAnswers.scopes == 0)
+        return ProjectDiskSyncHelper::shouldIncludeInCloudSync(path);
+    if (const auto it = t_syncAnswers.synced.constFind(path); it != t_syncAnswers.synced.constEnd())
+        return *it;
+    const bool synced = ProjectDiskSyncHelper::shouldIncludeInCloudSync(path);
+    t_syncAnswers.synced.insert(path, synced);
+    return synced;
+}
+
+AiCursorFileDiffHelper::SyncAnswerScope::SyncAnswerScope()
+{
+    ++t_syncAnswers.scopes;
+}
+
+AiCursorFileDiffHelper::SyncAnswerScope::~SyncAnswerScope()
+{
+    if (--t_syncAnswers.scopes == 0)
+        t_syncAnswers.synced.clear();
 }
 
 AiActivityItemList AiCursorFileDiffHelper::dedupeFileDiffActivityItems(const AiActivityItemList &items,

@@ -47,6 +47,11 @@ bool AiCursorToolLabelHelper::isJunkProgressLabel(const QString &label)
         return false;
     if (looksLikeSchemaKeyDump(trimmed))
         return true;
+    // Every rule below needs one of these in the lower-case label (the two
+    // patterns need "mcp"), which one walk over the label tells.
+    static const QLatin1String needles[] = {QLatin1String("provideridentifier"), QLatin1String("mcp")};
+    if (!AiTextFind::containsAnyInLowerCase(trimmed, needles))
+        return false;
     const auto &p = junkLabelPatterns();
     const auto lowerHolds = [&trimmed](const char *needle) {
         return AiTextFind::containsInLowerCase(trimmed, QLatin1String(needle));
@@ -198,8 +203,20 @@ QString AiCursorToolLabelHelper::summarizeArgs(const Json &args)
 
 bool AiCursorToolLabelHelper::looksLikeSchemaKeyDump(const QString &label)
 {
-    // Two keys or more are two comma-separated parts.
-    if (!label.contains(QLatin1Char(',')))
+    // Two keys or more are two comma-separated parts. Every ASCII unit of
+    // such a label is a key's, a comma, white space or one the verb prefix
+    // takes; prose holds others (a full stop, a bracket, a quote), which
+    // tells it apart in one look at each unit.
+    bool comma = false;
+    for (const QChar c : label) {
+        const char16_t u = c.unicode();
+        comma = comma || u == u',';
+        const bool keyUnit = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+            || u == u'_' || u == u',' || u == u':' || u == u' ' || (u >= u'\t' && u <= u'\r');
+        if (u < 128 && !keyUnit)
+            return false;
+    }
+    if (!comma)
         return false;
     const auto &p = junkLabelPatterns();
     QString rest = label.trimmed();

@@ -15,7 +15,9 @@ ParsedAiArtifacts AiResponseHelper::parse(const QString &text)
         QStringLiteral("(?:^|\\n)#{1,3}\\s*Design(?:\\s+brief)?[^\\n]*\\n([\\s\\S]*?)(?=\\n#{1,3}\\s|\\n```|$)"),
         AiTextPattern::CaseInsensitive);
     ParsedAiArtifacts artifacts;
-    if (text.trimmed().isEmpty())
+    // Both the fence tag and the heading hold the word, so a text without
+    // it in any case is told by one search.
+    if (text.trimmed().isEmpty() || !AiTextFind::containsIgnoringCase(text, QLatin1String("design")))
         return artifacts;
     if (AiTextFind::contains(text, QLatin1String("```orvane-design"))) {
         if (const auto m = designBlock.match(text); m.hasMatch()) {
@@ -23,10 +25,8 @@ ParsedAiArtifacts AiResponseHelper::parse(const QString &text)
             return artifacts;
         }
     }
-    if (AiTextFind::containsIgnoringCase(text, QLatin1String("design"))) {
-        if (const auto m = designHeading.match(text); m.hasMatch())
-            artifacts.designText = m.captured(1).trimmed();
-    }
+    if (const auto m = designHeading.match(text); m.hasMatch())
+        artifacts.designText = m.captured(1).trimmed();
     return artifacts;
 }
 

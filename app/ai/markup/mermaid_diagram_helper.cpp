@@ -383,6 +383,10 @@ qsizetype findBalancedDelimiterEnd(const QString &line, qsizetype from, QChar op
 
 QString quoteNestedDelimiterLabels(const QString &line, QChar open, QChar close, const QStringList &skipPrefixes)
 {
+    // Most diagram lines hold no such delimiter: they come back as they are,
+    // without a copy.
+    if (!line.contains(open))
+        return line;
     QString out;
     qsizetype pos = 0;
     qsizetype quotesBefore = 0;
@@ -582,6 +586,17 @@ qsizetype rawBlockEnd(const Lines &lines, qsizetype start)
 // a fenced diagram to whatever follows its closing line.
 // Whether a line outside every fence opens a diagram: the walk below, up to
 // its first diagram, without a list of the lines. Most replies have none.
+// Whether the line, trimmed, starts with three backticks: told in place,
+// as every line of a reply is asked.
+bool isFenceLine(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line.at(i).isSpace())
+        ++i;
+    return line.size() - i >= 3 && line.at(i) == QLatin1Char('`') && line.at(i + 1) == QLatin1Char('`')
+        && line.at(i + 2) == QLatin1Char('`');
+}
+
 bool opensRawDiagram(QStringView text)
 {
     bool inFence = false;
@@ -590,7 +605,7 @@ bool opensRawDiagram(QStringView text)
         if (end < 0)
             end = text.size();
         const QStringView line = text.mid(start, end - start);
-        if (line.trimmed().startsWith(QLatin1String("```")))
+        if (isFenceLine(line))
             inFence = !inFence;
         else if (!inFence && opensDiagram(line))
             return true;
@@ -609,6 +624,10 @@ QStringList extractRawDiagramBlocks(const QString &text)
     // per line than the general split.
     QList<QStringView> lines;
     std::vector<qsizetype> starts;
+    // Room for lines of a few dozen units, so a long reply is not copied
+    // over and over as the lists grow.
+    lines.reserve(text.size() / 32 + 1);
+    starts.reserve(size_t(text.size() / 32 + 1));
     for (qsizetype start = 0;;) {
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         starts.push_back(start);
@@ -619,7 +638,6 @@ QStringList extractRawDiagramBlocks(const QString &text)
         lines.append(QStringView(text).mid(start, end - start));
         start = end + 1;
     }
-    const auto isFenceLine = [](QStringView line) { return line.trimmed().startsWith(QLatin1String("```")); };
     bool inFence = false;
     QStringList blocks;
     for (qsizetype i = 0; i < lines.size();) {

@@ -144,9 +144,15 @@ bool ParsedAiChatDisplay::isDecorativeOnlySummary(const QString &text)
 {
     // Lines end at "\r?\n"; a carriage return left at a line's end goes
     // with the trimming.
-    for (const QStringView raw : QStringView(text).split(QLatin1Char('\n'))) {
+    // Read line by line, so a text ends at its first line of prose.
+    for (const QStringView raw : QStringView(text).tokenize(QLatin1Char('\n'))) {
         const QStringView line = raw.trimmed();
-        if (!line.isEmpty() && !isMarkdownThematicBreakLine(line.toString()))
+        if (line.isEmpty())
+            continue;
+        // A rule starts with its mark, which is told without a copy.
+        const QChar first = line.front();
+        const bool mark = first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_');
+        if (!mark || !isMarkdownThematicBreakLine(line.toString()))
             return false;
     }
     return true;

@@ -211,9 +211,22 @@ TEST(AiActivityLabelsTest, ProgressLabels)
     EXPECT_TRUE(AiCursorToolLabelHelper::isJunkProgressLabel(QStringLiteral("Done: mcp \u00B7 path, content")));
     EXPECT_TRUE(AiCursorToolLabelHelper::isJunkProgressLabel(QStringLiteral("Running: mcp anything")));
     EXPECT_FALSE(AiCursorToolLabelHelper::isJunkProgressLabel(QStringLiteral("Running: npm test")));
-    EXPECT_TRUE(AiCursorToolLabelHelper::looksLikeSchemaKeyDump(QStringLiteral("path, content")));
-    EXPECT_FALSE(AiCursorToolLabelHelper::looksLikeSchemaKeyDump(QStringLiteral("path")));
-    EXPECT_FALSE(AiCursorToolLabelHelper::looksLikeSchemaKeyDump(QStringLiteral("lib/a.dart, lib/b.dart")));
+    const std::pair<const char *, bool> keyDumps[] = {
+        {"path, content", true},
+        {"path", false},
+        {"lib/a.dart, lib/b.dart", false},
+        {"  Done:\tpath ,\ncontent_2 ", true},
+        {"used: mcp \u00B7 path, content", true},
+        {"\u00A0path,\u3000content\u00A0", true},
+        {"path, content.", false},
+        {"path, con-tent", false},
+        {"path, 2content", false},
+        {"Done: path", false},
+        {"path, , content", true},
+        {"path, c\u00F6ntent", false},
+    };
+    for (const auto &[label, dump] : keyDumps)
+        EXPECT_EQ(AiCursorToolLabelHelper::looksLikeSchemaKeyDump(QString::fromUtf8(label)), dump) << label;
 }
 
 TEST(AiActivityLabelsTest, PhaseLabels)

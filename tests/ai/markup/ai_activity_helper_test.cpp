@@ -2,6 +2,7 @@
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 #include "app/ai/markup/ai_cursor_task_helper.h"
 #include "app/ai/markup/ai_cursor_tool_label_helper.h"
+#include "app/ai/model/ai_text_pattern.h"
 
 #include "tests/ai/qstring_printer.h"
 
@@ -165,6 +166,37 @@ TEST(AiActivityHelperTest, CommandBlocks)
     EXPECT_EQ(spaced.id, QStringLiteral("c7"));
     EXPECT_EQ(spaced.title, QStringLiteral("Build"));
     EXPECT_EQ(spaced.commands, QStringList{QStringLiteral("dart analyze")});
+}
+
+TEST(AiActivityHelperTest, DurationLinesAreReadAsTheirExpressionReadsThem)
+{
+    const AiTextPattern expression(QStringLiteral("^duration_ms:\\s*(\\d+)$"), AiTextPattern::CaseInsensitive);
+    const QString lines[] = {
+        QStringLiteral("duration_ms: 840"),         QStringLiteral("DURATION_MS:840"),
+        QStringLiteral("Duration_Ms:\u00A0\u3000 12"), QStringLiteral("duration_ms:\t7"),
+        QStringLiteral("duration_m\u017F: 5"),       QStringLiteral("duration_ms: 12x"),
+        QStringLiteral("duration_ms:"),             QStringLiteral("duration_ms: 1 2"),
+        QStringLiteral("duration_ms: \u0661\u0662"),  QStringLiteral("duration_ms: 5") + QChar(0xD800),
+        QStringLiteral("xduration_ms: 5"),          QStringLiteral("duration_ms 5"),
+        QStringLiteral("duration_ms:\u200B5"),      QStringLiteral("duration_ms:\uFEFF5"),
+    };
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const auto matches = parse(commandBlock(QStringLiteral("id: c1\nrun: x\n") + line));
+        ASSERT_EQ(matches.size(), 1);
+        const auto &command = *matches.first().item->command();
+        const auto m = expression.match(line);
+        if (m.hasMatch()) {
+            EXPECT_EQ(command.durationMs, m.captured(1).toLongLong());
+            EXPECT_TRUE(command.outputLines.isEmpty());
+        } else {
+            EXPECT_FALSE(command.durationMs.has_value());
+        }
+        const auto read = parse(exploreBlock(QStringLiteral("grep: x\n") + line));
+        ASSERT_FALSE(read.isEmpty());
+        EXPECT_EQ(read.first().item->explore()->durationMs,
+                  m.hasMatch() ? std::optional<qint64>(m.captured(1).toLongLong()) : std::nullopt);
+    }
 }
 
 TEST(AiActivityHelperTest, StreamingCommandKeepsItsOwnOutput)
