@@ -153,7 +153,6 @@ public:
     tsl::ordered_map<QString, QList<AiPromptQueueItem>> _promptQueues;
     std::optional<QString> _editingQueuedPromptId;
     std::optional<QString> _editingQueuedPromptChatId;
-    std::optional<AiComposerDraft> _draftBeforeQueuedPromptEdit;
     qint64 _promptQueueHandoffGeneration = 0;
     // Per project, the queued-prompt ids its machine holds from the last
     // publish (ordinary or exit) it accepted; stored beside the queues.
@@ -161,15 +160,18 @@ public:
     // Per project, the generation of that publish, so that an older send
     // finishing late does not replace what a newer one recorded.
     QHash<QString, qint64> _handedOffPromptGeneration;
-    // Per chat, the last queued prompt that left the queue because the
-    // machine started it, until the chat follows that run.
-    QHash<QString, AiPromptQueueItem> _promptsStartedByMachine;
     // The project each queued chat was queued under; kept until that
     // project's key no longer holds the chat.
     QHash<QString, QString> _promptQueueProjectIds;
-    QSet<QString> _promptQueueDrainBlockedChatIds;
 
 private:
+    // The composer as it was when the edit of a queued prompt began.
+    std::optional<AiComposerDraft> _draftBeforeQueuedPromptEdit;
+    // Per chat, the last queued prompt that left the queue because the
+    // machine started it, until the chat follows that run.
+    QHash<QString, AiPromptQueueItem> _promptsStartedByMachine;
+    QSet<QString> _promptQueueDrainBlockedChatIds;
+
     // After a publish the machine accepted: what it holds, kept in memory
     // and on disk.
     void _recordPromptsTheMachineHolds(const QString &projectId, qint64 generation, const QSet<QString> &ids);
