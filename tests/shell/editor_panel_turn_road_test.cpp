@@ -7,6 +7,7 @@
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
@@ -243,7 +244,7 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     // for a run to follow; the program goes only after that.
     EXPECT_TRUE(pumpUntil([&] { return gateway->promptQueueReads() > readsBefore; }, 20000));
     // The chat's questions to the machine end before the program does.
-    EXPECT_TRUE(pumpUntil([&] { return assistant.chat().machineCallsInFlight() == 0; }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return assistant.promptQueues().machineCallsInFlight() == 0; }, 10000));
 }
 
 // The user stops the reply the machine started from the queue while it
@@ -296,7 +297,7 @@ TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
     const auto quiet = [&] {
         SignedInAppRoad::closeConnectFirebaseDialogs();
         return !assistant.anyTurnBusy() && !row(AiChatMessageList::kStreamingRowKey)
-               && assistant.chat().machineCallsInFlight() == 0;
+               && assistant.promptQueues().machineCallsInFlight() == 0;
     };
     ASSERT_TRUE(SignedInAppRoad::pumpUntilSettled(quiet, 30000));
 

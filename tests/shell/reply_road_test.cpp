@@ -10,6 +10,7 @@
 #include "app/ai/blocks/code_diff_count_badge.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
@@ -157,7 +158,7 @@ protected:
                 const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
                 SignedInAppRoad::closeConnectFirebaseDialogs();
                 return !git.isBusy() && !git.isRefreshing() && !panel->assistant().anyTurnBusy()
-                       && panel->assistant().chat().machineCallsInFlight() == 0;
+                       && panel->assistant().promptQueues().machineCallsInFlight() == 0;
             };
             EXPECT_TRUE(SignedInAppRoad::pumpUntilSettled(quiet, 10000));
         }

@@ -229,7 +229,7 @@ AiPromptQueueWidget::AiPromptQueueWidget(ControllerAiAssistant &assistant, QWidg
                                                                          QColor::fromRgba(OrvaneColors::accent)),
                                m_header);
     setOrvanePlainToolTip(m_clear, QStringLiteral("Clear queue"));
-    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_assistant.chat().clearPromptQueue(); });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_assistant.clearPromptQueue(); });
     header->addWidget(m_clear);
     column->addWidget(m_header);
 
@@ -352,10 +352,10 @@ QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int positi
     connect(sendNow, &OrvaneInkWell::tapped, this, [this, id] { this->sendNow(id); });
     auto *edit = queueActionButton(QStringLiteral("Edit in composer"), QStringLiteral("edit"),
                                    QColor::fromRgba(OrvaneColors::mutedText), actions);
-    connect(edit, &OrvaneInkWell::tapped, this, [this, id] { m_assistant.chat().restoreQueuedPromptToComposer(id); });
+    connect(edit, &OrvaneInkWell::tapped, this, [this, id] { m_assistant.restoreQueuedPromptToComposer(id); });
     auto *remove = queueActionButton(QStringLiteral("Remove"), QStringLiteral("delete_outline"),
                                      QColor::fromRgba(OrvaneColors::mutedText), actions);
-    connect(remove, &OrvaneInkWell::tapped, this, [this, id] { m_assistant.chat().removeQueuedPrompt(id); });
+    connect(remove, &OrvaneInkWell::tapped, this, [this, id] { m_assistant.removeQueuedPrompt(id); });
     actionRow->addWidget(sendNow);
     actionRow->addWidget(edit);
     actionRow->addWidget(remove);
@@ -433,7 +433,7 @@ void AiPromptQueueWidget::dropRow(int from, int dropIndex)
     const int to = finalPositionForDrop(from, dropIndex);
     if (to == from)
         return;
-    m_assistant.chat().reorderQueuedPrompt(from, to);
+    m_assistant.reorderQueuedPrompt(from, to);
 }
 
 int AiPromptQueueWidget::dropIndexAt(int y) const
@@ -485,7 +485,7 @@ void AiPromptQueueWidget::sendNow(const QString &promptId)
 {
     QPointer<AiPromptQueueWidget> self(this);
     spawn([](QPointer<AiPromptQueueWidget> self, ControllerAiAssistant *assistant, QString promptId) -> QCoro::Task<void> {
-        QCoro::Task<std::optional<QString>> sending = assistant->chat().sendQueuedPromptNow(promptId);
+        QCoro::Task<std::optional<QString>> sending = assistant->sendQueuedPromptNow(promptId);
         const std::optional<QString> message = co_await std::move(sending);
         if (!self || !message)
             co_return;

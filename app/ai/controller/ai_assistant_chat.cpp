@@ -1,6 +1,6 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
-#include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
@@ -20,10 +20,8 @@
 
 namespace orvane {
 
-AiAssistantChat::AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiAssistantEnvironment &environment,
-                                 GetStorageHelper &storage)
+AiAssistantChat::AiAssistantChat(const AiAssistantEnvironment &environment, GetStorageHelper &storage)
     : _draftSessionStore(storage),
-      _promptQueueStore(promptQueueStore),
       _selectedModelId(AiModelCatalog::defaultModel().id),
       m_environment(environment),
       m_storage(storage)
@@ -32,10 +30,7 @@ AiAssistantChat::AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiA
 
 qsizetype AiAssistantChat::queuedPromptCountForChat(const QString &chatId) const
 {
-    if (chatId.isEmpty())
-        return 0;
-    const auto it = _promptQueues.find(chatId);
-    return it == _promptQueues.end() ? 0 : it->second.size();
+    return m_promptQueue->queuedPromptCountForChat(chatId);
 }
 
 bool AiAssistantChat::isPendingDeleteChat(const QString &chatId) const
@@ -44,14 +39,7 @@ bool AiAssistantChat::isPendingDeleteChat(const QString &chatId) const
     return !id.isEmpty() && _pendingDeleteChatIds.contains(id);
 }
 
-bool AiAssistantChat::_hasQueuedPromptsAnywhere() const
-{
-    for (const auto &entry : _promptQueues) {
-        if (!entry.second.isEmpty())
-            return true;
-    }
-    return false;
-}
+bool AiAssistantChat::hasQueuedPromptsAnywhere() const { return m_promptQueue->_hasQueuedPromptsAnywhere(); }
 
 std::optional<ChatSessionModel> AiAssistantChat::selectedChat() const
 {
@@ -129,42 +117,6 @@ void AiAssistantChat::armOpenDefaultChatOnFirstEntry(const QString &projectId)
     _openDefaultChatOnFirstEntryProjectIds.insert(id);
     // setByKey logs its own write failures.
     m_storage.setByKey(AiChatFirstEntryHelper::storageKey(id), true);
-}
-
-bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QString> &chatId)
-{
-    AiAssistantSend &send = m_controller->send();
-    AiAssistantComposer &composer = m_controller->composer();
-    const QString outgoing = composer.composeOutgoingUserMessage(text.trimmed());
-    if (outgoing.trimmed().isEmpty() && composer._pendingAttachments.isEmpty())
-        return false;
-    const QString chat = chatId ? *chatId : _selectedChatId.value_or(QString());
-    if (chat.isEmpty())
-        return false;
-    if (send._samePromptAlreadyWaiting(chat, outgoing))
-        return true;
-    const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chat);
-    if (!session || !session->isBusy())
-        return false;
-
-    composer._composerContextChips.clear();
-    composer._composerContextChipsView.reset();
-    const QList<ChatPendingAttachmentModel> attachments = composer._pendingAttachments;
-    composer._pendingAttachments.clear();
-    composer._invalidatePendingAttachmentsView();
-
-    AiPromptQueueItem item;
-    item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    item.chatId = chat;
-    item.text = outgoing;
-    item.createdAt = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
-    item.attachments = attachments;
-    _promptQueues[chat].append(item);
-    // The chat's own turn names the project the prompt runs in.
-    _promptQueueProjectIds.insert(chat, _promptQueueProjectOf(chat));
-    _markPromptQueuesChanged();
-    m_controller->core()._notifyUi();
-    return true;
 }
 
 QCoro::Task<std::optional<QString>> AiAssistantChat::createChat(bool inheritComposer, std::optional<QString> title)

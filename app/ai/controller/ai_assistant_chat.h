@@ -2,7 +2,6 @@
 
 #include "app/ai/composer/ai_composer_draft_store.h"
 #include "app/ai/composer/ai_parked_project_session.h"
-#include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/composer/prompt_regeneration_helper.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_chat_selection.h"
@@ -11,7 +10,6 @@
 #include "app/ai/model/ai_composer_settings.h"
 #include "app/ai/model/ai_context_budget_tier.h"
 #include "app/ai/model/ai_model_effort.h"
-#include "app/ai/model/ai_skill_records.h"
 #include "app/ai/sessions/ai_chat_draft_session_store.h"
 #include "app/core/clock.h"
 #include "app/core/subscription.h"
@@ -25,7 +23,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <nlohmann/json_fwd.hpp>
 #include <qcoro/qcorotask.h>
 #include <tsl/ordered_map.h>
 
@@ -39,7 +36,7 @@ namespace orvane {
 
 class AiAssistantEnvironment;
 class ControllerAiAssistant;
-class AiPromptQueueStore;
+class AiAssistantPromptQueue;
 class GetStorageHelper;
 class StoreError;
 struct DocumentsQueryOptions;
@@ -62,9 +59,8 @@ struct AiChatDeleteRollback {
     QSet<QString> draftChatIds;
 };
 
-// The chats of the open project: the list, the tabs and the selection, the
-// prompt queues and their hand-off to the project machine, background
-// projects, the composer settings and the project skills.
+// The chats of the open project: the list, the tabs and the selection,
+// background projects and the composer settings.
 class AiAssistantChat final : public AiChatSelection {
 public:
     static inline const QString storageAllTabsClosedPrefix =
@@ -76,19 +72,17 @@ public:
     static constexpr int kChatListLimit = 50;
     static constexpr qint64 kEmptyChatsFallbackMs = 2000;
 
-    AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiAssistantEnvironment &environment,
-                    GetStorageHelper &storage);
+    AiAssistantChat(const AiAssistantEnvironment &environment, GetStorageHelper &storage);
 
     // ---- What the other units read -------------------------------------------
     std::optional<QString> selectedChatId() const override { return _selectedChatId; }
     std::optional<QString> foregroundProjectId() const override { return _projectId; }
     const QList<ChatSessionModel> &chats() const override { return _chats; }
     qsizetype queuedPromptCountForChat(const QString &chatId) const override;
-    bool hasQueuedPromptsAnywhere() const override { return _hasQueuedPromptsAnywhere(); }
+    bool hasQueuedPromptsAnywhere() const override;
     bool isDraftChat(const QString &chatId) const override { return _draftChatIds.contains(chatId); }
     bool isPendingDeleteChat(const QString &chatId) const override;
 
-    bool _hasQueuedPromptsAnywhere() const;
     std::optional<ChatSessionModel> selectedChat() const;
     QString _resolvedFirebaseModelId() const;
 
@@ -135,9 +129,7 @@ public:
     void closeChatTab(const QString &chatId);
     void reorderOpenChatTabs(int from, int to);
 
-    // ---- Chats and queues used by a send -------------------------------------------
-    // Queues a prompt for a busy chat (the selected one by default).
-    bool enqueuePrompt(const QString &text, const std::optional<QString> &chatId = std::nullopt);
+    // ---- Chats used by a send -------------------------------------------------------
     // The new chat's id, or none when nothing was created.
     QCoro::Task<std::optional<QString>> createChat(bool inheritComposer = true,
                                                    std::optional<QString> title = std::nullopt);
@@ -185,88 +177,9 @@ public:
     // The local key-value store of the controller.
     GetStorageHelper &storage() const { return m_storage; }
 
-    // Hands the queued prompts of the open project's chats to the project
-    // machine; completes at once when no chat has queued prompts.
-    QCoro::Task<void> publishPromptQueueHandoffForExit();
-
-    // ---- Prompt queue -------------------------------------------------------------------
-    // Sends one queued prompt of the selected chat at once; none on success,
-    // else the sentence for the user.
-    QCoro::Task<std::optional<QString>> sendQueuedPromptNow(QString itemId);
-    void removeQueuedPrompt(const QString &itemId);
-    void reorderQueuedPrompt(int oldIndex, int newIndex);
-    // The prompt stays queued while the composer edits it.
-    void restoreQueuedPromptToComposer(const QString &itemId);
-    void clearPromptQueue();
-    void cancelComposerPromptEdit();
-    QList<AiPromptQueueItem> promptQueue() const;
-    qsizetype queuedPromptCount() const;
-    bool isSelectedChatQueuePending() const;
-    bool canQueueInSelectedChat() const;
-    std::optional<QString> editingQueuedPromptId() const;
-    bool isEditingQueuedPromptInSelectedChat() const;
-    bool _isEditingQueuedPromptForChat(const QString &chatId) const;
-    bool _isComposerPromptEditForChat(const QString &chatId) const;
-    // Does not notify.
-    void _removeQueuedPromptItem(const AiPromptQueueItem &item);
-    // Writes every project's queues under its own key, then mirrors the open
-    // project's to its machine.
-    void _markPromptQueuesChanged(bool syncMachine = true);
-    // Lists already in memory win over the stored ones.
-    void _restorePersistedPromptQueues(const QString &projectId);
-    // Only a closed tab of the open project drops its queue; queues of other
-    // projects wait for their project.
-    void _prunePromptQueuesForClosedTabs();
-    // The pre-edit composer comes back; `resumeQueue`: the chat then follows
-    // what its machine started meanwhile.
-    void _cancelQueuedPromptEdit(bool notify = true, bool resumeQueue = true);
-    QCoro::Task<std::optional<QString>> _commitQueuedPromptEditFromComposer(QString text);
-    // The project whose key holds the chat's queue.
-    QString _promptQueueProjectOf(const QString &chatId) const;
-    // Mirrors the queues to the project machine (`exitHandoff`: with the
-    // credentials to start them alone). Never throws.
-    QCoro::Task<void> _publishPromptQueueHandoff(bool exitHandoff);
-    QCoro::Task<bool> _promptQueueMachineIsAwake(QString projectId);
-    QCoro::Task<void> _dropPromptsTheMachineAlreadyStarted(QString projectId);
-    // Removes the queued prompts the project's machine held and no longer
-    // lists as pending in its queue state `reply` (read by any caller); a
-    // reply of the wrong shape removes nothing. Saves and notifies on a
-    // change, which it reports.
-    bool _dropPromptsStartedPerMachineState(const QString &projectId, const nlohmann::ordered_json &reply);
-    // The project the queues of the open project are published for.
-    QString _promptQueueOpenProjectId() const;
-    // The machine starts queued prompts itself; the client follows the run
-    // it reports for the chat.
-    QCoro::Task<void> _processNextQueuedPrompt(std::optional<QString> preferredChatId = std::nullopt);
-    // A turn of the chat ended (its reply sealed, an instant reply given, a
-    // followed run over): the chat follows the next prompt the machine starts
-    // from its queue. A failure is logged under the caller's `operation` and
-    // swallowed, the queue left as it is. The caller makes sure the
-    // controller is still there.
-    QCoro::Task<void> _continuePromptQueueAfterTurn(QString chatId, QString operation);
-    QCoro::Task<void> _continuePromptQueueAfterFinishedTurn(QString chatId);
-    QCoro::Task<void> _followServerOwnedTurn(QString chatId);
-    // The user message of a queued prompt the machine started, written as
-    // the machine's own would be; its id.
-    QCoro::Task<QString> _storeMachineStartedPrompt(QString chatId, QString projectId, AiPromptQueueItem item);
-    // Publishes and machine reads still on their way; whoever owns the
-    // gateway waits for them before it goes. Shared: a call may end after
-    // the controller.
-    std::shared_ptr<int> _machineCallsInFlight = std::make_shared<int>(0);
-    int machineCallsInFlight() const { return *_machineCallsInFlight; }
-    QCoro::Task<void> _resumeQueuedPromptsAfterEdit(QString chatId);
-    // The same, started without waiting.
-    void _startNextQueuedPrompt(const std::optional<QString> &preferredChatId = std::nullopt);
-    // A chat whose turn failed keeps its queued prompts until the user acts:
-    // its finish does not go on to the next one.
-    void _blockPromptQueueDrain(const QString &chatId) { _promptQueueDrainBlockedChatIds.insert(chatId); }
-    void _unblockPromptQueueDrain(const QString &chatId) { _promptQueueDrainBlockedChatIds.remove(chatId); }
-    bool _isPromptQueueDrainBlocked(const QString &chatId) const
-    {
-        return _promptQueueDrainBlockedChatIds.contains(chatId);
-    }
-    QSet<QString> _promptQueueDrainBlockedChatIds;
-    void _startResumeQueuedPromptsAfterEdit(const QString &chatId);
+    // The prompt queues live beside this unit; the controller hands them
+    // over once they exist.
+    void usePromptQueue(AiAssistantPromptQueue &promptQueue) { m_promptQueue = &promptQueue; }
 
     // ---- Loading the chat list -------------------------------------------------------
     void _loadChats();
@@ -376,26 +289,6 @@ public:
     // Only the frame of the latest switch clears the suppression.
     qint64 _promptTextSyncGeneration = 0;
 
-    // ---- Prompt queues ----------------------------------------------------------------
-    tsl::ordered_map<QString, QList<AiPromptQueueItem>> _promptQueues;
-    AiPromptQueueStore &_promptQueueStore;
-    std::optional<QString> _editingQueuedPromptId;
-    std::optional<QString> _editingQueuedPromptChatId;
-    std::optional<AiComposerDraft> _draftBeforeQueuedPromptEdit;
-    qint64 _promptQueueHandoffGeneration = 0;
-    // Per project, the queued-prompt ids its machine holds from the last
-    // publish (ordinary or exit) it accepted; stored beside the queues.
-    QHash<QString, QSet<QString>> _handedOffPromptIds;
-    // Per project, the generation of that publish, so that an older send
-    // finishing late does not replace what a newer one recorded.
-    QHash<QString, qint64> _handedOffPromptGeneration;
-    // Per chat, the last queued prompt that left the queue because the
-    // machine started it, until the chat follows that run.
-    QHash<QString, AiPromptQueueItem> _promptsStartedByMachine;
-    // The project each queued chat was queued under; kept until that
-    // project's key no longer holds the chat.
-    QHash<QString, QString> _promptQueueProjectIds;
-
     // ---- Background projects -----------------------------------------------------------
     tsl::ordered_map<QString, AiParkedProjectSession> _parkedProjects;
     bool _isLoadingProjectFiles = false;
@@ -473,52 +366,6 @@ public:
     // On Auto, the chat's routed mode becomes the mode of its next turn.
     void _applyAgentModeForChat(const QString &chatId);
 
-    // ---- Project skills ----------------------------------------------------------------------
-    bool _orvaneSkillEnabled = true;
-    QStringList _enabledCustomSkillFolderIds;
-    QList<AiCustomSkill> _discoveredCustomSkills;
-    std::optional<QString> _effectivePrimarySkillId;
-    QStringList _effectiveAddonSkillIds;
-    // Bumped by every discovery and project switch: a discovery that ends
-    // after a newer one started, or for another root, is dropped.
-    qint64 _skillDiscoveryGeneration = 0;
-
-    // The project's built-in standards, then its enabled custom skills that
-    // were found on disk. Changes only here.
-    void refreshEffectiveSkill(bool notify = true);
-    // The project controller selected a project (or none).
-    void syncSkillsForProject();
-    void loadProjectSkillSettings(const QString &projectId);
-    // Starts a rediscovery; never waits and never fails.
-    void refreshDiscoveredCustomSkills(bool notify);
-    // The same, awaited: the discovered list is current when it completes.
-    QCoro::Task<void> _rediscoverCustomSkills(bool notify);
-    // None on success, else the sentence to show.
-    QCoro::Task<std::optional<QString>> importCustomSkill(QString sourcePath);
-    QCoro::Task<std::optional<QString>> removeCustomSkill(QString folderName);
-    QCoro::Task<void> setCustomSkillEnabled(bool enabled, QString folderName);
-    QCoro::Task<void> setOrvaneSkillEnabled(bool enabled);
-    // The account's user changed: the effective skills are recomputed.
-    void reconcileSkillForAccount();
-    void _maybeMarkProjectSkillChanged();
-    void _persistProjectSkillSettings();
-    // Standards on, nothing enabled and nothing discovered.
-    void _resetProjectSkills();
-    // Why a skill folder may not change now (`withoutFolder` when there is
-    // no project folder); none when it may.
-    std::optional<QString> _skillFolderChangeRefusal(const QString &root, const QString &withoutFolder) const;
-    // The IDE and the version history learn of the skill file's change.
-    void _noteSkillFileWritten(const QString &folderName);
-
-    QStringList effectiveAddonSkillIds() const { return _effectiveAddonSkillIds; }
-    QSet<QString> enabledCustomSkillFolderIds() const;
-    // The same, in the order the skills were enabled.
-    QStringList enabledCustomSkillFolderIdList() const { return _enabledCustomSkillFolderIds; }
-    QList<AiCustomSkill> discoveredCustomSkills() const { return _discoveredCustomSkills; }
-    // The skill menu needs an open project.
-    bool canOpenSkillMenu() const;
-    QString skillDisplayLabel() const;
-
     // ---- Prompt optimisation -------------------------------------------------------
     // Checks the draft and, when it may be rewritten, gives what the
     // confirmation shows (`warningMessage`); else the sentence (`error`).
@@ -535,20 +382,12 @@ public:
     bool _promptOptimizationHasCredentials() const;
 
 private:
-    // After a publish the machine accepted: what it holds, kept in memory
-    // and on disk.
-    void _recordPromptsTheMachineHolds(const QString &projectId, qint64 generation, const QSet<QString> &ids);
-    // Asks the machine (briefly) when it held the queued prompt; true when
-    // it has started it, which also takes it out of the queue.
-    QCoro::Task<bool> _promptStartedByMachine(QString chatId, QString itemId);
-    nlohmann::ordered_json _promptQueueHandoffChats(const QString &projectId, bool exitHandoff) const;
-    QCoro::Task<void> _sendPromptQueueHandoff(QString projectId, bool exitHandoff, qint64 generation);
-
     // Expires with the unit: its spawned work checks it after each wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     const AiAssistantEnvironment &m_environment;
     GetStorageHelper &m_storage;
     ControllerAiAssistant *m_controller = nullptr;
+    AiAssistantPromptQueue *m_promptQueue = nullptr;
 };
 
 } // namespace orvane

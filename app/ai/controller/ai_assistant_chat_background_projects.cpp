@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
@@ -81,7 +82,7 @@ bool AiAssistantChat::_restoreParkedForeground(const QString &projectId)
     _chatsLoading = parked.chatsLoading;
     transcript._isLoadingMessages = parked.selectedChatMessagesLoading;
 
-    _restorePersistedPromptQueues(projectId.trimmed());
+    m_promptQueue->_restorePersistedPromptQueues(projectId.trimmed());
     AiAssistantCore &core = m_controller->core();
     core._notifyUi();
     // What changed while the project was parked comes in over what was kept.

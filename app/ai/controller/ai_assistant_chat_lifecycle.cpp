@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
@@ -311,10 +312,11 @@ QCoro::Task<void> AiAssistantChat::_stopChatSessionWork(QString chatId)
     const std::shared_ptr<bool> alive = m_alive;
     // A run left going on the project machine is cancelled too.
     delivery._detachedCloudRunChatIds.remove(chatId);
-    const auto queue = _promptQueues.find(chatId);
-    if (queue != _promptQueues.end()) {
-        _promptQueues.erase(queue);
-        _markPromptQueuesChanged(false);
+    AiAssistantPromptQueue &promptQueue = *m_promptQueue;
+    const auto queue = promptQueue._promptQueues.find(chatId);
+    if (queue != promptQueue._promptQueues.end()) {
+        promptQueue._promptQueues.erase(queue);
+        promptQueue._markPromptQueuesChanged(false);
     }
     delivery._stickyAgentIdsByChatId.remove(chatId);
 

@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_questions.h"
@@ -149,7 +150,7 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
     if (_selectedChatId && !_selectedChatId->isEmpty() && !composer._composerDrafts.load(*_selectedChatId).isEmpty())
         composer._applyComposerDraftForChat(*_selectedChatId);
     _resetComposerAgentMode();
-    _restorePersistedPromptQueues(projectId);
+    m_promptQueue->_restorePersistedPromptQueues(projectId);
 
     _chatsLoading = true;
     _isLoadingProjectFiles = true;
@@ -184,7 +185,7 @@ std::optional<QString> AiAssistantChat::activeChatSessionId() const
         if (session && session->isBusy())
             return chatId;
     }
-    for (const auto &[chatId, queue] : _promptQueues) {
+    for (const auto &[chatId, queue] : m_promptQueue->_promptQueues) {
         if (!queue.isEmpty())
             return chatId;
     }
@@ -465,7 +466,7 @@ void AiAssistantChat::_syncOpenChatTabs()
         return !listed || AiChatDeletedSessionHelper::isPendingDeleted(tabId, _pendingDeleteChatIds);
     });
     ListReorderHelper::dedupePreservingOrderInPlace(_openChatTabIds);
-    _prunePromptQueuesForClosedTabs();
+    m_promptQueue->_prunePromptQueuesForClosedTabs();
     _persistOpenChatTabIds();
 }
 
@@ -477,8 +478,8 @@ void AiAssistantChat::_reconcileActiveTurnOwnership()
     const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(*active);
     if (session && session->isBusy())
         return;
-    if (_promptQueues.erase(*active) > 0)
-        _markPromptQueuesChanged();
+    if (m_promptQueue->_promptQueues.erase(*active) > 0)
+        m_promptQueue->_markPromptQueuesChanged();
 }
 
 void AiAssistantChat::_reconcileActiveChat(bool persistTabs)

@@ -64,7 +64,7 @@ QCoro::Task<PromptOptimizationRequest> AiAssistantChat::_composePromptOptimizati
     QCoro::Task<QStringList> listing = m_controller->projectFiles()._projectFilePaths();
     const QStringList projectPaths = co_await std::move(listing);
     const AiIdePromptContext context = m_controller->toolsCore()._ideContextForPrompt();
-    co_return PromptRegenerationHelper::instance().composeRequest(_agentMode, canOpenSkillMenu(), draft,
+    co_return PromptRegenerationHelper::instance().composeRequest(_agentMode, m_controller->canOpenSkillMenu(), draft,
                                                                   context.openFilePaths, projectPaths,
                                                                   context.activeFilePath);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_questions.h"
@@ -88,14 +89,9 @@ void AiAssistantChat::selectChat(const QString &chatId)
     const QString previous = _selectedChatId.value_or(QString());
     if (!previous.isEmpty()) {
         AiAssistantComposer &composer = m_controller->composer();
-        if (_editingQueuedPromptId && _editingQueuedPromptChatId == previous) {
-            // Leaving the chat ends the edit; the queue is not resumed.
-            _editingQueuedPromptId.reset();
-            _editingQueuedPromptChatId.reset();
-            _draftBeforeQueuedPromptEdit.reset();
-        } else if (composer._isEditingUserMessageForChat(previous)) {
+        // Leaving the chat ends the edit; the queue is not resumed.
+        if (!m_promptQueue->_dropQueuedPromptEditOfChat(previous) && composer._isEditingUserMessageForChat(previous))
             composer._cancelUserMessageEdit(false);
-        }
         composer._stashComposerDraftForChat(previous);
         transcript._stashVisibleTranscriptInMemory(previous);
         _stashUsageChipForChat(previous);

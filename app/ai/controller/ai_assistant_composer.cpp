@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 
 #include <utility>
 
@@ -34,8 +35,7 @@ bool AiAssistantComposer::isEditingComposerPromptInSelectedChat() const
     const QString selected = chat.selectedChatId().value_or(QString());
     if (selected.isEmpty())
         return false;
-    const bool queuedEdit = chat._editingQueuedPromptChatId == selected && chat._editingQueuedPromptId.has_value();
-    return queuedEdit || _isEditingUserMessageForChat(selected);
+    return m_promptQueue->_isEditingQueuedPromptForChat(selected) || _isEditingUserMessageForChat(selected);
 }
 
 void AiAssistantComposer::_cancelUserMessageEdit(bool notify)

@@ -17,6 +17,7 @@
 namespace orvane {
 
 class AiAssistantChat;
+class AiAssistantPromptQueue;
 class AiAssistantCore;
 class AiAssistantToolsCore;
 
@@ -84,10 +85,15 @@ public:
     TimerHandle _promptDraftNotifyTimer;
     qint64 _composerFocusRequest = 0;
 
+    // The prompt queues are made after this unit; the controller hands them
+    // over once they exist.
+    void usePromptQueue(AiAssistantPromptQueue &promptQueue) { m_promptQueue = &promptQueue; }
+
 private:
     AiAssistantCore &m_core;
     AiAssistantChat &m_chat;
     AiAssistantToolsCore &m_toolsCore;
+    AiAssistantPromptQueue *m_promptQueue = nullptr;
 };
 
 } // namespace orvane

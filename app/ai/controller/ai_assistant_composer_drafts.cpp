@@ -3,6 +3,7 @@
 #include "app/ai/composer/ai_composer_context_history.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
@@ -111,7 +112,7 @@ void AiAssistantComposer::_persistLiveComposerDraftToSelectedChat()
     const QString selected = chat.selectedChatId().value_or(QString());
     // During an edit the composer holds the edited prompt; the chat's own
     // draft was set aside and comes back when the edit is cancelled.
-    if (selected.isEmpty() || chat._editingQueuedPromptId || _editingUserMessageId)
+    if (selected.isEmpty() || m_promptQueue->_editingQueuedPromptId || _editingUserMessageId)
         return;
     _composerDrafts.save(selected, _promptText, _composerContextChips, _pendingAttachments);
 }

@@ -19,6 +19,7 @@ namespace orvane {
 class AiAssistantEnvironment;
 class AiAssistantTranscript;
 class AiAssistantChat;
+class AiAssistantPromptQueue;
 class AiAssistantCore;
 class ControllerAiAssistant;
 
@@ -157,6 +158,10 @@ public:
     QSet<QString> _feedbackSuppressedMessageIds;
     QSet<QString> _feedbackPrefetchedMessageIds;
 
+    // The prompt queues are made after this unit; the controller hands them
+    // over once they exist.
+    void usePromptQueue(AiAssistantPromptQueue &promptQueue) { m_promptQueue = &promptQueue; }
+
 private:
     // What the readers derive from one transcript, rebuilt when the
     // transcript list or its revision changes.
@@ -202,6 +207,7 @@ private:
     AiAssistantChat &m_chat;
     AiAssistantTranscript &m_transcript;
     const AiAssistantEnvironment &m_environment;
+    AiAssistantPromptQueue *m_promptQueue = nullptr;
 };
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
@@ -374,7 +375,7 @@ QCoro::Task<AiMachineRunLookup> AiAssistantDelivery::_adoptMachineActiveRun(QStr
     }
     // Prompts the machine started since it was handed them leave the queue
     // now, before a publish or a send-now could offer them again.
-    m_chat._dropPromptsStartedPerMachineState(project, *reply);
+    m_promptQueue->_dropPromptsStartedPerMachineState(project, *reply);
     // Replies of another shape say nothing of a run.
     const Json &chats = jsonMember(*reply, "chats");
     const std::string key = chat.toStdString();
@@ -471,7 +472,7 @@ QCoro::Task<void> AiAssistantDelivery::_acceptCloudRunAlreadyDelivered(QString c
     co_await std::move(bound);
     _completeAgentTurn(chat);
     m_core._notifyUi();
-    QCoro::Task<void> next = m_chat._continuePromptQueueAfterFinishedTurn(chat);
+    QCoro::Task<void> next = m_promptQueue->_continuePromptQueueAfterFinishedTurn(chat);
     co_await std::move(next);
 }
 
@@ -567,11 +568,11 @@ QCoro::Task<void> AiAssistantDelivery::_refreshDurableResumeEligibility(QString 
 void AiAssistantDelivery::_dropQueuedCopyOfUserMessage(const QString &chatId, const QString &text)
 {
     const QString wanted = text.trimmed();
-    AiAssistantChat &chat = m_chat;
+    AiAssistantPromptQueue &queue = *m_promptQueue;
     if (chatId.isEmpty() || wanted.isEmpty())
         return;
-    const auto it = chat._promptQueues.find(chatId);
-    if (it == chat._promptQueues.end() || it->second.isEmpty())
+    const auto it = queue._promptQueues.find(chatId);
+    if (it == queue._promptQueues.end() || it->second.isEmpty())
         return;
     QList<AiPromptQueueItem> items = it->second;
     const qsizetype removed =
@@ -579,10 +580,10 @@ void AiAssistantDelivery::_dropQueuedCopyOfUserMessage(const QString &chatId, co
     if (removed == 0)
         return;
     if (items.isEmpty())
-        chat._promptQueues.erase(chatId);
+        queue._promptQueues.erase(chatId);
     else
-        chat._promptQueues[chatId] = items;
-    chat._markPromptQueuesChanged();
+        queue._promptQueues[chatId] = items;
+    queue._markPromptQueuesChanged();
 }
 
 } // namespace orvane

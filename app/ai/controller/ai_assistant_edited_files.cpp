@@ -15,6 +15,7 @@
 #include "app/core/errors.h"
 #include "app/platform/project_disk_sync_helper.h"
 #include "app/project/project_workspace_helper.h"
+#include "app/workspace/ai_cursor_send_images_helper.h"
 
 #include <QSet>
 

@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
@@ -65,9 +66,9 @@ void logRefusedAgentPath(const QString &operation, const QString &path)
 AiAssistantProjectFiles::AiAssistantProjectFiles(ControllerAiAssistant &controller, AiAssistantCore &core,
                                                  AiAssistantChat &chat, const AiAssistantTranscript &transcript,
                                                  AiAssistantToolsCore &toolsCore,
-                                                 const AiAssistantEnvironment &environment)
+                                                 const AiAssistantEnvironment &environment, AiAssistantSkills &skills)
     : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_toolsCore(toolsCore),
-      m_environment(environment)
+      m_environment(environment), m_skills(skills)
 {
 }
 
@@ -434,7 +435,7 @@ QCoro::Task<void> AiAssistantProjectFiles::reloadDiskFileModels(bool notify)
             ++it;
     }
     m_toolsCore._invalidateContextCaches();
-    m_chat.refreshEffectiveSkill(false);
+    m_skills.refreshEffectiveSkill(false);
     if (notify)
         m_core._notifyUi();
 }

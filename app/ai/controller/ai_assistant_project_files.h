@@ -17,6 +17,7 @@
 namespace orvane {
 
 class AiAssistantChat;
+class AiAssistantSkills;
 class AiAssistantCore;
 class AiAssistantEnvironment;
 class AiAssistantToolsCore;
@@ -32,7 +33,7 @@ public:
     // reloads that outlive a turn of the event loop.
     AiAssistantProjectFiles(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
                             const AiAssistantTranscript &transcript, AiAssistantToolsCore &toolsCore,
-                            const AiAssistantEnvironment &environment);
+                            const AiAssistantEnvironment &environment, AiAssistantSkills &skills);
 
     // `_files` with the agent's unsaved texts applied; the list itself when
     // there are none.
@@ -125,6 +126,7 @@ private:
     const AiAssistantTranscript &m_transcript;
     AiAssistantToolsCore &m_toolsCore;
     const AiAssistantEnvironment &m_environment;
+    AiAssistantSkills &m_skills;
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
@@ -45,8 +46,9 @@ void questionsRememberBareAnswer(QMap<QString, QString> &streaming, const QStrin
 
 AiAssistantQuestions::AiAssistantQuestions(AiAssistantCore &core, AiAssistantChat &chat,
                                            AiAssistantTranscript &transcript, AiAssistantSend &send,
-                                           AiAssistantStreamDisplay &streamDisplay)
-    : m_core(core), m_chat(chat), m_transcript(transcript), m_send(send), m_streamDisplay(streamDisplay)
+                                           AiAssistantStreamDisplay &streamDisplay, AiAssistantPromptQueue &promptQueue)
+    : m_core(core), m_chat(chat), m_transcript(transcript), m_send(send), m_streamDisplay(streamDisplay),
+      m_promptQueue(promptQueue)
 {
     // The transcript stores the answers with the messages they belong to.
     transcript._readQuestionAnswersFrom(_questionAnswers);
@@ -172,7 +174,7 @@ QCoro::Task<std::optional<QString>> AiAssistantQuestions::submitQuestionAnswer(Q
     }
     const TurnScope scope = TurnScope::unbound();
     if (!m_core._isAgentTurnActive(scope) && !m_core._isStreaming(scope))
-        spawn(m_chat._processNextQueuedPrompt(), QStringLiteral("submitQuestionAnswer"));
+        spawn(m_promptQueue._processNextQueuedPrompt(), QStringLiteral("submitQuestionAnswer"));
     co_return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 namespace orvane {
 
 class AiAssistantChat;
+class AiAssistantPromptQueue;
 class AiAssistantCore;
 class AiAssistantStreamDisplay;
 class AiAssistantSend;
@@ -31,7 +32,8 @@ struct AiQuestionsForMessage {
 class AiAssistantQuestions {
 public:
     AiAssistantQuestions(AiAssistantCore &core, AiAssistantChat &chat, AiAssistantTranscript &transcript,
-                         AiAssistantSend &send, AiAssistantStreamDisplay &streamDisplay);
+                         AiAssistantSend &send, AiAssistantStreamDisplay &streamDisplay,
+                         AiAssistantPromptQueue &promptQueue);
 
     // The id under which the live reply of the visible turn is shown.
     static inline const QString kStreamingMessageId = QStringLiteral("streaming");
@@ -74,6 +76,7 @@ private:
     AiAssistantTranscript &m_transcript;
     AiAssistantSend &m_send;
     AiAssistantStreamDisplay &m_streamDisplay;
+    AiAssistantPromptQueue &m_promptQueue;
 };
 
 } // namespace orvane

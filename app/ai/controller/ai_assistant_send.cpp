@@ -10,6 +10,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
@@ -110,9 +111,8 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::sendPrompt(QString prompt, 
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
         session->resumeExistingRun = false;
 
-    if (chat._editingQueuedPromptId && chat._editingQueuedPromptChatId == chatId)
-    {
-        QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditAndSend(prompt);
+    if (m_promptQueue->_isEditingQueuedPromptForChat(chatId)) {
+        QCoro::Task<std::optional<QString>> commit = m_promptQueue->_commitQueuedPromptEditAndSend(prompt);
         co_return co_await std::move(commit);
     }
 
@@ -123,10 +123,10 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::sendPrompt(QString prompt, 
         }
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         const bool busy = session && session->isBusy();
-        if (!busy && chat.queuedPromptCountForChat(chatId) > 0)
+        if (!busy && m_promptQueue->queuedPromptCountForChat(chatId) > 0)
             co_return QStringLiteral("Wait for queued messages to send first.");
         if (busy) {
-            if (!chat.enqueuePrompt(prompt, chatId))
+            if (!m_promptQueue->enqueuePrompt(prompt, chatId))
                 co_return QStringLiteral("Could not queue a follow-up for this conversation.");
             m_composer._promptText.clear();
             m_composer._composerDrafts.clear(chatId);
@@ -556,21 +556,6 @@ bool AiAssistantSend::_samePromptAlreadyWaiting(const QString &chatId, const QSt
     return false;
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantSend::_commitQueuedPromptEditAndSend(QString prompt)
-{
-    AiAssistantChat &chat = m_chat;
-    const std::optional<QString> itemId = chat._editingQueuedPromptId;
-    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
-    QCoro::Task<std::optional<QString>> commit = chat._commitQueuedPromptEditFromComposer(std::move(prompt));
-    std::optional<QString> refused = co_await std::move(commit);
-    if (refused || !itemId || !*alive)
-        co_return refused;
-    // The edited prompt goes out as "send now" sends it: a turn still
-    // running in its chat is stopped first, never answered twice at once.
-    QCoro::Task<std::optional<QString>> sending = chat.sendQueuedPromptNow(*itemId);
-    co_return co_await std::move(sending);
-}
-
 // ---- Instant replies ----------------------------------------------------------------------------
 
 std::optional<QString> AiAssistantSend::_recentAssistantPlainText(const TurnScope &scope) const
@@ -711,8 +696,7 @@ QCoro::Task<void> AiAssistantSend::_deliverInstantComposerReply(TurnScope scope,
     m_core.streamSurface.notifyListeners();
     m_core._notifyUiForVisibleTurn(chatId);
 
-    QCoro::Task<void> next =
-        m_chat._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
+    QCoro::Task<void> next = m_promptQueue->_continuePromptQueueAfterFinishedTurn(chatId);
     co_await std::move(next);
     if (failedMarking)
         std::rethrow_exception(failedMarking);

@@ -34,6 +34,7 @@ namespace orvane {
 class AiAssistantEnvironment;
 class AiAssistantTranscript;
 class AiAssistantChat;
+class AiAssistantPromptQueue;
 class AiAssistantComposer;
 class AiAssistantCore;
 class AiAssistantLaunch;
@@ -70,10 +71,6 @@ public:
     void _clearOutgoingNotOnServer();
     // The same prompt still waits for its reply in the chat.
     bool _samePromptAlreadyWaiting(const QString &chatId, const QString &text) const;
-    // Commits the edit of the chat's queued prompt from the composer and
-    // sends that prompt at once, as "send now" does: a turn running in the
-    // chat is stopped first.
-    QCoro::Task<std::optional<QString>> _commitQueuedPromptEditAndSend(QString prompt);
     // Deletes a failed user turn: its replies, then the message. None on
     // success, else the sentence to show; a resend removes the old turn so.
     QCoro::Task<std::optional<QString>> deleteFailedUserMessage(QString messageId);
@@ -108,6 +105,10 @@ public:
     // ---- Retry --------------------------------------------------------------------
     bool _restartSamePrompt = false;
 
+    // The prompt queues are made after this unit; the controller hands them
+    // over once they exist.
+    void usePromptQueue(AiAssistantPromptQueue &promptQueue) { m_promptQueue = &promptQueue; }
+
 private:
     QCoro::Task<void> _retryBody(TurnScope scope, QString userMessageId, bool keepAssistantWork,
                                  bool restartSamePrompt, bool interruptedTurn);
@@ -130,6 +131,7 @@ private:
     AiAssistantComposer &m_composer;
     AiAssistantProjectFiles &m_projectFiles;
     AiAssistantLaunch &m_launch;
+    AiAssistantPromptQueue *m_promptQueue = nullptr;
 };
 
 } // namespace orvane

@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_assistant_launch.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
@@ -299,11 +300,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::resendEditedUserMessage(QSt
     if (chatId.isEmpty())
         co_return kRetryEditNoConversation;
 
-    if (chat._editingQueuedPromptChatId == chatId) {
-        chat._editingQueuedPromptId.reset();
-        chat._editingQueuedPromptChatId.reset();
-        chat._draftBeforeQueuedPromptEdit.reset();
-    }
+    m_promptQueue->_dropQueuedPromptEditOfChat(chatId);
     m_composer._cancelUserMessageEdit(false);
     if (!message->attachments.isEmpty()) {
         QCoro::Task<QList<ChatPendingAttachmentModel>> rebuilding =

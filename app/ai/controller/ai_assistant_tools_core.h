@@ -34,6 +34,7 @@ namespace orvane {
 class AiAssistantEnvironment;
 class AiAssistantTranscript;
 class AiAssistantChat;
+class AiAssistantSkills;
 class AiActiveTurnSession;
 class AiAssistantCore;
 class AiTokenCalibration;
@@ -200,6 +201,10 @@ public:
     AiAgentMode _turnAgentMode = AiAgentMode::auto_;
     QHash<QString, AiAgentMode> _agentModeByChatId;
 
+    // The skills are made after this unit, which they tell of their
+    // changes; the controller hands them over once they exist.
+    void useSkills(const AiAssistantSkills &skills) { m_skills = &skills; }
+
 private:
     // Work that waits on the clock may resume after the controller is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -238,6 +243,7 @@ private:
     AiAssistantTranscript &m_transcript;
     const AiAssistantEnvironment &m_environment;
     AiAssistantAfterReplySteps m_afterReplySteps{*this, m_core};
+    const AiAssistantSkills *m_skills = nullptr;
 };
 
 } // namespace orvane

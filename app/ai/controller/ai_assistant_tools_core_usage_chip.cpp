@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -84,11 +85,10 @@ std::optional<QString> usageChipNonEmpty(const std::optional<QString> &id)
 
 QStringList AiAssistantToolsCore::effectiveSkillIds() const
 {
-    const AiAssistantChat &chat = m_chat;
     QStringList ids;
-    if (chat._effectivePrimarySkillId && !chat._effectivePrimarySkillId->isEmpty())
-        ids.append(*chat._effectivePrimarySkillId);
-    for (const QString &id : chat._effectiveAddonSkillIds) {
+    if (const std::optional<QString> primary = m_skills->effectivePrimarySkillId(); primary && !primary->isEmpty())
+        ids.append(*primary);
+    for (const QString &id : m_skills->effectiveAddonSkillIds()) {
         if (!ids.contains(id))
             ids.append(id);
     }
@@ -97,8 +97,8 @@ QStringList AiAssistantToolsCore::effectiveSkillIds() const
 
 QStringList AiAssistantToolsCore::_skillIdsForProjectContext() const
 {
-    const AiAssistantChat &chat = m_chat;
-    if (!chat._orvaneSkillEnabled || !chat.canOpenSkillMenu())
+    const AiAssistantSkills &skills = *m_skills;
+    if (!skills.orvaneSkillEnabled() || !skills.canOpenSkillMenu())
         return {};
     const QString typeId = m_environment.openProjectTypeId().value_or(QString());
     QStringList ids;
@@ -106,9 +106,10 @@ QStringList AiAssistantToolsCore::_skillIdsForProjectContext() const
     if (!primary.isEmpty())
         ids.append(primary);
     ids += AiSkillCatalog::defaultAddonSkillIdsForProject(typeId);
-    for (const QString &folder : chat._enabledCustomSkillFolderIds) {
+    const QList<AiCustomSkill> found = skills.discoveredCustomSkills();
+    for (const QString &folder : skills.enabledCustomSkillFolderIdList()) {
         const QString id = AiCustomSkillHelper::toSkillId(folder);
-        const bool discovered = std::any_of(chat._discoveredCustomSkills.cbegin(), chat._discoveredCustomSkills.cend(),
+        const bool discovered = std::any_of(found.cbegin(), found.cend(),
                                             [&id](const AiCustomSkill &skill) { return skill.id == id; });
         if (discovered)
             ids.append(id);

@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_chat_selection.h"
@@ -281,14 +282,14 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
     AiAssistantStreamDisplay &streamDisplay = m_controller->streamDisplay();
     switch (kind) {
     case AiChatSessionPaintKind::emptyDraft:
-        m_controller->chat()._startNextQueuedPrompt();
+        m_controller->promptQueues()._startNextQueuedPrompt();
         return;
     case AiChatSessionPaintKind::memory:
         streamDisplay._catchUpVisibleStreamSurface(chatId);
         m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
         spawn(m_controller->delivery()._adoptFinishedCloudAssistantReply(chatId),
               QStringLiteral("ControllerAiAssistant._adoptFinishedCloudAssistantReply"));
-        m_controller->chat()._startNextQueuedPrompt();
+        m_controller->promptQueues()._startNextQueuedPrompt();
         _endTranscriptHydrate();
         return;
     case AiChatSessionPaintKind::needsRestore:
@@ -312,7 +313,7 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
         _loadMessagesForSelectedChat();
         m_controller->streamDisplay()._catchUpVisibleStreamSurface(chatId);
         m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
-        m_controller->chat()._startNextQueuedPrompt();
+        m_controller->promptQueues()._startNextQueuedPrompt();
     };
     if (delayMs == 0)
         load();

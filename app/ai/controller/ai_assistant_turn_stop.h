@@ -16,6 +16,7 @@ namespace orvane {
 class AiAssistantEnvironment;
 class AiAssistantTranscript;
 class AiAssistantChat;
+class AiAssistantPromptQueue;
 class TurnSession;
 class AiAssistantCore;
 struct TurnScope;
@@ -105,6 +106,10 @@ public:
     TimerHandle _foregroundCatchUpTimer;
     bool _keepCloudTurnOnQuit = false;
 
+    // The prompt queues are made after this unit; the controller hands them
+    // over once they exist.
+    void usePromptQueue(AiAssistantPromptQueue &promptQueue) { m_promptQueue = &promptQueue; }
+
 private:
     void _runForegroundCatchUp();
     // The delivery status the aborted turn leaves on its user message.
@@ -115,15 +120,13 @@ private:
     QCoro::Task<void> _stopStreamingRevertingUnsafeWrites();
     // The chats whose turns belong to the project.
     QStringList _turnChatIdsOfProject(const QString &projectId) const;
-    // Memory only: the stored queues and the machine's mirror stay as they are.
-    void _dropQueuedPrompts(const QString &chatId);
-    void _clearAllPromptQueues();
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
     AiAssistantChat &m_chat;
     AiAssistantTranscript &m_transcript;
     const AiAssistantEnvironment &m_environment;
+    AiAssistantPromptQueue *m_promptQueue = nullptr;
 };
 
 } // namespace orvane

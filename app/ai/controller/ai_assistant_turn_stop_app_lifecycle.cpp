@@ -1,4 +1,5 @@
 #include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 
 #include "app/ai/composer/ai_project_coordinator.h"
@@ -67,8 +68,9 @@ void AiAssistantTurnStop::_runForegroundCatchUp()
         if (session && session->isBusy())
             _catchUpCloudRunAfterForeground();
     }
-    if (chat._hasQueuedPromptsAnywhere())
-        spawn(chat._publishPromptQueueHandoff(false), QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff"));
+    if (m_promptQueue->_hasQueuedPromptsAnywhere())
+        spawn(m_promptQueue->_publishPromptQueueHandoff(false),
+              QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff"));
 }
 
 void AiAssistantTurnStop::_catchUpCloudRunAfterForeground()

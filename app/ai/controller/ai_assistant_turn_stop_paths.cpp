@@ -1,4 +1,5 @@
 #include "app/ai/controller/ai_assistant_composer.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 
 #include "app/ai/composer/ai_parked_project_session.h"
@@ -88,10 +89,10 @@ QCoro::Task<void> AiAssistantTurnStop::abortActiveTurnForWorkspaceLeave(std::opt
     for (const QString &chatId : chats)
         _abortActiveTurn(chatId, true, leave);
     if (leaving.isEmpty()) {
-        _clearAllPromptQueues();
+        m_promptQueue->_clearAllPromptQueues();
     } else {
         for (const QString &chatId : chats)
-            _dropQueuedPrompts(chatId);
+            m_promptQueue->_dropQueueOfChat(chatId);
     }
     // Read after the aborts: the chain now ends with their settlements.
     QFuture<void> settlements = m_controller.settlement()._turnBillingSettlementChain;
@@ -105,7 +106,7 @@ QCoro::Task<void> AiAssistantTurnStop::stopTurnsForMachineChange(QString project
         co_return;
     const QStringList chats = _turnChatIdsOfProject(project);
     for (const QString &chatId : chats) {
-        _dropQueuedPrompts(chatId);
+        m_promptQueue->_dropQueueOfChat(chatId);
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (!session || !session->isBusy())
             continue;
@@ -160,26 +161,6 @@ QStringList AiAssistantTurnStop::_turnChatIdsOfProject(const QString &projectId)
             turnProjects.append({chatId, session->projectId});
     }
     return AiParkedProjectSessionHelper::chatIdsForProject(m_chat._projectId, projectId, turnProjects);
-}
-
-void AiAssistantTurnStop::_dropQueuedPrompts(const QString &chatId)
-{
-    AiAssistantChat &chat = m_chat;
-    if (chat._promptQueues.erase(chatId) > 0)
-        m_core._notifyUi();
-}
-
-void AiAssistantTurnStop::_clearAllPromptQueues()
-{
-    AiAssistantChat &chat = m_chat;
-    // An edit of a queued prompt ends with its queue; the composer keeps
-    // what it shows.
-    chat._editingQueuedPromptId.reset();
-    chat._editingQueuedPromptChatId.reset();
-    if (chat._promptQueues.empty())
-        return;
-    chat._promptQueues.clear();
-    m_core._notifyUi();
 }
 
 } // namespace orvane

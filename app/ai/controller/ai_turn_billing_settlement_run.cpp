@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/clock.h"
@@ -202,7 +203,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_runTurnBillingSettlement(QString cha
         m_core._notifyUi();
     }
     if (m_controller)
-        m_controller->chat()._startNextQueuedPrompt(chatId);
+        m_controller->promptQueues()._startNextQueuedPrompt(chatId);
 }
 
 QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,

@@ -12,10 +12,12 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_launch.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_send.h"
+#include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
@@ -44,13 +46,14 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
                                              AiPromptQueueStore &promptQueueStore,
                                              AiTurnBillingIntentStore billingIntentStore, GetStorageHelper &storage)
     : m_environment(std::move(environment)),
-      m_chat(std::make_unique<AiAssistantChat>(promptQueueStore, *m_environment, storage)),
+      m_chat(std::make_unique<AiAssistantChat>(*m_environment, storage)),
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
       m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
+      m_skills(std::make_unique<AiAssistantSkills>(*m_core, *m_toolsCore, *m_environment, storage)),
       m_composer(std::make_unique<AiAssistantComposer>(*m_core, *m_chat, *m_toolsCore)),
       m_projectFiles(std::make_unique<AiAssistantProjectFiles>(*this, *m_core, *m_chat, *m_transcript, *m_toolsCore,
-                                                               *m_environment)),
+                                                               *m_environment, *m_skills)),
       m_editedFiles(std::make_unique<AiAssistantEditedFiles>(*this, *m_core, *m_chat, *m_transcript, *m_projectFiles,
                                                              *m_environment)),
       m_fileBaselines(
@@ -64,9 +67,19 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
                                                    *m_streamDisplay, *m_toolsCore)),
       m_send(std::make_unique<AiAssistantSend>(*this, *m_core, *m_chat, *m_transcript, *m_environment, *m_composer,
                                                *m_projectFiles, *m_launch)),
-      m_questions(std::make_unique<AiAssistantQuestions>(*m_core, *m_chat, *m_transcript, *m_send, *m_streamDisplay))
+      m_promptQueue(std::make_unique<AiAssistantPromptQueue>(*this, promptQueueStore, *m_environment, *m_core, *m_chat,
+                                                             *m_composer, *m_transcript, *m_toolsCore, *m_billing,
+                                                             *m_delivery, *m_turnStop, *m_send, *m_skills)),
+      m_questions(std::make_unique<AiAssistantQuestions>(*m_core, *m_chat, *m_transcript, *m_send, *m_streamDisplay,
+                                                         *m_promptQueue))
 {
     m_chat->_bindController(*this);
+    m_toolsCore->useSkills(*m_skills);
+    m_chat->usePromptQueue(*m_promptQueue);
+    m_composer->usePromptQueue(*m_promptQueue);
+    m_delivery->usePromptQueue(*m_promptQueue);
+    m_turnStop->usePromptQueue(*m_promptQueue);
+    m_send->usePromptQueue(*m_promptQueue);
     m_transcript->_bindController(*this);
     m_settlement->_bindController(*this);
     m_billing->useContextEstimates(*m_toolsCore);
@@ -239,7 +252,7 @@ void ControllerAiAssistant::keepCloudTurnOnLocalStreamDrop() { m_turnStop->keepC
 bool ControllerAiAssistant::quitKeepsCloudTurn() const { return m_turnStop->quitKeepsCloudTurn(); }
 QCoro::Task<void> ControllerAiAssistant::publishPromptQueueHandoffForExit()
 {
-    return m_chat->publishPromptQueueHandoffForExit();
+    return m_promptQueue->publishPromptQueueHandoffForExit();
 }
 void ControllerAiAssistant::releaseQuitKeepsCloudTurn() { m_turnStop->releaseQuitKeepsCloudTurn(); }
 QCoro::Task<void> ControllerAiAssistant::letInFlightTextPromptReachTheProjectComputer()
@@ -268,47 +281,51 @@ std::optional<qint64> ControllerAiAssistant::runnerWaitStartedAtMs() const
 
 void ControllerAiAssistant::onPersonalCursorApiKeyUpdated() { m_billing->onPersonalCursorApiKeyUpdated(); }
 
-bool ControllerAiAssistant::orvaneSkillEnabled() const { return m_chat->_orvaneSkillEnabled; }
+bool ControllerAiAssistant::orvaneSkillEnabled() const { return m_skills->orvaneSkillEnabled(); }
 
 QCoro::Task<void> ControllerAiAssistant::setOrvaneSkillEnabled(bool enabled)
 {
-    return m_chat->setOrvaneSkillEnabled(enabled);
+    return m_skills->setOrvaneSkillEnabled(enabled);
 }
 
-void ControllerAiAssistant::reconcileSkillForAccount() { m_chat->reconcileSkillForAccount(); }
-void ControllerAiAssistant::syncSkillsForProject() { m_chat->syncSkillsForProject(); }
-void ControllerAiAssistant::refreshEffectiveSkill(bool notify) { m_chat->refreshEffectiveSkill(notify); }
-void ControllerAiAssistant::refreshDiscoveredCustomSkills(bool notify) { m_chat->refreshDiscoveredCustomSkills(notify); }
+void ControllerAiAssistant::reconcileSkillForAccount()
+{
+    m_skills->refreshEffectiveSkill(true);
+    m_chat->hydrateComposerSettingsFromAccount();
+}
+void ControllerAiAssistant::syncSkillsForProject() { m_skills->syncSkillsForProject(); }
+void ControllerAiAssistant::refreshEffectiveSkill(bool notify) { m_skills->refreshEffectiveSkill(notify); }
+void ControllerAiAssistant::refreshDiscoveredCustomSkills(bool notify) { m_skills->refreshDiscoveredCustomSkills(notify); }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::importCustomSkill(QString sourcePath)
 {
-    return m_chat->importCustomSkill(std::move(sourcePath));
+    return m_skills->importCustomSkill(std::move(sourcePath));
 }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::removeCustomSkill(QString folderName)
 {
-    return m_chat->removeCustomSkill(std::move(folderName));
+    return m_skills->removeCustomSkill(std::move(folderName));
 }
 
 QCoro::Task<void> ControllerAiAssistant::setCustomSkillEnabled(bool enabled, QString folderName)
 {
-    return m_chat->setCustomSkillEnabled(enabled, std::move(folderName));
+    return m_skills->setCustomSkillEnabled(enabled, std::move(folderName));
 }
 
-QList<AiCustomSkill> ControllerAiAssistant::discoveredCustomSkills() const { return m_chat->discoveredCustomSkills(); }
+QList<AiCustomSkill> ControllerAiAssistant::discoveredCustomSkills() const { return m_skills->discoveredCustomSkills(); }
 QSet<QString> ControllerAiAssistant::enabledCustomSkillFolderIds() const
 {
-    return m_chat->enabledCustomSkillFolderIds();
+    return m_skills->enabledCustomSkillFolderIds();
 }
 
 QStringList ControllerAiAssistant::enabledCustomSkillFolderIdList() const
 {
-    return m_chat->enabledCustomSkillFolderIdList();
+    return m_skills->enabledCustomSkillFolderIdList();
 }
 QStringList ControllerAiAssistant::effectiveSkillIds() const { return m_toolsCore->effectiveSkillIds(); }
-QStringList ControllerAiAssistant::effectiveAddonSkillIds() const { return m_chat->effectiveAddonSkillIds(); }
-bool ControllerAiAssistant::canOpenSkillMenu() const { return m_chat->canOpenSkillMenu(); }
-QString ControllerAiAssistant::skillDisplayLabel() const { return m_chat->skillDisplayLabel(); }
+QStringList ControllerAiAssistant::effectiveAddonSkillIds() const { return m_skills->effectiveAddonSkillIds(); }
+bool ControllerAiAssistant::canOpenSkillMenu() const { return m_skills->canOpenSkillMenu(); }
+QString ControllerAiAssistant::skillDisplayLabel() const { return m_skills->skillDisplayLabel(); }
 
 QCoro::Task<AiPromptOptimizationPreflight> ControllerAiAssistant::preflightPromptOptimization(QString draftText)
 {
@@ -323,7 +340,7 @@ QCoro::Task<std::optional<QString>> ControllerAiAssistant::regeneratePromptWithA
 QString ControllerAiAssistant::promptOptimizationCostBadge() const { return m_billing->promptOptimizationCostBadge(); }
 qsizetype ControllerAiAssistant::queuedPromptCountForChat(const QString &chatId) const
 {
-    return m_chat->queuedPromptCountForChat(chatId);
+    return m_promptQueue->queuedPromptCountForChat(chatId);
 }
 
 void ControllerAiAssistant::armOpenDefaultChatOnFirstEntry(const QString &projectId)
@@ -401,7 +418,7 @@ QCoro::Task<void> ControllerAiAssistant::prepareForProjectSwitch(QString previou
 
 bool ControllerAiAssistant::enqueuePrompt(const QString &text, const std::optional<QString> &chatId)
 {
-    return m_chat->enqueuePrompt(text, chatId);
+    return m_promptQueue->enqueuePrompt(text, chatId);
 }
 
 QString ControllerAiAssistant::composeOutgoingUserMessage(const QString &text, bool includeChips) const
@@ -411,41 +428,41 @@ QString ControllerAiAssistant::composeOutgoingUserMessage(const QString &text, b
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::sendQueuedPromptNow(QString itemId)
 {
-    return m_chat->sendQueuedPromptNow(std::move(itemId));
+    return m_promptQueue->sendQueuedPromptNow(std::move(itemId));
 }
 
-void ControllerAiAssistant::removeQueuedPrompt(const QString &itemId) { m_chat->removeQueuedPrompt(itemId); }
+void ControllerAiAssistant::removeQueuedPrompt(const QString &itemId) { m_promptQueue->removeQueuedPrompt(itemId); }
 
 void ControllerAiAssistant::reorderQueuedPrompt(int oldIndex, int newIndex)
 {
-    m_chat->reorderQueuedPrompt(oldIndex, newIndex);
+    m_promptQueue->reorderQueuedPrompt(oldIndex, newIndex);
 }
 
 void ControllerAiAssistant::restoreQueuedPromptToComposer(const QString &itemId)
 {
-    m_chat->restoreQueuedPromptToComposer(itemId);
+    m_promptQueue->restoreQueuedPromptToComposer(itemId);
 }
 
-void ControllerAiAssistant::clearPromptQueue() { m_chat->clearPromptQueue(); }
+void ControllerAiAssistant::clearPromptQueue() { m_promptQueue->clearPromptQueue(); }
 
-void ControllerAiAssistant::cancelComposerPromptEdit() { m_chat->cancelComposerPromptEdit(); }
+void ControllerAiAssistant::cancelComposerPromptEdit() { m_promptQueue->cancelComposerPromptEdit(); }
 
-QList<AiPromptQueueItem> ControllerAiAssistant::promptQueue() const { return m_chat->promptQueue(); }
+QList<AiPromptQueueItem> ControllerAiAssistant::promptQueue() const { return m_promptQueue->promptQueue(); }
 
-qsizetype ControllerAiAssistant::queuedPromptCount() const { return m_chat->queuedPromptCount(); }
+qsizetype ControllerAiAssistant::queuedPromptCount() const { return m_promptQueue->queuedPromptCount(); }
 
-bool ControllerAiAssistant::isSelectedChatQueuePending() const { return m_chat->isSelectedChatQueuePending(); }
+bool ControllerAiAssistant::isSelectedChatQueuePending() const { return m_promptQueue->isSelectedChatQueuePending(); }
 
-bool ControllerAiAssistant::canQueueInSelectedChat() const { return m_chat->canQueueInSelectedChat(); }
+bool ControllerAiAssistant::canQueueInSelectedChat() const { return m_promptQueue->canQueueInSelectedChat(); }
 
 std::optional<QString> ControllerAiAssistant::editingQueuedPromptId() const
 {
-    return m_chat->editingQueuedPromptId();
+    return m_promptQueue->editingQueuedPromptId();
 }
 
 bool ControllerAiAssistant::isEditingQueuedPromptInSelectedChat() const
 {
-    return m_chat->isEditingQueuedPromptInSelectedChat();
+    return m_promptQueue->isEditingQueuedPromptInSelectedChat();
 }
 
 ConversationContextWindow ControllerAiAssistant::contextWindow() { return m_toolsCore->contextWindow(); }

@@ -42,6 +42,8 @@ class AiAssistantQuestions;
 class AiAssistantLaunch;
 class AiAssistantComposer;
 class AiAssistantProjectFiles;
+class AiAssistantPromptQueue;
+class AiAssistantSkills;
 class AiAssistantEditedFiles;
 class AiAssistantTranscript;
 class AiAssistantTurnStop;
@@ -97,6 +99,10 @@ public:
     AiTurnBillingSettlement &settlement() { return *m_settlement; }
     AiAssistantDelivery &delivery() { return *m_delivery; }
     AiAssistantTurnStop &turnStop() { return *m_turnStop; }
+    // Every chat's queued prompts and their hand-off to the project machine.
+    AiAssistantPromptQueue &promptQueues() { return *m_promptQueue; }
+    const AiAssistantPromptQueue &promptQueues() const { return *m_promptQueue; }
+    AiAssistantSkills &skills() { return *m_skills; }
     const AiAssistantEnvironment &environment() const { return *m_environment; }
 
     // ---- Chats and tabs -----------------------------------------------------------------
@@ -401,6 +407,7 @@ private:
     std::unique_ptr<AiAssistantCore> m_core;
     std::unique_ptr<AiAssistantTranscript> m_transcript;
     std::unique_ptr<AiAssistantToolsCore> m_toolsCore;
+    std::unique_ptr<AiAssistantSkills> m_skills;
     std::unique_ptr<AiAssistantComposer> m_composer;
     std::unique_ptr<AiAssistantProjectFiles> m_projectFiles;
     std::unique_ptr<AiAssistantEditedFiles> m_editedFiles;
@@ -413,6 +420,7 @@ private:
     std::unique_ptr<AiAssistantTurnStop> m_turnStop;
     std::unique_ptr<AiAssistantLaunch> m_launch;
     std::unique_ptr<AiAssistantSend> m_send;
+    std::unique_ptr<AiAssistantPromptQueue> m_promptQueue;
     std::unique_ptr<AiAssistantQuestions> m_questions;
     // Last: it uses the units, so it goes first.
     std::unique_ptr<AiTurnRunner> m_turnRunner;

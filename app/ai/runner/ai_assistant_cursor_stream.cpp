@@ -8,7 +8,9 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_questions.h"
+#include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_send.h"
@@ -48,7 +50,7 @@ constexpr qint64 kAgentCredentialCheckLimitMs = 110'000;
 
 AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
     : m_controller(controller), m_core(controller.core()), m_chat(controller.chat()),
-      m_transcript(controller.transcript()), m_delivery(controller.delivery()),
+      m_promptQueue(controller.promptQueues()), m_skills(controller.skills()), m_transcript(controller.transcript()), m_delivery(controller.delivery()),
       m_environment(controller.environment()), m_toolsCore(controller.toolsCore()),
       m_send(controller.send()), m_questions(controller.questions()), m_composer(controller.composer()),
       m_projectFiles(controller.projectFiles()), m_editedFiles(controller.editedFiles()),
@@ -258,7 +260,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     m_send._restartSamePrompt = false;
     // The private skill context goes with the run; what it costs counts
     // against the chat's context.
-    m_chat.refreshEffectiveSkill(false);
+    m_skills.refreshEffectiveSkill(false);
     const OrvaneCursorSkillContext skillContext = m_service.prepareTurn(
         workingDirectory, core()._selectedProjectTypeId().value_or(QString()),
         AiSkillTurnSignals::forMode(QString()), QStringList());

@@ -39,6 +39,8 @@ class AiAssistantTurnFiles;
 class AiAssistantTurnStartDisplay;
 class AiAssistantBilling;
 class AiAssistantChat;
+class AiAssistantPromptQueue;
+class AiAssistantSkills;
 class AiAssistantCore;
 class AiAssistantDelivery;
 class AiAssistantEnvironment;
@@ -461,6 +463,8 @@ private:
     // outlives none of them.
     AiAssistantCore &m_core;
     AiAssistantChat &m_chat;
+    AiAssistantPromptQueue &m_promptQueue;
+    AiAssistantSkills &m_skills;
     AiAssistantTranscript &m_transcript;
     AiAssistantDelivery &m_delivery;
     const AiAssistantEnvironment &m_environment;

@@ -10,6 +10,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_send.h"
@@ -432,12 +433,12 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
                 co_await std::move(complete);
                 if (owner.gone())
                     co_return;
-                m_chat._unblockPromptQueueDrain(chatId);
+                m_promptQueue._unblockPromptQueueDrain(chatId);
                 mayDrainQueue = true;
             } else {
                 if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
                     core()._setComposerError(scope, finishRecoveryError());
-                m_chat._blockPromptQueueDrain(chatId);
+                m_promptQueue._blockPromptQueueDrain(chatId);
                 QCoro::Task<void> marked = delivery._markPendingUserTurnFailed(
                     scope, core()._composerError(scope).value_or(finishRecoveryError()));
                 co_await std::move(marked);
@@ -509,8 +510,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
             co_return;
     }
     if (mayDrainQueue) {
-        QCoro::Task<void> next =
-            m_chat._continuePromptQueueAfterTurn(chatId, QStringLiteral("_processNextQueuedPrompt"));
+        QCoro::Task<void> next = m_promptQueue._continuePromptQueueAfterFinishedTurn(chatId);
         co_await std::move(next);
     }
     if (escaped)
@@ -551,7 +551,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     if (AiDeliveryErrorHelper::isDeliveryErrorText(text)) {
         const QString shown = _composerErrorMessage(text);
         core()._setComposerError(scope, shown);
-        chat._blockPromptQueueDrain(chatId);
+        m_promptQueue._blockPromptQueueDrain(chatId);
         QCoro::Task<void> failed = delivery._markPendingUserTurnFailed(scope, shown);
         co_await std::move(failed);
         if (owner.gone())
@@ -623,10 +623,10 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     if (owner.gone())
         co_return;
     if (markTurnSucceeded) {
-        chat._unblockPromptQueueDrain(chatId);
+        m_promptQueue._unblockPromptQueueDrain(chatId);
         mayDrainQueue = true;
     } else {
-        chat._blockPromptQueueDrain(chatId);
+        m_promptQueue._blockPromptQueueDrain(chatId);
     }
     QCoro::Task<void> billed = _flushActiveLegBilling(scope);
     co_await std::move(billed);
@@ -770,7 +770,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     co_await std::move(billed);
     if (owner.gone())
         co_return;
-    m_chat._blockPromptQueueDrain(chatId);
+    m_promptQueue._blockPromptQueueDrain(chatId);
     const QString shown = core()._composerError(scope).value_or(text);
     core()._turn(scope).startAttachTimer.cancel();
     // The settled bill leaves nothing for the abort to settle again. The

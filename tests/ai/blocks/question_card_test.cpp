@@ -1,5 +1,6 @@
 #include "app/ai/blocks/ai_question_card_widget.h"
 #include "app/ai/blocks/ai_question_selection_helper.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
@@ -133,7 +134,7 @@ public:
     QStringList queuedTexts()
     {
         QStringList texts;
-        const auto &queues = assistant().chat()._promptQueues;
+        const auto &queues = assistant().promptQueues()._promptQueues;
         if (const auto found = queues.find(kCardChat); found != queues.end()) {
             for (const AiPromptQueueItem &item : found->second)
                 texts << item.text;

@@ -14,6 +14,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/url_launcher.h"
@@ -391,7 +392,7 @@ public:
         const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kComposerQueueChat);
         const bool wasStreaming = std::exchange(session->isStreaming, true);
         assistant().composer()._promptText = text;
-        EXPECT_TRUE(assistant().chat().enqueuePrompt(text, kComposerQueueChat));
+        EXPECT_TRUE(assistant().enqueuePrompt(text, kComposerQueueChat));
         session->isStreaming = wasStreaming;
         // The controller tells its views on the next turn of the event loop.
         pumpFrames();
@@ -454,7 +455,7 @@ TEST_F(PromptQueueViewTest, TheEditedPromptIsMarked)
     queue(QStringLiteral("Second"));
     ASSERT_EQ(view->shownQueue().size(), 2);
     const QString secondId = view->shownQueue()[1].id;
-    assistant().chat().restoreQueuedPromptToComposer(secondId);
+    assistant().restoreQueuedPromptToComposer(secondId);
     pumpFrames();
     ASSERT_EQ(assistant().editingQueuedPromptId(), std::optional<QString>(secondId));
     EXPECT_NE(view->rowFor(secondId)->findChild<QLabel *>(QStringLiteral("queue-row-editing")), nullptr);
@@ -525,7 +526,7 @@ TEST_F(PromptQueueViewTest, SendNowOnAPromptRemovedMeanwhileSaysSo)
     ASSERT_NE(sendNow, nullptr);
 
     // Removed by another action; the row is still drawn until the next frame.
-    assistant().chat().removeQueuedPrompt(id);
+    assistant().removeQueuedPrompt(id);
     Q_EMIT sendNow->tapped();
     QTRY_VERIFY(messenger.current().has_value());
     EXPECT_EQ(messenger.current()->content, QStringLiteral("Queued message not found."));

@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
@@ -203,7 +204,7 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     queued.id = QStringLiteral("q1");
     queued.chatId = kLifeChat;
     queued.text = QStringLiteral("And the header");
-    assistant().chat()._promptQueues[kLifeChat] = {queued};
+    assistant().promptQueues()._promptQueues[kLifeChat] = {queued};
 
     assistant().noteAppNotInFront();
     assistant().onWindowFocusGained();
@@ -223,7 +224,7 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     clock.advance(1);
     EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, clock.nowMs());
     ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > 0; }));
-    assistant().chat()._promptQueues.clear();
+    assistant().promptQueues()._promptQueues.clear();
 }
 
 TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
@@ -391,7 +392,7 @@ TEST_F(AppLifecycleTest, ClearingAQueueRunsTheVersionSaveTheQueuedTurnsHeldBack)
     save.queueGitStatusRefresh();
 
     // Nothing queued: nothing to clear, nothing saved.
-    assistant().chat().clearPromptQueue();
+    assistant().clearPromptQueue();
     pumpFrames();
     EXPECT_EQ(shares, 0);
 
@@ -399,8 +400,8 @@ TEST_F(AppLifecycleTest, ClearingAQueueRunsTheVersionSaveTheQueuedTurnsHeldBack)
     queued.id = QStringLiteral("q1");
     queued.chatId = kLifeChat;
     queued.text = QStringLiteral("then a header");
-    assistant().chat()._promptQueues[kLifeChat].append(queued);
-    assistant().chat().clearPromptQueue();
+    assistant().promptQueues()._promptQueues[kLifeChat].append(queued);
+    assistant().clearPromptQueue();
     ASSERT_TRUE(pumpUntil([&shares] { return shares == 1; }));
     EXPECT_FALSE(save.isQueued());
     EXPECT_EQ(assistant().chat().queuedPromptCountForChat(kLifeChat), 0);
@@ -674,7 +675,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     queued.id = QStringLiteral("q1");
     queued.chatId = QStringLiteral("A1");
     queued.text = QStringLiteral("And the header");
-    chat()._promptQueues[QStringLiteral("A1")] = {queued};
+    assistant().promptQueues()._promptQueues[QStringLiteral("A1")] = {queued};
     const qint64 generation = assistant().transcript()._transcriptGeneration;
 
     struct Case {
@@ -711,7 +712,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     EXPECT_EQ(chat()._projectId, kProjectId);
     EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
     EXPECT_TRUE(chat()._chatsLoading);
-    chat()._promptQueues.clear();
+    assistant().promptQueues()._promptQueues.clear();
     a1->isStreaming = false;
 }
 

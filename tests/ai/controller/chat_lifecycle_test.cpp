@@ -1,6 +1,7 @@
 #include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_edited_files.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -216,8 +217,8 @@ TEST_F(ChatLifecycleTest, DeletingARunningChatStopsItsTurnAndQueueBeforeItsDocum
     queued.id = QStringLiteral("q1");
     queued.chatId = b;
     queued.text = QStringLiteral("next");
-    chat._promptQueues[b].append(queued);
-    chat._markPromptQueuesChanged(false);
+    assistant().promptQueues()._promptQueues[b].append(queued);
+    assistant().promptQueues()._markPromptQueuesChanged(false);
     // The first document step fails, so whatever was stopped was stopped
     // before any document went.
     const QString messagesPath = chatsPathOf(kProjectId) + QStringLiteral("/B/Messages");

@@ -1,3 +1,4 @@
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/sessions/ai_chat_first_entry_helper.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/remote/crud_firestore.h"
@@ -138,7 +139,7 @@ TEST_F(ChatListTest, OpenChatBeyondTheLimitedListingKeepsItsTabUntilAReadByIdFin
     localStorage.setByKey(kListTabsKey, QVariantList{QStringLiteral("old"), QStringLiteral("c1")});
     localStorage.setByKey(QStringLiteral("ControllerAiAssistant._storageSelectedChatPrefixP"), QStringLiteral("old"));
     AiAssistantChat &chat = chats();
-    chat._promptQueues[QStringLiteral("old")] = {AiPromptQueueItem{}};
+    assistant().promptQueues()._promptQueues[QStringLiteral("old")] = {AiPromptQueueItem{}};
 
     bindFresh(assistant());
     ASSERT_TRUE(driveUntil([&] { return chat._findChatSession(QStringLiteral("old")).has_value(); }, 0));

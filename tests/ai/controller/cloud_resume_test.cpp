@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/platform/backend/query.h"
@@ -559,7 +560,7 @@ TEST_F(CloudResumeTest, ARunTheMachineAlsoReportsIsFollowedOnceAfterARestart)
     // the run; real time only, so that no limit of the fake clock runs out.
     auto catchUp = observe(restarted.delivery()._tryAutoResumeDurableCheckpoint(kResumeChat));
     ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/runs/r1")) >= 1; }));
-    restarted.chat()._startNextQueuedPrompt(kResumeChat);
+    restarted.promptQueues()._startNextQueuedPrompt(kResumeChat);
     ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/runs/r1/events")) >= 1; }));
     {
         std::lock_guard<std::mutex> lock(script.mutex);
@@ -819,7 +820,7 @@ TEST_P(ContinueSlowProbeTest, CancelsTheOldRunAndRestartsThePromptOnceKeepingThe
     AiPromptQueueItem other = queued;
     other.id = QStringLiteral("q2");
     other.text = QStringLiteral("And a footer");
-    assistant().chat()._promptQueues[kResumeChat] = {queued, other};
+    assistant().promptQueues()._promptQueues[kResumeChat] = {queued, other};
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 4);
     setProbe(200, R"({"status":"running"})", true);
     {
@@ -864,7 +865,7 @@ TEST_P(ContinueSlowProbeTest, CancelsTheOldRunAndRestartsThePromptOnceKeepingThe
     EXPECT_TRUE(visibleContent(QStringLiteral("asst_r2")).contains(kPartTwo));
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumeNone);
     // The queued copy of the restarted prompt goes; the other item stays.
-    const QList<AiPromptQueueItem> left = assistant().chat()._promptQueues[kResumeChat];
+    const QList<AiPromptQueueItem> left = assistant().promptQueues()._promptQueues[kResumeChat];
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().id, QStringLiteral("q2"));
     EXPECT_FALSE(delivery()._continueInterruptedRunActive);

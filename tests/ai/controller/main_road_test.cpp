@@ -2,6 +2,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
@@ -224,7 +225,7 @@ TEST_F(MainRoadTest, APromptRunsBilledEditsAFileQueuesTheNextAndFollowsTheMachin
     machineTurn.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(user->createdAt.microsecondsSinceEpoch() + 60'000'000);
     machineTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
     assistant().transcript()._messages.append(machineTurn);
-    assistant().chat()._startNextQueuedPrompt(chatId);
+    assistant().promptQueues()._startNextQueuedPrompt(chatId);
     ASSERT_TRUE(driveUntil(
         [&] {
             for (const MessageModel &message : assistant().transcript()._messages) {

@@ -1,6 +1,6 @@
 #include "app/ai/composer/ai_custom_skill_helper.h"
-#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/model/ai_skill_catalog.h"
 #include "app/core/file_jobs.h"
@@ -50,7 +50,7 @@ public:
     }
     ~ProjectSkillsTest() override { FileJobs::setTreeRemover({}); }
 
-    AiAssistantChat &chats() { return assistant().chat(); }
+    AiAssistantSkills &skills() { return assistant().skills(); }
 
     // A skill already in the project's ".cursor/skills".
     void putProjectSkill(const QString &folder, const QByteArray &text)
@@ -63,9 +63,9 @@ public:
     // refreshes the effective skills, as the next agent start would.
     void openProject()
     {
-        chats().syncSkillsForProject();
-        runTask(chats()._rediscoverCustomSkills(false));
-        chats().refreshEffectiveSkill(false);
+        skills().syncSkillsForProject();
+        runTask(skills()._rediscoverCustomSkills(false));
+        skills().refreshEffectiveSkill(false);
     }
 
     AiProjectSkillSettings storedSettings() const
@@ -73,7 +73,7 @@ public:
         return AiProjectSkillSettings::fromStorage(localStorage.getByKey(kSkillsKey));
     }
 
-    QStringList enabledFolders() { return chats()._enabledCustomSkillFolderIds; }
+    QStringList enabledFolders() { return skills().enabledCustomSkillFolderIdList(); }
 
     QTemporaryDir project;
     QTemporaryDir downloads;
@@ -100,7 +100,7 @@ TEST_P(StoredSkillSettingsTest, LoadsAsStoredOrAsTheDefaults)
 
     openProject();
 
-    EXPECT_EQ(chats()._orvaneSkillEnabled, c.standardsOn);
+    EXPECT_EQ(skills().orvaneSkillEnabled(), c.standardsOn);
     EXPECT_EQ(enabledFolders(), c.enabled);
     QStringList effective = c.standardsOn ? skillsStandardIds(QStringLiteral("web_basic")) : QStringList();
     if (c.enabled.contains(QStringLiteral("brand")))
@@ -143,9 +143,9 @@ TEST_F(ProjectSkillsTest, LeavingForNoProjectResetsToTheStandards)
     ASSERT_EQ(assistant().effectiveSkillIds(), QStringList{QStringLiteral("user:brand")});
 
     world.openProjectId.reset();
-    chats().syncSkillsForProject();
+    skills().syncSkillsForProject();
 
-    EXPECT_TRUE(chats()._orvaneSkillEnabled);
+    EXPECT_TRUE(skills().orvaneSkillEnabled());
     EXPECT_TRUE(enabledFolders().isEmpty());
     EXPECT_TRUE(assistant().discoveredCustomSkills().isEmpty());
     // Without a project the standards do not apply.
@@ -162,14 +162,14 @@ TEST_F(ProjectSkillsTest, AFolderDeletedOutsideTheAppLeavesAtTheNextDiscoveryAnd
     ASSERT_TRUE(assistant().effectiveSkillIds().contains(QStringLiteral("user:brand")));
 
     ASSERT_TRUE(QDir(skillsDir() + QStringLiteral("/brand")).removeRecursively());
-    runTask(chats()._rediscoverCustomSkills(false));
+    runTask(skills()._rediscoverCustomSkills(false));
     EXPECT_TRUE(enabledFolders().isEmpty());
     // Readers between refreshes keep a stable set.
     EXPECT_TRUE(assistant().effectiveSkillIds().contains(QStringLiteral("user:brand")));
     // The stored settings keep the folder until the next write.
     EXPECT_EQ(storedSettings().enabledCustomSkillIds, QStringList{QStringLiteral("brand")});
 
-    chats().refreshEffectiveSkill(false);
+    skills().refreshEffectiveSkill(false);
     EXPECT_EQ(assistant().effectiveSkillIds(), skillsStandardIds(QStringLiteral("web_basic")));
 }
 
@@ -296,7 +296,7 @@ TEST_P(SkillRefusalTest, ChangesNothing)
 
     EXPECT_EQ(QDir(skillsDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("brand")});
     EXPECT_EQ(enabledFolders(), QStringList{QStringLiteral("brand")});
-    EXPECT_TRUE(chats()._orvaneSkillEnabled);
+    EXPECT_TRUE(skills().orvaneSkillEnabled());
     EXPECT_EQ(storedSettings(), storedBefore);
     EXPECT_EQ(assistant().effectiveSkillIds(), effectiveBefore);
     EXPECT_TRUE(world.ide.localWrites.isEmpty());
@@ -361,7 +361,7 @@ TEST_F(ProjectSkillsTest, AnUnchangedRefreshDoesNotNotify)
     QObject listener;
     QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, [&notified] { ++notified; });
 
-    chats().refreshEffectiveSkill(true);
+    skills().refreshEffectiveSkill(true);
     assistant().reconcileSkillForAccount();
     pumpFrames();
     EXPECT_EQ(notified, 0);

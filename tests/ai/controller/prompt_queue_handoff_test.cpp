@@ -1,6 +1,7 @@
 #include "app/ai/composer/ai_prompt_queue_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/ordered_json.h"
@@ -90,23 +91,21 @@ public:
     }
 
     AiAssistantChat &chat() { return assistant().chat(); }
+    AiAssistantPromptQueue &prompts() { return assistant().promptQueues(); }
 
     void queue(const QList<AiPromptQueueItem> &items, ControllerAiAssistant *controller = nullptr)
     {
-        AiAssistantChat &chats = (controller ? *controller : assistant()).chat();
+        AiAssistantPromptQueue &prompts = (controller ? *controller : assistant()).promptQueues();
         for (const AiPromptQueueItem &item : items)
-            chats._promptQueues[item.chatId].append(item);
+            prompts._promptQueues[item.chatId].append(item);
     }
 
     QStringList queuedTexts(const QString &chatId = kHandoffChat, ControllerAiAssistant *controller = nullptr)
     {
-        AiAssistantChat &chats = (controller ? *controller : assistant()).chat();
         QStringList texts;
-        const auto it = chats._promptQueues.find(chatId);
-        if (it != chats._promptQueues.end()) {
-            for (const AiPromptQueueItem &item : it->second)
-                texts << item.text;
-        }
+        for (const AiPromptQueueItem &item :
+             (controller ? *controller : assistant()).promptQueues().queuedPromptsForChat(chatId))
+            texts << item.text;
         return texts;
     }
 
@@ -149,7 +148,7 @@ public:
     }
     void publish(bool exitHandoff, ControllerAiAssistant *controller = nullptr)
     {
-        settle((controller ? *controller : assistant()).chat()._publishPromptQueueHandoff(exitHandoff));
+        settle((controller ? *controller : assistant()).promptQueues()._publishPromptQueueHandoff(exitHandoff));
     }
 
     bool loggedFrom(const QString &operation) const
@@ -189,7 +188,7 @@ TEST_P(HandoffBodyTest, PublishesTheChatsOfTheOpenProjectWithTheirStartTemplate)
     queue({first, handoffItem(QStringLiteral("q2"), QStringLiteral("Then the header"))});
     // A chat of another project is that project's machine's business.
     queue({handoffItem(QStringLiteral("qx"), QStringLiteral("Elsewhere"), QStringLiteral("CQ"))});
-    chat()._promptQueueProjectIds.insert(QStringLiteral("CQ"), QStringLiteral("Q"));
+    prompts()._promptQueueProjectIds.insert(QStringLiteral("CQ"), QStringLiteral("Q"));
     check.arrange(*this);
 
     publish(check.exitHandoff);
@@ -251,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                             session->cursorTurnModelParams =
                                 AiCursorTurnModelParams{true, QStringLiteral("thinking"), QStringLiteral("high")};
                             t.assistant().toolsCore()._turnAgentMode = AiAgentMode::ask;
-                            t.chat()._orvaneSkillEnabled = false;
+                            runTask(t.assistant().setOrvaneSkillEnabled(false));
                             t.world.openProjectTypeId.reset();
                         },
                         {{"mode", "agent"},
@@ -293,7 +292,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAnOpenProjectNothingIsSentAndTheGeneration
     settle(assistant().publishPromptQueueHandoffForExit());
 
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(chat()._promptQueueHandoffGeneration, 0);
+    EXPECT_EQ(prompts()._promptQueueHandoffGeneration, 0);
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
 }
 
@@ -301,7 +300,7 @@ TEST_F(PromptQueueHandoffTest, EmptyQueuesPublishNoChatsAndHandNothingOver)
 {
     settle(assistant().publishPromptQueueHandoffForExit());
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(chat()._promptQueueHandoffGeneration, 0);
+    EXPECT_EQ(prompts()._promptQueueHandoffGeneration, 0);
 
     publish(false);
     const QList<Json> bodies = publishedBodies();
@@ -341,7 +340,7 @@ TEST_F(PromptQueueHandoffTest, AMachineThatCannotBeAskedGetsNoPublish)
         if (!check.logged.isEmpty()) {
             EXPECT_TRUE(logs.contains(check.logged));
         }
-        chat()._promptQueues.erase(kHandoffChat);
+        prompts()._promptQueues.erase(kHandoffChat);
     }
 }
 
@@ -355,7 +354,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAGatewayAnExitHandOffFailsLoggedAndKeepsTh
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff: ")));
     EXPECT_TRUE(logs.contains(QStringLiteral("workspace_gateway_not_configured")));
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
-    EXPECT_TRUE(chat()._handedOffPromptIds.value(kProjectId).isEmpty());
+    EXPECT_TRUE(prompts()._handedOffPromptIds.value(kProjectId).isEmpty());
 }
 
 TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
@@ -374,8 +373,8 @@ TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
     for (const auto &check : cases) {
         SCOPED_TRACE(check.name);
         logs.clear();
-        chat()._handedOffPromptIds.clear();
-        chat()._handedOffPromptGeneration.clear();
+        prompts()._handedOffPromptIds.clear();
+        prompts()._handedOffPromptGeneration.clear();
         AiPromptQueueStore::instance().saveMachineHeldIds(kProjectId, {});
         queue({handoffItem(QStringLiteral("q1"), QStringLiteral("Add a footer"))});
         publishAnswers(check.answers);
@@ -388,9 +387,9 @@ TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
         EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
         // Only a publish the machine took tells what it holds.
         const QSet<QString> held = check.logged ? QSet<QString>() : QSet<QString>{QStringLiteral("q1")};
-        EXPECT_EQ(chat()._handedOffPromptIds.value(kProjectId), held);
+        EXPECT_EQ(prompts()._handedOffPromptIds.value(kProjectId), held);
         EXPECT_EQ(AiPromptQueueStore::instance().loadMachineHeldIds(kProjectId), held);
-        chat()._promptQueues.erase(kHandoffChat);
+        prompts()._promptQueues.erase(kHandoffChat);
     }
 }
 
@@ -402,21 +401,21 @@ TEST_F(PromptQueueHandoffTest, OfOverlappingPublishesOnlyTheNewerSends)
     } cases[] = {{"two ordinary", false}, {"exit after ordinary", true}};
     for (const auto &check : cases) {
         SCOPED_TRACE(check.name);
-        const qint64 generation = chat()._promptQueueHandoffGeneration;
+        const qint64 generation = prompts()._promptQueueHandoffGeneration;
         const int before = int(queueCalls("POST").size());
         queue({handoffItem(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Add a footer"))});
 
         // Both start in one event: the older one still waits for the machine
         // when the newer one has begun.
-        auto older = observe(chat()._publishPromptQueueHandoff(false));
-        auto newer = observe(chat()._publishPromptQueueHandoff(check.laterIsExit));
+        auto older = observe(prompts()._publishPromptQueueHandoff(false));
+        auto newer = observe(prompts()._publishPromptQueueHandoff(check.laterIsExit));
         ASSERT_TRUE(driveUntil([&] { return older->done && newer->done; }, 5000));
 
         const QList<Json> bodies = publishedBodies().mid(before);
         ASSERT_EQ(bodies.size(), 1);
         EXPECT_EQ(bodies.first()["seq"], generation + 2);
         EXPECT_EQ(bodies.first()["handoff"], check.laterIsExit);
-        chat()._promptQueues.erase(kHandoffChat);
+        prompts()._promptQueues.erase(kHandoffChat);
     }
 }
 
@@ -441,10 +440,10 @@ TEST_P(HandoffDropTest, OnlyPromptsTheMachineHeldAndNoLongerListsLeave)
            handoffItem(QStringLiteral("q2"), QStringLiteral("Second")),
            handoffItem(QStringLiteral("q4"), QStringLiteral("Fourth"), kHandoffOtherChat)});
     publish(false);
-    ASSERT_EQ(chat()._handedOffPromptIds.value(kProjectId),
+    ASSERT_EQ(prompts()._handedOffPromptIds.value(kProjectId),
               (QSet<QString>{QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q4")}));
     queue({handoffItem(QStringLiteral("q3"), QStringLiteral("Third"))});
-    chat()._markPromptQueuesChanged(false);
+    prompts()._markPromptQueuesChanged(false);
 
     machineState(200, check.machineState);
     publish(false);
@@ -459,7 +458,7 @@ TEST_P(HandoffDropTest, OnlyPromptsTheMachineHeldAndNoLongerListsLeave)
     const QList<Json> bodies = publishedBodies();
     ASSERT_EQ(bodies.size(), 2);
     QStringList leftIds;
-    for (const AiPromptQueueItem &item : chat()._promptQueues[kHandoffChat])
+    for (const AiPromptQueueItem &item : prompts().queuedPromptsForChat(kHandoffChat))
         leftIds << item.id;
     EXPECT_EQ(publishedIds(bodies.last(), kHandoffChat), leftIds);
     EXPECT_EQ(publishedIds(bodies.last(), kHandoffOtherChat).size(), check.otherChatAfter.size());
@@ -505,12 +504,12 @@ TEST_F(PromptQueueHandoffTest, AfterARestartPromptsTheMachineStartedAreNeitherOf
         queue({handoffItem(QStringLiteral("P1"), QStringLiteral("Add a footer")),
                handoffItem(QStringLiteral("P2"), QStringLiteral("Then the header"))},
               &before);
-        before.chat()._markPromptQueuesChanged(false);
+        before.promptQueues()._markPromptQueuesChanged(false);
         settle(before.publishPromptQueueHandoffForExit());
         ASSERT_EQ(publishedBodies().last()["handoff"], true);
         // Queued after the hand-off went out: the machine never got it.
         queue({handoffItem(QStringLiteral("P3"), QStringLiteral("And a menu"))}, &before);
-        before.chat()._markPromptQueuesChanged(false);
+        before.promptQueues()._markPromptQueuesChanged(false);
 
         before.chat()._persistOpenChatTabIds();
         pumpFrames(2);
@@ -528,7 +527,7 @@ TEST_F(PromptQueueHandoffTest, AfterARestartPromptsTheMachineStartedAreNeitherOf
         const int publishesBefore = int(queueCalls("POST").size());
         const int turnStartsBefore = server.requestCount() - int(queueCalls("GET").size() + queueCalls("POST").size());
         if (check.sendNow) {
-            auto sent = observe(after.chat().sendQueuedPromptNow(QStringLiteral("P1")));
+            auto sent = observe(after.sendQueuedPromptNow(QStringLiteral("P1")));
             // Below the send-now's 3 s limit on the machine's answer, which
             // the loopback machine gives at once.
             ASSERT_TRUE(driveUntil([&sent] { return sent->done; }, 1000));
@@ -583,11 +582,11 @@ TEST_F(PromptQueueHandoffTest, ASendNowTheMachineDidNotStartGoesOut)
         SCOPED_TRACE(check.name);
         queue({handoffItem(check.itemId, QStringLiteral("Add a footer, take ") + check.itemId)});
         publish(false);
-        ASSERT_TRUE(chat()._handedOffPromptIds.value(kProjectId).contains(check.itemId));
+        ASSERT_TRUE(prompts()._handedOffPromptIds.value(kProjectId).contains(check.itemId));
         machineState(check.status, check.state);
         const int before = server.requestCount() - int(queueCalls("GET").size() + queueCalls("POST").size());
 
-        auto sent = observe(chat().sendQueuedPromptNow(check.itemId));
+        auto sent = observe(assistant().sendQueuedPromptNow(check.itemId));
         ASSERT_TRUE(driveUntil([&sent] { return sent->done; }, 1000));
 
         EXPECT_TRUE(queuedTexts().isEmpty());

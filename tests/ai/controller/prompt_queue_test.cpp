@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_composer.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/platform/backend/query.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -63,6 +64,7 @@ public:
     }
 
     AiAssistantChat &chat() { return assistant().chat(); }
+    AiAssistantPromptQueue &queue() { return assistant().promptQueues(); }
     AiAssistantComposer &composer() { return assistant().composer(); }
     std::shared_ptr<AiActiveTurnSession> turn(const QString &chatId = kQueueChat)
     {
@@ -74,19 +76,16 @@ public:
         const std::shared_ptr<AiActiveTurnSession> session = turn(chatId);
         const bool wasStreaming = std::exchange(session->isStreaming, true);
         composer()._promptText = text;
-        EXPECT_TRUE(chat().enqueuePrompt(text, chatId));
+        EXPECT_TRUE(queue().enqueuePrompt(text, chatId));
         session->isStreaming = wasStreaming;
-        return chat()._promptQueues[chatId].last();
+        return queue().queuedPromptsForChat(chatId).last();
     }
 
     QStringList queuedTexts(const QString &chatId = kQueueChat)
     {
         QStringList texts;
-        const auto it = chat()._promptQueues.find(chatId);
-        if (it != chat()._promptQueues.end()) {
-            for (const AiPromptQueueItem &item : it->second)
-                texts << item.text;
-        }
+        for (const AiPromptQueueItem &item : queue().queuedPromptsForChat(chatId))
+            texts << item.text;
         return texts;
     }
 
@@ -133,7 +132,7 @@ TEST_P(PromptEnqueueTest, QueuesOnlyNewPromptsForABusyChat)
 {
     const EnqueueCase &check = GetParam();
     check.arrange(*this);
-    EXPECT_EQ(chat().enqueuePrompt(check.text), check.queuedAnswer);
+    EXPECT_EQ(queue().enqueuePrompt(check.text), check.queuedAnswer);
     EXPECT_EQ(queuedTexts(), check.queueAfter);
     EXPECT_EQ(storedTexts(QStringLiteral("P")), check.queueAfter);
 }
@@ -177,9 +176,9 @@ TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
     shot.fileName = QStringLiteral("shot.png");
     composer()._pendingAttachments = {shot};
 
-    EXPECT_TRUE(chat().enqueuePrompt(QString()));
-    ASSERT_EQ(chat()._promptQueues[kQueueChat].size(), 1);
-    const AiPromptQueueItem item = chat()._promptQueues[kQueueChat].first();
+    EXPECT_TRUE(queue().enqueuePrompt(QString()));
+    ASSERT_EQ(queue().queuedPromptCountForChat(kQueueChat), 1);
+    const AiPromptQueueItem item = queue().queuedPromptsForChat(kQueueChat).first();
     EXPECT_TRUE(item.text.isEmpty());
     EXPECT_EQ(item.attachments.size(), 1);
     EXPECT_EQ(item.chatId, kQueueChat);
@@ -202,8 +201,8 @@ TEST_P(PromptSendNowTest, TwiceInOneEventSendsOnce)
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
     turn()->isStreaming = GetParam();
 
-    const auto first = observe(chat().sendQueuedPromptNow(item.id));
-    const auto second = observe(chat().sendQueuedPromptNow(item.id));
+    const auto first = observe(queue().sendQueuedPromptNow(item.id));
+    const auto second = observe(queue().sendQueuedPromptNow(item.id));
     settleTask(first);
     settleTask(second);
     settleWrites();
@@ -227,7 +226,7 @@ TEST_P(PromptSendNowTest, InterruptsOnlyARunningTurn)
     CancelCountingRunner &counting = *runner;
     assistant().installTurnRunner(std::move(runner));
 
-    const auto sent = observe(chat().sendQueuedPromptNow(item.id));
+    const auto sent = observe(queue().sendQueuedPromptNow(item.id));
     settleTask(sent);
     settleWrites();
 
@@ -254,7 +253,7 @@ TEST_P(PromptSendNowTest, SendWhileEditingAQueuedPromptStopsOnlyARunningTurnFirs
     CancelCountingRunner &counting = *runner;
     assistant().installTurnRunner(std::move(runner));
 
-    chat().restoreQueuedPromptToComposer(footer.id);
+    queue().restoreQueuedPromptToComposer(footer.id);
     world.ide.lockRole = ProjectRole::view;
     const auto refused = observe(assistant().sendPrompt(QStringLiteral("Add a dark footer")));
     settleTask(refused);
@@ -286,7 +285,7 @@ TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
     composer()._promptText.clear();
     world.ide.lockRole = ProjectRole::view;
 
-    const auto sent = observe(chat().sendQueuedPromptNow(item.id));
+    const auto sent = observe(queue().sendQueuedPromptNow(item.id));
     settleTask(sent);
 
     EXPECT_EQ(*sent->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
@@ -299,12 +298,12 @@ TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
 TEST_F(PromptQueueTest, SendNowAnswersWithoutAChatOrAnItem)
 {
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
-    const auto missing = observe(chat().sendQueuedPromptNow(QStringLiteral("no-such-item")));
+    const auto missing = observe(queue().sendQueuedPromptNow(QStringLiteral("no-such-item")));
     settleTask(missing);
     EXPECT_EQ(*missing->value, kQueueNotFound);
 
     selectChat(assistant(), std::nullopt);
-    const auto noChat = observe(chat().sendQueuedPromptNow(item.id));
+    const auto noChat = observe(queue().sendQueuedPromptNow(item.id));
     settleTask(noChat);
     EXPECT_EQ(*noChat->value, QStringLiteral("Start a conversation to send a message."));
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Also add a footer")});
@@ -321,23 +320,23 @@ TEST_F(PromptQueueTest, RemovingReorderingAndClearingFollowTheStoredCopy)
     // Equal indexes and an index at the list's length change nothing.
     for (const auto &[from, to] : QList<std::pair<int, int>>{{1, 1}, {0, 3}, {-1, 0}}) {
         AiPromptQueueStore::instance().save(QStringLiteral("P"), {});
-        chat().reorderQueuedPrompt(from, to);
+        queue().reorderQueuedPrompt(from, to);
         EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
         EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty()) << from << " -> " << to;
     }
-    chat().reorderQueuedPrompt(0, 2);
+    queue().reorderQueuedPrompt(0, 2);
     EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
     EXPECT_EQ(storedTexts(QStringLiteral("P")), queuedTexts());
 
-    chat().removeQueuedPrompt(b.id);
-    chat().removeQueuedPrompt(a.id);
+    queue().removeQueuedPrompt(b.id);
+    queue().removeQueuedPrompt(a.id);
     EXPECT_EQ(storedTexts(QStringLiteral("P")), QStringList{QStringLiteral("C")});
-    chat().removeQueuedPrompt(chat()._promptQueues[kQueueChat].first().id);
-    EXPECT_TRUE(chat()._promptQueues.find(kQueueChat) == chat()._promptQueues.end());
+    queue().removeQueuedPrompt(queue().queuedPromptsForChat(kQueueChat).first().id);
+    EXPECT_TRUE(queue()._promptQueues.find(kQueueChat) == queue()._promptQueues.end());
     EXPECT_FALSE(AiPromptQueueStore::instance().load(QStringLiteral("P")).contains(kQueueChat));
 
     queued(QStringLiteral("D"));
-    chat().clearPromptQueue();
+    queue().clearPromptQueue();
     EXPECT_EQ(assistant().queuedPromptCount(), 0);
     EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty());
 }
@@ -350,24 +349,24 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
     queued(QStringLiteral("Then a header"));
     composer()._promptText = QStringLiteral("half-written");
 
-    chat().restoreQueuedPromptToComposer(a.id);
+    queue().restoreQueuedPromptToComposer(a.id);
     EXPECT_EQ(assistant().editingQueuedPromptId(), a.id);
     EXPECT_EQ(composer().promptText(), QStringLiteral("Add a footer"));
-    chat().cancelComposerPromptEdit();
+    queue().cancelComposerPromptEdit();
     EXPECT_EQ(assistant().editingQueuedPromptId(), std::nullopt);
     EXPECT_EQ(composer().promptText(), QStringLiteral("half-written"));
 
-    chat().restoreQueuedPromptToComposer(a.id);
-    const auto committed = observe(chat()._commitQueuedPromptEditFromComposer(QStringLiteral("Add a dark footer")));
+    queue().restoreQueuedPromptToComposer(a.id);
+    const auto committed = observe(queue()._commitQueuedPromptEditFromComposer(QStringLiteral("Add a dark footer")));
     settleTask(committed);
     EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("Add a dark footer"), QStringLiteral("Then a header")}));
-    EXPECT_EQ(chat()._promptQueues[kQueueChat].first().id, a.id);
+    EXPECT_EQ(queue().queuedPromptsForChat(kQueueChat).first().id, a.id);
     EXPECT_EQ(storedTexts(QStringLiteral("P")), queuedTexts());
 
     // Sending now the item under edit with an emptied composer drops it.
-    chat().restoreQueuedPromptToComposer(a.id);
+    queue().restoreQueuedPromptToComposer(a.id);
     composer()._promptText.clear();
-    const auto sent = observe(chat().sendQueuedPromptNow(a.id));
+    const auto sent = observe(queue().sendQueuedPromptNow(a.id));
     settleTask(sent);
     EXPECT_EQ(*sent->value, kQueueNotFound);
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Then a header")});
@@ -375,7 +374,7 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
 
     // Send pressed while the composer edits the last one sends it at once
     // and the stored copy follows.
-    chat().restoreQueuedPromptToComposer(chat()._promptQueues[kQueueChat].first().id);
+    queue().restoreQueuedPromptToComposer(queue().queuedPromptsForChat(kQueueChat).first().id);
     const auto edited = observe(assistant().sendPrompt(QStringLiteral("Then a blue header")));
     settleTask(edited);
     EXPECT_EQ(*edited->value, std::nullopt);
@@ -401,12 +400,12 @@ TEST_F(PromptQueueTest, QueuesAreStoredAndPrunedPerProject)
     // Chat C2 leaves P's list and tabs (another project's chat).
     chat()._chats = {projectChat(kQueueChat)};
     chat()._openChatTabIds = {kQueueChat};
-    chat()._prunePromptQueuesForClosedTabs();
+    queue()._prunePromptQueuesForClosedTabs();
     EXPECT_EQ(queuedTexts(kQueueOtherChat), QStringList{QStringLiteral("For Q")});
     EXPECT_EQ(storedTexts(QStringLiteral("Q"), kQueueOtherChat), QStringList{QStringLiteral("For Q")});
 
     chat()._openChatTabIds = {};
-    chat()._prunePromptQueuesForClosedTabs();
+    queue()._prunePromptQueuesForClosedTabs();
     EXPECT_TRUE(queuedTexts().isEmpty());
     EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty());
     EXPECT_EQ(storedTexts(QStringLiteral("Q"), kQueueOtherChat), QStringList{QStringLiteral("For Q")});
@@ -416,15 +415,15 @@ TEST_F(PromptQueueTest, RestoringStoredQueuesKeepsTheListsInMemory)
 {
     queued(QStringLiteral("Stored C1"));
     queued(QStringLiteral("Stored C2"), kQueueOtherChat);
-    chat()._promptQueues.erase(kQueueOtherChat);
-    chat()._promptQueues[kQueueChat].first().text = QStringLiteral("Newer in memory");
+    queue()._promptQueues.erase(kQueueOtherChat);
+    queue()._promptQueues[kQueueChat].first().text = QStringLiteral("Newer in memory");
 
-    chat()._restorePersistedPromptQueues(kProjectId);
+    queue()._restorePersistedPromptQueues(kProjectId);
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Newer in memory")});
     EXPECT_EQ(queuedTexts(kQueueOtherChat), QStringList{QStringLiteral("Stored C2")});
 
     ControllerAiAssistant &restarted = makeController();
-    restarted.chat()._restorePersistedPromptQueues(kProjectId);
+    restarted.promptQueues()._restorePersistedPromptQueues(kProjectId);
     EXPECT_EQ(restarted.queuedPromptCountForChat(kQueueChat), 1);
     EXPECT_EQ(restarted.queuedPromptCountForChat(kQueueOtherChat), 1);
 }

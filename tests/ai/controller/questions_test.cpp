@@ -1,5 +1,6 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
@@ -97,7 +98,7 @@ public:
     QStringList queuedTexts()
     {
         QStringList texts;
-        const auto &queues = assistant().chat()._promptQueues;
+        const auto &queues = assistant().promptQueues()._promptQueues;
         if (const auto found = queues.find(kAskChat); found != queues.end()) {
             for (const AiPromptQueueItem &item : found->second)
                 texts << item.text;
@@ -165,7 +166,7 @@ TEST_F(QuestionsTest, AFailedSendWithdrawsEveryAnswerOfTheMessageSoTheUserCanAns
     waiting.id = QStringLiteral("w1");
     waiting.chatId = kAskChat;
     waiting.text = QStringLiteral("earlier");
-    assistant().chat()._promptQueues[kAskChat] = {waiting};
+    assistant().promptQueues()._promptQueues[kAskChat] = {waiting};
 
     EXPECT_EQ(answer(QStringLiteral("r1"), colourQuestion(), QStringLiteral("A1")), std::nullopt);
     EXPECT_EQ(answer(QStringLiteral("r1"), layoutQuestion(), QStringLiteral("A2")),

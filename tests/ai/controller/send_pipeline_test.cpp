@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_launch.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       item.id = QStringLiteral("q1");
                       item.chatId = kSendChat;
                       item.text = QStringLiteral("Earlier follow-up");
-                      t.assistant().chat()._promptQueues[kSendChat] = {item};
+                      t.assistant().promptQueues()._promptQueues[kSendChat] = {item};
                   },
                   kSendPrompt, QStringLiteral("Wait for queued messages to send first.")},
         SendCheck{"DraftNotStored",
@@ -245,7 +246,7 @@ TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
     ASSERT_TRUE(queued->value);
     EXPECT_EQ(*queued->value, std::nullopt);
     EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 1);
-    EXPECT_EQ(assistant().chat()._promptQueues[kSendChat].first().text, QStringLiteral("Also add a footer"));
+    EXPECT_EQ(assistant().promptQueues()._promptQueues[kSendChat].first().text, QStringLiteral("Also add a footer"));
     EXPECT_TRUE(assistant().composer().promptText().isEmpty());
     EXPECT_TRUE(assistant().composer()._composerDrafts.load(kSendChat).isEmpty());
     EXPECT_TRUE(storedMessages().isEmpty());
@@ -481,20 +482,20 @@ namespace {
 // the queue and goes out at once with the new text.
 TEST_F(SendPipelineTest, SendingAnEditedQueuedPromptSendsItsNewTextAndEmptiesTheQueue)
 {
-    AiAssistantChat &chat = assistant().chat();
+    AiAssistantPromptQueue &queue = assistant().promptQueues();
     AiPromptQueueItem item;
     item.id = QStringLiteral("q1");
     item.chatId = kSendChat;
     item.text = QStringLiteral("Add a footr");
-    chat._promptQueues[kSendChat] = {item};
-    chat._editingQueuedPromptId = item.id;
-    chat._editingQueuedPromptChatId = kSendChat;
+    queue._promptQueues[kSendChat] = {item};
+    queue._editingQueuedPromptId = item.id;
+    queue._editingQueuedPromptChatId = kSendChat;
 
     const auto out = runSend(QStringLiteral("Add a footer"));
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
     EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 0);
-    EXPECT_EQ(chat._editingQueuedPromptId, std::nullopt);
+    EXPECT_EQ(queue._editingQueuedPromptId, std::nullopt);
     const QList<QVariantMap> stored = storedMessages();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), QStringLiteral("Add a footer"));

@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
@@ -400,7 +401,7 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     const std::shared_ptr<AiActiveTurnSession> b = busyTurn(QStringLiteral("B"), QStringLiteral("Q"));
     AiAssistantChat &chat = assistant().chat();
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
-        chat._promptQueues[id] = {stopQueued(id)};
+        assistant().promptQueues()._promptQueues[id] = {stopQueued(id)};
 
     // A settlement of an earlier turn is still running.
     QPromise<void> earlier;
@@ -433,7 +434,7 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     ASSERT_TRUE(driveUntil([&] { return all->done; }, 5000));
     EXPECT_FALSE(b->isStreaming);
     EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
-    EXPECT_TRUE(chat._promptQueues.empty());
+    EXPECT_TRUE(assistant().promptQueues()._promptQueues.empty());
 }
 
 TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTurns)
@@ -457,7 +458,7 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
     c->runId = QStringLiteral("run-Q1");
     AiAssistantChat &chat = assistant().chat();
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
-        chat._promptQueues[id] = {stopQueued(id)};
+        assistant().promptQueues()._promptQueues[id] = {stopQueued(id)};
 
     auto change = observe(assistant().stopTurnsForMachineChange(QStringLiteral(" P ")));
     ASSERT_TRUE(driveUntil([&] { return change->done; }, 1000));

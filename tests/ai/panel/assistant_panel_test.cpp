@@ -113,7 +113,7 @@ public:
     {
         std::shared_ptr<AiActiveTurnSession> session = busyTurn();
         composer()._promptText = QStringLiteral("Queued first");
-        ASSERT_TRUE(chat().enqueuePrompt(QStringLiteral("Queued first"), kPanelChat));
+        ASSERT_TRUE(assistant().enqueuePrompt(QStringLiteral("Queued first"), kPanelChat));
         session->isStreaming = false;
         composer()._promptText.clear();
     }

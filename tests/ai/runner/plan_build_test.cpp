@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -48,7 +49,7 @@ public:
     QStringList queuedTexts()
     {
         QStringList texts;
-        const auto &queues = assistant().chat()._promptQueues;
+        const auto &queues = assistant().promptQueues()._promptQueues;
         if (const auto found = queues.find(kPlanChat); found != queues.end()) {
             for (const AiPromptQueueItem &item : found->second)
                 texts << item.text;

@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_assistant_turn_start_display.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
@@ -247,7 +248,7 @@ TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnly
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
         assistant().delivery()._resetTurnFinishGuards(QStringLiteral("A"));
         assistant().delivery()._cloudRunDeadChatIds.clear();
-        assistant().chat()._unblockPromptQueueDrain(QStringLiteral("A"));
+        assistant().promptQueues()._unblockPromptQueueDrain(QStringLiteral("A"));
         turn = assistant().core()._ensureTurn(QStringLiteral("A"));
         turn->projectId = kProjectId;
         turn->pendingTurnUserMessageId = user.uid;

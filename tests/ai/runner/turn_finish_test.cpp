@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_edited_files.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_live_reply_checkpoints.h"
@@ -168,7 +169,7 @@ TEST_F(TurnFinishTest, TheReplyIsStoredOnceAndASecondFinishOfTheTurnWritesNothin
     EXPECT_EQ(cached.at(1).uid, kReplyId);
     EXPECT_EQ(cached.at(1).content, QStringLiteral("The login screen is in place."));
     EXPECT_EQ(cached.at(1).parentMessageId, userTurn.uid);
-    EXPECT_FALSE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")));
     EXPECT_FALSE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
     expectTurnEnded();
 }
@@ -179,7 +180,7 @@ TEST_F(TurnFinishTest, AReplyThatDidNotSucceedIsStoredWithoutFeedbackAndKeepsThe
 
     ASSERT_EQ(messageDocuments().size(), 1);
     EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
-    EXPECT_TRUE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_TRUE(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")));
     expectTurnEnded();
 }
 
@@ -194,7 +195,7 @@ TEST_F(TurnFinishTest, AnErrorReplyWritesNoMessageFailsTheUserMessageAndBlocksTh
     EXPECT_EQ(turn->composerError, QStringLiteral("The workspace stopped answering"));
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(userTurn.uid),
               QStringLiteral("The workspace stopped answering"));
-    EXPECT_TRUE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_TRUE(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")));
     expectTurnEnded();
 }
 
@@ -312,7 +313,7 @@ TEST_F(TurnFinishTest, AFailingStepStillEndsTheTurn)
             c.onScreen ? assistant().transcript()._messages : cachedTranscriptOfA();
         ASSERT_FALSE(transcript.isEmpty());
         EXPECT_EQ(transcript.at(0).assistantDeliveryStatus, c.status);
-        EXPECT_EQ(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")), c.queueBlocked);
+        EXPECT_EQ(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")), c.queueBlocked);
         if (c.queueBlocked) {
             EXPECT_EQ(turn->composerError, QStringLiteral("Could not finish the assistant response. Check your "
                                                           "connection and try again."));
@@ -450,7 +451,7 @@ TEST_F(TurnFinishTest, ARunWithoutAnyReplyFailsItsTurnAsAnEmptyReply)
     const QList<MessageModel> cached = cachedTranscriptOfA();
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
-    EXPECT_TRUE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_TRUE(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")));
     EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
 }
 
@@ -478,7 +479,7 @@ TEST_F(TurnFinishTest, ARunLeftToTheCloudEndsItsTurnWithoutReplyOrFailure)
     EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::pending);
     EXPECT_EQ(turn->composerError, std::nullopt);
     EXPECT_FALSE(assistant().core()._isAssistantReplySealed(QStringLiteral("A")));
-    EXPECT_FALSE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")));
     EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
 }
 

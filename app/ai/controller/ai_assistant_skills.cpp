@@ -1,12 +1,12 @@
+#include "app/ai/controller/ai_assistant_skills.h"
+
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/composer/ai_skill_auto_info.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
-#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_ide_port.h"
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_skill_catalog.h"
 #include "app/core/errors.h"
 #include "app/core/file_jobs.h"
@@ -53,9 +53,17 @@ SkillsDiscoveryOutcome skillsScrubAndDiscover(const QString &root)
 
 } // namespace
 
+AiAssistantSkills::AiAssistantSkills(AiAssistantCore &core, AiAssistantToolsCore &toolsCore,
+                                     const AiAssistantEnvironment &environment, GetStorageHelper &storage)
+    : m_core(core), m_toolsCore(toolsCore), m_environment(environment), m_storage(storage)
+{
+}
+
+AiAssistantSkills::~AiAssistantSkills() = default;
+
 // ---- Effective skills -------------------------------------------------------------------
 
-void AiAssistantChat::refreshEffectiveSkill(bool notify)
+void AiAssistantSkills::refreshEffectiveSkill(bool notify)
 {
     std::optional<QString> primary;
     QStringList addons;
@@ -78,23 +86,23 @@ void AiAssistantChat::refreshEffectiveSkill(bool notify)
         return;
     _effectivePrimarySkillId = primary;
     _effectiveAddonSkillIds = addons;
-    m_controller->toolsCore()._invalidateContextCaches();
+    m_toolsCore._invalidateContextCaches();
     if (notify)
-        m_controller->core()._notifyUi();
+        m_core._notifyUi();
 }
 
-QSet<QString> AiAssistantChat::enabledCustomSkillFolderIds() const
+QSet<QString> AiAssistantSkills::enabledCustomSkillFolderIds() const
 {
     return QSet<QString>(_enabledCustomSkillFolderIds.cbegin(), _enabledCustomSkillFolderIds.cend());
 }
 
-bool AiAssistantChat::canOpenSkillMenu() const
+bool AiAssistantSkills::canOpenSkillMenu() const
 {
     const std::optional<QString> projectId = m_environment.openProjectId();
     return projectId && !projectId->isEmpty();
 }
 
-QString AiAssistantChat::skillDisplayLabel() const
+QString AiAssistantSkills::skillDisplayLabel() const
 {
     return AiSkillAutoInfo::composerLabel(_discoveredCustomSkills, _enabledCustomSkillFolderIds,
                                           _orvaneSkillEnabled && canOpenSkillMenu(),
@@ -103,7 +111,7 @@ QString AiAssistantChat::skillDisplayLabel() const
 
 // ---- Project switch and stored settings ---------------------------------------------------
 
-void AiAssistantChat::syncSkillsForProject()
+void AiAssistantSkills::syncSkillsForProject()
 {
     const std::optional<QString> projectId = m_environment.openProjectId();
     if (projectId && !projectId->isEmpty()) {
@@ -114,7 +122,7 @@ void AiAssistantChat::syncSkillsForProject()
     refreshEffectiveSkill(false);
 }
 
-void AiAssistantChat::_resetProjectSkills()
+void AiAssistantSkills::_resetProjectSkills()
 {
     // A discovery still running belongs to the project being left.
     ++_skillDiscoveryGeneration;
@@ -123,7 +131,7 @@ void AiAssistantChat::_resetProjectSkills()
     _discoveredCustomSkills.clear();
 }
 
-void AiAssistantChat::loadProjectSkillSettings(const QString &projectId)
+void AiAssistantSkills::loadProjectSkillSettings(const QString &projectId)
 {
     const QVariant stored =
         m_storage.isReady() ? m_storage.getByKey(AiCustomSkillHelper::storageKeyForProject(projectId)) : QVariant();
@@ -135,7 +143,7 @@ void AiAssistantChat::loadProjectSkillSettings(const QString &projectId)
     _maybeMarkProjectSkillChanged();
 }
 
-void AiAssistantChat::_persistProjectSkillSettings()
+void AiAssistantSkills::_persistProjectSkillSettings()
 {
     const std::optional<QString> projectId = m_environment.openProjectId();
     if (!projectId || projectId->isEmpty())
@@ -147,7 +155,7 @@ void AiAssistantChat::_persistProjectSkillSettings()
     _maybeMarkProjectSkillChanged();
 }
 
-void AiAssistantChat::_maybeMarkProjectSkillChanged()
+void AiAssistantSkills::_maybeMarkProjectSkillChanged()
 {
     if (_orvaneSkillEnabled &&
         !AiCustomSkillHelper::hasEnabledStructureSkill(_discoveredCustomSkills, _enabledCustomSkillFolderIds))
@@ -158,19 +166,19 @@ void AiAssistantChat::_maybeMarkProjectSkillChanged()
 
 // ---- Discovery ------------------------------------------------------------------------------
 
-void AiAssistantChat::refreshDiscoveredCustomSkills(bool notify)
+void AiAssistantSkills::refreshDiscoveredCustomSkills(bool notify)
 {
     spawn(_rediscoverCustomSkills(notify), QStringLiteral("ControllerAiAssistant.refreshDiscoveredCustomSkills"));
 }
 
-QCoro::Task<void> AiAssistantChat::_rediscoverCustomSkills(bool notify)
+QCoro::Task<void> AiAssistantSkills::_rediscoverCustomSkills(bool notify)
 {
     const qint64 generation = ++_skillDiscoveryGeneration;
-    const QString root = skillsTrimmedRoot(m_controller->core()._composerProjectRoot());
+    const QString root = skillsTrimmedRoot(m_core._composerProjectRoot());
     if (root.isEmpty()) {
         _discoveredCustomSkills.clear();
         if (notify)
-            m_controller->core()._notifyUi();
+            m_core._notifyUi();
         co_return;
     }
     QList<AiCustomSkill> skills;
@@ -193,7 +201,7 @@ QCoro::Task<void> AiAssistantChat::_rediscoverCustomSkills(bool notify)
             AiAssistantCore::logFailure(QStringLiteral("_refreshDiscoveredCustomSkillsAfterScrub"), *outcome.scrubError);
         skills = std::move(outcome.skills);
     }
-    if (generation != _skillDiscoveryGeneration || skillsTrimmedRoot(m_controller->core()._composerProjectRoot()) != root)
+    if (generation != _skillDiscoveryGeneration || skillsTrimmedRoot(m_core._composerProjectRoot()) != root)
         co_return;
     _discoveredCustomSkills = skills;
     QSet<QString> found;
@@ -203,31 +211,31 @@ QCoro::Task<void> AiAssistantChat::_rediscoverCustomSkills(bool notify)
     // keep them until the next write.
     _enabledCustomSkillFolderIds.removeIf([&found](const QString &folder) { return !found.contains(folder); });
     if (notify)
-        m_controller->core()._notifyUi();
+        m_core._notifyUi();
 }
 
 // ---- Import and removal ---------------------------------------------------------------------
 
-std::optional<QString> AiAssistantChat::_skillFolderChangeRefusal(const QString &root,
+std::optional<QString> AiAssistantSkills::_skillFolderChangeRefusal(const QString &root,
                                                                   const QString &withoutFolder) const
 {
     if (root.isEmpty())
         return withoutFolder;
-    if (!m_controller->core().canMutateProjectWorkspace())
+    if (!m_core.canMutateProjectWorkspace())
         return kSkillsViewOnly;
     return std::nullopt;
 }
 
-void AiAssistantChat::_noteSkillFileWritten(const QString &folderName)
+void AiAssistantSkills::_noteSkillFileWritten(const QString &folderName)
 {
     m_environment.ide().notifyLocalDiskWrite(skillsFileRelativePath(folderName));
     if (canOpenSkillMenu())
         m_environment.noteProjectLocalEdits();
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantChat::importCustomSkill(QString sourcePath)
+QCoro::Task<std::optional<QString>> AiAssistantSkills::importCustomSkill(QString sourcePath)
 {
-    const QString root = skillsTrimmedRoot(m_controller->core()._composerProjectRoot());
+    const QString root = skillsTrimmedRoot(m_core._composerProjectRoot());
     const std::optional<QString> refusal =
         _skillFolderChangeRefusal(root, QStringLiteral("Open a project folder before uploading skills."));
     if (refusal)
@@ -263,9 +271,9 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::importCustomSkill(QString s
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantChat::removeCustomSkill(QString folderName)
+QCoro::Task<std::optional<QString>> AiAssistantSkills::removeCustomSkill(QString folderName)
 {
-    const QString root = skillsTrimmedRoot(m_controller->core()._composerProjectRoot());
+    const QString root = skillsTrimmedRoot(m_core._composerProjectRoot());
     const std::optional<QString> refusal =
         _skillFolderChangeRefusal(root, QStringLiteral("Open a project folder before removing skills."));
     if (refusal)
@@ -275,7 +283,7 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::removeCustomSkill(QString f
     const QStringList remembered = _enabledCustomSkillFolderIds;
     _enabledCustomSkillFolderIds.removeAll(folderName);
     _persistProjectSkillSettings();
-    m_controller->core()._notifyUi();
+    m_core._notifyUi();
 
     bool deleted = false;
     try {
@@ -309,10 +317,10 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::removeCustomSkill(QString f
 
 // ---- Switches -------------------------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantChat::setCustomSkillEnabled(bool enabled, QString folderName)
+QCoro::Task<void> AiAssistantSkills::setCustomSkillEnabled(bool enabled, QString folderName)
 {
     const QString folder = folderName.trimmed();
-    if (folder.isEmpty() || !m_controller->core().canMutateProjectWorkspace())
+    if (folder.isEmpty() || !m_core.canMutateProjectWorkspace())
         co_return;
     QStringList next = _enabledCustomSkillFolderIds;
     if (enabled && !next.contains(folder))
@@ -324,19 +332,13 @@ QCoro::Task<void> AiAssistantChat::setCustomSkillEnabled(bool enabled, QString f
     refreshEffectiveSkill();
 }
 
-QCoro::Task<void> AiAssistantChat::setOrvaneSkillEnabled(bool enabled)
+QCoro::Task<void> AiAssistantSkills::setOrvaneSkillEnabled(bool enabled)
 {
-    if (enabled == _orvaneSkillEnabled || !m_controller->core().canMutateProjectWorkspace())
+    if (enabled == _orvaneSkillEnabled || !m_core.canMutateProjectWorkspace())
         co_return;
     _orvaneSkillEnabled = enabled;
     _persistProjectSkillSettings();
     refreshEffectiveSkill();
-}
-
-void AiAssistantChat::reconcileSkillForAccount()
-{
-    refreshEffectiveSkill(true);
-    hydrateComposerSettingsFromAccount();
 }
 
 } // namespace orvane

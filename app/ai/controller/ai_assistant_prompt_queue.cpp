@@ -1,3 +1,5 @@
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
+
 #include "app/ai/composer/ai_prompt_queue_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_composer.h"
@@ -10,6 +12,9 @@
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/spawn.h"
 #include "app/ui/list_reorder_helper.h"
+
+#include <QDateTime>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -45,75 +50,109 @@ bool promptQueueItemIsBlank(const AiPromptQueueItem &item)
 
 } // namespace
 
+AiAssistantPromptQueue::AiAssistantPromptQueue(ControllerAiAssistant &controller, AiPromptQueueStore &store,
+                                               const AiAssistantEnvironment &environment, AiAssistantCore &core,
+                                               AiAssistantChat &chat, AiAssistantComposer &composer,
+                                               AiAssistantTranscript &transcript, AiAssistantToolsCore &toolsCore,
+                                               AiAssistantBilling &billing, AiAssistantDelivery &delivery,
+                                               AiAssistantTurnStop &turnStop, AiAssistantSend &send,
+                                               const AiAssistantSkills &skills)
+    : m_controller(controller), m_store(store), m_environment(environment), m_core(core), m_chat(chat),
+      m_composer(composer), m_transcript(transcript), m_toolsCore(toolsCore), m_billing(billing),
+      m_delivery(delivery), m_turnStop(turnStop), m_send(send), m_skills(skills)
+{
+}
+
+AiAssistantPromptQueue::~AiAssistantPromptQueue() = default;
+
 // ---- Views ------------------------------------------------------------------------------------
 
-QList<AiPromptQueueItem> AiAssistantChat::promptQueue() const
+QList<AiPromptQueueItem> AiAssistantPromptQueue::promptQueue() const
 {
-    if (!_selectedChatId || _selectedChatId->isEmpty())
+    return queuedPromptsForChat(m_chat._selectedChatId.value_or(QString()));
+}
+
+QList<AiPromptQueueItem> AiAssistantPromptQueue::queuedPromptsForChat(const QString &chatId) const
+{
+    if (chatId.isEmpty())
         return {};
-    const auto it = _promptQueues.find(*_selectedChatId);
+    const auto it = _promptQueues.find(chatId);
     return it == _promptQueues.end() ? QList<AiPromptQueueItem>() : it->second;
 }
 
-qsizetype AiAssistantChat::queuedPromptCount() const
+qsizetype AiAssistantPromptQueue::queuedPromptCountForChat(const QString &chatId) const
 {
-    return queuedPromptCountForChat(_selectedChatId.value_or(QString()));
+    if (chatId.isEmpty())
+        return 0;
+    const auto it = _promptQueues.find(chatId);
+    return it == _promptQueues.end() ? 0 : it->second.size();
 }
 
-bool AiAssistantChat::isSelectedChatQueuePending() const
+bool AiAssistantPromptQueue::_hasQueuedPromptsAnywhere() const
+{
+    for (const auto &entry : _promptQueues) {
+        if (!entry.second.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+qsizetype AiAssistantPromptQueue::queuedPromptCount() const
+{
+    return queuedPromptCountForChat(m_chat._selectedChatId.value_or(QString()));
+}
+
+bool AiAssistantPromptQueue::isSelectedChatQueuePending() const
 {
     return queuedPromptCount() > 0;
 }
 
-bool AiAssistantChat::canQueueInSelectedChat() const
+bool AiAssistantPromptQueue::canQueueInSelectedChat() const
 {
-    if (!_selectedChatId || _selectedChatId->isEmpty())
+    if (!m_chat._selectedChatId || m_chat._selectedChatId->isEmpty())
         return false;
-    const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(_selectedChatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(m_chat._selectedChatId);
     return session && session->isBusy();
 }
 
-std::optional<QString> AiAssistantChat::editingQueuedPromptId() const
+std::optional<QString> AiAssistantPromptQueue::editingQueuedPromptId() const
 {
     return isEditingQueuedPromptInSelectedChat() ? _editingQueuedPromptId : std::nullopt;
 }
 
-bool AiAssistantChat::isEditingQueuedPromptInSelectedChat() const
+bool AiAssistantPromptQueue::isEditingQueuedPromptInSelectedChat() const
 {
-    return _selectedChatId && !_selectedChatId->isEmpty() && _isEditingQueuedPromptForChat(*_selectedChatId);
+    return m_chat._selectedChatId && !m_chat._selectedChatId->isEmpty() && _isEditingQueuedPromptForChat(*m_chat._selectedChatId);
 }
 
-bool AiAssistantChat::_isEditingQueuedPromptForChat(const QString &chatId) const
+bool AiAssistantPromptQueue::_isEditingQueuedPromptForChat(const QString &chatId) const
 {
     return _editingQueuedPromptChatId == chatId && _editingQueuedPromptId.has_value();
 }
 
-bool AiAssistantChat::_isComposerPromptEditForChat(const QString &chatId) const
+bool AiAssistantPromptQueue::_isComposerPromptEditForChat(const QString &chatId) const
 {
-    return _isEditingQueuedPromptForChat(chatId) || m_controller->composer()._isEditingUserMessageForChat(chatId);
+    return _isEditingQueuedPromptForChat(chatId) || m_composer._isEditingUserMessageForChat(chatId);
 }
 
 // ---- Store and mirror -------------------------------------------------------------------------
 
-QString AiAssistantChat::_promptQueueProjectOf(const QString &chatId) const
+QString AiAssistantPromptQueue::_promptQueueProjectOf(const QString &chatId) const
 {
     const QString recorded = _promptQueueProjectIds.value(chatId);
     if (!recorded.isEmpty())
         return recorded;
-    if (const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chatId)) {
+    if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId)) {
         const QString own = session->projectId.value_or(QString()).trimmed();
         if (!own.isEmpty())
             return own;
     }
-    const QString bound = _projectId.value_or(QString()).trimmed();
-    return bound.isEmpty() ? m_environment.openProjectId().value_or(QString()).trimmed() : bound;
+    return _promptQueueOpenProjectId();
 }
 
-void AiAssistantChat::_markPromptQueuesChanged(bool syncMachine)
+void AiAssistantPromptQueue::_markPromptQueuesChanged(bool syncMachine)
 {
-    QString project = _projectId.value_or(QString()).trimmed();
-    if (project.isEmpty())
-        project = m_environment.openProjectId().value_or(QString()).trimmed();
+    const QString project = _promptQueueOpenProjectId();
 
     // A chat queued under another project (a background turn) keeps its
     // prompts under that project's key, so opening either project later
@@ -138,7 +177,7 @@ void AiAssistantChat::_markPromptQueuesChanged(bool syncMachine)
             if (!items.isEmpty() && owners.value(chatId) == owner)
                 queues.insert(chatId, items);
         }
-        _promptQueueStore.save(owner, queues);
+        m_store.save(owner, queues);
     }
     _promptQueueProjectIds = owners;
 
@@ -146,7 +185,7 @@ void AiAssistantChat::_markPromptQueuesChanged(bool syncMachine)
         spawn(_publishPromptQueueHandoff(false), QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff"));
 }
 
-void AiAssistantChat::_restorePersistedPromptQueues(const QString &projectId)
+void AiAssistantPromptQueue::_restorePersistedPromptQueues(const QString &projectId)
 {
     const QString project = projectId.trimmed();
     if (project.isEmpty())
@@ -154,11 +193,11 @@ void AiAssistantChat::_restorePersistedPromptQueues(const QString &projectId)
     // What the machine held comes back with the queues, so that a prompt it
     // started while the app was closed is neither offered nor published again.
     if (!_handedOffPromptIds.contains(project)) {
-        const QSet<QString> held = _promptQueueStore.loadMachineHeldIds(project);
+        const QSet<QString> held = m_store.loadMachineHeldIds(project);
         if (!held.isEmpty())
             _handedOffPromptIds.insert(project, held);
     }
-    const AiPromptQueueStore::Queues stored = _promptQueueStore.load(project);
+    const AiPromptQueueStore::Queues stored = m_store.load(project);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         if (_promptQueues.find(it.key()) != _promptQueues.end())
             continue;
@@ -167,18 +206,16 @@ void AiAssistantChat::_restorePersistedPromptQueues(const QString &projectId)
     }
 }
 
-void AiAssistantChat::_prunePromptQueuesForClosedTabs()
+void AiAssistantPromptQueue::_prunePromptQueuesForClosedTabs()
 {
     if (_promptQueues.empty())
         return;
-    QString project = _projectId.value_or(QString()).trimmed();
-    if (project.isEmpty())
-        project = m_environment.openProjectId().value_or(QString()).trimmed();
+    const QString project = _promptQueueOpenProjectId();
     QStringList closed;
     for (const auto &[chatId, items] : _promptQueues) {
-        if (_openChatTabIds.contains(chatId) || _promptQueueProjectOf(chatId) != project)
+        if (m_chat._openChatTabIds.contains(chatId) || _promptQueueProjectOf(chatId) != project)
             continue;
-        const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (!session || !session->isBusy())
             closed << chatId;
     }
@@ -190,7 +227,7 @@ void AiAssistantChat::_prunePromptQueuesForClosedTabs()
 
 // ---- Editing the queue ------------------------------------------------------------------------
 
-void AiAssistantChat::_removeQueuedPromptItem(const AiPromptQueueItem &item)
+void AiAssistantPromptQueue::_removeQueuedPromptItem(const AiPromptQueueItem &item)
 {
     const auto it = _promptQueues.find(item.chatId);
     if (it == _promptQueues.end())
@@ -202,12 +239,64 @@ void AiAssistantChat::_removeQueuedPromptItem(const AiPromptQueueItem &item)
     _markPromptQueuesChanged();
 }
 
-void AiAssistantChat::removeQueuedPrompt(const QString &itemId)
+bool AiAssistantPromptQueue::enqueuePrompt(const QString &text, const std::optional<QString> &chatId)
 {
-    const qsizetype index = promptQueueIndexIn(_promptQueues, _selectedChatId, itemId);
+    const QString outgoing = m_composer.composeOutgoingUserMessage(text.trimmed());
+    if (outgoing.trimmed().isEmpty() && m_composer._pendingAttachments.isEmpty())
+        return false;
+    const QString chat = chatId ? *chatId : m_chat._selectedChatId.value_or(QString());
+    if (chat.isEmpty())
+        return false;
+    if (m_send._samePromptAlreadyWaiting(chat, outgoing))
+        return true;
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
+    if (!session || !session->isBusy())
+        return false;
+
+    m_composer._composerContextChips.clear();
+    m_composer._composerContextChipsView.reset();
+    const QList<ChatPendingAttachmentModel> attachments = m_composer._pendingAttachments;
+    m_composer._pendingAttachments.clear();
+    m_composer._invalidatePendingAttachmentsView();
+
+    AiPromptQueueItem item;
+    item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    item.chatId = chat;
+    item.text = outgoing;
+    item.createdAt = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
+    item.attachments = attachments;
+    _promptQueues[chat].append(item);
+    // The chat's own turn names the project the prompt runs in.
+    _promptQueueProjectIds.insert(chat, _promptQueueProjectOf(chat));
+    _markPromptQueuesChanged();
+    m_core._notifyUi();
+    return true;
+}
+
+void AiAssistantPromptQueue::_dropQueueOfChat(const QString &chatId)
+{
+    if (_promptQueues.erase(chatId) > 0)
+        m_core._notifyUi();
+}
+
+void AiAssistantPromptQueue::_clearAllPromptQueues()
+{
+    // An edit of a queued prompt ends with its queue; the composer keeps
+    // what it shows.
+    _editingQueuedPromptId.reset();
+    _editingQueuedPromptChatId.reset();
+    if (_promptQueues.empty())
+        return;
+    _promptQueues.clear();
+    m_core._notifyUi();
+}
+
+void AiAssistantPromptQueue::removeQueuedPrompt(const QString &itemId)
+{
+    const qsizetype index = promptQueueIndexIn(_promptQueues, m_chat._selectedChatId, itemId);
     if (index < 0)
         return;
-    const QString chatId = *_selectedChatId;
+    const QString chatId = *m_chat._selectedChatId;
     const bool wasEdited = _editingQueuedPromptId == itemId;
     if (wasEdited)
         _cancelQueuedPromptEdit(false, false);
@@ -216,52 +305,52 @@ void AiAssistantChat::removeQueuedPrompt(const QString &itemId)
     if (items.isEmpty())
         _promptQueues.erase(chatId);
     _markPromptQueuesChanged();
-    m_controller->core()._notifyUi();
+    m_core._notifyUi();
     if (wasEdited)
         _startResumeQueuedPromptsAfterEdit(chatId);
 }
 
-void AiAssistantChat::reorderQueuedPrompt(int oldIndex, int newIndex)
+void AiAssistantPromptQueue::reorderQueuedPrompt(int oldIndex, int newIndex)
 {
-    if (!_selectedChatId || _selectedChatId->isEmpty())
+    if (!m_chat._selectedChatId || m_chat._selectedChatId->isEmpty())
         return;
-    const auto it = _promptQueues.find(*_selectedChatId);
+    const auto it = _promptQueues.find(*m_chat._selectedChatId);
     if (it == _promptQueues.end()
-        || !ListReorderHelper::reorderInPlace(_promptQueues[*_selectedChatId], oldIndex, newIndex))
+        || !ListReorderHelper::reorderInPlace(_promptQueues[*m_chat._selectedChatId], oldIndex, newIndex))
         return;
     _markPromptQueuesChanged();
-    m_controller->core()._notifyUi();
+    m_core._notifyUi();
 }
 
-void AiAssistantChat::clearPromptQueue()
+void AiAssistantPromptQueue::clearPromptQueue()
 {
-    if (!_selectedChatId || _selectedChatId->isEmpty())
+    if (!m_chat._selectedChatId || m_chat._selectedChatId->isEmpty())
         return;
-    const QString chatId = *_selectedChatId;
+    const QString chatId = *m_chat._selectedChatId;
     if (_isEditingQueuedPromptForChat(chatId))
         _cancelQueuedPromptEdit(false, false);
     if (_promptQueues.erase(chatId) == 0) {
-        m_controller->core()._notifyUi();
+        m_core._notifyUi();
         return;
     }
     _markPromptQueuesChanged();
-    m_controller->core()._notifyUi();
+    m_core._notifyUi();
     // A version save held back for the queued turns may run now.
-    spawn(m_controller->turnStop()._maybeFlushDeferredAssistantCloudSave(), QStringLiteral("clearPromptQueue"));
+    spawn(m_turnStop._maybeFlushDeferredAssistantCloudSave(), QStringLiteral("clearPromptQueue"));
 }
 
-void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
+void AiAssistantPromptQueue::restoreQueuedPromptToComposer(const QString &itemId)
 {
-    const qsizetype index = promptQueueIndexIn(_promptQueues, _selectedChatId, itemId);
+    const qsizetype index = promptQueueIndexIn(_promptQueues, m_chat._selectedChatId, itemId);
     if (index < 0)
         return;
-    const QString chatId = *_selectedChatId;
+    const QString chatId = *m_chat._selectedChatId;
     const AiPromptQueueItem item = _promptQueues[chatId].at(index);
     if (promptQueueItemIsBlank(item)) {
         removeQueuedPrompt(itemId);
         return;
     }
-    AiAssistantComposer &composer = m_controller->composer();
+    AiAssistantComposer &composer = m_composer;
     if (_isEditingQueuedPromptForChat(chatId) && _editingQueuedPromptId == itemId) {
         composer._requestComposerFocus();
         return;
@@ -277,10 +366,10 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
     composer._composerContextChips.clear();
     composer._composerContextChipsView.reset();
     composer._restoreComposerFromDraft(item.attachments, item.text.trimmed());
-    m_controller->core()._notifyUi();
+    m_core._notifyUi();
 }
 
-void AiAssistantChat::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
+void AiAssistantPromptQueue::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
 {
     if (!_editingQueuedPromptId)
         return;
@@ -289,29 +378,39 @@ void AiAssistantChat::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
     _editingQueuedPromptId.reset();
     _editingQueuedPromptChatId.reset();
     if (!chatId.isEmpty())
-        m_controller->composer()._applyReturnedComposerDraft(chatId, draft);
+        m_composer._applyReturnedComposerDraft(chatId, draft);
     if (notify)
-        m_controller->core()._notifyUi();
+        m_core._notifyUi();
     if (resumeQueue && !chatId.isEmpty())
         _startResumeQueuedPromptsAfterEdit(chatId);
 }
 
-void AiAssistantChat::cancelComposerPromptEdit()
+bool AiAssistantPromptQueue::_dropQueuedPromptEditOfChat(const QString &chatId)
 {
-    AiAssistantComposer &composer = m_controller->composer();
+    if (!_isEditingQueuedPromptForChat(chatId))
+        return false;
+    _editingQueuedPromptId.reset();
+    _editingQueuedPromptChatId.reset();
+    _draftBeforeQueuedPromptEdit.reset();
+    return true;
+}
+
+void AiAssistantPromptQueue::cancelComposerPromptEdit()
+{
+    AiAssistantComposer &composer = m_composer;
     if (_editingQueuedPromptId)
         _cancelQueuedPromptEdit(true, true);
     else if (composer._editingUserMessageId)
         composer._cancelUserMessageEdit(true);
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantChat::_commitQueuedPromptEditFromComposer(QString text)
+QCoro::Task<std::optional<QString>> AiAssistantPromptQueue::_commitQueuedPromptEditFromComposer(QString text)
 {
     const QString chatId = _editingQueuedPromptChatId.value_or(QString());
     if (!_editingQueuedPromptId || chatId.isEmpty())
         co_return std::nullopt;
     const QString itemId = *_editingQueuedPromptId;
-    AiAssistantComposer &composer = m_controller->composer();
+    AiAssistantComposer &composer = m_composer;
     const QString newText = composer.composeOutgoingUserMessage(text.trimmed());
     const QList<ChatPendingAttachmentModel> newAttachments = composer._pendingAttachments;
     _editingQueuedPromptId.reset();
@@ -329,25 +428,39 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_commitQueuedPromptEditFrom
         if (items.isEmpty())
             _promptQueues.erase(chatId);
     }
-    _clearLiveComposerDraft();
+    m_chat._clearLiveComposerDraft();
     composer._composerDrafts.clear(chatId);
     _markPromptQueuesChanged();
-    m_controller->core()._notifyUi();
+    m_core._notifyUi();
     // The edit has ended: a run the machine started meanwhile is followed.
     _startResumeQueuedPromptsAfterEdit(chatId);
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> AiAssistantPromptQueue::_commitQueuedPromptEditAndSend(QString text)
+{
+    const std::optional<QString> itemId = _editingQueuedPromptId;
+    const std::weak_ptr<bool> alive = m_alive;
+    QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditFromComposer(std::move(text));
+    std::optional<QString> refused = co_await std::move(commit);
+    if (refused || !itemId || alive.expired())
+        co_return refused;
+    // The edited prompt goes out as "send now" sends it: a turn still
+    // running in its chat is stopped first, never answered twice at once.
+    QCoro::Task<std::optional<QString>> sending = sendQueuedPromptNow(*itemId);
+    co_return co_await std::move(sending);
+}
+
 // ---- Send now -----------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString itemId)
+QCoro::Task<std::optional<QString>> AiAssistantPromptQueue::sendQueuedPromptNow(QString itemId)
 {
-    if (!_selectedChatId || _selectedChatId->isEmpty())
+    if (!m_chat._selectedChatId || m_chat._selectedChatId->isEmpty())
         co_return QStringLiteral("Start a conversation to send a message.");
-    const QString chatId = *_selectedChatId;
-    AiAssistantSend &send = m_controller->send();
-    AiAssistantComposer &composer = m_controller->composer();
-    AiAssistantCore &core = m_controller->core();
+    const QString chatId = *m_chat._selectedChatId;
+    AiAssistantSend &send = m_send;
+    AiAssistantComposer &composer = m_composer;
+    AiAssistantCore &core = m_core;
 
     if (_editingQueuedPromptId == itemId) {
         QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditFromComposer(composer._promptText);
@@ -376,11 +489,11 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
     // stop; aborting it would cut the settlement short.
     if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
         session && (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)) {
-        QCoro::Task<void> interrupt = m_controller->turnStop()._abortChatTurnForUserInterrupt(chatId);
+        QCoro::Task<void> interrupt = m_turnStop._abortChatTurnForUserInterrupt(chatId);
         co_await std::move(interrupt);
     }
     core._clearUserAbortedTurn(chatId);
-    m_controller->delivery()._resetTurnFinishGuards(chatId);
+    m_delivery._resetTurnFinishGuards(chatId);
 
     // Another send-now of the same item, or a removal, may have run meanwhile.
     const qsizetype at = promptQueueIndexIn(_promptQueues, chatId, itemId);

@@ -5,7 +5,10 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_prompt_queue.h"
+#include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_outgoing_user_message.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -86,15 +89,15 @@ Json handoffQueueItemsJson(const QList<AiPromptQueueItem> &items)
 
 } // namespace
 
-QString AiAssistantChat::_promptQueueOpenProjectId() const
+QString AiAssistantPromptQueue::_promptQueueOpenProjectId() const
 {
-    const QString bound = _projectId.value_or(QString()).trimmed();
+    const QString bound = m_chat._projectId.value_or(QString()).trimmed();
     return bound.isEmpty() ? m_environment.openProjectId().value_or(QString()).trimmed() : bound;
 }
 
 // ---- Publishing to the project machine ------------------------------------------------------
 
-QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
+QCoro::Task<void> AiAssistantPromptQueue::publishPromptQueueHandoffForExit()
 {
     if (!_hasQueuedPromptsAnywhere())
         co_return;
@@ -105,11 +108,11 @@ QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
     // on disk by then.
     if (alive.expired())
         co_return;
-    QCoro::Task<bool> flushing = _promptQueueStore.flush();
+    QCoro::Task<bool> flushing = m_store.flush();
     co_await std::move(flushing);
 }
 
-QCoro::Task<void> AiAssistantChat::_publishPromptQueueHandoff(bool exitHandoff)
+QCoro::Task<void> AiAssistantPromptQueue::_publishPromptQueueHandoff(bool exitHandoff)
 {
     const MachineCallMark mark(_machineCallsInFlight);
     const QString project = _promptQueueOpenProjectId();
@@ -139,7 +142,7 @@ QCoro::Task<void> AiAssistantChat::_publishPromptQueueHandoff(bool exitHandoff)
     }
 }
 
-QCoro::Task<void> AiAssistantChat::_sendPromptQueueHandoff(QString projectId, bool exitHandoff, qint64 generation)
+QCoro::Task<void> AiAssistantPromptQueue::_sendPromptQueueHandoff(QString projectId, bool exitHandoff, qint64 generation)
 {
     const Json chats = _promptQueueHandoffChats(projectId, exitHandoff);
     QSet<QString> sentIds;
@@ -147,7 +150,7 @@ QCoro::Task<void> AiAssistantChat::_sendPromptQueueHandoff(QString projectId, bo
         for (const Json &item : jsonMember(entry.value(), "items"))
             sentIds.insert(jsonText(item, "id"));
     }
-    WorkspaceGatewayClient &gateway = m_controller->core().gateway();
+    WorkspaceGatewayClient &gateway = m_core.gateway();
     const std::weak_ptr<bool> alive = m_alive;
     QString failure;
     // The exit hand-off is the machine's last word from this process: one
@@ -173,12 +176,12 @@ QCoro::Task<void> AiAssistantChat::_sendPromptQueueHandoff(QString projectId, bo
     _recordPromptsTheMachineHolds(projectId, generation, sentIds);
 }
 
-Json AiAssistantChat::_promptQueueHandoffChats(const QString &projectId, bool exitHandoff) const
+Json AiAssistantPromptQueue::_promptQueueHandoffChats(const QString &projectId, bool exitHandoff) const
 {
-    AiAssistantCore &core = m_controller->core();
-    const AiAgentMode mode = m_controller->toolsCore()._effectiveAgentModeForTurn(TurnScope::unbound());
+    AiAssistantCore &core = m_core;
+    const AiAgentMode mode = m_toolsCore._effectiveAgentModeForTurn(TurnScope::unbound());
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(mode);
-    const std::optional<QString> apiKey = m_controller->billing()._cursorApiKeyForActiveTurn();
+    const std::optional<QString> apiKey = m_billing._cursorApiKeyForActiveTurn();
 
     Json chats = Json::object();
     for (const auto &[chatId, items] : _promptQueues) {
@@ -186,7 +189,7 @@ Json AiAssistantChat::_promptQueueHandoffChats(const QString &projectId, bool ex
             continue;
         const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
         Json templ = Json::object();
-        templ["model"] = _resolvedFirebaseModelId().toStdString();
+        templ["model"] = m_chat._resolvedFirebaseModelId().toStdString();
         templ["mode"] = contract.wireMode.toStdString();
         const QString agentId = session ? session->agentId.value_or(QString()).trimmed() : QString();
         if (!agentId.isEmpty())
@@ -205,7 +208,7 @@ Json AiAssistantChat::_promptQueueHandoffChats(const QString &projectId, bool ex
         templ["projectTypeId"] = m_environment.openProjectTypeId().value_or(QString()).toStdString();
         templ["orvaneTools"] = true;
         templ["autoReview"] = contract.autoReview;
-        templ["orvaneSkillEnabled"] = _orvaneSkillEnabled;
+        templ["orvaneSkillEnabled"] = m_skills.orvaneSkillEnabled();
         templ["estimateBillableFloor"] = session ? std::max<qint64>(1, session->estimateBillableFloor) : qint64(1);
         if (apiKey)
             templ["apiKey"] = apiKey->toStdString();
@@ -223,7 +226,7 @@ Json AiAssistantChat::_promptQueueHandoffChats(const QString &projectId, bool ex
     return chats;
 }
 
-void AiAssistantChat::_recordPromptsTheMachineHolds(const QString &projectId, qint64 generation,
+void AiAssistantPromptQueue::_recordPromptsTheMachineHolds(const QString &projectId, qint64 generation,
                                                     const QSet<QString> &ids)
 {
     // A send that finishes after a newer one does not speak for the machine.
@@ -231,13 +234,13 @@ void AiAssistantChat::_recordPromptsTheMachineHolds(const QString &projectId, qi
         return;
     _handedOffPromptGeneration.insert(projectId, generation);
     _handedOffPromptIds.insert(projectId, ids);
-    _promptQueueStore.saveMachineHeldIds(projectId, ids);
+    m_store.saveMachineHeldIds(projectId, ids);
 }
 
-QCoro::Task<bool> AiAssistantChat::_promptQueueMachineIsAwake(QString projectId)
+QCoro::Task<bool> AiAssistantPromptQueue::_promptQueueMachineIsAwake(QString projectId)
 {
     try {
-        QCoro::Task<Json> reading = m_controller->core().gateway().fetchPromptQueue(projectId);
+        QCoro::Task<Json> reading = m_core.gateway().fetchPromptQueue(projectId);
         co_await std::move(reading);
         co_return true;
     } catch (...) {
@@ -248,14 +251,14 @@ QCoro::Task<bool> AiAssistantChat::_promptQueueMachineIsAwake(QString projectId)
     co_return false;
 }
 
-QCoro::Task<void> AiAssistantChat::_dropPromptsTheMachineAlreadyStarted(QString projectId)
+QCoro::Task<void> AiAssistantPromptQueue::_dropPromptsTheMachineAlreadyStarted(QString projectId)
 {
     if (_handedOffPromptIds.value(projectId).isEmpty())
         co_return;
     const std::weak_ptr<bool> alive = m_alive;
     Json reply;
     try {
-        QCoro::Task<Json> reading = m_controller->core().gateway().fetchPromptQueue(projectId);
+        QCoro::Task<Json> reading = m_core.gateway().fetchPromptQueue(projectId);
         reply = co_await std::move(reading);
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_dropPromptsTheMachineAlreadyStarted"),
@@ -281,7 +284,7 @@ QCoro::Task<void> AiAssistantChat::_dropPromptsTheMachineAlreadyStarted(QString 
     _dropPromptsStartedPerMachineState(projectId, reply);
 }
 
-bool AiAssistantChat::_dropPromptsStartedPerMachineState(const QString &projectId, const Json &reply)
+bool AiAssistantPromptQueue::_dropPromptsStartedPerMachineState(const QString &projectId, const Json &reply)
 {
     const QString project = projectId.trimmed();
     const auto held = _handedOffPromptIds.find(project);
@@ -310,15 +313,15 @@ bool AiAssistantChat::_dropPromptsStartedPerMachineState(const QString &projectI
             changed = true;
     }
     held->subtract(started);
-    _promptQueueStore.saveMachineHeldIds(project, *held);
+    m_store.saveMachineHeldIds(project, *held);
     if (changed) {
         _markPromptQueuesChanged(false);
-        m_controller->core()._notifyUi();
+        m_core._notifyUi();
     }
     return changed;
 }
 
-QCoro::Task<bool> AiAssistantChat::_promptStartedByMachine(QString chatId, QString itemId)
+QCoro::Task<bool> AiAssistantPromptQueue::_promptStartedByMachine(QString chatId, QString itemId)
 {
     const QString project = _promptQueueProjectOf(chatId);
     if (project.isEmpty() || !_handedOffPromptIds.value(project).contains(itemId))
@@ -326,7 +329,7 @@ QCoro::Task<bool> AiAssistantChat::_promptStartedByMachine(QString chatId, QStri
     const std::weak_ptr<bool> alive = m_alive;
     std::optional<Json> reply;
     try {
-        QCoro::Task<Json> reading = m_controller->core().gateway().fetchPromptQueue(project);
+        QCoro::Task<Json> reading = m_core.gateway().fetchPromptQueue(project);
         QCoro::Task<std::optional<Json>> bounded = waitAtMost(std::move(reading), kHandoffSendNowMachineReadLimitMs);
         reply = co_await std::move(bounded);
     } catch (...) {
@@ -344,49 +347,43 @@ QCoro::Task<bool> AiAssistantChat::_promptStartedByMachine(QString chatId, QStri
 
 // ---- Runs the machine starts -------------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantChat::_processNextQueuedPrompt(std::optional<QString> preferredChatId)
+QCoro::Task<void> AiAssistantPromptQueue::_processNextQueuedPrompt(std::optional<QString> preferredChatId)
 {
     QString chatId = preferredChatId.value_or(QString());
     if (chatId.isEmpty())
-        chatId = _selectedChatId.value_or(QString());
+        chatId = m_chat._selectedChatId.value_or(QString());
     if (!chatId.isEmpty())
         spawn(_followServerOwnedTurn(chatId), QStringLiteral("ControllerAiAssistant._followServerOwnedTurn"));
     co_return;
 }
 
-void AiAssistantChat::_startNextQueuedPrompt(const std::optional<QString> &preferredChatId)
+void AiAssistantPromptQueue::_startNextQueuedPrompt(const std::optional<QString> &preferredChatId)
 {
     spawn(_processNextQueuedPrompt(preferredChatId), QStringLiteral("ControllerAiAssistant._processNextQueuedPrompt"));
 }
 
-void AiAssistantChat::_startResumeQueuedPromptsAfterEdit(const QString &chatId)
+void AiAssistantPromptQueue::_startResumeQueuedPromptsAfterEdit(const QString &chatId)
 {
     spawn(_resumeQueuedPromptsAfterEdit(chatId), QStringLiteral("ControllerAiAssistant._resumeQueuedPromptsAfterEdit"));
 }
 
-QCoro::Task<void> AiAssistantChat::_continuePromptQueueAfterTurn(QString chatId, QString operation)
+QCoro::Task<void> AiAssistantPromptQueue::_continuePromptQueueAfterFinishedTurn(QString chatId)
 {
+    if (chatId.isEmpty())
+        co_return;
     try {
         QCoro::Task<void> next = _processNextQueuedPrompt(chatId);
         co_await std::move(next);
     } catch (...) {
-        AiAssistantCore::logFailure(operation, errorWithStack(errorText(std::current_exception())));
+        AiAssistantCore::logFailure(QStringLiteral("_continuePromptQueueAfterFinishedTurn"),
+                                    errorWithStack(errorText(std::current_exception())));
     }
 }
 
-QCoro::Task<void> AiAssistantChat::_continuePromptQueueAfterFinishedTurn(QString chatId)
-{
-    if (chatId.isEmpty())
-        co_return;
-    QCoro::Task<void> next =
-        _continuePromptQueueAfterTurn(chatId, QStringLiteral("_continuePromptQueueAfterFinishedTurn"));
-    co_await std::move(next);
-}
-
-QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
+QCoro::Task<void> AiAssistantPromptQueue::_followServerOwnedTurn(QString chatId)
 {
     const MachineCallMark mark(_machineCallsInFlight);
-    AiAssistantCore &core = m_controller->core();
+    AiAssistantCore &core = m_core;
     const auto busy = [&core, chatId] {
         const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
         return session && session->isBusy();
@@ -394,7 +391,7 @@ QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
     if (busy())
         co_return;
     const std::weak_ptr<bool> alive = m_alive;
-    QCoro::Task<AiMachineRunLookup> asking = m_controller->delivery()._adoptMachineActiveRun(chatId);
+    QCoro::Task<AiMachineRunLookup> asking = m_delivery._adoptMachineActiveRun(chatId);
     const AiMachineRunLookup lookup = co_await std::move(asking);
     if (alive.expired() || lookup != AiMachineRunLookup::found)
         co_return;
@@ -403,7 +400,7 @@ QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
         AiCursorDurableCheckpointHelper::instance().load(chatId);
     const QString runId = checkpoint ? checkpoint->runId.trimmed() : QString();
     const QString projectId = checkpoint ? checkpoint->projectId.trimmed() : QString();
-    QString userMessageId = m_controller->delivery()._latestCloudReattachUserMessageId(chatId).value_or(QString());
+    QString userMessageId = m_delivery._latestCloudReattachUserMessageId(chatId).value_or(QString());
     const auto started = _promptsStartedByMachine.constFind(chatId);
     if (userMessageId.isEmpty() && started != _promptsStartedByMachine.cend() && !runId.isEmpty() &&
         !projectId.isEmpty() && !busy()) {
@@ -421,14 +418,14 @@ QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
     if (runId.isEmpty() || projectId.isEmpty() || userMessageId.isEmpty() || busy())
         co_return;
     QCoro::Task<bool> following =
-        m_controller->turnRunner().followLiveCloudRun(chatId, projectId, runId, userMessageId);
+        m_controller.turnRunner().followLiveCloudRun(chatId, projectId, runId, userMessageId);
     co_await std::move(following);
 }
 
-QCoro::Task<QString> AiAssistantChat::_storeMachineStartedPrompt(QString chatId, QString projectId,
+QCoro::Task<QString> AiAssistantPromptQueue::_storeMachineStartedPrompt(QString chatId, QString projectId,
                                                                  AiPromptQueueItem item)
 {
-    AiAssistantTranscript &transcript = m_controller->transcript();
+    AiAssistantTranscript &transcript = m_transcript;
     MessageModel message;
     message.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     message.projectId = projectId;
@@ -437,8 +434,8 @@ QCoro::Task<QString> AiAssistantChat::_storeMachineStartedPrompt(QString chatId,
     message.content = item.text;
     message.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
     message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-    AiOutgoingUserMessage::place(transcript, selectedChatId(), chatId, message);
-    m_controller->core()._notifyUi();
+    AiOutgoingUserMessage::place(transcript, m_chat.selectedChatId(), chatId, message);
+    m_core._notifyUi();
     const std::weak_ptr<bool> alive = m_alive;
     try {
         QCoro::Task<void> saving = transcript._persistMessageModelToFirestore(message);
@@ -453,9 +450,9 @@ QCoro::Task<QString> AiAssistantChat::_storeMachineStartedPrompt(QString chatId,
     co_return message.uid;
 }
 
-QCoro::Task<void> AiAssistantChat::_resumeQueuedPromptsAfterEdit(QString chatId)
+QCoro::Task<void> AiAssistantPromptQueue::_resumeQueuedPromptsAfterEdit(QString chatId)
 {
-    AiAssistantCore &core = m_controller->core();
+    AiAssistantCore &core = m_core;
     if (chatId.isEmpty() || core._isUserAbortedTurn(chatId) || _isComposerPromptEditForChat(chatId))
         co_return;
     if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId); session && session->isBusy())
