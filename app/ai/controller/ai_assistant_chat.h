@@ -534,6 +534,15 @@ public:
     // current turn's run token.
     bool _promptOptimizationHasCredentials() const;
 
+    // ---- Reads of the foreground ------------------------------------------------------
+    const QStringList &openChatTabIds() const { return _openChatTabIds; }
+    // The chat list's live query has not delivered yet (tabs restored from
+    // storage but not yet listed count only for `isChatsLoading`).
+    bool isChatListLoading() const { return _chatsLoading; }
+    // What is kept of each project left while its turns go on, by project id.
+    const tsl::ordered_map<QString, AiParkedProjectSession> &parkedProjects() const { return _parkedProjects; }
+    bool isLoadingProjectFiles() const { return _isLoadingProjectFiles; }
+
 private:
     // After a publish the machine accepted: what it holds, kept in memory
     // and on disk.

@@ -157,6 +157,12 @@ public:
     QSet<QString> _feedbackSuppressedMessageIds;
     QSet<QString> _feedbackPrefetchedMessageIds;
 
+    // ---- Reads of the resumes ---------------------------------------------------------
+    // The chats whose automatic resume is under way.
+    const QSet<QString> &autoResumeRunningChatIds() const { return _autoResumeRunningChatIds; }
+    // The agent each chat's turns go back to, by chat id.
+    const QHash<QString, QString> &stickyAgentIdsByChatId() const { return _stickyAgentIdsByChatId; }
+
 private:
     // What the readers derive from one transcript, rebuilt when the
     // transcript list or its revision changes.

@@ -143,6 +143,13 @@ public:
     std::optional<QString> _mergeAfterRestoreChatId;
     void _runMergeDeferredByRestore(const QString &chatId);
 
+    // ---- Reads of the visible transcript ------------------------------------------
+    const QList<MessageModel> &messages() const { return _messages; }
+    bool isLoadingMessages() const { return _isLoadingMessages; }
+    // Bumped each time the visible transcript is taken down or belongs to
+    // another chat: work started for an older one is dropped.
+    qint64 transcriptGeneration() const { return _transcriptGeneration; }
+
 private:
     // The generation and the selection a deferred step started with still hold.
     bool _stillCurrent(qint64 generation, const QString &chatId) const;
