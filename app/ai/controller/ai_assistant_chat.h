@@ -542,6 +542,10 @@ public:
     // What is kept of each project left while its turns go on, by project id.
     const tsl::ordered_map<QString, AiParkedProjectSession> &parkedProjects() const { return _parkedProjects; }
     bool isLoadingProjectFiles() const { return _isLoadingProjectFiles; }
+    // The user closed every tab of the open project.
+    bool allTabsClosed() const { return _allTabsClosed; }
+    // An open chat the limited listing left out is being read by id.
+    bool isCheckingChatsMissingFromListing() const { return !_chatIdsBeingVerified.isEmpty(); }
 
 private:
     // After a publish the machine accepted: what it holds, kept in memory
