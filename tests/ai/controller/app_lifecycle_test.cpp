@@ -749,7 +749,7 @@ TEST(BackgroundProjectsHooksTest, TheDashboardDetachesAndDiscardsThroughTheInsta
     FeatureHooks::install();
     auto &assistant = appContainer().read<ControllerAiAssistant>();
     assistant.chat()._projectId = QStringLiteral("P");
-    assistant.chat()._openChatTabIds = {QStringLiteral("A1")};
+    assistant.selectChat(QStringLiteral("A1"));
 
     DashboardControllerHooks &hooks = DashboardControllerHooks::installed();
     runTask(hooks.detachForegroundKeepBackgroundTurns());
