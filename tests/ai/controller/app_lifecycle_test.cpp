@@ -671,11 +671,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     assistant().selectChat(QStringLiteral("A1"));
     const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
     a1->isStreaming = true;
-    AiPromptQueueItem queued;
-    queued.id = QStringLiteral("q1");
-    queued.chatId = QStringLiteral("A1");
-    queued.text = QStringLiteral("And the header");
-    chat()._promptQueues[QStringLiteral("A1")] = {queued};
+    ASSERT_TRUE(assistant().enqueuePrompt(QStringLiteral("And the header"), QStringLiteral("A1")));
     const qint64 generation = assistant().transcript().transcriptGeneration();
 
     struct Case {
