@@ -381,6 +381,19 @@ public:
     // current turn's run token.
     bool _promptOptimizationHasCredentials() const;
 
+    // ---- Reads of the foreground ------------------------------------------------------
+    const QStringList &openChatTabIds() const { return _openChatTabIds; }
+    // The chat list's live query has not delivered yet (tabs restored from
+    // storage but not yet listed count only for `isChatsLoading`).
+    bool isChatListLoading() const { return _chatsLoading; }
+    // What is kept of each project left while its turns go on, by project id.
+    const tsl::ordered_map<QString, AiParkedProjectSession> &parkedProjects() const { return _parkedProjects; }
+    bool isLoadingProjectFiles() const { return _isLoadingProjectFiles; }
+    // The user closed every tab of the open project.
+    bool allTabsClosed() const { return _allTabsClosed; }
+    // An open chat the limited listing left out is being read by id.
+    bool isCheckingChatsMissingFromListing() const { return !_chatIdsBeingVerified.isEmpty(); }
+
 private:
     // Expires with the unit: its spawned work checks it after each wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -237,6 +237,12 @@ public:
     AiSurfaceNotifier usageChipSurface;
     std::unique_ptr<AiProjectCoordinator> _engineInstance;
 
+    // ---- Turn sessions by chat --------------------------------------------------------
+    // The chat's session, made when it has none; none for an empty chat id.
+    std::shared_ptr<TurnSession> ensureTurnSession(const QString &chatId) { return _ensureTurn(chatId); }
+    // The chat's session, or none while it has no turn.
+    std::shared_ptr<TurnSession> turnSession(const QString &chatId) const { return _turnOrNull(chatId); }
+
 private:
     TurnScope _bindingScope(const QString &chatId);
     void _endBinding(const TurnScope &scope, const std::optional<QString> &previous);

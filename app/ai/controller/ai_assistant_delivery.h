@@ -162,6 +162,20 @@ public:
     // over once they exist.
     void usePromptQueue(AiAssistantPromptQueue &promptQueue) { m_promptQueue = &promptQueue; }
 
+    // ---- Reads of the resumes ---------------------------------------------------------
+    // The chats whose automatic resume is under way.
+    const QSet<QString> &autoResumeRunningChatIds() const { return _autoResumeRunningChatIds; }
+    // The agent each chat's turns go back to, by chat id.
+    const QHash<QString, QString> &stickyAgentIdsByChatId() const { return _stickyAgentIdsByChatId; }
+    // The chats whose resume was asked for again while one ran.
+    const QSet<QString> &autoResumeRequeuedChatIds() const { return _autoResumeRequeuedChatIds; }
+    // The panel's "Continue" is following or restarting a run.
+    bool isContinuingInterruptedRun() const { return _continueInterruptedRunActive; }
+    // The machine confirmed the chat's cloud run is gone.
+    bool isCloudRunConfirmedDead(const QString &chatId) const { return _cloudRunDeadChatIds.contains(chatId); }
+    // The chat's cloud run goes on without its local stream.
+    bool isCloudRunDetached(const QString &chatId) const { return _detachedCloudRunChatIds.contains(chatId); }
+
 private:
     // What the readers derive from one transcript, rebuilt when the
     // transcript list or its revision changes.

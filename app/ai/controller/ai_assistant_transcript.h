@@ -143,6 +143,21 @@ public:
     std::optional<QString> _mergeAfterRestoreChatId;
     void _runMergeDeferredByRestore(const QString &chatId);
 
+    // ---- Reads of the visible transcript ------------------------------------------
+    const QList<MessageModel> &messages() const { return _messages; }
+    bool isLoadingMessages() const { return _isLoadingMessages; }
+    // Bumped each time the visible transcript is taken down or belongs to
+    // another chat: work started for an older one is dropped.
+    qint64 transcriptGeneration() const { return _transcriptGeneration; }
+    // A chat's local copy is being read or painted in stages.
+    bool isTranscriptRestoring() const { return _transcriptRestoring; }
+    const std::optional<QString> &restoringTranscriptChatId() const { return _restoringTranscriptChatId; }
+    // The selected chat's transcript is still being brought in after its
+    // first frame.
+    bool isTranscriptHydrating() const { return _transcriptHydrating; }
+    // What the last restore of the selected chat brought in.
+    const QList<MessageModel> &restoredMessages() const { return _restoredMessages; }
+
 private:
     // The generation and the selection a deferred step started with still hold.
     bool _stillCurrent(qint64 generation, const QString &chatId) const;

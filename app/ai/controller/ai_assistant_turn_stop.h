@@ -110,6 +110,12 @@ public:
     // over once they exist.
     void usePromptQueue(AiAssistantPromptQueue &promptQueue) { m_promptQueue = &promptQueue; }
 
+    // ---- Reads of the window's catch-up ------------------------------------------------
+    // A catch-up of the visible chat is waiting for its 900 ms.
+    bool isForegroundCatchUpPending() const { return _foregroundCatchUpTimer.isActive(); }
+    // When the visible chat was last caught up, ms since the epoch.
+    std::optional<qint64> lastVisibleChatResyncAt() const { return _lastVisibleChatResyncAt; }
+
 private:
     void _runForegroundCatchUp();
     // The delivery status the aborted turn leaves on its user message.

@@ -56,8 +56,8 @@ TEST(AiTurnBindingTest, ABindingKeepsItsChatAcrossAwaitsAndTimersWhileTheUserSel
     FakeClock clock;
     CoreTestController t;
     AiAssistantCore &core = t.core();
-    const auto a = core._ensureTurn(coreChatA);
-    const auto b = core._ensureTurn(coreChatB);
+    const auto a = core.ensureTurnSession(coreChatA);
+    const auto b = core.ensureTurnSession(coreChatB);
     t.select(coreChatA);
 
     struct Seen {
@@ -115,7 +115,7 @@ TEST(AiTurnBindingTest, TheSharedSlotIsRestoredOnlyWhileItsChatStillHasASession)
         FakeClock clock;
         CoreTestController t;
         AiAssistantCore &core = t.core();
-        core._ensureTurn(coreChatB);
+        core.ensureTurnSession(coreChatB);
         core._boundChatId = coreChatB;
 
         std::optional<QString> slotInside;
@@ -149,8 +149,8 @@ TEST(AiTurnBindingTest, ARemovedSessionNeverSendsTheChainIntoAnotherChat)
     FakeClock clock;
     CoreTestController t;
     AiAssistantCore &core = t.core();
-    const auto a = core._ensureTurn(coreChatA);
-    const auto b = core._ensureTurn(coreChatB);
+    const auto a = core.ensureTurnSession(coreChatA);
+    const auto b = core.ensureTurnSession(coreChatB);
     t.select(coreChatB);
 
     AiActiveTurnSession *afterRemoval = nullptr;
@@ -172,9 +172,9 @@ TEST(AiTurnBindingTest, ARemovedSessionNeverSendsTheChainIntoAnotherChat)
     EXPECT_FALSE(b->isStreaming);
     EXPECT_FALSE(b->composerError.has_value());
     EXPECT_FALSE(core.defaultTurn().composerError.has_value());
-    EXPECT_FALSE(core._turnOrNull(coreChatA)) << "the chain must not bring the removed session back";
+    EXPECT_FALSE(core.turnSession(coreChatA)) << "the chain must not bring the removed session back";
 
-    const auto newer = core._ensureTurn(coreChatA);
+    const auto newer = core.ensureTurnSession(coreChatA);
     clock.advance(100);
     ASSERT_TRUE(run->done);
     EXPECT_EQ(afterRecreation, newer.get());
@@ -192,8 +192,8 @@ TEST(AiTurnBindingTest, AnEmptyChatIdBindsNothing)
     EXPECT_FALSE(bound);
     EXPECT_EQ(core._boundChatId, std::optional<QString>(coreChatB));
     EXPECT_TRUE(core.turnSessions().empty());
-    EXPECT_FALSE(core._turnOrNull(QString()));
-    EXPECT_FALSE(core._ensureTurn(QString()));
+    EXPECT_FALSE(core.turnSession(QString()));
+    EXPECT_FALSE(core.ensureTurnSession(QString()));
     EXPECT_FALSE(core.isTurnBusy(QString()));
     EXPECT_FALSE(core._isUserAbortedTurn(QString()));
     EXPECT_FALSE(core._messagesPathForChat(QString()).has_value());
@@ -228,7 +228,7 @@ TEST(AiAssistantCoreTest, ASettlementOnlySessionIsBusyButNotRunning)
     CoreTestController t;
     AiAssistantCore &core = t.core();
     t.select(coreChatA);
-    core._ensureTurn(coreChatA)->billingSettlementPending = true;
+    core.ensureTurnSession(coreChatA)->billingSettlementPending = true;
 
     EXPECT_FALSE(core.isSelectedChatTurnBusy());
     EXPECT_FALSE(core.isSelectedChatTurnFinishing());
@@ -238,7 +238,7 @@ TEST(AiAssistantCoreTest, ASettlementOnlySessionIsBusyButNotRunning)
     EXPECT_TRUE(core.isTurnBusy(coreChatA));
     EXPECT_FALSE(core.isTurnBusy(coreChatB));
 
-    core._ensureTurn(coreChatA)->isActiveTurn = true;
+    core.ensureTurnSession(coreChatA)->isActiveTurn = true;
     EXPECT_TRUE(core.isSelectedChatTurnBusy());
     EXPECT_TRUE(core.isSelectedChatTurnFinishing()) << "active but not streaming";
 }
@@ -287,8 +287,8 @@ TEST(AiAssistantCoreTest, MessagesPathsFollowTheProjectATurnIsPinnedTo)
     CoreTestController t;
     AiAssistantCore &core = t.core();
     t.environment->projectId = QStringLiteral("Q");
-    core._ensureTurn(QStringLiteral("pinned"))->projectId = QStringLiteral(" P ");
-    core._ensureTurn(QStringLiteral("here"))->projectId = QStringLiteral("Q");
+    core.ensureTurnSession(QStringLiteral("pinned"))->projectId = QStringLiteral(" P ");
+    core.ensureTurnSession(QStringLiteral("here"))->projectId = QStringLiteral("Q");
 
     EXPECT_EQ(core._chatsPath(), QStringLiteral("Projects/Q/Chats"));
     EXPECT_EQ(core._messagesPathForChat(QStringLiteral("pinned")),
@@ -352,7 +352,7 @@ TEST(AiAssistantCoreTest, ComposerErrorsAndLogLinesAreMasked)
     EXPECT_FALSE(core.defaultTurn().composerError.has_value());
 
     t.select(coreChatA);
-    const auto a = core._ensureTurn(coreChatA);
+    const auto a = core.ensureTurnSession(coreChatA);
     core._setComposerError(TurnScope::unbound(), failure);
     core._setComposerErrorRaw(TurnScope::unbound(), failure);
     AiAssistantCore::logFailure(QStringLiteral("sendPrompt"), failure);
@@ -387,10 +387,10 @@ TEST(AiAssistantCoreTest, TheDefaultSessionOnlyEverStopsStreaming)
 
     core._setStreamingChatId(TurnScope::unbound(), coreChatA);
     EXPECT_EQ(core._streamingChatId(TurnScope::unbound()), std::optional<QString>(coreChatA));
-    core._ensureTurn(coreChatB)->isActiveTurn = true;
+    core.ensureTurnSession(coreChatB)->isActiveTurn = true;
     core._setActiveTurnChatId(TurnScope::unbound(), coreChatA);
-    EXPECT_TRUE(core._turnOrNull(coreChatA)->isActiveTurn);
-    EXPECT_FALSE(core._turnOrNull(coreChatB)->isActiveTurn);
+    EXPECT_TRUE(core.turnSession(coreChatA)->isActiveTurn);
+    EXPECT_FALSE(core.turnSession(coreChatB)->isActiveTurn);
     EXPECT_EQ(core._activeTurnChatId(TurnScope::unbound()), std::optional<QString>(coreChatA));
 }
 
@@ -439,10 +439,10 @@ TEST(AiAssistantCoreTest, TheProjectCoordinatorWaitsForTheVisibleProjectsTurns)
     CoreTestController t;
     AiAssistantCore &core = t.core();
     t.environment->projectId = QStringLiteral("P");
-    const auto a = core._ensureTurn(coreChatA);
+    const auto a = core.ensureTurnSession(coreChatA);
     a->projectId = QStringLiteral("P");
     a->billingSettlementPending = true;
-    const auto b = core._ensureTurn(coreChatB);
+    const auto b = core.ensureTurnSession(coreChatB);
     b->projectId = QStringLiteral("Q");
     b->isStreaming = true;
 

@@ -101,11 +101,12 @@ public:
         auto runner = std::make_unique<PinCountingRunner>(assistant(), service);
         pins = runner.get();
         assistant().installTurnRunner(std::move(runner));
-        assistant().chat()._openChatTabIds = {kLifeChat};
-        selectChat(assistant(), kLifeChat);
-        assistant().transcript()._messages = {
-            lifecycleMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a footer")),
-            lifecycleMessage(QStringLiteral("a1"), MessageRole::assistant, QStringLiteral("Done."))};
+        // The chat's copy in memory is what its selection paints.
+        AiChatMessageSnapshotCache::instance().put(
+            kLifeChat, {lifecycleMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a footer")),
+                        lifecycleMessage(QStringLiteral("a1"), MessageRole::assistant, QStringLiteral("Done."))});
+        assistant().selectChat(kLifeChat);
+        pumpFrames();
     }
     ~AppLifecycleTest() override
     {
@@ -118,7 +119,7 @@ public:
 
     std::shared_ptr<AiActiveTurnSession> streamingTurn(const QString &text)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kLifeChat);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->projectId = kProjectId;
         turn->isStreaming = true;
         turn->isActiveTurn = true;
@@ -141,7 +142,7 @@ TEST_F(AppLifecycleTest, TwoPausesPinTheLiveReplyOnceAndEachStayInTheBackgroundP
     assistant().onAppLifecyclePaused();
     EXPECT_EQ(pins->pins(), 1);
     // The live reply is in the transcript and its local copy, once.
-    const QList<MessageModel> &shown = assistant().transcript()._messages;
+    const QList<MessageModel> &shown = assistant().transcript().messages();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown.last().role, MessageRole::assistant);
     EXPECT_EQ(shown.last().content, QStringLiteral("Moving the footer"));
@@ -150,11 +151,11 @@ TEST_F(AppLifecycleTest, TwoPausesPinTheLiveReplyOnceAndEachStayInTheBackgroundP
 
     // Back in front and away again: the reply grew and replaces the pinned one.
     assistant().onAppLifecycleResumed();
-    assistant().core()._turnOrNull(kLifeChat)->currentStreamText = QStringLiteral("Moving the footer down");
+    assistant().core().turnSession(kLifeChat)->currentStreamText = QStringLiteral("Moving the footer down");
     assistant().onAppLifecyclePaused();
     EXPECT_EQ(pins->pins(), 2);
-    ASSERT_EQ(assistant().transcript()._messages.size(), 3);
-    EXPECT_EQ(assistant().transcript()._messages.last().content, QStringLiteral("Moving the footer down"));
+    ASSERT_EQ(assistant().transcript().messages().size(), 3);
+    EXPECT_EQ(assistant().transcript().messages().last().content, QStringLiteral("Moving the footer down"));
 }
 
 TEST_F(AppLifecycleTest, CloudTurnsAreKeptFromAQuitRequestAndWhileTheWindowIsNotInFront)
@@ -171,10 +172,9 @@ TEST_F(AppLifecycleTest, CloudTurnsAreKeptFromAQuitRequestAndWhileTheWindowIsNot
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.events);
-        AiAssistantTurnStop &stop = turnStop();
-        stop._appNotInFront = false;
-        stop._appPausedAt.reset();
-        stop._keepCloudTurnOnQuit = false;
+        // Each case starts in front with no quit asked for.
+        assistant().onAppLifecycleResumed();
+        assistant().releaseQuitKeepsCloudTurn();
         for (const char event : std::string(c.events)) {
             switch (event) {
             case 'i': assistant().noteAppNotInFront(); break;
@@ -188,7 +188,7 @@ TEST_F(AppLifecycleTest, CloudTurnsAreKeptFromAQuitRequestAndWhileTheWindowIsNot
         EXPECT_EQ(assistant().quitKeepsCloudTurn(), c.keeps);
         // What the flag is for: a turn ended meanwhile is left running.
         const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(QString());
-        stop._abortActiveTurn(kLifeChat, false, AiAbortOptions{false, std::nullopt, std::nullopt, false});
+        turnStop()._abortActiveTurn(kLifeChat, false, AiAbortOptions{false, std::nullopt, std::nullopt, false});
         EXPECT_EQ(turn->isStreaming, c.keeps);
         turn->isStreaming = false;
         turn->isActiveTurn = false;
@@ -210,8 +210,8 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     assistant().onWindowFocusGained();
     clock.advance(AiAssistantTurnStop::kForegroundCatchUpDelayMs);
     pumpFrames();
-    EXPECT_FALSE(turnStop()._foregroundCatchUpTimer.isActive());
-    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, std::nullopt);
+    EXPECT_FALSE(turnStop().isForegroundCatchUpPending());
+    EXPECT_EQ(turnStop().lastVisibleChatResyncAt(), std::nullopt);
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_TRUE(assistant().quitKeepsCloudTurn());
 
@@ -220,9 +220,9 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     clock.advance(500);
     assistant().onWindowFocusGained();
     clock.advance(899);
-    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, std::nullopt);
+    EXPECT_EQ(turnStop().lastVisibleChatResyncAt(), std::nullopt);
     clock.advance(1);
-    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, clock.nowMs());
+    EXPECT_EQ(turnStop().lastVisibleChatResyncAt(), clock.nowMs());
     ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > 0; }));
     assistant().promptQueues()._promptQueues.clear();
 }
@@ -236,19 +236,20 @@ TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
     for (const Case &c : {Case{1900, 1}, Case{2000, 2}}) {
         SCOPED_TRACE(c.gapMs);
         logs.clear();
-        turnStop()._lastCloudRunCatchUpAt.reset();
+        // Far enough from the last case's catch-up.
+        clock.advance(AiAssistantTurnStop::kCloudRunCatchUpSpacingMs);
         AiCursorDurableCheckpointHelper::instance().save(kLifeChat, kLifeRun, kProjectId, 3, QString());
         // A start that never got its stream, its billing still open: busy
         // across the resumes, which may pick it up. The gateway knows no
         // such run, so each resume keeps the partial work and says so.
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kLifeChat);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->billingSettlementPending = true;
         turn->cachedStreamingStatusLabel = QStringLiteral("Starting workspace…");
 
         const auto catchUp = [&] {
             assistant().onWindowFocusGained();
             clock.advance(AiAssistantTurnStop::kForegroundCatchUpDelayMs);
-            pumpUntil([&] { return assistant().delivery()._autoResumeRunningChatIds.isEmpty(); });
+            pumpUntil([&] { return assistant().delivery().autoResumeRunningChatIds().isEmpty(); });
         };
         catchUp();
         ASSERT_EQ(logs.count(QStringLiteral("AiCursorResume: outcome=keep_partial")), 1);
@@ -297,7 +298,7 @@ TEST_F(AppLifecycleTest, TheQuitWaitEndsWhenTheRunStartsThePromptIsAnsweredTheRe
             if (ms >= 0)
                 clock.singleShot(ms, std::move(fn));
         };
-        at(c.sessionRunAtMs, [&] { assistant().core()._ensureTurn(kLifeChat)->runId = kLifeRun; });
+        at(c.sessionRunAtMs, [&] { assistant().core().ensureTurnSession(kLifeChat)->runId = kLifeRun; });
         at(c.checkpointRunAtMs,
            [] { AiCursorDurableCheckpointHelper::instance().save(kLifeChat, kLifeRun, kProjectId, 0, QString()); });
         at(c.recordGoneAtMs, [&records] { records.clear(); });
@@ -311,7 +312,7 @@ TEST_F(AppLifecycleTest, TheQuitWaitEndsWhenTheRunStartsThePromptIsAnsweredTheRe
 
         records.clear();
         AiCursorDurableCheckpointHelper::instance().clear(kLifeChat, AiCursorCheckpointClearReason::terminalSuccess);
-        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(kLifeChat))
+        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kLifeChat))
             turn->runId.reset();
     }
 }
@@ -358,8 +359,9 @@ TEST_F(AppLifecycleTest, ATurnsEndWritesItsAppliedFilesLocallyAndQueuesTheVersio
         FileModel untouched = applied;
         untouched.uid = FileModel::uidForPath(QStringLiteral("lib/b.dart"));
         untouched.path = QStringLiteral("lib/b.dart");
-        assistant().projectFiles()._files = {applied, untouched};
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kLifeChat);
+        for (const FileModel &file : {applied, untouched})
+            assistant().updateFileContentLocal(file.content, file.path);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/gone.dart")};
 
         AiAssistantTurnStop &stop = turnStop();
@@ -468,9 +470,9 @@ public:
         m_world.openProjectId = open ? std::optional<QString>(open->uid) : std::nullopt;
         m_assistant.loadForProject();
         const AiAssistantChat &chat = m_assistant.chat();
-        seen.append({chat._projectId.value_or(QString()), chat._openChatTabIds, chat._selectedChatId,
-                     parkedIds(m_assistant.transcript()._messages), chat._chatsLoading,
-                     m_assistant.transcript()._isLoadingMessages});
+        seen.append({chat.foregroundProjectId().value_or(QString()), chat.openChatTabIds(), chat.selectedChatId(),
+                     parkedIds(m_assistant.transcript().messages()), chat.isChatListLoading(),
+                     m_assistant.transcript().isLoadingMessages()});
     }
     QList<ForegroundSeen> seen;
 
@@ -564,12 +566,12 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
     const ProjectModel &q = projectSwitch.q;
 
     auto opening = observe(projects.selectProject(false, p));
-    ASSERT_TRUE(driveUntil([&] { return opening->done && !chat()._chatsLoading; }, 1000));
-    chat()._openChatTabIds = {QStringLiteral("A1"), QStringLiteral("A2")};
-    selectChat(assistant(), QStringLiteral("A1"));
-    assistant().transcript()._messages = {userTurn};
+    ASSERT_TRUE(driveUntil([&] { return opening->done && !chat().isChatListLoading(); }, 1000));
+    // A1 and A2 opened, back on A1, whose copy in memory is painted.
+    for (const QString &id : {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A1")})
+        assistant().selectChat(id);
 
-    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core()._ensureTurn(QStringLiteral("A1"));
+    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
     a1->pendingTurnUserMessageId = userTurn.uid;
     addEvent(1, parkedTextEvent(1, QStringLiteral("First part.")));
     auto turn = observe(assistant().turnRunner().startAgentStream(
@@ -582,7 +584,7 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
     EXPECT_EQ(port->seen.at(1).projectId, kOtherProject);
     EXPECT_TRUE(port->seen.at(1).chatsLoading);
     EXPECT_TRUE(port->seen.at(1).messageIds.isEmpty());
-    EXPECT_NE(chat()._parkedProjects.find(kProjectId), chat()._parkedProjects.end());
+    EXPECT_NE(chat().parkedProjects().find(kProjectId), chat().parkedProjects().end());
 
     // Q in front, P's turn goes on.
     addEvent(2, parkedTextEvent(2, QStringLiteral("Second part.")));
@@ -600,9 +602,9 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
     EXPECT_EQ(back.messageIds, QStringList{userTurn.uid});
     EXPECT_FALSE(back.chatsLoading);
     EXPECT_FALSE(back.messagesLoading);
-    EXPECT_EQ(chat()._parkedProjects.find(kProjectId), chat()._parkedProjects.end());
-    EXPECT_NE(chat()._parkedProjects.find(kOtherProject), chat()._parkedProjects.end());
-    EXPECT_EQ(assistant().core()._turnOrNull(QStringLiteral("A1")), a1);
+    EXPECT_EQ(chat().parkedProjects().find(kProjectId), chat().parkedProjects().end());
+    EXPECT_NE(chat().parkedProjects().find(kOtherProject), chat().parkedProjects().end());
+    EXPECT_EQ(assistant().core().turnSession(QStringLiteral("A1")), a1);
     EXPECT_TRUE(a1->isStreaming);
 
     addEvent(3, R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-A"}})");
@@ -629,9 +631,10 @@ TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
     };
 
     auto opening = observe(projects.selectProject(false, p));
-    ASSERT_TRUE(driveUntil([&] { return opening->done && !chat()._chatsLoading; }, 1000));
-    chat()._openChatTabIds = {QStringLiteral("A1")};
-    selectChat(assistant(), QStringLiteral("A1"));
+    ASSERT_TRUE(driveUntil([&] { return opening->done && !chat().isChatListLoading(); }, 1000));
+    assistant().selectChat(QStringLiteral("A1"));
+    // The composer takes text once the switch is painted.
+    pumpFrames();
     // A file picked from the mention menu of P's chat, behind some text.
     AiComposerSlashItem file;
     file.id = QStringLiteral("at:current:lib/main.dart");
@@ -649,16 +652,16 @@ TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
     ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 1000));
     EXPECT_TRUE(chipIds().isEmpty());
     EXPECT_EQ(assistant().composer().promptText(), QString());
-    ASSERT_TRUE(driveUntil([&] { return !chat()._chatsLoading; }, 1000));
-    chat()._openChatTabIds = {QStringLiteral("B1")};
-    selectChat(assistant(), QStringLiteral("B1"));
+    ASSERT_TRUE(driveUntil([&] { return !chat().isChatListLoading(); }, 1000));
+    assistant().selectChat(QStringLiteral("B1"));
+    pumpFrames();
     EXPECT_TRUE(chipIds().isEmpty());
     EXPECT_EQ(assistant().composer().promptText(), QString());
 
     // Back in P, A1's composer is as it was left.
     auto returning = observe(projects.selectProject(false, p));
     ASSERT_TRUE(driveUntil([&] { return returning->done; }, 1000));
-    EXPECT_EQ(chat()._selectedChatId, QStringLiteral("A1"));
+    EXPECT_EQ(chat().selectedChatId(), QStringLiteral("A1"));
     EXPECT_EQ(chipIds(), picked);
     EXPECT_EQ(assistant().composer().promptText(), QStringLiteral("Tidy "));
     projects.clearProject();
@@ -666,17 +669,11 @@ TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
 
 TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProjectStartsAfresh)
 {
-    chat()._openChatTabIds = {QStringLiteral("A1")};
-    selectChat(assistant(), QStringLiteral("A1"));
-    assistant().transcript()._messages = {userTurn};
-    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core()._ensureTurn(QStringLiteral("A1"));
+    assistant().selectChat(QStringLiteral("A1"));
+    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
     a1->isStreaming = true;
-    AiPromptQueueItem queued;
-    queued.id = QStringLiteral("q1");
-    queued.chatId = QStringLiteral("A1");
-    queued.text = QStringLiteral("And the header");
-    assistant().promptQueues()._promptQueues[QStringLiteral("A1")] = {queued};
-    const qint64 generation = assistant().transcript()._transcriptGeneration;
+    ASSERT_TRUE(assistant().enqueuePrompt(QStringLiteral("And the header"), QStringLiteral("A1")));
+    const qint64 generation = assistant().transcript().transcriptGeneration();
 
     struct Case {
         const char *name;
@@ -686,32 +683,32 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     const Case cases[] = {{"with P open", kProjectId, 1}, {"with nothing open", std::nullopt, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(chat()._projectId, c.openBefore);
+        EXPECT_EQ(chat().foregroundProjectId(), c.openBefore);
         assistant().detachForegroundKeepBackgroundTurns();
-        EXPECT_EQ(chat()._parkedProjects.size(), c.parkedAfter);
-        EXPECT_EQ(chat()._projectId, std::nullopt);
-        EXPECT_TRUE(chat()._openChatTabIds.isEmpty());
-        EXPECT_EQ(chat()._selectedChatId, std::nullopt);
-        EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
-        EXPECT_TRUE(chat()._chatsLoading);
-        EXPECT_FALSE(assistant().transcript()._isLoadingMessages);
+        EXPECT_EQ(chat().parkedProjects().size(), c.parkedAfter);
+        EXPECT_EQ(chat().foregroundProjectId(), std::nullopt);
+        EXPECT_TRUE(chat().openChatTabIds().isEmpty());
+        EXPECT_EQ(chat().selectedChatId(), std::nullopt);
+        EXPECT_TRUE(assistant().transcript().messages().isEmpty());
+        EXPECT_TRUE(chat().isChatListLoading());
+        EXPECT_FALSE(assistant().transcript().isLoadingMessages());
     }
-    EXPECT_EQ(assistant().transcript()._transcriptGeneration, generation + 2);
+    EXPECT_EQ(assistant().transcript().transcriptGeneration(), generation + 2);
     // The turn and the queue are not the foreground's.
     EXPECT_TRUE(a1->isStreaming);
     EXPECT_EQ(chat().queuedPromptCountForChat(QStringLiteral("A1")), 1);
-    const AiParkedProjectSession &parked = chat()._parkedProjects.at(kProjectId);
+    const AiParkedProjectSession &parked = chat().parkedProjects().at(kProjectId);
     EXPECT_EQ(parked.openChatTabs, QStringList{QStringLiteral("A1")});
     EXPECT_EQ(parkedIds(parked.messages), QStringList{userTurn.uid});
 
     assistant().discardParkedProject(QStringLiteral("  "));
-    EXPECT_EQ(chat()._parkedProjects.size(), 1);
+    EXPECT_EQ(chat().parkedProjects().size(), 1);
     assistant().discardParkedProject(QStringLiteral(" P "));
-    EXPECT_TRUE(chat()._parkedProjects.empty());
+    EXPECT_TRUE(chat().parkedProjects().empty());
     assistant().loadForProject();
-    EXPECT_EQ(chat()._projectId, kProjectId);
-    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
-    EXPECT_TRUE(chat()._chatsLoading);
+    EXPECT_EQ(chat().foregroundProjectId(), kProjectId);
+    EXPECT_TRUE(assistant().transcript().messages().isEmpty());
+    EXPECT_TRUE(chat().isChatListLoading());
     assistant().promptQueues()._promptQueues.clear();
     a1->isStreaming = false;
 }
@@ -721,14 +718,16 @@ TEST_F(BackgroundProjectsTest, StickyAgentIdsComeFromTheProjectsFreshCheckpoints
     AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
     const QStringList chats{QStringLiteral("S-old"), QStringLiteral("S-new"), QStringLiteral("S-kept"),
                             QStringLiteral("S-other"), QStringLiteral("S-blank")};
+    // A chat whose agent was chosen earlier keeps it.
+    checkpoints.save(QStringLiteral("S-kept"), QStringLiteral("r2"), kProjectId, 1, QStringLiteral("ag-chosen"));
+    assistant().loadForProject();
     checkpoints.save(QStringLiteral("S-old"), QStringLiteral("r0"), kProjectId, 1, QStringLiteral("ag-old"));
     clock.advance(6 * 3600 * 1000 + 1000);
     checkpoints.save(QStringLiteral("S-new"), QStringLiteral("r1"), kProjectId, 1, QStringLiteral(" ag-new "));
     checkpoints.save(QStringLiteral("S-kept"), QStringLiteral("r2"), kProjectId, 1, QStringLiteral("ag-2"));
     checkpoints.save(QStringLiteral("S-other"), QStringLiteral("r3"), kOtherProject, 1, QStringLiteral("ag-3"));
     checkpoints.save(QStringLiteral("S-blank"), QStringLiteral("r4"), kProjectId, 1, QString());
-    QHash<QString, QString> &sticky = assistant().delivery()._stickyAgentIdsByChatId;
-    sticky.insert(QStringLiteral("S-kept"), QStringLiteral("ag-chosen"));
+    const QHash<QString, QString> &sticky = assistant().delivery().stickyAgentIdsByChatId();
 
     assistant().loadForProject();
     const QHash<QString, QString> expected{{QStringLiteral("S-new"), QStringLiteral("ag-new")},
@@ -747,15 +746,15 @@ TEST(BackgroundProjectsHooksTest, TheDashboardDetachesAndDiscardsThroughTheInsta
     FeatureHooks::install();
     auto &assistant = appContainer().read<ControllerAiAssistant>();
     assistant.chat()._projectId = QStringLiteral("P");
-    assistant.chat()._openChatTabIds = {QStringLiteral("A1")};
+    assistant.selectChat(QStringLiteral("A1"));
 
     DashboardControllerHooks &hooks = DashboardControllerHooks::installed();
     runTask(hooks.detachForegroundKeepBackgroundTurns());
-    EXPECT_EQ(assistant.chat()._projectId, std::nullopt);
-    ASSERT_EQ(assistant.chat()._parkedProjects.size(), 1);
-    EXPECT_EQ(assistant.chat()._parkedProjects.at(QStringLiteral("P")).openChatTabs, QStringList{QStringLiteral("A1")});
+    EXPECT_EQ(assistant.chat().foregroundProjectId(), std::nullopt);
+    ASSERT_EQ(assistant.chat().parkedProjects().size(), 1);
+    EXPECT_EQ(assistant.chat().parkedProjects().at(QStringLiteral("P")).openChatTabs, QStringList{QStringLiteral("A1")});
     hooks.discardParkedProject(QStringLiteral("P"));
-    EXPECT_TRUE(assistant.chat()._parkedProjects.empty());
+    EXPECT_TRUE(assistant.chat().parkedProjects().empty());
 
     appContainer().resetForTest();
     registerDefaultPorts();
@@ -777,21 +776,18 @@ TEST_F(BackgroundProjectsTest, AFreshlyBoundProjectWaitsForTheSelectedChatsMessa
             selected = chat()._createLocalDraftChat(QStringLiteral("Draft")).value_or(QString());
             ASSERT_FALSE(selected.isEmpty());
         } else {
-            chat()._openChatTabIds = {selected};
-            chat()._selectedChatId = selected;
-            chat()._persistOpenChatTabIds();
-            chat()._persistSelectedChatId();
+            assistant().selectChat(selected);
         }
         settleWrites();
         // Nothing kept in memory: the project is bound from what was stored.
         assistant().detachForegroundKeepBackgroundTurns();
         assistant().discardParkedProject(kProjectId);
         assistant().loadForProject();
-        EXPECT_EQ(chat()._selectedChatId, selected);
-        EXPECT_TRUE(chat()._openChatTabIds.contains(selected));
-        EXPECT_EQ(chat()._draftChatIds.contains(selected), c.draft);
-        EXPECT_EQ(assistant().transcript()._isLoadingMessages, c.messagesLoading);
-        EXPECT_TRUE(chat()._isLoadingProjectFiles);
+        EXPECT_EQ(chat().selectedChatId(), selected);
+        EXPECT_TRUE(chat().openChatTabIds().contains(selected));
+        EXPECT_EQ(chat().isDraftChat(selected), c.draft);
+        EXPECT_EQ(assistant().transcript().isLoadingMessages(), c.messagesLoading);
+        EXPECT_TRUE(chat().isLoadingProjectFiles());
         settleWrites();
         assistant().detachForegroundKeepBackgroundTurns();
         assistant().discardParkedProject(kProjectId);

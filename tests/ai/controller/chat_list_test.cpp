@@ -17,6 +17,15 @@ const QString kListDraftsKey = QStringLiteral("ai_chat_draft_sessions_v1_P");
 
 class ChatListTest : public ChatSessionsFixture {};
 
+bool hasChat(const AiAssistantChat &chat, const QString &id)
+{
+    for (const ChatSessionModel &listed : chat.chats()) {
+        if (listed.uid == id)
+            return true;
+    }
+    return false;
+}
+
 // Chat A, B and the draft D are open, A selected, while the list loads.
 void chatListOpenTabsWhileLoading(ChatSessionsFixture &fixture)
 {
@@ -38,15 +47,15 @@ TEST_F(ChatListTest, EmptySnapshotFromTheCacheWaitsTwoSecondsThenClosesStoredCha
     chat._onChatsStreamDocs({}, true);
     clock.advance(1999);
     pumpFrames();
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "B", "D"}));
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("A"));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"A", "B", "D"}));
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("A"));
     EXPECT_TRUE(chat.isChatsLoading());
 
     clock.advance(1);
     pumpFrames();
-    EXPECT_EQ(chat._openChatTabIds, QStringList{"D"});
-    EXPECT_EQ(ids(chat._chats), QStringList{"D"});
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("D"));
+    EXPECT_EQ(chat.openChatTabIds(), QStringList{"D"});
+    EXPECT_EQ(ids(chat.chats()), QStringList{"D"});
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("D"));
     EXPECT_FALSE(chat.isChatsLoading());
     // The tab list of the closed chats stays stored for when the server answers.
     EXPECT_EQ(stored(kListTabsKey).toStringList(), (QStringList{"A", "B"}));
@@ -62,9 +71,9 @@ TEST_F(ChatListTest, ServerAnswerWithinTwoSecondsCancelsTheEmptyCacheFallback)
     chat._onChatsStreamDocs({chatDoc(QStringLiteral("A"), 5000), chatDoc(QStringLiteral("B"), 4000)}, false);
     clock.advance(5000);
     pumpFrames();
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "B", "D"}));
-    EXPECT_EQ(ids(chat._chats), (QStringList{"D", "A", "B"}));
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("A"));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"A", "B", "D"}));
+    EXPECT_EQ(ids(chat.chats()), (QStringList{"D", "A", "B"}));
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("A"));
     EXPECT_FALSE(chat.isChatsLoading());
 }
 
@@ -77,10 +86,10 @@ TEST_F(ChatListTest, EmptySnapshotFromTheServerKeepsOnlyDraftsAndForgetsPendingD
 
     chat._onChatsStreamDocs({}, false);
     pumpFrames();
-    EXPECT_EQ(ids(chat._chats), QStringList{"D"});
-    EXPECT_EQ(chat._openChatTabIds, QStringList{"D"});
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("D"));
-    EXPECT_TRUE(chat._pendingDeleteChatIds.isEmpty());
+    EXPECT_EQ(ids(chat.chats()), QStringList{"D"});
+    EXPECT_EQ(chat.openChatTabIds(), QStringList{"D"});
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("D"));
+    EXPECT_FALSE(chat.isPendingDeleteChat(QStringLiteral("X")));
     EXPECT_FALSE(chat.isChatsLoading());
     EXPECT_EQ(stored(kListTabsKey).toStringList(), QStringList{"D"});
 }
@@ -106,10 +115,10 @@ TEST_F(ChatListTest, NewerLocalLastMessageTimeAndBudgetSurviveASnapshot)
         SCOPED_TRACE(c.name);
         chat._chats = {chatModel(QStringLiteral("A"), c.localUpdated, c.localLast, c.localBudget)};
         chat._onChatsStreamDocs({chatDoc(QStringLiteral("A"), c.serverUpdated, c.serverLast, c.serverBudget)}, false);
-        ASSERT_EQ(chat._chats.size(), 1);
-        const std::optional<PreciseDateTime> last = chat._chats.first().lastMessageAt;
+        ASSERT_EQ(chat.chats().size(), 1);
+        const std::optional<PreciseDateTime> last = chat.chats().first().lastMessageAt;
         EXPECT_EQ(last ? std::optional<qint64>(last->microsecondsSinceEpoch() / 1000) : std::nullopt, c.expectedLast);
-        EXPECT_EQ(chat._chats.first().contextTokenBudget, c.expectedBudget);
+        EXPECT_EQ(chat.chats().first().contextTokenBudget, c.expectedBudget);
     }
 }
 
@@ -118,16 +127,16 @@ TEST_F(ChatListTest, DraftThatTheServerListsStopsBeingADraftAndKeepsItsTab)
     AiAssistantChat &chat = chats();
     chat._chats = {chatModel(QStringLiteral("A"), 1000)};
     chat._openChatTabIds = {QStringLiteral("A")};
-    const std::optional<QString> draft = chat._createLocalDraftChat(QStringLiteral("Conversation 2"));
+    const std::optional<QString> draft = runTask(assistant().createChat(true, QStringLiteral("Conversation 2")));
     ASSERT_TRUE(draft);
     pumpFrames();
     EXPECT_EQ(stored(kListDraftsKey).toList().size(), 1);
 
     chat._onChatsStreamDocs({chatDoc(*draft, 5000), chatDoc(QStringLiteral("A"), 1000)}, false);
     pumpFrames();
-    EXPECT_FALSE(chat._draftChatIds.contains(*draft));
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", *draft}));
-    EXPECT_EQ(chat._selectedChatId, *draft);
+    EXPECT_FALSE(chat.isDraftChat(*draft));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"A", *draft}));
+    EXPECT_EQ(chat.selectedChatId(), *draft);
     EXPECT_FALSE(stored(kListDraftsKey).isValid());
 }
 
@@ -142,28 +151,28 @@ TEST_F(ChatListTest, OpenChatBeyondTheLimitedListingKeepsItsTabUntilAReadByIdFin
     assistant().promptQueues()._promptQueues[QStringLiteral("old")] = {AiPromptQueueItem{}};
 
     bindFresh(assistant());
-    ASSERT_TRUE(driveUntil([&] { return chat._findChatSession(QStringLiteral("old")).has_value(); }, 0));
-    EXPECT_EQ(chat._chats.size(), 51);
-    EXPECT_EQ(chat._chats.last().uid, QStringLiteral("old"));
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"old", "c1"}));
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("old"));
+    ASSERT_TRUE(driveUntil([&] { return hasChat(chat, QStringLiteral("old")); }, 0));
+    EXPECT_EQ(chat.chats().size(), 51);
+    EXPECT_EQ(chat.chats().last().uid, QStringLiteral("old"));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"old", "c1"}));
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("old"));
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("old")), 1);
 
     // A snapshot while the chat still exists keeps it after the listed ones.
     putChat(QStringLiteral("c1"), 200000);
     settle();
-    ASSERT_TRUE(driveUntil([&] { return chat._chatIdsBeingVerified.isEmpty(); }, 0));
-    EXPECT_EQ(chat._chats.last().uid, QStringLiteral("old"));
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"old", "c1"}));
+    ASSERT_TRUE(driveUntil([&] { return !chat.isCheckingChatsMissingFromListing(); }, 0));
+    EXPECT_EQ(chat.chats().last().uid, QStringLiteral("old"));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"old", "c1"}));
 
     // Deleted elsewhere: the next snapshot's read confirms it, the tab goes.
     const bool deleted = runTask(CRUDFirestore::instance().deleteDocument(chatsPathOf(kProjectId), QStringLiteral("old")));
     ASSERT_TRUE(deleted);
     putChat(QStringLiteral("c2"), 300000);
-    ASSERT_TRUE(driveUntil([&] { return !chat._openChatTabIds.contains(QStringLiteral("old")); }, 0));
-    EXPECT_EQ(chat._openChatTabIds, QStringList{"c1"});
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("c1"));
-    EXPECT_FALSE(chat._findChatSession(QStringLiteral("old")));
+    ASSERT_TRUE(driveUntil([&] { return !chat.openChatTabIds().contains(QStringLiteral("old")); }, 0));
+    EXPECT_EQ(chat.openChatTabIds(), QStringList{"c1"});
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("c1"));
+    EXPECT_FALSE(hasChat(chat, QStringLiteral("old")));
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("old")), 0);
 }
 
@@ -175,7 +184,7 @@ TEST_F(ChatListTest, UnreadableChatDocumentIsSkippedAndLoggedWhileTheOthersLoad)
     broken.insert(QStringLiteral("title"), QVariantMap{{QStringLiteral("not"), QStringLiteral("a text")}});
 
     chat._onChatsStreamDocs({chatDoc(QStringLiteral("A"), 1000), broken, chatDoc(QStringLiteral("C"), 2000)}, false);
-    EXPECT_EQ(ids(chat._chats), (QStringList{"C", "A"}));
+    EXPECT_EQ(ids(chat.chats()), (QStringList{"C", "A"}));
     EXPECT_FALSE(chat.isChatsLoading());
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._subscribeChatsWithoutOrder: skipped chat B: ")), 1);
 }
@@ -187,7 +196,7 @@ TEST_F(ChatListTest, DocumentsWithoutUpdateTimeKeepTheirPlaceInTheOrder)
     undated.remove(QStringLiteral("updatedAt"));
     chat._onChatsStreamDocs({chatDoc(QStringLiteral("A"), 1000), undated, chatDoc(QStringLiteral("B"), 2000)}, false);
     // B is newer than A; U compares equal to both and stays where it came.
-    EXPECT_EQ(ids(chat._chats), (QStringList{"A", "U", "B"}));
+    EXPECT_EQ(ids(chat.chats()), (QStringList{"A", "U", "B"}));
 }
 
 TEST_F(ChatListTest, FirstEntryOpensConversationOneOnceAndNeverAfterAllTabsWereClosed)
@@ -197,18 +206,18 @@ TEST_F(ChatListTest, FirstEntryOpensConversationOneOnceAndNeverAfterAllTabsWereC
     EXPECT_EQ(markKey, QStringLiteral("ControllerAiAssistant._storageFirstEntryDefaultChatPrefixP"));
     bindFresh(assistant());
     AiAssistantChat &first = chats();
-    ASSERT_EQ(first._chats.size(), 1);
-    const QString draft = first._chats.first().uid;
-    EXPECT_EQ(first._chats.first().title, QStringLiteral("Conversation 1"));
-    EXPECT_TRUE(first._draftChatIds.contains(draft));
-    EXPECT_EQ(first._openChatTabIds, QStringList{draft});
-    EXPECT_EQ(first._selectedChatId, draft);
+    ASSERT_EQ(first.chats().size(), 1);
+    const QString draft = first.chats().first().uid;
+    EXPECT_EQ(first.chats().first().title, QStringLiteral("Conversation 1"));
+    EXPECT_TRUE(first.isDraftChat(draft));
+    EXPECT_EQ(first.openChatTabIds(), QStringList{draft});
+    EXPECT_EQ(first.selectedChatId(), draft);
 
     // The next entry brings the draft back and opens no second one.
     ControllerAiAssistant &second = makeController();
     bindFresh(second);
-    EXPECT_EQ(ids(second.chat()._chats), QStringList{draft});
-    EXPECT_EQ(second.chat()._openChatTabIds, QStringList{draft});
+    EXPECT_EQ(ids(second.chat().chats()), QStringList{draft});
+    EXPECT_EQ(second.chat().openChatTabIds(), QStringList{draft});
     EXPECT_TRUE(stored(markKey).toBool());
 
     // Closing the draft's tab closes every tab: no later entry opens one.
@@ -216,9 +225,9 @@ TEST_F(ChatListTest, FirstEntryOpensConversationOneOnceAndNeverAfterAllTabsWereC
     pumpFrames();
     ControllerAiAssistant &third = makeController();
     bindFresh(third);
-    EXPECT_TRUE(third.chat()._chats.isEmpty());
-    EXPECT_TRUE(third.chat()._openChatTabIds.isEmpty());
-    EXPECT_TRUE(third.chat()._allTabsClosed);
+    EXPECT_TRUE(third.chat().chats().isEmpty());
+    EXPECT_TRUE(third.chat().openChatTabIds().isEmpty());
+    EXPECT_TRUE(third.chat().allTabsClosed());
     EXPECT_FALSE(stored(markKey).isValid());
 }
 
@@ -256,7 +265,7 @@ TEST_F(ChatListTest, LastMessageTimeMovesForwardOrToTheTranscriptsTimeAndIsStore
             chat._rememberLastMessageAt(at, QStringLiteral("A"));
         }
         settle();
-        EXPECT_EQ(chat._chats.first().lastMessageAt->microsecondsSinceEpoch() / 1000, c.expectedLocal);
+        EXPECT_EQ(chat.chats().first().lastMessageAt->microsecondsSinceEpoch() / 1000, c.expectedLocal);
         const std::optional<QVariantMap> doc = store.read(docPath);
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->value(QStringLiteral("lastMessageAt")).value<Timestamp>().millisecondsSinceEpoch(),

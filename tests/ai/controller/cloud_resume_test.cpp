@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/platform/backend/query.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
@@ -25,6 +26,16 @@ using namespace orvane::test;
 namespace {
 
 const QString kResumeChat = QStringLiteral("C");
+
+// The visible transcript's message with the id.
+std::optional<MessageModel> shownMessage(ControllerAiAssistant &controller, const QString &id)
+{
+    for (const MessageModel &message : controller.transcript().messages()) {
+        if (message.uid == id)
+            return message;
+    }
+    return std::nullopt;
+}
 const QString kResumePrompt = QStringLiteral("Add a login screen");
 constexpr auto kResumeNone = MessageAssistantDeliveryStatus::none;
 constexpr auto kResumePending = MessageAssistantDeliveryStatus::pending;
@@ -99,7 +110,7 @@ public:
         assistant().chat()._chats = {chat};
         selectChat(assistant(), kResumeChat);
         assistant().chat()._openChatTabIds = {kResumeChat};
-        messagesPath = assistant().core()._messagesPathForChat(kResumeChat).value_or(QString());
+        messagesPath = AppConstant::chatMessagesPath(kProjectId, kResumeChat);
         server.setHandler([this](const FakeRequest &request) { return answer(request); });
     }
     ~CloudResumeTest() override
@@ -240,18 +251,18 @@ public:
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
     {
-        const std::optional<MessageModel> message = assistant().transcript()._messageById(id);
+        const std::optional<MessageModel> message = shownMessage(assistant(), id);
         return message ? message->assistantDeliveryStatus : kResumeNone;
     }
     QString visibleContent(const QString &id)
     {
-        const std::optional<MessageModel> message = assistant().transcript()._messageById(id);
+        const std::optional<MessageModel> message = shownMessage(assistant(), id);
         return message ? message->content : QString();
     }
     bool stored(const QString &id) { return store.read(messagesPath + QStringLiteral("/") + id).has_value(); }
     bool busy()
     {
-        const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._turnOrNull(kResumeChat);
+        const std::shared_ptr<AiActiveTurnSession> session = assistant().core().turnSession(kResumeChat);
         return session && session->isBusy();
     }
 
@@ -348,7 +359,7 @@ TEST_P(AutoResumeRowTest, ActsAsTheRunsStateCallsFor)
     else
         EXPECT_EQ(logs.count(row.expectedLog), 1);
     EXPECT_FALSE(busy());
-    EXPECT_TRUE(delivery()._autoResumeRunningChatIds.isEmpty());
+    EXPECT_TRUE(delivery().autoResumeRunningChatIds().isEmpty());
 }
 
 TEST_F(CloudResumeTest, AReplayReadsTheWholeRunSoTheReplyHoldsEveryPart)
@@ -389,8 +400,8 @@ TEST_F(CloudResumeTest, AResumeWhoseChatIsLeftMeanwhileLandsOnItsOwnChat)
     settleWrites();
 
     EXPECT_EQ(pollsFrom(QStringLiteral("r1")), QList<qint64>{0});
-    ASSERT_EQ(assistant().transcript()._messages.size(), 1);
-    EXPECT_EQ(assistant().transcript()._messages.first().uid, QStringLiteral("d1"));
+    ASSERT_EQ(assistant().transcript().messages().size(), 1);
+    EXPECT_EQ(assistant().transcript().messages().first().uid, QStringLiteral("d1"));
     const QList<MessageModel> own = AiChatMessageSnapshotCache::instance().peek(kResumeChat).value_or(QList<MessageModel>());
     QStringList ownIds;
     for (const MessageModel &message : own)
@@ -433,7 +444,7 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     loadOpenTurn();
     setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("r1"))}});
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 0);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kResumeChat);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
     turn->isStreaming = true;
     turn->isActiveTurn = true;
     turn->followingCloudRun = row.following;
@@ -453,7 +464,7 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     EXPECT_EQ(requests("GET", QStringLiteral("/v1/runs/r1")) > 0, row.resumed);
     EXPECT_EQ(pollsFrom(QStringLiteral("r1")), row.resumed ? QList<qint64>{0} : QList<qint64>{});
     EXPECT_EQ(*cancelled, row.resumed && row.withSubscription);
-    EXPECT_EQ(delivery()._detachedCloudRunChatIds.contains(kResumeChat), row.detached && !row.resumed);
+    EXPECT_EQ(delivery().isCloudRunDetached(kResumeChat), row.detached && !row.resumed);
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), row.resumed ? kResumeNone : kResumePending);
     if (!row.resumed) {
         // Left as it was: the turn's own run ends it.
@@ -489,14 +500,14 @@ TEST_F(CloudResumeTest, RequestsWhileAResumeRunsReplayItExactlyOnce)
     ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/runs/r1")) == 1; }));
     for (int i = 0; i < 3; ++i)
         finish(delivery()._tryAutoResumeDurableCheckpoint(kResumeChat));
-    EXPECT_EQ(delivery()._autoResumeRequeuedChatIds, QSet<QString>{kResumeChat});
+    EXPECT_EQ(delivery().autoResumeRequeuedChatIds(), QSet<QString>{kResumeChat});
     setProbe(200, R"({"status":"recoverable"})");
     server.release();
     ASSERT_TRUE(driveUntil([&] { return first->done && requests("GET", QStringLiteral("/v1/runs/r1")) == 2; }, 2000));
-    ASSERT_TRUE(driveUntil([this] { return delivery()._autoResumeRunningChatIds.isEmpty(); }, 2000));
+    ASSERT_TRUE(driveUntil([this] { return delivery().autoResumeRunningChatIds().isEmpty(); }, 2000));
     settleWrites();
     EXPECT_EQ(requests("GET", QStringLiteral("/v1/runs/r1")), 2);
-    EXPECT_TRUE(delivery()._autoResumeRequeuedChatIds.isEmpty());
+    EXPECT_TRUE(delivery().autoResumeRequeuedChatIds().isEmpty());
     EXPECT_EQ(logs.count(QStringLiteral("AiCursorResume: outcome=keep_partial detail=recoverable")), 2);
 }
 
@@ -506,7 +517,7 @@ TEST_F(CloudResumeTest, ACheckpointedRunIsFollowedOnceWhenHydrationAndCatchUpBot
 {
     ControllerAiAssistant &restarted = makeController();
     selectChat(restarted, kResumeChat);
-    restarted.chat()._chats = assistant().chat()._chats;
+    restarted.chat()._chats = assistant().chat().chats();
     restarted.chat()._openChatTabIds = {kResumeChat};
     const QList<MessageModel> open{
         resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)};
@@ -522,12 +533,12 @@ TEST_F(CloudResumeTest, ACheckpointedRunIsFollowedOnceWhenHydrationAndCatchUpBot
     setProbe(200, R"({"status":"running"})");
     server.release();
     ASSERT_TRUE(driveUntil([&] { return hydration->done && catchUp->done; }, 2000));
-    ASSERT_TRUE(driveUntil([&] { return restarted.delivery()._autoResumeRunningChatIds.isEmpty(); }, 2000));
+    ASSERT_TRUE(driveUntil([&] { return restarted.delivery().autoResumeRunningChatIds().isEmpty(); }, 2000));
     settleWrites();
 
     EXPECT_EQ(pollsFrom(QStringLiteral("r1")), QList<qint64>{0});
     qsizetype replies = 0;
-    for (const MessageModel &message : restarted.transcript()._messages)
+    for (const MessageModel &message : restarted.transcript().messages())
         replies += message.role == MessageRole::assistant ? 1 : 0;
     EXPECT_EQ(replies, 1);
     EXPECT_TRUE(stored(QStringLiteral("asst_r1")));
@@ -541,7 +552,7 @@ TEST_F(CloudResumeTest, ARunTheMachineAlsoReportsIsFollowedOnceAfterARestart)
 {
     ControllerAiAssistant &restarted = makeController();
     selectChat(restarted, kResumeChat);
-    restarted.chat()._chats = assistant().chat()._chats;
+    restarted.chat()._chats = assistant().chat().chats();
     restarted.chat()._openChatTabIds = {kResumeChat};
     const QList<MessageModel> open{
         resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)};
@@ -571,15 +582,15 @@ TEST_F(CloudResumeTest, ARunTheMachineAlsoReportsIsFollowedOnceAfterARestart)
     ASSERT_TRUE(driveUntil([&] { return catchUp->done && stored(QStringLiteral("asst_r1")); }, 2000));
     ASSERT_TRUE(driveUntil(
         [&] {
-            const std::shared_ptr<AiActiveTurnSession> turn = restarted.core()._turnOrNull(kResumeChat);
-            return restarted.delivery()._autoResumeRunningChatIds.isEmpty() && !(turn && turn->isBusy());
+            const std::shared_ptr<AiActiveTurnSession> turn = restarted.core().turnSession(kResumeChat);
+            return restarted.delivery().autoResumeRunningChatIds().isEmpty() && !(turn && turn->isBusy());
         },
         2000));
     settleWrites();
 
     EXPECT_EQ(pollsFrom(QStringLiteral("r1")), QList<qint64>{0});
     qsizetype replies = 0;
-    for (const MessageModel &message : restarted.transcript()._messages)
+    for (const MessageModel &message : restarted.transcript().messages())
         replies += message.role == MessageRole::assistant ? 1 : 0;
     EXPECT_EQ(replies, 1);
 }
@@ -693,7 +704,7 @@ TEST_F(CloudResumeTest, AfterARestartTheMachinesRunGetsACheckpointAtZeroAndIsFol
 {
     ControllerAiAssistant &restarted = makeController();
     selectChat(restarted, kResumeChat);
-    restarted.chat()._chats = assistant().chat()._chats;
+    restarted.chat()._chats = assistant().chat().chats();
     const QList<MessageModel> open{
         resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)};
     restarted.transcript()._messages = open;
@@ -705,10 +716,10 @@ TEST_F(CloudResumeTest, AfterARestartTheMachinesRunGetsACheckpointAtZeroAndIsFol
     settleWrites();
 
     EXPECT_EQ(pollsFrom(QStringLiteral("R1")), QList<qint64>{0});
-    const std::optional<MessageModel> reply = restarted.transcript()._messageById(QStringLiteral("asst_R1"));
+    const std::optional<MessageModel> reply = shownMessage(restarted, QStringLiteral("asst_R1"));
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->content.startsWith(kPartOne));
-    EXPECT_EQ(restarted.transcript()._messageById(QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
+    EXPECT_EQ(shownMessage(restarted, QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
 }
 
 // ---- Continue -----------------------------------------------------------------------------------
@@ -732,7 +743,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContinueBlockedRow{"TurnBusy", "u1",
                            [](CloudResumeTest &t) {
                                const std::shared_ptr<AiActiveTurnSession> turn =
-                                   t.assistant().core()._ensureTurn(kResumeChat);
+                                   t.assistant().core().ensureTurnSession(kResumeChat);
                                turn->isStreaming = true;
                                turn->isActiveTurn = true;
                            },
@@ -742,7 +753,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "Wait for the current response to finish."},
         ContinueBlockedRow{"ALaterUserMessage", "u1",
                            [](CloudResumeTest &t) {
-                               QList<MessageModel> messages = t.assistant().transcript()._messages;
+                               QList<MessageModel> messages = t.assistant().transcript().messages();
                                messages << resumeMessage(QStringLiteral("u2"), MessageRole::user,
                                                          QStringLiteral("And a footer"), 5, kResumePending);
                                t.load(messages);
@@ -772,7 +783,7 @@ TEST_P(ContinueBlockedTest, AnswersItsSentenceAndTouchesNothing)
     EXPECT_TRUE(calls().isEmpty()) << calls().join(", ").toStdString();
     EXPECT_EQ(busy(), busyBefore);
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), statusBefore);
-    EXPECT_FALSE(delivery()._continueInterruptedRunActive);
+    EXPECT_FALSE(delivery().isContinuingInterruptedRun());
 }
 
 TEST_F(CloudResumeTest, ContinueFollowsARunThatStillRuns)
@@ -788,10 +799,10 @@ TEST_F(CloudResumeTest, ContinueFollowsARunThatStillRuns)
 
     EXPECT_EQ(pollsFrom(QStringLiteral("r1")), QList<qint64>{0});
     EXPECT_EQ(requests("POST", QStringLiteral("/v1/turns")), 0);
-    EXPECT_EQ(delivery()._stickyAgentIdsByChatId.value(kResumeChat), QStringLiteral("agent-7"));
+    EXPECT_EQ(delivery().stickyAgentIdsByChatId().value(kResumeChat), QStringLiteral("agent-7"));
     EXPECT_TRUE(visibleContent(QStringLiteral("asst_r1")).startsWith(kPartOne));
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumeNone);
-    EXPECT_FALSE(delivery()._continueInterruptedRunActive);
+    EXPECT_FALSE(delivery().isContinuingInterruptedRun());
     EXPECT_FALSE(busy());
 }
 
@@ -865,10 +876,10 @@ TEST_P(ContinueSlowProbeTest, CancelsTheOldRunAndRestartsThePromptOnceKeepingThe
     EXPECT_TRUE(visibleContent(QStringLiteral("asst_r2")).contains(kPartTwo));
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumeNone);
     // The queued copy of the restarted prompt goes; the other item stays.
-    const QList<AiPromptQueueItem> left = assistant().promptQueues()._promptQueues[kResumeChat];
+    const QList<AiPromptQueueItem> left = assistant().promptQueue();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().id, QStringLiteral("q2"));
-    EXPECT_FALSE(delivery()._continueInterruptedRunActive);
+    EXPECT_FALSE(delivery().isContinuingInterruptedRun());
 }
 
 TEST_F(CloudResumeTest, ContinueEndsQuietlyWhenTheMachineCannotBeAsked)
@@ -879,7 +890,7 @@ TEST_F(CloudResumeTest, ContinueEndsQuietlyWhenTheMachineCannotBeAsked)
     EXPECT_EQ(requests("POST", QStringLiteral("/v1/turns")), 0);
     EXPECT_FALSE(busy());
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumePending);
-    EXPECT_FALSE(delivery()._continueInterruptedRunActive);
+    EXPECT_FALSE(delivery().isContinuingInterruptedRun());
 }
 
 TEST_F(CloudResumeTest, ContinueWithTheGatewayUnreachableFailsTheMessageAtOnce)
@@ -952,7 +963,7 @@ TEST_F(CloudResumeTest, ADeadRunKeepsThePartialReplyAndFailsTheMessage)
           resumeMessage(QStringLiteral("asst_r1"), MessageRole::assistant, QStringLiteral("Working on the"), 2)});
     finish(delivery()._keepUnfinishedAssistantWorkAndError(kResumeChat, std::nullopt, QStringLiteral("u1")));
     settleWrites();
-    EXPECT_TRUE(delivery()._cloudRunDeadChatIds.contains(kResumeChat));
+    EXPECT_TRUE(delivery().isCloudRunConfirmedDead(kResumeChat));
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumeFailed);
     EXPECT_EQ(delivery().assistantDeliveryErrorForUserMessage(QStringLiteral("u1")),
               std::optional<QString>(QStringLiteral("The assistant response failed. Try again.")));
@@ -967,16 +978,16 @@ TEST_F(CloudResumeTest, AnAlreadyDeliveredRunSettlesTheTurn)
                         QStringLiteral("The login screen is in place."), 2)});
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 3);
     delivery()._cloudRunDeadChatIds.insert(kResumeChat);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kResumeChat);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
     turn->isStreaming = true;
     turn->cloudReattachPlaceholder = true;
     finish(delivery()._acceptCloudRunAlreadyDelivered(kResumeChat, QStringLiteral("u1")));
     settleWrites();
-    EXPECT_FALSE(delivery()._cloudRunDeadChatIds.contains(kResumeChat));
+    EXPECT_FALSE(delivery().isCloudRunConfirmedDead(kResumeChat));
     EXPECT_FALSE(checkpoints().load(kResumeChat));
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumeNone);
     EXPECT_FALSE(busy());
-    EXPECT_EQ(assistant().core()._turnOrNull(kResumeChat), nullptr);
+    EXPECT_EQ(assistant().core().turnSession(kResumeChat), nullptr);
 }
 
 } // namespace

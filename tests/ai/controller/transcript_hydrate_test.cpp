@@ -2,6 +2,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/core/after_frame.h"
+#include "app/platform/app_constant.h"
 #include "app/remote/ai_chat_first_paint_store.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
@@ -75,14 +76,11 @@ public:
 
     AiAssistantTranscript &transcript() { return assistant().transcript(); }
 
-    // What a chat switch does before the restore: the new selection and a
-    // new generation, with the message lists reset.
+    // The user selects the chat: its first frame is painted from what is at
+    // hand and the rest is brought in after it.
     void switchTo(const QString &chatId)
     {
-        selectChat(assistant(), chatId);
-        transcript()._transcriptGeneration += 1;
-        transcript()._resetMessagePagination();
-        transcript()._transcriptRestoring = false;
+        assistant().selectChat(chatId);
     }
 
     void writeTranscriptFile(const QString &chatId, const QList<MessageModel> &messages)
@@ -103,13 +101,13 @@ public:
             std::vector<PaintStep> steps;
         };
         auto watch = std::make_shared<Watch>();
-        watch->steps.push_back({0, hydrateIds(transcript()._messages)});
+        watch->steps.push_back({0, hydrateIds(transcript().messages())});
         auto tick = std::make_shared<std::function<void()>>();
         *tick = [this, watch, weak = std::weak_ptr<std::function<void()>>(tick)] {
             if (!watch->on)
                 return;
             ++watch->frame;
-            const QStringList ids = hydrateIds(transcript()._messages);
+            const QStringList ids = hydrateIds(transcript().messages());
             if (ids != watch->steps.back().ids)
                 watch->steps.push_back({watch->frame, ids});
             if (const auto next = weak.lock())
@@ -131,8 +129,8 @@ public:
 
     bool restoreSettled()
     {
-        return !transcript()._transcriptRestoring && !transcript()._restoringTranscriptChatId
-               && !transcript()._transcriptHydrating;
+        return !transcript().isTranscriptRestoring() && !transcript().restoringTranscriptChatId()
+               && !transcript().isTranscriptHydrating();
     }
 };
 
@@ -164,8 +162,6 @@ TEST_F(TranscriptHydrateTest, LargeTranscriptsArePaintedLastUserThenLastFourThen
             AiChatMessageSnapshotCache::instance().put(chatId, conversation);
 
         switchTo(chatId);
-        transcript()._beginTranscriptHydrate();
-        transcript()._restoreMessageSnapshotForChat(chatId, true);
         const std::vector<PaintStep> steps = paintUntil([this] { return restoreSettled(); });
 
         QList<QStringList> shown;
@@ -175,9 +171,9 @@ TEST_F(TranscriptHydrateTest, LargeTranscriptsArePaintedLastUserThenLastFourThen
         if (row.framesFromTailToAll > 0 && steps.size() == 3) {
             EXPECT_EQ(steps[2].frame - steps[1].frame, row.framesFromTailToAll);
         }
-        EXPECT_FALSE(transcript()._transcriptRestoring);
-        EXPECT_FALSE(transcript()._transcriptHydrating);
-        EXPECT_FALSE(transcript()._isLoadingMessages);
+        EXPECT_FALSE(transcript().isTranscriptRestoring());
+        EXPECT_FALSE(transcript().isTranscriptHydrating());
+        EXPECT_FALSE(transcript().isLoadingMessages());
         EXPECT_EQ(hydrateIds(AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>())),
                   hydrateIdRange(1, row.count));
     }
@@ -190,33 +186,30 @@ TEST_F(TranscriptHydrateTest, ARestoreThatFinishesAfterASwitchLeavesTheNewChatAl
     const QString entered = hydrateChatId("entered");
     writeTranscriptFile(left, hydrateConversation(left, 3));
     switchTo(left);
-    transcript()._beginTranscriptHydrate();
-    transcript()._restoreMessageSnapshotForChat(left, true);
-    ASSERT_EQ(hydrateIds(transcript()._messages), QStringList{QStringLiteral("m03")});
+    ASSERT_EQ(hydrateIds(transcript().messages()), QStringList{QStringLiteral("m03")});
 
     switchTo(entered);
-    paintUntil([this] { return !transcript()._restoringTranscriptChatId; });
+    paintUntil([this] { return !transcript().restoringTranscriptChatId(); });
     pumpFrames(3);
-    EXPECT_TRUE(transcript()._messages.isEmpty());
-    EXPECT_TRUE(transcript()._restoredMessages.isEmpty());
-    EXPECT_FALSE(transcript()._transcriptRestoring);
+    EXPECT_TRUE(transcript().messages().isEmpty());
+    EXPECT_TRUE(transcript().restoredMessages().isEmpty());
+    EXPECT_FALSE(transcript().isTranscriptRestoring());
     EXPECT_FALSE(AiChatMessageSnapshotCache::instance().contains(left)) << "the late read is dropped whole";
 
     // A staged paint whose chat is left between two of its frames.
     const QString large = hydrateChatId("large");
     AiChatMessageSnapshotCache::instance().put(large, hydrateConversation(large, 10));
     switchTo(large);
-    transcript()._restoreMessageSnapshotForChat(large, true);
     pumpFrames(1);
-    ASSERT_EQ(hydrateIds(transcript()._messages), hydrateIdRange(7, 10));
+    ASSERT_EQ(hydrateIds(transcript().messages()), hydrateIdRange(7, 10));
 
     switchTo(entered);
     const QList<MessageModel> enteredMessages{hydrateMessage(entered, 1)};
     transcript()._messages = enteredMessages;
     pumpFrames(4);
-    EXPECT_EQ(transcript()._messages, enteredMessages);
-    EXPECT_TRUE(transcript()._restoredMessages.isEmpty());
-    EXPECT_FALSE(transcript()._transcriptRestoring);
+    EXPECT_EQ(transcript().messages(), enteredMessages);
+    EXPECT_TRUE(transcript().restoredMessages().isEmpty());
+    EXPECT_FALSE(transcript().isTranscriptRestoring());
 }
 
 TEST_F(TranscriptHydrateTest, AChatEnteredAgainDuringItsFileReadIsStillRestored)
@@ -225,20 +218,15 @@ TEST_F(TranscriptHydrateTest, AChatEnteredAgainDuringItsFileReadIsStillRestored)
     const QString other = hydrateChatId("between");
     writeTranscriptFile(chatId, hydrateConversation(chatId, 3));
     switchTo(chatId);
-    transcript()._beginTranscriptHydrate();
-    transcript()._restoreMessageSnapshotForChat(chatId, true);
 
     // Away and back before the read is done: the second selection finds the
     // read running and leaves it be.
     switchTo(other);
     switchTo(chatId);
-    transcript()._beginTranscriptHydrate();
-    transcript()._restoreMessageSnapshotForChat(chatId, true);
-    transcript()._scheduleTranscriptHydrateAfterChrome(chatId, AiChatSessionPaintKind::needsRestore);
 
-    ASSERT_TRUE(driveUntil([this] { return transcript()._messages.size() == 3 && restoreSettled(); }, 1000))
-        << "shown: " << hydrateIds(transcript()._messages).join(QLatin1Char(',')).toStdString();
-    EXPECT_FALSE(transcript()._isLoadingMessages);
+    ASSERT_TRUE(driveUntil([this] { return transcript().messages().size() == 3 && restoreSettled(); }, 1000))
+        << "shown: " << hydrateIds(transcript().messages()).join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(transcript().isLoadingMessages());
 }
 
 TEST_F(TranscriptHydrateTest, ACachedTranscriptIsWrittenUnderTheProjectItWasQueuedFor)
@@ -323,43 +311,37 @@ TEST_F(TranscriptHydrateTest, ATranscriptFileOfAnotherChatCountsAsAbsent)
     ASSERT_TRUE(QFile::copy(folder + QLatin1Char('/') + stranger + QStringLiteral(".json"),
                             folder + QLatin1Char('/') + chatId + QStringLiteral(".json")));
 
-    const QString path = assistant().core()._messagesPathForChat(chatId).value_or(QString());
+    const QString path = AppConstant::chatMessagesPath(kProjectId, chatId);
     const QList<MessageModel> stored = hydrateConversation(chatId, 4);
     for (const MessageModel &message : stored)
         ASSERT_TRUE(runTask(MessageFirestorePersistenceHelper::saveMessage(path, message)).ok);
 
     switchTo(chatId);
-    transcript()._beginTranscriptHydrate();
-    transcript()._restoreMessageSnapshotForChat(chatId, true);
-    transcript()._scheduleTranscriptHydrateAfterChrome(chatId, AiChatSessionPaintKind::needsRestore);
-    ASSERT_TRUE(driveUntil([this] { return transcript()._messages.size() == 4 && restoreSettled(); }, 1000));
+    ASSERT_TRUE(driveUntil([this] { return transcript().messages().size() == 4 && restoreSettled(); }, 1000));
 
-    EXPECT_EQ(hydrateIds(transcript()._messages), hydrateIdRange(1, 4));
-    for (const MessageModel &message : transcript()._messages)
+    EXPECT_EQ(hydrateIds(transcript().messages()), hydrateIdRange(1, 4));
+    for (const MessageModel &message : transcript().messages())
         EXPECT_EQ(message.chatId, chatId);
-    EXPECT_FALSE(transcript()._isLoadingMessages);
+    EXPECT_FALSE(transcript().isLoadingMessages());
 }
 
 TEST_F(TranscriptHydrateTest, AChatKnownOnlyToTheStoreIsImportedAfterTheFirstFrame)
 {
     // Another device: no cache, no file, no first-paint entry.
     const QString chatId = hydrateChatId("device");
-    const QString path = assistant().core()._messagesPathForChat(chatId).value_or(QString());
+    const QString path = AppConstant::chatMessagesPath(kProjectId, chatId);
     for (const MessageModel &message : hydrateConversation(chatId, 2))
         ASSERT_TRUE(runTask(MessageFirestorePersistenceHelper::saveMessage(path, message)).ok);
 
     switchTo(chatId);
-    transcript()._beginTranscriptHydrate();
-    transcript()._restoreMessageSnapshotForChat(chatId, true);
-    EXPECT_TRUE(transcript()._messages.isEmpty());
-    EXPECT_TRUE(transcript()._isLoadingMessages);
-    transcript()._scheduleTranscriptHydrateAfterChrome(chatId, AiChatSessionPaintKind::needsRestore);
+    EXPECT_TRUE(transcript().messages().isEmpty());
+    EXPECT_TRUE(transcript().isLoadingMessages());
     pumpFrames(1);
-    EXPECT_TRUE(transcript()._messages.isEmpty()) << "the store is read after a short wait, not in the first frame";
+    EXPECT_TRUE(transcript().messages().isEmpty()) << "the store is read after a short wait, not in the first frame";
 
-    ASSERT_TRUE(driveUntil([this] { return transcript()._messages.size() == 2 && restoreSettled(); }, 1000));
-    EXPECT_FALSE(transcript()._isLoadingMessages);
-    EXPECT_FALSE(transcript()._transcriptHydrating);
+    ASSERT_TRUE(driveUntil([this] { return transcript().messages().size() == 2 && restoreSettled(); }, 1000));
+    EXPECT_FALSE(transcript().isLoadingMessages());
+    EXPECT_FALSE(transcript().isTranscriptHydrating());
     runTask(AiChatLocalTranscriptStore::instance().flushPending());
     EXPECT_TRUE(AiChatLocalTranscriptStore::instance().exists(chatId, kProjectId)) << "written at once after an import";
     EXPECT_EQ(hydrateIds(AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>())),
