@@ -7,6 +7,7 @@
 #include "app/platform/safe_process_helper.h"
 #include "app/shell/feature_hooks.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/platform/child_process_mode.h"
 
@@ -77,7 +78,7 @@ protected:
         static QTemporaryDir storageFolder;
         runTask(GetStorageHelper::instance().initAt(storageFolder.path()));
         // The assistant's hand-over, as the start-up sets it.
-        FeatureHooks::install();
+        startUp.install();
         exits.clear();
         startMs = Clock::instance().nowMs();
         AppProcessExitHelper::setExitActionForTest(
@@ -97,6 +98,7 @@ protected:
         ASSERT_EQ(::kill(::getpid(), signal), 0);
     }
 
+    test::ScopedFeatureHooks startUp;
     std::vector<ExitCall> exits;
     qint64 startMs = 0;
 };

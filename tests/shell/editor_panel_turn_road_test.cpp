@@ -17,7 +17,6 @@
 #include "app/core/app_container.h"
 #include "app/platform/app_settings.h"
 #include "app/platform/navigator.h"
-#include "app/shell/feature_hooks.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scaffold_messenger.h"
@@ -25,6 +24,7 @@
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/demo_gateway/demo_gateway.h"
 #include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
@@ -77,6 +77,9 @@ protected:
         registerDefaultPorts();
     }
 
+    // First of the members, so that it is the last to go.
+    ScopedFeatureHooks startUp;
+
     // A new project on the program's own routes, its first chat open in the
     // editor's panel, every prompt played by the loopback gateway.
     void openChat(const QByteArray &script = kEditorRoadScript)
@@ -87,7 +90,7 @@ protected:
         road = std::make_unique<SignedInAppRoad>(QSize(1400, 900));
         // The program's own wiring of the areas: the editor lock follows the
         // open project, the panel's runner is the program's.
-        FeatureHooks::install();
+        startUp.install();
         CreateProjectView *create = road->openCreateViewFromDashboard();
         ASSERT_NE(create, nullptr);
         project = road->createAndOpen(create, QStringLiteral("Leaf Shop"));

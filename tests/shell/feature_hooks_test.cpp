@@ -41,6 +41,7 @@
 #include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -59,7 +60,8 @@ using namespace orvane;
 TEST(FeatureHooksTest, TurnServiceReadsTheOpenProjectAndTheAssistant)
 {
     appContainer().resetForTest();
-    FeatureHooks::install();
+    test::ScopedFeatureHooks startUp;
+    startUp.install();
     const CursorAgentHost &host = CursorAgentService::instance().host();
     ASSERT_TRUE(host.selectedProject);
     EXPECT_FALSE(host.selectedProject().has_value());
@@ -90,7 +92,8 @@ TEST(FeatureHooksTest, TheAccountStartsAndStopsTheFeedbackWatch)
 {
     orvane::test::StoreFixture store;
     appContainer().resetForTest();
-    FeatureHooks::install();
+    test::ScopedFeatureHooks startUp;
+    startUp.install();
     UserModel user;
     user.userProvider = UserProvider{"u1", "Ada", QString("ada@example.com"), true, false, std::nullopt};
     user.provider = "google";
@@ -127,7 +130,6 @@ protected:
         AppLaunchCoreHelper::resetForTest();
         InitAppHelper::install(nullptr);
         ScrivetHost::install(m_scrivet);
-        FeatureHooks::install();
         test::registerDefaultPorts();
     }
 
@@ -140,6 +142,8 @@ protected:
 
 private:
     ScrivetHost::Hooks m_scrivet;
+    // The wiring's hooks and ports, as found before the test assembled it.
+    test::ScopedFeatureHooks m_startUp;
 };
 
 // What the sources under app/ declare: every port's name and every slot
@@ -245,7 +249,8 @@ TEST(FeatureHooksTest, TheExplorersAddToChatPutsTheFileIntoTheComposer)
     test::StoreFixture store;
     QTemporaryDir root;
     appContainer().resetForTest();
-    FeatureHooks::install();
+    test::ScopedFeatureHooks startUp;
+    startUp.install();
     appContainer().read<ControllerIdeSession>().openLocalProjectRoot(root.path());
     // The owner may edit, so the menu acts.
     ProjectModel project;
@@ -297,7 +302,8 @@ TEST(FeatureHooksTest, TheVersionViewsReadTheEditorsUnsavedEdits)
     test::FakeClock clock;
     QTemporaryDir root;
     appContainer().resetForTest();
-    FeatureHooks::install();
+    test::ScopedFeatureHooks startUp;
+    startUp.install();
     ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
     session.openLocalProjectRoot(root.path());
     const CloudSyncViewHooks &hooks = CloudSyncViewHooks::installed();
@@ -343,7 +349,8 @@ TEST(FeatureHooksTest, TheStorageMeterFollowsTheHostingStatus)
         response.body = R"({"result":{"accountStorage":{"usedGitBytes":5242880}}})";
         return response;
     });
-    FeatureHooks::install();
+    test::ScopedFeatureHooks startUp;
+    startUp.install();
     CloudSyncViewPort *port = CloudSyncViewPort::app();
     EXPECT_EQ(port->usedGitBytes(), 0);
     int announced = 0;
@@ -371,7 +378,8 @@ TEST(FeatureHooksTest, TheToolchainPortsReadTheIdeAndFigmaNeedsItsAddresses)
     test::LogCapture logs;
     QTemporaryDir root;
     appContainer().resetForTest();
-    FeatureHooks::install();
+    test::ScopedFeatureHooks startUp;
+    startUp.install();
     ToolchainIdePort &ide = appContainer().port<ToolchainIdePort>();
     EXPECT_FALSE(ide.openProject().has_value());
     ProjectModel project;

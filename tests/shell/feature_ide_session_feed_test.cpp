@@ -6,10 +6,10 @@
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
-#include "app/shell/feature_hooks.h"
 #include "app/shell/feature_project_ports.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         appContainer().resetForTest();
-        FeatureHooks::install();
+        startUp.install();
     }
     void TearDown() override
     {
@@ -41,6 +41,7 @@ protected:
     }
 
     test::FakeClock m_clock;
+    test::ScopedFeatureHooks startUp;
 };
 
 ProjectModel teamProject()

@@ -7,12 +7,12 @@
 #include "app/platform/navigator_pop_guard.h"
 #include "app/platform/product_analytics_helper.h"
 #include "app/project/controller_project.h"
-#include "app/shell/feature_hooks.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QCoreApplication>
@@ -71,7 +71,7 @@ protected:
         appContainer().resetForTest();
         // The navigator asks the account, project, IDE and support areas
         // through the hooks the start-up fills.
-        FeatureHooks::install();
+        startUp.install();
         for (const QString &name : kNavigationTestRouteNames) {
             nav.setRoute(name, [name](const QVariant &args) {
                 auto *page = new QLabel(name);
@@ -117,6 +117,7 @@ protected:
     const QList<ProductAnalyticsEvent> &events() { return appContainer().read<ProductAnalyticsHelper>().loggedEvents(); }
     void signIn(const UserModel &user) { appContainer().read<ControllerAccount>().setUser(user); }
 
+    test::ScopedFeatureHooks startUp;
     Navigator nav;
     ControllerNavigator *controller = nullptr;
     QStringList notifications;

@@ -7,13 +7,13 @@
 #include "app/platform/navigator.h"
 #include "app/remote/controller_network.h"
 #include "app/shell/controller_app_update.h"
-#include "app/shell/feature_hooks.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/fake_reachability_checker.h"
 #include "tests/fixtures/fake_remote_config_client.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/fixtures/test_root_navigator.h"
 
@@ -34,7 +34,7 @@ protected:
     {
         appContainer().resetForTest();
         // Whether a self-update holds the screen comes through these.
-        FeatureHooks::install();
+        startUp.install();
         RemoteConfigClient::install(configClient);
         NameResolver::install(resolver);
         auto fake = std::make_unique<FakeReachabilityChecker>();
@@ -64,6 +64,7 @@ protected:
 
     FakeClock clock;
     LogCapture logs;
+    ScopedFeatureHooks startUp;
     std::shared_ptr<FakeRemoteConfigClient> configClient = std::make_shared<FakeRemoteConfigClient>();
     // Answers the back-end reachability check's host look-up.
     std::shared_ptr<FakeNameResolver> resolver = std::make_shared<FakeNameResolver>();

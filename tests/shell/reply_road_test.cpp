@@ -27,7 +27,6 @@
 #include "app/project/create_project_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
-#include "app/shell/feature_hooks.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_rich_text_view.h"
@@ -38,6 +37,7 @@
 #include "tests/fixtures/demo_gateway/demo_gateway.h"
 #include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
@@ -173,7 +173,7 @@ protected:
     void openProject(const QByteArray &script, const std::function<void(const QString &)> &seed = {},
                      const QString &typeId = QStringLiteral("flutter_app"))
     {
-        FeatureHooks::install();
+        startUp.install();
         CreateProjectView *create = road->openCreateViewFromDashboard();
         ASSERT_NE(create, nullptr);
         create->selectType(typeId);
@@ -229,7 +229,7 @@ protected:
             // As the user finds it after a restart: the file is in the
             // workspace, and the editor never held it.
             ASSERT_TRUE(road->restart());
-            FeatureHooks::install();
+            startUp.install();
             ASSERT_TRUE(road->openFromDashboard(*project));
             // Open once the editor has read the workspace and the assistant
             // the project's chats.
@@ -326,6 +326,9 @@ protected:
         ASSERT_FALSE(log->isCollapsed());
     }
 
+    // Before the road: what it found is from before the program came up, and
+    // it goes after the road does.
+    ScopedFeatureHooks startUp;
     std::unique_ptr<SignedInAppRoad> road = std::make_unique<SignedInAppRoad>(QSize(1400, 900));
     std::optional<ProjectModel> project;
     std::unique_ptr<demo::DemoGateway> gateway;

@@ -26,6 +26,7 @@
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
@@ -50,7 +51,11 @@ namespace {
 // the history one version.
 TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistory)
 {
+    ScopedFeatureHooks startUp;
     SignedInAppRoad road(QSize(1280, 860));
+    // The program's own wiring of the areas: a new app's starter files and
+    // the editor's assistant come through it.
+    startUp.install();
     Navigator *nav = road.navigator();
     OrvaneScaffoldMessenger *host = road.host();
     CreateProjectView *view = road.openCreateViewFromDashboard();

@@ -254,21 +254,30 @@ QFuture<ParsedAiChatDisplay> AiMessageDisplayCache::resolve(const AiFileContents
                                                             const std::optional<QString> &projectTypeId,
                                                             const QString &text)
 {
-    if (const auto hit = peek(messageId, text, fileBaselines); hit && !_entries.value(messageId).provisional)
-        return QtFuture::makeReadyFuture(*hit);
+    const quint64 asked = ++_askCounter;
+    if (const auto hit = peek(messageId, text, fileBaselines); hit) {
+        _CacheEntry &entry = _entries[messageId];
+        if (!entry.provisional) {
+            entry.askedOrder = asked;
+            return QtFuture::makeReadyFuture(*hit);
+        }
+    }
 
     const QString key = inFlightKey(messageId, text, fileBaselines);
-    if (const auto pending = _inFlight.constFind(key); pending != _inFlight.constEnd())
+    if (const auto pending = _inFlight.find(key); pending != _inFlight.end()) {
+        pending->askedOrder = asked;
         return pending->future;
+    }
 
-    _offerMetaShell(messageId, text);
+    _offerMetaShell(messageId, text, asked);
 
     auto promise = std::make_shared<QPromise<ParsedAiChatDisplay>>();
     promise->start();
     QFuture<ParsedAiChatDisplay> future = promise->future();
-    _inFlight.insert(key, _InFlight{promise, future});
-    _QueuedResolve request{key,           messageId, text,    existingFiles,
-                           fileBaselines, projectTypeId, promise, _seedGenerations.value(messageId)};
+    _inFlight.insert(key, _InFlight{promise, future, asked});
+    _QueuedResolve request{key,           messageId,     text,    existingFiles,
+                           fileBaselines, projectTypeId, promise, _seedGenerations.value(messageId),
+                           asked};
     if (highPriority)
         _queue.prepend(std::move(request));
     else
@@ -363,23 +372,35 @@ QCoro::Task<void> AiMessageDisplayCache::_runParse(QPointer<AiMessageDisplayCach
 void AiMessageDisplayCache::_finishParse(const _QueuedResolve &request, const std::optional<ParsedAiChatDisplay> &parsed,
                                          const QString &)
 {
+    quint64 asked = request.askedOrder;
     const auto it = _inFlight.find(request.key);
-    if (it != _inFlight.end() && it->promise == request.completer)
+    if (it != _inFlight.end() && it->promise == request.completer) {
+        asked = it->askedOrder;
         _inFlight.erase(it);
+    }
     // A seed since the request was made stands for the live display: it wins.
     if (_seedGenerations.value(request.messageId) > request.seedGeneration) {
         _complete(request.completer, peek(request.messageId, request.content).value_or(*parsed));
         return;
     }
-    _store(*parsed, request.fileBaselines, request.messageId, request.content);
+    // The parse of a text the message held before, landing after its newer
+    // text was stored, answers its own waiters only: stored, it would put
+    // the old text back under the message and the newer one would be
+    // missed.
+    if (const auto entry = _entries.constFind(request.messageId);
+        entry != _entries.constEnd() && entry->content != request.content && entry->askedOrder > asked) {
+        _complete(request.completer, *parsed);
+        return;
+    }
+    _store(*parsed, request.fileBaselines, request.messageId, request.content, asked);
     const ParsedAiChatDisplay value = peek(request.messageId, request.content).value_or(*parsed);
     _scheduleNotify();
     _complete(request.completer, value);
 }
 
 void AiMessageDisplayCache::_store(const ParsedAiChatDisplay &display, const AiFileContents &,
-                                   const QString &messageId, const QString &text, bool provisional,
-                                   bool sealedFromLive)
+                                   const QString &messageId, const QString &text, quint64 askedOrder,
+                                   bool provisional, bool sealedFromLive)
 {
     bool wasSealed = false;
     if (const auto it = _entries.find(messageId); it != _entries.end()) {
@@ -388,6 +409,7 @@ void AiMessageDisplayCache::_store(const ParsedAiChatDisplay &display, const AiF
         if (!entry.provisional || provisional) {
             if (entry.sealedFromLive && !sealedFromLive) {
                 entry.content = text;
+                entry.askedOrder = askedOrder;
                 entry.display = mergeHistoryParseIntoSealed(display, entry.display);
                 _touch(entry);
                 _scheduleNotify();
@@ -404,6 +426,7 @@ void AiMessageDisplayCache::_store(const ParsedAiChatDisplay &display, const AiF
                 }
             } else if (newScore < oldScore && hasRenderableBody(entry.display) && !newProse) {
                 entry.content = text;
+                entry.askedOrder = askedOrder;
                 _touch(entry);
                 return;
             }
@@ -414,6 +437,7 @@ void AiMessageDisplayCache::_store(const ParsedAiChatDisplay &display, const AiF
     entry.display = display;
     entry.sealedFromLive = sealedFromLive || wasSealed;
     entry.provisional = provisional;
+    entry.askedOrder = askedOrder;
     _touch(entry);
     _entries.insert(messageId, std::move(entry));
     _evict();
@@ -423,10 +447,12 @@ void AiMessageDisplayCache::_evict()
 {
     if (_entries.size() <= kMaxEntries)
         return;
-    QList<std::pair<std::pair<qint64, quint64>, QString>> order;
+    // By the order of use, not by the clock: a clock set back would make
+    // the entry just stored the oldest, and it would be dropped as it lands.
+    QList<std::pair<quint64, QString>> order;
     order.reserve(_entries.size());
     for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
-        order.append({{it->lastAccessAt, it->accessOrder}, it.key()});
+        order.append({it->accessOrder, it.key()});
     std::sort(order.begin(), order.end());
     const qsizetype surplus = _entries.size() - kMaxEntries;
     for (qsizetype i = 0; i < surplus; ++i)
@@ -453,7 +479,7 @@ void AiMessageDisplayCache::seed(const ParsedAiChatDisplay &display, const QStri
             const _QueuedResolve request = _queue.takeAt(i);
             _complete(request.completer, display);
         }
-        _store(display, fileBaselines, messageId, text, false, true);
+        _store(display, fileBaselines, messageId, text, ++_askCounter, false, true);
     } else {
         it->sealedFromLive = true;
         _touch(*it);
@@ -536,7 +562,7 @@ void AiMessageDisplayCache::_scheduleNotify()
         Qt::QueuedConnection);
 }
 
-void AiMessageDisplayCache::_offerMetaShell(const QString &messageId, const QString &text)
+void AiMessageDisplayCache::_offerMetaShell(const QString &messageId, const QString &text, quint64 askedOrder)
 {
     if (text.size() <= kShellTextThreshold && !looksLikeProcessLog(text))
         return;
@@ -546,7 +572,7 @@ void AiMessageDisplayCache::_offerMetaShell(const QString &messageId, const QStr
     const ParsedAiChatDisplay shell = metaDisplayFromContent(text);
     if (!hasRenderableBody(shell))
         return;
-    _store(shell, {}, messageId, text, true);
+    _store(shell, {}, messageId, text, askedOrder, true);
     _scheduleNotify();
 }
 

@@ -96,8 +96,10 @@ private:
         QString content;
         ParsedAiChatDisplay display;
         qint64 lastAccessAt = 0;
-        // Breaks ties between equal times: the later touch is the newer.
+        // The order of use, which eviction follows.
         quint64 accessOrder = 0;
+        // When the text the entry holds was last asked for.
+        quint64 askedOrder = 0;
         bool sealedFromLive = false;
         bool provisional = false;
     };
@@ -105,6 +107,8 @@ private:
     struct _InFlight {
         Promise promise;
         QFuture<ParsedAiChatDisplay> future;
+        // The latest ask that joined this parse.
+        quint64 askedOrder = 0;
     };
     struct _QueuedResolve {
         QString key;
@@ -115,15 +119,16 @@ private:
         std::optional<QString> projectTypeId;
         Promise completer;
         qint64 seedGeneration = 0;
+        quint64 askedOrder = 0;
     };
 
     void _store(const ParsedAiChatDisplay &display, const AiFileContents &fileBaselines, const QString &messageId,
-                const QString &text, bool provisional = false, bool sealedFromLive = false);
+                const QString &text, quint64 askedOrder, bool provisional = false, bool sealedFromLive = false);
     void _touch(_CacheEntry &entry);
     void _evict();
     void _trimQueue();
     void _pump();
-    void _offerMetaShell(const QString &messageId, const QString &text);
+    void _offerMetaShell(const QString &messageId, const QString &text, quint64 askedOrder);
     void _scheduleNotify();
     void _finishParse(const _QueuedResolve &request, const std::optional<ParsedAiChatDisplay> &parsed,
                       const QString &error);
@@ -143,6 +148,7 @@ private:
     bool _hydrateMode = false;
     bool _notifyScheduled = false;
     quint64 _accessCounter = 0;
+    quint64 _askCounter = 0;
     ParseRunner _parseRunner;
 };
 

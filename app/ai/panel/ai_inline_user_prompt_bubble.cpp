@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -40,6 +41,26 @@ void promptBubbleTextStyle(QWidget *widget)
     palette.setColor(QPalette::Base, Qt::transparent);
     widget->setPalette(palette);
 }
+
+// The edit field, which tells its bubble when a new width wrapped its text
+// again: it wraps only once it has its width, after its own resize.
+class PromptEditField final : public QPlainTextEdit {
+public:
+    PromptEditField(std::function<void()> onRewrapped, QWidget *parent)
+        : QPlainTextEdit(parent), m_onRewrapped(std::move(onRewrapped))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        m_onRewrapped();
+    }
+
+private:
+    std::function<void()> m_onRewrapped;
+};
 
 } // namespace
 
@@ -181,7 +202,7 @@ void AiInlineUserPromptBubble::beginEdit()
     if (!m_options.onSubmitEdit || m_editing || m_submitting)
         return;
     dropField();
-    m_field = new QPlainTextEdit(this);
+    m_field = new PromptEditField([this] { updateFieldHeight(); }, this);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setPlainText(m_options.text);
     m_field->setTabChangesFocus(false);
@@ -199,6 +220,11 @@ void AiInlineUserPromptBubble::beginEdit()
     m_editing = true;
     setCursor(Qt::ArrowCursor);
     qApp->installEventFilter(this);
+    // Until the field has its width it wraps nothing and would count each
+    // paragraph as one line: it takes its place now, not with the next
+    // events, so that it opens as tall as its wrapped text.
+    m_field->show();
+    layout()->activate();
     updateFieldHeight();
     update();
     const QPointer<AiInlineUserPromptBubble> self(this);
@@ -214,7 +240,16 @@ void AiInlineUserPromptBubble::updateFieldHeight()
 {
     if (!m_field)
         return;
-    const int lines = std::clamp(m_field->document()->lineCount(), 1, maxEditLines);
+    QTextDocument *document = m_field->document();
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout());
+    if (!layout)
+        return;
+    int wrapped = 0;
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+        layout->ensureBlockLayout(block);
+        wrapped += block.layout()->lineCount();
+    }
+    const int lines = std::clamp(wrapped, 1, maxEditLines);
     const int lineHeight = int(std::ceil(QFontMetricsF(m_field->font()).height() * 1.5));
     m_field->setFixedHeight(lines * lineHeight + 4);
 }

@@ -19,10 +19,10 @@
 #include "app/project/controller_project.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
-#include "app/shell/feature_hooks.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/forwarding_turn_runner.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QFile>
@@ -743,7 +743,8 @@ TEST(BackgroundProjectsHooksTest, TheDashboardDetachesAndDiscardsThroughTheInsta
 {
     StoreFixture store;
     appContainer().resetForTest();
-    FeatureHooks::install();
+    ScopedFeatureHooks startUp;
+    startUp.install();
     auto &assistant = appContainer().read<ControllerAiAssistant>();
     assistant.chat()._projectId = QStringLiteral("P");
     assistant.selectChat(QStringLiteral("A1"));

@@ -4,8 +4,8 @@
 #include "app/project/controller_project.h"
 #include "app/project/dashboard/dashboard_hooks.h"
 #include "app/project/project_assistant.h"
-#include "app/shell/feature_hooks.h"
 #include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/scoped_feature_hooks.h"
 #include "tests/fixtures/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ TEST(AssistantShellHooksTest, ProjectsSeeTheAssistantsBusyTurns)
 {
     orvane::test::StoreFixture store;
     appContainer().resetForTest();
-    FeatureHooks::install();
+    orvane::test::ScopedFeatureHooks startUp;
+    startUp.install();
     ProjectModel project;
     project.uid = QStringLiteral("P");
     appContainer().read<ControllerProject>().setProject(project);

@@ -268,19 +268,84 @@ TEST_F(CacheFixture, APoorerParseNeverReplacesAVisibleSummary)
     EXPECT_EQ(poor.result().summaryText, QStringLiteral("Visible."));
 }
 
-TEST_F(CacheFixture, TheLeastRecentlyServedEntryIsEvicted)
+// Two parses of one message for two of its texts, as when its text changed
+// while the first still ran: whichever lands last, the cache keeps the text
+// asked for last, and each waiter gets its own text's display.
+TEST(AiMessageDisplayCacheTest, AParseOfAnOlderTextNeverReplacesTheTextAskedForLater)
 {
-    for (int i = 0; i < 96; ++i) {
-        cache.seed(displayWithSummary(QStringLiteral("s")), QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i));
-        clock.advance(1);
+    const QString older = replyWithSummary(QStringLiteral("Old"));
+    const QString newer = replyWithSummary(QStringLiteral("New"));
+    struct Case {
+        const char *what;
+        bool olderAskedAgain;
+        int firstToLand;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"the older lands first", false, 0, newer},
+        {"the older lands last", false, 1, newer},
+        {"the older asked again while both run, landing first", true, 0, older},
+        {"the older asked again while both run, landing last", true, 1, older},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeClock clock;
+        ManualParseRunner parses;
+        AiMessageDisplayCache cache;
+        cache.setParseRunner(parses.runner());
+        const QString id = QStringLiteral("m1");
+        const QFuture<ParsedAiChatDisplay> first = cache.resolve({}, {}, false, id, std::nullopt, older);
+        const QFuture<ParsedAiChatDisplay> second = cache.resolve({}, {}, false, id, std::nullopt, newer);
+        if (c.olderAskedAgain)
+            (void)cache.resolve({}, {}, false, id, std::nullopt, older);
+        ASSERT_EQ(parses.pending.size(), 2);
+        parses.finish(c.firstToLand);
+        parses.finish(1 - c.firstToLand);
+        ASSERT_TRUE(first.isFinished());
+        ASSERT_TRUE(second.isFinished());
+        EXPECT_EQ(first.result().summaryText, QStringLiteral("Old"));
+        EXPECT_EQ(second.result().summaryText, QStringLiteral("New"));
+        const std::optional<ParsedAiChatDisplay> kept = cache.peek(id, c.kept);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->summaryText, c.kept == older ? QStringLiteral("Old") : QStringLiteral("New"));
+        EXPECT_FALSE(cache.peek(id, c.kept == older ? newer : older).has_value());
     }
-    // Serving m0 makes m1 the least recently served.
-    EXPECT_TRUE(cache.peek(QStringLiteral("m0"), QStringLiteral("t0")));
-    cache.seed(displayWithSummary(QStringLiteral("s")), QStringLiteral("m96"), QStringLiteral("t96"));
-    EXPECT_EQ(cache.entryCount(), 96);
-    EXPECT_TRUE(cache.hasEntry(QStringLiteral("m0")));
-    EXPECT_FALSE(cache.hasEntry(QStringLiteral("m1")));
-    EXPECT_TRUE(cache.hasEntry(QStringLiteral("m96")));
+}
+
+// The order of use decides, whatever the clock did meanwhile: an entry
+// stored after the clock was set back is the newest, not the first to go.
+TEST(AiMessageDisplayCacheTest, TheLeastRecentlyServedEntryIsEvicted)
+{
+    struct Case {
+        const char *what;
+        qint64 clockStepMs;
+        // Where the clock stands when the newest entry lands, from the last.
+        qint64 clockShiftBeforeNewest;
+    };
+    const Case cases[] = {
+        {"the clock runs on", 1, 0},
+        {"the clock stands still", 0, 0},
+        {"the clock was set back a year", 1, -qint64(366) * 24 * 3600 * 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeClock clock;
+        AiMessageDisplayCache cache;
+        for (int i = 0; i < AiMessageDisplayCache::kMaxEntries; ++i) {
+            cache.seed(displayWithSummary(QStringLiteral("s")), QStringLiteral("m%1").arg(i),
+                       QStringLiteral("t%1").arg(i));
+            clock.advance(c.clockStepMs);
+        }
+        // Serving m0 makes m1 the least recently served.
+        EXPECT_TRUE(cache.peek(QStringLiteral("m0"), QStringLiteral("t0")));
+        clock.setNowMs(clock.nowMs() + c.clockShiftBeforeNewest);
+        cache.seed(displayWithSummary(QStringLiteral("s")), QStringLiteral("m96"), QStringLiteral("t96"));
+        EXPECT_EQ(cache.entryCount(), AiMessageDisplayCache::kMaxEntries);
+        EXPECT_TRUE(cache.hasEntry(QStringLiteral("m0")));
+        EXPECT_FALSE(cache.hasEntry(QStringLiteral("m1")));
+        EXPECT_TRUE(cache.hasEntry(QStringLiteral("m96")));
+        test::processEvents();
+    }
 }
 
 TEST_F(CacheFixture, LongMessagesShowAShellFirst)

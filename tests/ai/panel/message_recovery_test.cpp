@@ -56,6 +56,24 @@ void expectNoOffer(const AiAssistantMessageActions &row)
                                    QStringLiteral("Fork chat from here")}));
 }
 
+QCoro::Task<AiStreamDisplayParseResult> parseOnTheUiLoop(AiStreamDisplayParseRequest request)
+{
+    co_return parseAiChatDisplayForStream(request);
+}
+
+// While it lives, the shared display cache parses on the UI loop: a row's
+// parse lands with the frames the test draws, not whenever a worker gets
+// its turn on a loaded machine. The worker is back afterwards.
+class SharedParsesOnTheUiLoop {
+public:
+    SharedParsesOnTheUiLoop() { install(); }
+    ~SharedParsesOnTheUiLoop() { AiMessageDisplayCache::instance().setParseRunner({}); }
+    SharedParsesOnTheUiLoop(const SharedParsesOnTheUiLoop &) = delete;
+    SharedParsesOnTheUiLoop &operator=(const SharedParsesOnTheUiLoop &) = delete;
+
+    static void install() { AiMessageDisplayCache::instance().setParseRunner(&parseOnTheUiLoop); }
+};
+
 // The assistant over a transcript the test sets, with stored replies drawn
 // by the same row the transcript uses.
 class CompletedReplyRecoveryTest : public AssistantFixture {
@@ -65,6 +83,8 @@ protected:
         makeController();
         selectChat(assistant(), kRecoveryChat);
     }
+
+    SharedParsesOnTheUiLoop parses;
 
     static MessageModel prompt(const QString &id, bool failed = false)
     {
@@ -222,10 +242,13 @@ TEST_F(CompletedReplyRecoveryTest, AFinishedReplyWhoseParseStillRunsIsNoCutOff)
             co_return co_await future;
         }(promise->future());
     });
+    // The held parses end after the runner is put back: a parse they let
+    // start would otherwise be held for good and keep its place among the
+    // cache's running parses.
     const auto restore = qScopeGuard([&] {
+        SharedParsesOnTheUiLoop::install();
         finishHeld();
         test::processEvents();
-        cache.setParseRunner({});
     });
 
     const MessageModel shown = reply(QStringLiteral("r-parsing"), finished);

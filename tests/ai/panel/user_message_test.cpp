@@ -11,12 +11,16 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace orvane;
@@ -216,6 +220,97 @@ TEST(UserPromptBubbleTest, ARefusedResendKeepsTheFieldAndShowsTheSentence)
     EXPECT_TRUE(bubble->field()->isEnabled());
     ASSERT_TRUE(messenger.current().has_value());
     EXPECT_EQ(messenger.current()->content, QStringLiteral("Wait for the current response to finish."));
+}
+
+// The editor is as tall as its text wraps at the bubble's width, from the
+// frame it opens in: a prompt that wraps to two lines is as tall as one of
+// two typed lines, with nothing to scroll. The lines are the field's own
+// layout at its width, not a guess from font sizes.
+TEST(UserPromptBubbleTest, TheEditorOpensAsTallAsItsWrappedText)
+{
+    const auto openEditor = [](UserMessageSubmitProbe &probe, const QString &text) {
+        auto bubble = editableBubble(probe, text);
+        bubble->resize(260, 80);
+        QCoreApplication::processEvents();
+        bubble->beginEdit();
+        return bubble;
+    };
+    // The lines the field itself lays its text out in, once shown.
+    const auto laidOutLines = [](QPlainTextEdit &field) {
+        auto *layout = qobject_cast<QPlainTextDocumentLayout *>(field.document()->documentLayout());
+        EXPECT_NE(layout, nullptr);
+        if (!layout)
+            return 0;
+        int lines = 0;
+        for (QTextBlock block = field.document()->firstBlock(); block.isValid(); block = block.next()) {
+            layout->ensureBlockLayout(block);
+            lines += block.layout()->lineCount();
+        }
+        return lines;
+    };
+    const auto typedLines = [](int count) {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines << QStringLiteral("Line %1").arg(i + 1);
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString wraps = QStringLiteral("Add a login screen with an e-mail field, a password field and a button "
+                                         "that signs the user in");
+    struct Case {
+        const char *what;
+        QString text;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"one short line", QStringLiteral("Add a login screen"), false},
+        {"a line that wraps", wraps, false},
+        {"typed lines, one of them wrapping", QStringLiteral("First\n") + wraps, false},
+        {"more lines than the field holds", typedLines(AiInlineUserPromptBubble::maxEditLines * 2), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserMessageSubmitProbe probe;
+        auto bubble = openEditor(probe, c.text);
+        QPlainTextEdit *field = bubble->field();
+        ASSERT_NE(field, nullptr);
+        // Measured as the field opens, before its first frame is drawn.
+        const int openedHeight = field->height();
+        AfterFrame::pump();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->isVisible());
+        const int lines = laidOutLines(*field);
+        if (c.text == wraps) {
+            EXPECT_GE(lines, 2) << "the prompt wraps at this width";
+        }
+        const int shown = std::min(lines, int(AiInlineUserPromptBubble::maxEditLines));
+        UserMessageSubmitProbe referenceProbe;
+        auto reference = openEditor(referenceProbe, typedLines(shown));
+        AfterFrame::pump();
+        QCoreApplication::processEvents();
+        ASSERT_NE(reference->field(), nullptr);
+        EXPECT_EQ(laidOutLines(*reference->field()), shown) << "the reference's lines do not wrap";
+        EXPECT_EQ(openedHeight, reference->field()->height());
+        EXPECT_EQ(field->height(), reference->field()->height());
+        EXPECT_EQ(field->verticalScrollBar()->maximum() > 0, c.scrolls);
+    }
+
+    // Typing on, and a narrower bubble, wrap the text again.
+    UserMessageSubmitProbe probe;
+    auto bubble = openEditor(probe, QStringLiteral("Add"));
+    AfterFrame::pump();
+    QCoreApplication::processEvents();
+    QPlainTextEdit *field = bubble->field();
+    ASSERT_NE(field, nullptr);
+    const int oneLine = field->height();
+    field->setPlainText(wraps);
+    QCoreApplication::processEvents();
+    const int typed = field->height();
+    EXPECT_GT(typed, oneLine);
+    bubble->resize(160, 80);
+    QCoreApplication::processEvents();
+    EXPECT_GT(laidOutLines(*field), 2);
+    EXPECT_GT(field->height(), typed);
+    EXPECT_EQ(field->verticalScrollBar()->maximum(), 0);
 }
 
 // The tap ends the edit on its release: what the press landed on takes the
