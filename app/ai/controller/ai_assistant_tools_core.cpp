@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/core/orvane_assert.h"
 
 namespace orvane {
 
@@ -12,6 +13,12 @@ AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, Ai
 }
 
 AiAssistantToolsCore::~AiAssistantToolsCore() { *m_alive = false; }
+
+AiConversationCompaction &AiAssistantToolsCore::compaction() const
+{
+    ORVANE_ASSERT(m_compaction);
+    return *m_compaction;
+}
 
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
 {

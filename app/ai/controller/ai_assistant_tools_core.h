@@ -36,10 +36,9 @@ class AiAssistantTranscript;
 class AiAssistantChat;
 class AiActiveTurnSession;
 class AiAssistantCore;
+class AiConversationCompaction;
 class AiTokenCalibration;
 class ControllerAiAssistant;
-struct AiMetaCallCredentials;
-struct AiVertexUsage;
 
 // The numbers the usage chip shows.
 struct AiUsageChipSnapshot {
@@ -84,7 +83,6 @@ public:
     AiIdePromptContext _ideContextForPrompt() const;
     // Routing, compaction and the reference lookup of an outgoing turn.
     QCoro::Task<void> _routeModeForTurn(TurnScope scope, QString chatId, QString prompt);
-    QCoro::Task<void> prepareContextCompactionForSend(QString chatId);
     QCoro::Task<void> _refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
     void _invalidateContextCaches();
     // The contents of the last 12 agent-context messages, oldest first.
@@ -105,6 +103,14 @@ public:
     std::optional<AiContextUsageReport> _usageChipReport;
 
     ConversationContextWindow contextWindow();
+    // The key of the window above, brought up to date first.
+    qint64 contextWindowKey();
+    // The window of the chat over the messages given: the one above when it
+    // is of the same chat and messages, else computed as it would be.
+    ConversationContextWindow contextWindowForChat(const ChatSessionModel &chat, const QList<MessageModel> &messages);
+    // The root the reference lookup and the summary work in: the codebase
+    // index's, else the composer project's.
+    QString _referenceLookupRoot() const;
     AiContextUsageReport buildContextUsageReport(bool fullDiscovery = false);
     // Of the chat given, else the agent-context chat.
     qint64 _conversationSummaryContextTokens(const std::optional<ChatSessionModel> &chat = std::nullopt) const;
@@ -130,29 +136,11 @@ public:
     QStringList effectiveSkillIds() const;
     QStringList _skillIdsForProjectContext() const;
 
-    // ---- Summary and compaction ----------------------------------------------------------
-    TimerHandle _proactiveCompactionTimer;
-    bool _proactiveCompactionRunning = false;
-    // The context window (by its cache key) a proactive compaction left
-    // behind. A window that stays near its limit after compaction is
-    // compacted again only once something in it changed: the same inputs
-    // would fold and exclude nothing new.
-    std::optional<qint64> _proactiveCompactionSettledKey;
-    bool _summaryInFlight = false;
-    std::optional<QString> _summaryChatId;
-    void _maybeScheduleProactiveContextCompaction();
-    QCoro::Task<void> _runProactiveContextCompaction(QString chatId);
-    QCoro::Task<void> _ensureConversationSummary(QString chatId);
-    QCoro::Task<void> _ensureConversationSummaryForChat(ChatSessionModel chat);
-    static QList<MessageModel> _messagesToFoldForSummary(const QList<MessageModel> &outsideWindow,
-                                                        const QString &throughMessageId);
-    QCoro::Task<void> _persistConversationSummary(ChatSessionModel chat, QList<MessageModel> folded, QString summary,
-                                                  QString throughMessageId);
-    QCoro::Task<void> _clearConversationSummaryIfPresent(QString chatId);
-    // Chats whose summary is being produced. The one slot above names the
-    // latest; a second run for a chat whose first is still going would fold,
-    // bill and append the same turns again.
-    QSet<QString> _summaryChatIdsInFlight;
+    // ---- Compaction ------------------------------------------------------------------------
+    // The compaction that keeps the chats within the window; bound once the
+    // controller made it.
+    void useCompaction(AiConversationCompaction &compaction) { m_compaction = &compaction; }
+    AiConversationCompaction &compaction() const;
 
     // ---- Agent prompt sections ------------------------------------------------------------
     QList<AiConversationTurn> _conversationTurnsFromContextWindow(const TurnScope &scope,
@@ -216,16 +204,7 @@ private:
     // another turn took the session's place.
     bool _outgoingPrepStopped(const TurnScope &scope, const QString &chatId, const OutgoingTurnMark &mark) const;
     void _showOutgoingPrepStatus(const TurnScope &scope, const QString &label);
-    QString _referenceLookupRoot() const;
     QStringList _editedFilePathsForChat(const QString &chatId) const;
-    // The messages a chat's summary folds from: the chat's captured turn
-    // context while it is the context chat, else the visible transcript when
-    // it is the selected chat; none when its messages are not at hand.
-    std::optional<QList<MessageModel>> _compactionMessagesForChat(const ChatSessionModel &chat) const;
-    // The ids of those messages that the chat's context window holds.
-    QSet<QString> _compactionWindowIds(const ChatSessionModel &chat, const QList<MessageModel> &messages);
-    AiMetaCallCredentials _summaryCredentialsForChat(const QString &chatId) const;
-    QCoro::Task<void> _billConversationSummaryUsage(QString chatId, AiVertexUsage usage);
     // Context fields of a chat are saved through the chat list; a draft
     // keeps them locally until it is stored.
     QCoro::Task<void> _saveChatContextFields(ChatSessionModel chat);
@@ -238,6 +217,7 @@ private:
     AiAssistantTranscript &m_transcript;
     const AiAssistantEnvironment &m_environment;
     AiAssistantAfterReplySteps m_afterReplySteps{*this, m_core};
+    AiConversationCompaction *m_compaction = nullptr;
 };
 
 } // namespace orvane

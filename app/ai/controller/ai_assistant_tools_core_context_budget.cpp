@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/ai/model/ai_token_calibration.h"
@@ -285,8 +286,10 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
         _estimateWorkspaceContextTokens(chat->uid, prompt));
 
     if (window.droppedCount == 0) {
-        QCoro::Task<void> clear = _clearConversationSummaryIfPresent(chat->uid);
+        QCoro::Task<void> clear = compaction()._clearConversationSummaryIfPresent(chat->uid);
         co_await std::move(clear);
+        if (!*alive)
+            co_return;
     }
 
     QSet<QString> inWindow;
@@ -312,10 +315,12 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
             spawn(std::move(save), QStringLiteral("ControllerAiAssistant.syncContextExclusionsToWindow"));
         else
             co_await std::move(save);
+        if (!*alive)
+            co_return;
     }
 
     if (window.droppedCount > 0 || window.isNearLimit()) {
-        QCoro::Task<void> summary = _ensureConversationSummary(chat->uid);
+        QCoro::Task<void> summary = compaction()._ensureConversationSummary(chat->uid);
         co_await std::move(summary);
     }
 }
@@ -386,8 +391,8 @@ void AiAssistantToolsCore::_setContextBudgetComposerError(const QString &chatId,
 
 QCoro::Task<bool> AiAssistantToolsCore::finalizeContextBudgetForCursorSend(QString chatId)
 {
-    QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId);
-    co_await std::move(compaction);
+    QCoro::Task<void> compacting = compaction().prepareContextCompactionForSend(chatId);
+    co_await std::move(compacting);
     _invalidateContextCaches();
     const qint64 budget = contextTokenBudget();
     if (budget <= 0)

@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_outgoing_context_estimate.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -112,8 +113,8 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
     } else {
         std::exception_ptr compactionFailure;
         try {
-            QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId);
-            co_await std::move(compaction);
+            QCoro::Task<void> compacting = compaction().prepareContextCompactionForSend(chatId);
+            co_await std::move(compacting);
         } catch (...) {
             compactionFailure = std::current_exception();
         }

@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_skill_catalog.h"
@@ -76,6 +77,17 @@ std::optional<QString> usageChipNonEmpty(const std::optional<QString> &id)
     if (!id || id->isEmpty())
         return std::nullopt;
     return id;
+}
+
+bool usageChipSameMessageIds(const QList<MessageModel> &a, const QList<MessageModel> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).uid != b.at(i).uid)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -225,6 +237,27 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
     return *_contextCaches.contextWindow;
 }
 
+qint64 AiAssistantToolsCore::contextWindowKey()
+{
+    contextWindow();
+    return _contextCaches.contextWindowKey;
+}
+
+ConversationContextWindow AiAssistantToolsCore::contextWindowForChat(const ChatSessionModel &chat,
+                                                                     const QList<MessageModel> &messages)
+{
+    const TurnScope unbound = TurnScope::unbound();
+    if (m_core._contextUsageChatId(unbound) == chat.uid
+        && usageChipSameMessageIds(m_transcript._agentContextMessages(unbound), messages))
+        return contextWindow();
+    // The controller's window is another chat's, or of other messages: the
+    // chat's own is computed as the window would be.
+    const QString &prompt = m_controller.composer()._promptText;
+    return ConversationContextHelper::instance().compute(
+        _conversationSummaryContextTokens(chat), _manualContextExclusions(chat, messages), messages, prompt,
+        contextTokenBudget(), _estimateWorkspaceContextTokens(chat.uid, prompt));
+}
+
 AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDiscovery)
 {
     const QString chatId = _contextUsageChatId().value_or(QString());
@@ -333,7 +366,7 @@ void AiAssistantToolsCore::_refreshUsageChipSnapshot(bool fullDiscovery)
     _usageChipSnapshot =
         AiUsageChipSnapshot{report.windowTokens, report.droppedMessageCount, report.percentFull(),
                             report.displaySentTokens()};
-    _maybeScheduleProactiveContextCompaction();
+    compaction()._maybeScheduleProactiveContextCompaction(_usageChipReport);
 }
 
 

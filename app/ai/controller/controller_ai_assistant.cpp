@@ -18,6 +18,7 @@
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/ai_turn_runner.h"
@@ -58,6 +59,8 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*this, *m_core, *m_chat, *m_fileBaselines)),
       m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, *m_environment, std::move(billingIntentStore))),
       m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment, *m_settlement)),
+      m_compaction(std::make_unique<AiConversationCompaction>(*m_toolsCore, *m_core, *m_chat, *m_transcript,
+                                                              *m_environment, *m_billing)),
       m_delivery(std::make_unique<AiAssistantDelivery>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
       m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
       m_launch(std::make_unique<AiAssistantLaunch>(*this, *m_core, *m_chat, *m_billing, *m_delivery, *m_turnStop,
@@ -70,6 +73,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
     m_transcript->_bindController(*this);
     m_settlement->_bindController(*this);
     m_billing->useContextEstimates(*m_toolsCore);
+    m_toolsCore->useCompaction(*m_compaction);
     m_billing->_bindController(*this);
     m_chat->_loadComposerSettings();
 }

@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/core/after_frame.h"
@@ -144,9 +145,10 @@ public:
     // what the exclusions do shows alone.
     void holdSummarySlot()
     {
-        tools()._summaryInFlight = true;
-        tools()._summaryChatId = kBudgetChat;
-        tools()._summaryChatIdsInFlight.insert(kBudgetChat);
+        AiConversationCompaction &compaction = assistant().compaction();
+        compaction._summaryInFlight = true;
+        compaction._summaryChatId = kBudgetChat;
+        compaction._summaryChatIdsInFlight.insert(kBudgetChat);
     }
 
     void showMessages(int count, int wordsEach)
