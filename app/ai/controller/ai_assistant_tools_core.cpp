@@ -20,6 +20,12 @@ AiConversationCompaction &AiAssistantToolsCore::compaction() const
     return *m_compaction;
 }
 
+void AiAssistantToolsCore::dropCachedUsageReport()
+{
+    _contextCaches.usageReport.reset();
+    _contextCaches.usageReportKey = 0;
+}
+
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
 {
     return m_core._turn(scope).effectiveAgentModeForTurn.value_or(_turnAgentMode);

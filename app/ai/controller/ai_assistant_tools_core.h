@@ -4,6 +4,7 @@
 #include "app/ai/composer/ai_reference_lookup_helper.h"
 #include "app/ai/controller/ai_assistant_after_reply_steps.h"
 #include "app/ai/controller/ai_context_after_reply.h"
+#include "app/ai/controller/ai_context_budget.h"
 #include "app/ai/controller/ai_context_caches.h"
 #include "app/ai/controller/ai_context_estimates.h"
 #include "app/ai/controller/ai_context_work.h"
@@ -57,7 +58,8 @@ struct AiConversationTurn {
 };
 
 // The context of outgoing turns: its preparation, the context window and
-// usage chip, summary and compaction, the context budget and turn routing.
+// usage chip, the exclusions and usage records, and turn routing. The budget
+// is a unit it holds; the compaction is the controller's.
 class AiAssistantToolsCore : public AiContextEstimates {
 public:
     AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
@@ -98,9 +100,19 @@ public:
     TimerHandle _usageChipRefreshTimer;
     qint64 _usageChipRefreshGeneration = 0;
     AiUsageChipSnapshot _usageChipSnapshot;
-    QHash<QString, AiUsageChipSnapshot> _usageChipSnapshotsByChatId;
-    QHash<QString, std::optional<AiContextUsageReport>> _usageReportsByChatId;
     std::optional<AiContextUsageReport> _usageChipReport;
+    const AiUsageChipSnapshot &usageChipSnapshot() const { return _usageChipSnapshot; }
+    const std::optional<AiContextUsageReport> &usageChipReport() const { return _usageChipReport; }
+    // The chip of a chat being left is kept under its id (an empty id keeps
+    // nothing) and shown again at once when the chat comes back; a chat
+    // without a kept chip shows the idle chip while it shows zero. A
+    // debounced refresh follows either way.
+    void stashUsageChip(const QString &chatId);
+    void restoreUsageChip(const QString &chatId);
+    // The idle chip, redrawn, while the chip shows zero.
+    void clearUsageChipIfIdle();
+    // How many chats have a chip kept.
+    qsizetype stashedUsageChipCount() const { return _usageChipSnapshotsByChatId.size(); }
 
     ConversationContextWindow contextWindow();
     // The key of the window above, brought up to date first.
@@ -125,9 +137,6 @@ public:
     bool _shouldZeroUsageChipForUi() const;
     void ensureUsageChipFresh();
     AiContextUsageReport usagePanelFallbackReport();
-    // The selection's budget, and the excluded ids that would otherwise be
-    // sent; the chip reads both.
-    qint64 contextTokenBudget() const;
     // Of the chat given, else the agent-context chat; over the messages
     // given, else the agent-context messages.
     QSet<QString> _manualContextExclusions(const std::optional<ChatSessionModel> &chat = std::nullopt,
@@ -141,6 +150,18 @@ public:
     // controller made it.
     void useCompaction(AiConversationCompaction &compaction) { m_compaction = &compaction; }
     AiConversationCompaction &compaction() const;
+    // The budget the window is measured against.
+    AiContextBudget &contextBudget() { return m_budget; }
+    const AiContextBudget &contextBudget() const { return m_budget; }
+    // The budget changed: the cached report is of the old one, and no key
+    // computed before matches any more.
+    void dropCachedUsageReport();
+    void raiseContextConfigRevision() { _contextCaches.raiseRevision(); }
+    // Context fields of a chat are saved through the chat list; a draft
+    // keeps them locally until it is stored.
+    QCoro::Task<void> _saveChatContextFields(ChatSessionModel chat);
+    // The loaded copy of the chat is replaced at once, before its save lands.
+    void _replaceLoadedChat(const ChatSessionModel &chat);
 
     // ---- Agent prompt sections ------------------------------------------------------------
     QList<AiConversationTurn> _conversationTurnsFromContextWindow(const TurnScope &scope,
@@ -152,23 +173,10 @@ public:
     std::optional<QString> _workingMemoryForAgentPrompt(const TurnScope &scope) const;
 
     // ---- Context budget and usage records ---------------------------------------------------
-    QString _contextBudgetTierId;
-    qint64 _contextBudgetReconcileGeneration = 0;
     QHash<QString, AiCursorUsage> _cursorUsageByChatId;
     QHash<QString, QStringList> _cursorToolNamesByChatId;
     QHash<QString, qint64> _skillPromptTokensByChatId;
-    qint64 _accountStoredContextBudget() const;
-    QList<qint64> contextBudgetPresets() const;
-    bool canConfigureContextBudget() const;
-    std::optional<QString> selectedContextBudgetTierId() const;
-    qint64 _defaultContextBudgetForCurrentModel() const;
-    void setContextBudgetTier(const QString &tierId);
-    QCoro::Task<void> setContextTokenBudget(qint64 tokens);
-    QCoro::Task<void> _reconcileContextBudgetAfterModelChange();
-    QCoro::Task<void> _stampSelectedChatContextBudget(qint64 tokens);
     void _hydrateContextUsageFromChat(const ChatSessionModel &chat);
-    void _maybeMigrateContextBudgetTierFromChat(const ChatSessionModel &chat);
-    ChatSessionModel _preserveNewerLocalContextBudget(const ChatSessionModel &incoming) const;
     QCoro::Task<void> syncContextExclusionsToWindow(std::optional<QString> chatId = std::nullopt);
     QCoro::Task<void> toggleMessageInContext(QString messageId);
     QCoro::Task<void> clearContextExclusions();
@@ -205,9 +213,8 @@ private:
     bool _outgoingPrepStopped(const TurnScope &scope, const QString &chatId, const OutgoingTurnMark &mark) const;
     void _showOutgoingPrepStatus(const TurnScope &scope, const QString &label);
     QStringList _editedFilePathsForChat(const QString &chatId) const;
-    // Context fields of a chat are saved through the chat list; a draft
-    // keeps them locally until it is stored.
-    QCoro::Task<void> _saveChatContextFields(ChatSessionModel chat);
+    QHash<QString, AiUsageChipSnapshot> _usageChipSnapshotsByChatId;
+    QHash<QString, std::optional<AiContextUsageReport>> _usageReportsByChatId;
     AiContextUsageReport _contextUsageReportForChat(const QString &chatId);
     void _setContextBudgetComposerError(const QString &chatId, const QString &error);
 
@@ -218,6 +225,7 @@ private:
     const AiAssistantEnvironment &m_environment;
     AiAssistantAfterReplySteps m_afterReplySteps{*this, m_core};
     AiConversationCompaction *m_compaction = nullptr;
+    AiContextBudget m_budget{*this, m_core, m_chat};
 };
 
 } // namespace orvane

@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_context_budget.h"
 #include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -189,7 +190,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
     const std::optional<QString> chatId = _contextUsageChatId();
     const AiAssistantChat &chats = m_chat;
     const QString &prompt = m_controller.composer()._promptText;
-    const qint64 budget = contextTokenBudget();
+    const qint64 budget = contextBudget().contextTokenBudget();
 
     UsageChipKeyHasher ids;
     for (const MessageModel &message : messages)
@@ -209,7 +210,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
         .add(prompt)
         .add(_contextCaches.configRevision)
         .add(budget)
-        .add(_contextBudgetTierId)
+        .add(contextBudget().contextBudgetTierId())
         .add(chats._autoModel)
         .add(chats._maxMode)
         .add(chats._selectedModelId);
@@ -255,7 +256,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindowForChat(const ChatS
     const QString &prompt = m_controller.composer()._promptText;
     return ConversationContextHelper::instance().compute(
         _conversationSummaryContextTokens(chat), _manualContextExclusions(chat, messages), messages, prompt,
-        contextTokenBudget(), _estimateWorkspaceContextTokens(chat.uid, prompt));
+        contextBudget().contextTokenBudget(), _estimateWorkspaceContextTokens(chat.uid, prompt));
 }
 
 AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDiscovery)
@@ -275,7 +276,7 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
     const qint64 skills = _skillPromptTokensByChatId.value(chatId, 0);
     const QStringList toolNames = _cursorToolNamesByChatId.value(chatId);
     const AiAgentMode previewMode = _usagePreviewEffectiveMode();
-    const qint64 budget = contextTokenBudget();
+    const qint64 budget = contextBudget().contextTokenBudget();
 
     const qint64 reportKey =
         UsageChipKeyHasher()
@@ -283,7 +284,7 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
             .add(chatId)
             .add(_contextCaches.contextWindowKey)
             .add(budget)
-            .add(_contextBudgetTierId)
+            .add(contextBudget().contextBudgetTierId())
             .add(chats._selectedModelId)
             .add(chats._autoModel)
             .add(chats._maxMode)
@@ -350,7 +351,7 @@ bool AiAssistantToolsCore::_shouldZeroUsageChipForUi() const
 
 void AiAssistantToolsCore::_applyIdleUsageChip()
 {
-    const qint64 budget = contextTokenBudget();
+    const qint64 budget = contextBudget().contextTokenBudget();
     _usageChipReport = ConversationContextHelper::emptyCursorUsageReport(budget);
     _usageChipSnapshot = AiUsageChipSnapshot{budget, 0, 0, 0};
 }
@@ -418,8 +419,38 @@ void AiAssistantToolsCore::ensureUsageChipFresh()
 AiContextUsageReport AiAssistantToolsCore::usagePanelFallbackReport()
 {
     if (_shouldZeroUsageChipForUi())
-        return ConversationContextHelper::emptyCursorUsageReport(contextTokenBudget());
+        return ConversationContextHelper::emptyCursorUsageReport(contextBudget().contextTokenBudget());
     return buildContextUsageReport(true);
+}
+
+// ---- Per chat ------------------------------------------------------------------------------
+
+void AiAssistantToolsCore::stashUsageChip(const QString &chatId)
+{
+    if (chatId.isEmpty())
+        return;
+    _usageChipSnapshotsByChatId.insert(chatId, _usageChipSnapshot);
+    _usageReportsByChatId.insert(chatId, _usageChipReport);
+}
+
+void AiAssistantToolsCore::restoreUsageChip(const QString &chatId)
+{
+    if (_usageChipSnapshotsByChatId.contains(chatId)) {
+        _usageChipSnapshot = _usageChipSnapshotsByChatId.value(chatId);
+        _usageChipReport = _usageReportsByChatId.value(chatId);
+        m_core._notifyUsageChip();
+    } else if (_shouldZeroUsageChipForUi()) {
+        _applyIdleUsageChip();
+    }
+    _scheduleUsageChipRefresh(false);
+}
+
+void AiAssistantToolsCore::clearUsageChipIfIdle()
+{
+    if (!_shouldZeroUsageChipForUi())
+        return;
+    _applyIdleUsageChip();
+    m_core._notifyUsageChip();
 }
 
 } // namespace orvane

@@ -275,10 +275,7 @@ QCoro::Task<void> AiConversationCompaction::_persistConversationSummary(ChatSess
     changes.conversationSummaryThroughMessageId = throughMessageId;
     changes.updatedAt = compactionNow();
     const ChatSessionModel updated = current->copyWith(changes);
-    for (ChatSessionModel &known : chats._chats) {
-        if (known.uid == updated.uid)
-            known = updated;
-    }
+    m_context._replaceLoadedChat(updated);
     QCoro::Task<void> saving = chats._updateChatSession(updated);
     if (m_core._turn(TurnScope::unbound()).isStreaming) {
         spawn(std::move(saving), QStringLiteral("ControllerAiAssistant._persistConversationSummary"));

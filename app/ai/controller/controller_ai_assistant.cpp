@@ -466,22 +466,31 @@ AiContextUsageReport ControllerAiAssistant::usagePanelFallbackReport()
     return m_toolsCore->usagePanelFallbackReport();
 }
 
-qint64 ControllerAiAssistant::contextTokenBudget() const { return m_toolsCore->contextTokenBudget(); }
+qint64 ControllerAiAssistant::contextTokenBudget() const { return m_toolsCore->contextBudget().contextTokenBudget(); }
 
-QList<qint64> ControllerAiAssistant::contextBudgetPresets() const { return m_toolsCore->contextBudgetPresets(); }
+QList<qint64> ControllerAiAssistant::contextBudgetPresets() const
+{
+    return m_toolsCore->contextBudget().contextBudgetPresets();
+}
 
-bool ControllerAiAssistant::canConfigureContextBudget() const { return m_toolsCore->canConfigureContextBudget(); }
+bool ControllerAiAssistant::canConfigureContextBudget() const
+{
+    return m_toolsCore->contextBudget().canConfigureContextBudget();
+}
 
 std::optional<QString> ControllerAiAssistant::selectedContextBudgetTierId() const
 {
-    return m_toolsCore->selectedContextBudgetTierId();
+    return m_toolsCore->contextBudget().selectedContextBudgetTierId();
 }
 
-void ControllerAiAssistant::setContextBudgetTier(const QString &tierId) { m_toolsCore->setContextBudgetTier(tierId); }
+void ControllerAiAssistant::setContextBudgetTier(const QString &tierId)
+{
+    m_toolsCore->contextBudget().setContextBudgetTier(tierId);
+}
 
 QCoro::Task<void> ControllerAiAssistant::setContextTokenBudget(qint64 tokens)
 {
-    return m_toolsCore->setContextTokenBudget(tokens);
+    return m_toolsCore->contextBudget().setContextTokenBudget(tokens);
 }
 
 QCoro::Task<void> ControllerAiAssistant::toggleMessageInContext(QString messageId)

@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_context_budget.h"
 #include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/markup/conversation_context_helper.h"
@@ -61,7 +62,7 @@ public:
         AiConversationSummaryHelper::setMetaGenerate(
             [this](AiConversationSummaryMetaCall call) { return answerMeta(std::move(call)); });
         assistant().chat()._selectedModelId = QStringLiteral("claude-haiku-4-5");
-        tools()._contextBudgetTierId = QStringLiteral("low");
+        contextBudget().restoreContextBudgetTierId(QStringLiteral("low"));
         selectChat(assistant(), kFoldChat);
     }
     ~CompactionTest() override
@@ -73,6 +74,7 @@ public:
     }
 
     AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
+    AiContextBudget &contextBudget() { return assistant().toolsCore().contextBudget(); }
     AiConversationCompaction &compaction() { return assistant().compaction(); }
     AiAssistantChat &chats() { return assistant().chat(); }
 
