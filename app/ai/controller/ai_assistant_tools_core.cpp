@@ -14,6 +14,12 @@ AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, Ai
 
 AiAssistantToolsCore::~AiAssistantToolsCore() { *m_alive = false; }
 
+AiAssistantComposer &AiAssistantToolsCore::composer() const
+{
+    ORVANE_ASSERT(m_composer);
+    return *m_composer;
+}
+
 AiConversationCompaction &AiAssistantToolsCore::compaction() const
 {
     ORVANE_ASSERT(m_compaction);

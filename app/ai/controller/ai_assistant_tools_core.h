@@ -36,6 +36,7 @@ class AiAssistantEnvironment;
 class AiAssistantTranscript;
 class AiAssistantChat;
 class AiActiveTurnSession;
+class AiAssistantComposer;
 class AiAssistantCore;
 class AiConversationCompaction;
 class AiTokenCalibration;
@@ -150,11 +151,15 @@ public:
     // controller made it.
     void useCompaction(AiConversationCompaction &compaction) { m_compaction = &compaction; }
     AiConversationCompaction &compaction() const;
+    // The composer whose draft the window and the chip count; bound once
+    // the controller made it.
+    void useComposer(AiAssistantComposer &composer) { m_composer = &composer; }
+    // Raised whenever the configuration of the turn's context changes.
+    qint64 contextConfigRevision() const { return _contextCaches.configRevision; }
     // The budget the window is measured against.
     AiContextBudget &contextBudget() { return m_budget; }
     const AiContextBudget &contextBudget() const { return m_budget; }
-    // The budget changed: the cached report is of the old one, and no key
-    // computed before matches any more.
+    // The budget changed: the cached report is of the old one.
     void dropCachedUsageReport();
     void raiseContextConfigRevision() { _contextCaches.raiseRevision(); }
     // Context fields of a chat are saved through the chat list; a draft
@@ -224,7 +229,9 @@ private:
     AiAssistantTranscript &m_transcript;
     const AiAssistantEnvironment &m_environment;
     AiAssistantAfterReplySteps m_afterReplySteps{*this, m_core};
+    AiAssistantComposer &composer() const;
     AiConversationCompaction *m_compaction = nullptr;
+    AiAssistantComposer *m_composer = nullptr;
     AiContextBudget m_budget{*this, m_core, m_chat};
 };
 

@@ -85,7 +85,7 @@ QSet<QString> AiAssistantToolsCore::_manualContextExclusions(const std::optional
         return {};
     const QList<MessageModel> list =
         messages ? *messages : m_transcript._agentContextMessages(TurnScope::unbound());
-    const QString &prompt = m_controller.composer()._promptText;
+    const QString &prompt = composer().promptText();
     const QSet<QString> excluded(target->excludedFromContextMessageIds.cbegin(),
                                  target->excludedFromContextMessageIds.cend());
     const qint64 overhead = _estimateWorkspaceContextTokens(target->uid, prompt);
@@ -122,7 +122,7 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
         co_return;
 
     const QList<MessageModel> messages = m_transcript._agentContextMessages(unbound);
-    const QString prompt = m_controller.composer()._promptText;
+    const QString prompt = composer().promptText();
     const QSet<QString> manual = _manualContextExclusions(chat, messages);
     const ConversationContextWindow window = ConversationContextHelper::instance().compute(
         _conversationSummaryContextTokens(chat), manual, messages, prompt, contextBudget().contextTokenBudget(),

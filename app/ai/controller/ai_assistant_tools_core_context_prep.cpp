@@ -207,7 +207,7 @@ QString AiAssistantToolsCore::_agentCwdForChat(const QString &chatId, const QStr
 
 QStringList AiAssistantToolsCore::_composerContextChipPaths() const
 {
-    return AiTurnContextSources::chipPaths(m_controller.composer()._composerContextChips);
+    return AiTurnContextSources::chipPaths(composer()._composerContextChips);
 }
 
 QString AiAssistantToolsCore::_buildContextualUserMessage(const QString &text)
@@ -249,7 +249,7 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     if (_agentModeByChatId.contains(chatId))
         sticky = _agentModeByChatId.value(chatId);
     const bool hasAttachments =
-        m_core._turn(scope).turnHasAttachments || !m_controller.composer()._pendingAttachments.isEmpty();
+        m_core._turn(scope).turnHasAttachments || !composer()._pendingAttachments.isEmpty();
     _showOutgoingPrepStatus(scope, kPrepRoutingMode);
     QCoro::Task<AiTurnModeRouteOutcome> routing = m_environment.contextWork().routeMode(
         m_chat._agentMode, hasAttachments, sticky, prompt);

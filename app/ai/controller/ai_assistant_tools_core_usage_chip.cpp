@@ -189,7 +189,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
     const QList<MessageModel> messages = m_transcript._agentContextMessages(scope);
     const std::optional<QString> chatId = _contextUsageChatId();
     const AiAssistantChat &chats = m_chat;
-    const QString &prompt = m_controller.composer()._promptText;
+    const QString &prompt = composer().promptText();
     const qint64 budget = contextBudget().contextTokenBudget();
 
     UsageChipKeyHasher ids;
@@ -253,7 +253,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindowForChat(const ChatS
         return contextWindow();
     // The controller's window is another chat's, or of other messages: the
     // chat's own is computed as the window would be.
-    const QString &prompt = m_controller.composer()._promptText;
+    const QString &prompt = composer().promptText();
     return ConversationContextHelper::instance().compute(
         _conversationSummaryContextTokens(chat), _manualContextExclusions(chat, messages), messages, prompt,
         contextBudget().contextTokenBudget(), _estimateWorkspaceContextTokens(chat.uid, prompt));
@@ -265,7 +265,7 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
     const AiActiveTurnSession &turn = m_core._uiTurn();
     const qsizetype streamingLength = turn.isStreaming ? turn.currentStreamText.size() : 0;
     const AiAssistantChat &chats = m_chat;
-    const QString &prompt = m_controller.composer()._promptText;
+    const QString &prompt = composer().promptText();
     const std::optional<QString> indexRoot = m_environment.codebaseIndexRoot();
     const bool hasRouted = _agentModeByChatId.contains(chatId);
     const AiAgentMode routedMode = _agentModeByChatId.value(chatId, AiAgentMode::auto_);
@@ -399,7 +399,7 @@ void AiAssistantToolsCore::ensureUsageChipFresh()
 {
     _usageChipRefreshTimer.cancel();
     _usageChipRefreshTimer = TimerHandle();
-    TimerHandle &draftNotify = m_controller.composer()._promptDraftNotifyTimer;
+    TimerHandle &draftNotify = composer()._promptDraftNotifyTimer;
     draftNotify.cancel();
     draftNotify = TimerHandle();
     if (_shouldZeroUsageChipForUi()) {

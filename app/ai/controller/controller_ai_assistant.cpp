@@ -74,6 +74,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
     m_settlement->_bindController(*this);
     m_billing->useContextEstimates(*m_toolsCore);
     m_toolsCore->useCompaction(*m_compaction);
+    m_toolsCore->useComposer(*m_composer);
     m_billing->_bindController(*this);
     m_chat->_loadComposerSettings();
 }

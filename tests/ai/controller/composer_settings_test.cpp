@@ -257,13 +257,13 @@ TEST_F(ComposerSettingsTest, AutomaticChoiceKeepsItsOwnChoicesAndAQuickToggleBac
 
     // Off and on again within one event: only the follow-up of the last
     // choice measures the context again.
-    const qint64 revision = tools._contextCaches.configRevision;
+    const qint64 revision = tools.contextConfigRevision();
     controller.setAutoModel(false);
     EXPECT_EQ(controller.modelEffort(), AiModelEffort::high);
     controller.setAutoModel(true);
     EXPECT_EQ(controller.modelEffort(), AiModelEffort::low);
     pumpFrames();
-    EXPECT_EQ(tools._contextCaches.configRevision, revision + 1);
+    EXPECT_EQ(tools.contextConfigRevision(), revision + 1);
     EXPECT_EQ(stored(QStringLiteral("ai_auto_model")), QVariant(true));
 }
 

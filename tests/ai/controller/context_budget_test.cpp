@@ -207,7 +207,7 @@ TEST_F(ChatContextBudgetTest, TheBudgetFollowsTheTierTheModelAndMaxMode)
 TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheChatAfterTheFrame)
 {
     QSignalSpy changed(&assistant(), &ChangeNotifier::changed);
-    const qint64 revision = tools()._contextCaches.configRevision;
+    const qint64 revision = tools().contextConfigRevision();
 
     // Two choices before the frame: only the later one is applied.
     contextBudget().setContextBudgetTier(QStringLiteral("low"));
@@ -219,7 +219,7 @@ TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheCha
 
     AfterFrame::pump();
     flush();
-    EXPECT_EQ(tools()._contextCaches.configRevision, revision + 1);
+    EXPECT_EQ(tools().contextConfigRevision(), revision + 1);
     EXPECT_EQ(listed().contextTokenBudget, 200000);
     EXPECT_EQ(stored().contextTokenBudget, 200000);
     EXPECT_EQ(tools()._usageChipSnapshot.budgetTokens, 200000);
@@ -238,7 +238,7 @@ TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheCha
     contextBudget().setContextBudgetTier(QStringLiteral("medium"));
     AfterFrame::pump();
     flush();
-    EXPECT_EQ(tools()._contextCaches.configRevision, revision + 1);
+    EXPECT_EQ(tools().contextConfigRevision(), revision + 1);
     EXPECT_EQ(listed().contextTokenBudget, 200000);
 }
 
@@ -266,7 +266,7 @@ TEST_F(ChatContextBudgetTest, SettingABudgetSnapsToAPresetAndAModelWithoutChoice
         storeChat(reset);
         flush();
         clock.advance(1000);
-        const qint64 revision = tools()._contextCaches.configRevision;
+        const qint64 revision = tools().contextConfigRevision();
 
         auto out = observe(contextBudget().setContextTokenBudget(c.requested));
         // The caller does not wait for the stamp and the sync.
@@ -276,7 +276,7 @@ TEST_F(ChatContextBudgetTest, SettingABudgetSnapsToAPresetAndAModelWithoutChoice
         flush();
 
         EXPECT_EQ(contextBudget().contextBudgetTierId(), c.tierAfter);
-        EXPECT_EQ(tools()._contextCaches.configRevision, revision + (c.stamped > 0 ? 1 : 0));
+        EXPECT_EQ(tools().contextConfigRevision(), revision + (c.stamped > 0 ? 1 : 0));
         EXPECT_EQ(listed().contextTokenBudget, c.stamped);
         EXPECT_EQ(stored().contextTokenBudget, c.stamped);
     }

@@ -91,7 +91,7 @@ TEST_F(UsageChipTest, TwoRefreshesInOneEventComputeAndNotifyOnce)
 {
     showChatWithMessages();
     settleBackgroundWork();
-    tools()._contextCaches.usageReport.reset();
+    tools().dropCachedUsageReport();
     chipRedraws = 0;
     const qint64 generation = tools()._usageChipRefreshGeneration;
 
