@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 
 namespace orvane {
 
@@ -9,7 +10,7 @@ void AiAssistantAfterReplySteps::dropContextCaches() { m_tools._invalidateContex
 
 QCoro::Task<void> AiAssistantAfterReplySteps::compactContextForSend(QString chatId)
 {
-    return m_tools.prepareContextCompactionForSend(std::move(chatId));
+    return m_tools.compaction().prepareContextCompactionForSend(std::move(chatId));
 }
 
 void AiAssistantAfterReplySteps::refreshUsageChip() { m_tools._refreshUsageChipSnapshot(); }

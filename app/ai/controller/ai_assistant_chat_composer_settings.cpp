@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_context_budget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/core/errors.h"
@@ -83,9 +84,9 @@ void composerAfterSelectionChange(ControllerAiAssistant &controller, std::functi
         [&controller, stillChosen = std::move(stillChosen), operation] {
             if (!stillChosen())
                 return;
-            AiAssistantToolsCore &tools = controller.toolsCore();
-            tools._invalidateContextCaches();
-            spawn(tools._reconcileContextBudgetAfterModelChange(), QStringLiteral("ControllerAiAssistant.") + operation);
+            controller.toolsCore()._invalidateContextCaches();
+            spawn(controller.toolsCore().contextBudget()._reconcileContextBudgetAfterModelChange(),
+                  QStringLiteral("ControllerAiAssistant.") + operation);
         },
         Qt::QueuedConnection);
 }
@@ -127,7 +128,7 @@ void AiAssistantChat::_loadComposerSettings()
     _fastMode = composerStoredFlag(m_storage, kComposerFastModeKey, false);
     _thinkingEnabled = composerStoredFlag(m_storage, kComposerThinkingKey, true);
     _modelEffort = AiModelEffortX::fromId(composerStoredText(m_storage, kComposerEffortKey, QString()));
-    tools._contextBudgetTierId = composerStoredText(m_storage, kComposerBudgetTierKey, QString());
+    tools.contextBudget().restoreContextBudgetTierId(composerStoredText(m_storage, kComposerBudgetTierKey, QString()));
     _modelComposerConfigs =
         _readStoredModelConfigs(ready ? m_storage.getByKey(kComposerModelConfigsKey) : QVariant());
     _selectedModelId = AiModelCatalog::normalizeSelectedModelId(modelId);
@@ -163,7 +164,7 @@ void AiAssistantChat::_applyComposerSettings(const AiComposerSettings &settings)
     _fastMode = settings.fastMode;
     _thinkingEnabled = settings.thinkingEnabled;
     _modelEffort = AiModelEffortX::fromId(settings.effortId);
-    tools._contextBudgetTierId = settings.contextBudgetTierId;
+    tools.contextBudget().restoreContextBudgetTierId(settings.contextBudgetTierId);
     _modelComposerConfigs.clear();
     for (auto it = settings.modelConfigs.cbegin(); it != settings.modelConfigs.cend(); ++it)
         _modelComposerConfigs.insert(it.key(), it.value());
@@ -202,7 +203,7 @@ void AiAssistantChat::_stashActiveModelConfig()
     config.fastMode = _fastMode;
     config.thinkingEnabled = _thinkingEnabled;
     config.effortId = AiModelEffortX::id(_modelEffort);
-    config.contextBudgetTierId = m_controller->toolsCore()._contextBudgetTierId;
+    config.contextBudgetTierId = m_controller->toolsCore().contextBudget().contextBudgetTierId();
     _modelComposerConfigs.insert(_composerModelConfigKey(), config);
 }
 
@@ -214,7 +215,7 @@ void AiAssistantChat::_applyStoredModelConfigForActiveSelection()
         _thinkingEnabled = stored->thinkingEnabled;
         _modelEffort = AiModelEffortX::fromId(stored->effortId);
         if (!stored->contextBudgetTierId.trimmed().isEmpty())
-            m_controller->toolsCore()._contextBudgetTierId = stored->contextBudgetTierId;
+            m_controller->toolsCore().contextBudget().restoreContextBudgetTierId(stored->contextBudgetTierId);
     }
     _clampModelSpecificSettingsToCapabilities();
 }
@@ -230,13 +231,7 @@ void AiAssistantChat::_clampModelSpecificSettingsToCapabilities()
         _modelEffort = offered.effortLevels.contains(AiModelEffort::medium) ? AiModelEffort::medium
                                                                             : offered.effortLevels.constFirst();
     }
-    AiAssistantToolsCore &tools = m_controller->toolsCore();
-    if (!tools._contextBudgetTierId.trimmed().isEmpty() &&
-        !AiModelCatalog::contextBudgetForTierId(_autoModel, _selectedModelId, tools._contextBudgetTierId)) {
-        tools._contextBudgetTierId = AiModelCatalog::contextBudgetTierIdFor(
-                                         _autoModel, tools._defaultContextBudgetForCurrentModel(), _selectedModelId)
-                                         .value_or(QString());
-    }
+    m_controller->toolsCore().contextBudget().clampContextBudgetTierToModel();
 }
 
 void AiAssistantChat::_recordRecentModel(const QString &modelId)
@@ -275,7 +270,7 @@ void AiAssistantChat::setSelectedModelId(const QString &modelId)
     _persistComposerSettings();
     tools._invalidateContextCaches();
     m_controller->core()._notifyUi();
-    spawn(tools._reconcileContextBudgetAfterModelChange(),
+    spawn(tools.contextBudget()._reconcileContextBudgetAfterModelChange(),
           QStringLiteral("ControllerAiAssistant.setSelectedModelId"));
 }
 
@@ -407,7 +402,7 @@ AiComposerSettings AiAssistantChat::_currentComposerSettings()
     settings.fastMode = _fastMode;
     settings.thinkingEnabled = _thinkingEnabled;
     settings.effortId = AiModelEffortX::id(_modelEffort);
-    settings.contextBudgetTierId = m_controller->toolsCore()._contextBudgetTierId;
+    settings.contextBudgetTierId = m_controller->toolsCore().contextBudget().contextBudgetTierId();
     settings.recentModelIds = _recentModelIds;
     settings.hasCustomRecentModels = _recentModelsCustomized;
     for (auto it = _modelComposerConfigs.cbegin(); it != _modelComposerConfigs.cend(); ++it)
@@ -441,7 +436,7 @@ void AiAssistantChat::_writeComposerSettingsLocal()
     m_storage.setByKey(kComposerFastModeKey, _fastMode);
     m_storage.setByKey(kComposerThinkingKey, _thinkingEnabled);
     m_storage.setByKey(kComposerEffortKey, AiModelEffortX::id(_modelEffort));
-    m_storage.setByKey(kComposerBudgetTierKey, m_controller->toolsCore()._contextBudgetTierId);
+    m_storage.setByKey(kComposerBudgetTierKey, m_controller->toolsCore().contextBudget().contextBudgetTierId());
     m_storage.setByKey(kComposerModelConfigsKey, configs);
     m_storage.setByKey(kComposerRecentModelsKey, composerVariantList(_recentModelIds));
     m_storage.setByKey(kComposerRecentCustomizedKey, _recentModelsCustomized);

@@ -54,7 +54,7 @@ ChatSessionModel AiAssistantChat::_newChatRecord(const QString &chatId, const QS
     chat.uid = chatId;
     chat.projectId = projectId;
     chat.title = title;
-    chat.contextTokenBudget = m_controller->toolsCore().contextTokenBudget();
+    chat.contextTokenBudget = m_controller->contextTokenBudget();
     chat.createdAt = chatLifecycleNow();
     chat.updatedAt = chat.createdAt;
     return chat;

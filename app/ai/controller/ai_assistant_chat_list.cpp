@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_context_budget.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -333,7 +334,8 @@ void AiAssistantChat::_applyChatsSnapshot(const QList<QVariantMap> &docs)
     for (const ChatSessionModel &server : listed) {
         if (AiChatDeletedSessionHelper::isPendingDeleted(server.uid, _pendingDeleteChatIds))
             continue;
-        const ChatSessionModel chat = m_controller->toolsCore()._preserveNewerLocalContextBudget(server);
+        const ChatSessionModel chat =
+            m_controller->toolsCore().contextBudget()._preserveNewerLocalContextBudget(server);
         result.append(_preserveNewerLocalLastMessageAt(chat));
         _chatIdsBeingVerified.remove(chat.uid);
     }

@@ -1,6 +1,5 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
-#include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 
@@ -10,33 +9,14 @@ namespace orvane {
 
 void AiAssistantChat::_stashUsageChipForChat(const QString &chatId)
 {
-    if (chatId.isEmpty())
-        return;
-    AiAssistantToolsCore &tools = m_controller->toolsCore();
-    tools._usageChipSnapshotsByChatId.insert(chatId, tools._usageChipSnapshot);
-    tools._usageReportsByChatId.insert(chatId, tools._usageChipReport);
+    m_controller->toolsCore().stashUsageChip(chatId);
 }
 
 void AiAssistantChat::_restoreUsageChipForChat(const QString &chatId)
 {
-    AiAssistantToolsCore &tools = m_controller->toolsCore();
-    if (tools._usageChipSnapshotsByChatId.contains(chatId)) {
-        tools._usageChipSnapshot = tools._usageChipSnapshotsByChatId.value(chatId);
-        tools._usageChipReport = tools._usageReportsByChatId.value(chatId);
-        m_controller->core()._notifyUsageChip();
-    } else if (tools._shouldZeroUsageChipForUi()) {
-        tools._applyIdleUsageChip();
-    }
-    tools._scheduleUsageChipRefresh(false);
+    m_controller->toolsCore().restoreUsageChip(chatId);
 }
 
-void AiAssistantChat::_clearUsageChipIfViewingEmptyChat()
-{
-    AiAssistantToolsCore &tools = m_controller->toolsCore();
-    if (!tools._shouldZeroUsageChipForUi())
-        return;
-    tools._applyIdleUsageChip();
-    m_controller->core()._notifyUsageChip();
-}
+void AiAssistantChat::_clearUsageChipIfViewingEmptyChat() { m_controller->toolsCore().clearUsageChipIfIdle(); }
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/core/orvane_assert.h"
 
 namespace orvane {
 
@@ -12,6 +13,24 @@ AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, Ai
 }
 
 AiAssistantToolsCore::~AiAssistantToolsCore() { *m_alive = false; }
+
+AiAssistantComposer &AiAssistantToolsCore::composer() const
+{
+    ORVANE_ASSERT(m_composer);
+    return *m_composer;
+}
+
+AiConversationCompaction &AiAssistantToolsCore::compaction() const
+{
+    ORVANE_ASSERT(m_compaction);
+    return *m_compaction;
+}
+
+void AiAssistantToolsCore::dropCachedUsageReport()
+{
+    _contextCaches.usageReport.reset();
+    _contextCaches.usageReportKey = 0;
+}
 
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
 {

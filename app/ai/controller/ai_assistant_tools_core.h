@@ -4,6 +4,7 @@
 #include "app/ai/composer/ai_reference_lookup_helper.h"
 #include "app/ai/controller/ai_assistant_after_reply_steps.h"
 #include "app/ai/controller/ai_context_after_reply.h"
+#include "app/ai/controller/ai_context_budget.h"
 #include "app/ai/controller/ai_context_caches.h"
 #include "app/ai/controller/ai_context_estimates.h"
 #include "app/ai/controller/ai_context_work.h"
@@ -36,11 +37,11 @@ class AiAssistantTranscript;
 class AiAssistantChat;
 class AiAssistantSkills;
 class AiActiveTurnSession;
+class AiAssistantComposer;
 class AiAssistantCore;
+class AiConversationCompaction;
 class AiTokenCalibration;
 class ControllerAiAssistant;
-struct AiMetaCallCredentials;
-struct AiVertexUsage;
 
 // The numbers the usage chip shows.
 struct AiUsageChipSnapshot {
@@ -59,7 +60,8 @@ struct AiConversationTurn {
 };
 
 // The context of outgoing turns: its preparation, the context window and
-// usage chip, summary and compaction, the context budget and turn routing.
+// usage chip, the exclusions and usage records, and turn routing. The budget
+// is a unit it holds; the compaction is the controller's.
 class AiAssistantToolsCore : public AiContextEstimates {
 public:
     AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
@@ -85,7 +87,6 @@ public:
     AiIdePromptContext _ideContextForPrompt() const;
     // Routing, compaction and the reference lookup of an outgoing turn.
     QCoro::Task<void> _routeModeForTurn(TurnScope scope, QString chatId, QString prompt);
-    QCoro::Task<void> prepareContextCompactionForSend(QString chatId);
     QCoro::Task<void> _refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
     void _invalidateContextCaches();
     // The contents of the last 12 agent-context messages, oldest first.
@@ -101,11 +102,29 @@ public:
     TimerHandle _usageChipRefreshTimer;
     qint64 _usageChipRefreshGeneration = 0;
     AiUsageChipSnapshot _usageChipSnapshot;
-    QHash<QString, AiUsageChipSnapshot> _usageChipSnapshotsByChatId;
-    QHash<QString, std::optional<AiContextUsageReport>> _usageReportsByChatId;
     std::optional<AiContextUsageReport> _usageChipReport;
+    const AiUsageChipSnapshot &usageChipSnapshot() const { return _usageChipSnapshot; }
+    const std::optional<AiContextUsageReport> &usageChipReport() const { return _usageChipReport; }
+    // The chip of a chat being left is kept under its id (an empty id keeps
+    // nothing) and shown again at once when the chat comes back; a chat
+    // without a kept chip shows the idle chip while it shows zero. A
+    // debounced refresh follows either way.
+    void stashUsageChip(const QString &chatId);
+    void restoreUsageChip(const QString &chatId);
+    // The idle chip, redrawn, while the chip shows zero.
+    void clearUsageChipIfIdle();
+    // How many chats have a chip kept.
+    qsizetype stashedUsageChipCount() const { return _usageChipSnapshotsByChatId.size(); }
 
     ConversationContextWindow contextWindow();
+    // The key of the window above, brought up to date first.
+    qint64 contextWindowKey();
+    // The window of the chat over the messages given: the one above when it
+    // is of the same chat and messages, else computed as it would be.
+    ConversationContextWindow contextWindowForChat(const ChatSessionModel &chat, const QList<MessageModel> &messages);
+    // The root the reference lookup and the summary work in: the codebase
+    // index's, else the composer project's.
+    QString _referenceLookupRoot() const;
     AiContextUsageReport buildContextUsageReport(bool fullDiscovery = false);
     // Of the chat given, else the agent-context chat.
     qint64 _conversationSummaryContextTokens(const std::optional<ChatSessionModel> &chat = std::nullopt) const;
@@ -120,9 +139,6 @@ public:
     bool _shouldZeroUsageChipForUi() const;
     void ensureUsageChipFresh();
     AiContextUsageReport usagePanelFallbackReport();
-    // The selection's budget, and the excluded ids that would otherwise be
-    // sent; the chip reads both.
-    qint64 contextTokenBudget() const;
     // Of the chat given, else the agent-context chat; over the messages
     // given, else the agent-context messages.
     QSet<QString> _manualContextExclusions(const std::optional<ChatSessionModel> &chat = std::nullopt,
@@ -131,29 +147,27 @@ public:
     QStringList effectiveSkillIds() const;
     QStringList _skillIdsForProjectContext() const;
 
-    // ---- Summary and compaction ----------------------------------------------------------
-    TimerHandle _proactiveCompactionTimer;
-    bool _proactiveCompactionRunning = false;
-    // The context window (by its cache key) a proactive compaction left
-    // behind. A window that stays near its limit after compaction is
-    // compacted again only once something in it changed: the same inputs
-    // would fold and exclude nothing new.
-    std::optional<qint64> _proactiveCompactionSettledKey;
-    bool _summaryInFlight = false;
-    std::optional<QString> _summaryChatId;
-    void _maybeScheduleProactiveContextCompaction();
-    QCoro::Task<void> _runProactiveContextCompaction(QString chatId);
-    QCoro::Task<void> _ensureConversationSummary(QString chatId);
-    QCoro::Task<void> _ensureConversationSummaryForChat(ChatSessionModel chat);
-    static QList<MessageModel> _messagesToFoldForSummary(const QList<MessageModel> &outsideWindow,
-                                                        const QString &throughMessageId);
-    QCoro::Task<void> _persistConversationSummary(ChatSessionModel chat, QList<MessageModel> folded, QString summary,
-                                                  QString throughMessageId);
-    QCoro::Task<void> _clearConversationSummaryIfPresent(QString chatId);
-    // Chats whose summary is being produced. The one slot above names the
-    // latest; a second run for a chat whose first is still going would fold,
-    // bill and append the same turns again.
-    QSet<QString> _summaryChatIdsInFlight;
+    // ---- Compaction ------------------------------------------------------------------------
+    // The compaction that keeps the chats within the window; bound once the
+    // controller made it.
+    void useCompaction(AiConversationCompaction &compaction) { m_compaction = &compaction; }
+    AiConversationCompaction &compaction() const;
+    // The composer whose draft the window and the chip count; bound once
+    // the controller made it.
+    void useComposer(AiAssistantComposer &composer) { m_composer = &composer; }
+    // Raised whenever the configuration of the turn's context changes.
+    qint64 contextConfigRevision() const { return _contextCaches.configRevision; }
+    // The budget the window is measured against.
+    AiContextBudget &contextBudget() { return m_budget; }
+    const AiContextBudget &contextBudget() const { return m_budget; }
+    // The budget changed: the cached report is of the old one.
+    void dropCachedUsageReport();
+    void raiseContextConfigRevision() { _contextCaches.raiseRevision(); }
+    // Context fields of a chat are saved through the chat list; a draft
+    // keeps them locally until it is stored.
+    QCoro::Task<void> _saveChatContextFields(ChatSessionModel chat);
+    // The loaded copy of the chat is replaced at once, before its save lands.
+    void _replaceLoadedChat(const ChatSessionModel &chat);
 
     // ---- Agent prompt sections ------------------------------------------------------------
     QList<AiConversationTurn> _conversationTurnsFromContextWindow(const TurnScope &scope,
@@ -165,23 +179,10 @@ public:
     std::optional<QString> _workingMemoryForAgentPrompt(const TurnScope &scope) const;
 
     // ---- Context budget and usage records ---------------------------------------------------
-    QString _contextBudgetTierId;
-    qint64 _contextBudgetReconcileGeneration = 0;
     QHash<QString, AiCursorUsage> _cursorUsageByChatId;
     QHash<QString, QStringList> _cursorToolNamesByChatId;
     QHash<QString, qint64> _skillPromptTokensByChatId;
-    qint64 _accountStoredContextBudget() const;
-    QList<qint64> contextBudgetPresets() const;
-    bool canConfigureContextBudget() const;
-    std::optional<QString> selectedContextBudgetTierId() const;
-    qint64 _defaultContextBudgetForCurrentModel() const;
-    void setContextBudgetTier(const QString &tierId);
-    QCoro::Task<void> setContextTokenBudget(qint64 tokens);
-    QCoro::Task<void> _reconcileContextBudgetAfterModelChange();
-    QCoro::Task<void> _stampSelectedChatContextBudget(qint64 tokens);
     void _hydrateContextUsageFromChat(const ChatSessionModel &chat);
-    void _maybeMigrateContextBudgetTierFromChat(const ChatSessionModel &chat);
-    ChatSessionModel _preserveNewerLocalContextBudget(const ChatSessionModel &incoming) const;
     QCoro::Task<void> syncContextExclusionsToWindow(std::optional<QString> chatId = std::nullopt);
     QCoro::Task<void> toggleMessageInContext(QString messageId);
     QCoro::Task<void> clearContextExclusions();
@@ -221,19 +222,9 @@ private:
     // another turn took the session's place.
     bool _outgoingPrepStopped(const TurnScope &scope, const QString &chatId, const OutgoingTurnMark &mark) const;
     void _showOutgoingPrepStatus(const TurnScope &scope, const QString &label);
-    QString _referenceLookupRoot() const;
     QStringList _editedFilePathsForChat(const QString &chatId) const;
-    // The messages a chat's summary folds from: the chat's captured turn
-    // context while it is the context chat, else the visible transcript when
-    // it is the selected chat; none when its messages are not at hand.
-    std::optional<QList<MessageModel>> _compactionMessagesForChat(const ChatSessionModel &chat) const;
-    // The ids of those messages that the chat's context window holds.
-    QSet<QString> _compactionWindowIds(const ChatSessionModel &chat, const QList<MessageModel> &messages);
-    AiMetaCallCredentials _summaryCredentialsForChat(const QString &chatId) const;
-    QCoro::Task<void> _billConversationSummaryUsage(QString chatId, AiVertexUsage usage);
-    // Context fields of a chat are saved through the chat list; a draft
-    // keeps them locally until it is stored.
-    QCoro::Task<void> _saveChatContextFields(ChatSessionModel chat);
+    QHash<QString, AiUsageChipSnapshot> _usageChipSnapshotsByChatId;
+    QHash<QString, std::optional<AiContextUsageReport>> _usageReportsByChatId;
     AiContextUsageReport _contextUsageReportForChat(const QString &chatId);
     void _setContextBudgetComposerError(const QString &chatId, const QString &error);
 
@@ -244,6 +235,10 @@ private:
     const AiAssistantEnvironment &m_environment;
     AiAssistantAfterReplySteps m_afterReplySteps{*this, m_core};
     const AiAssistantSkills *m_skills = nullptr;
+    AiAssistantComposer &composer() const;
+    AiConversationCompaction *m_compaction = nullptr;
+    AiAssistantComposer *m_composer = nullptr;
+    AiContextBudget m_budget{*this, m_core, m_chat};
 };
 
 } // namespace orvane

@@ -6,10 +6,10 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_context_budget.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/controller_ai_assistant.h"
-#include "app/ai/model/ai_model_catalog.h"
 #include "app/ai/model/ai_token_calibration.h"
-#include "app/core/after_frame.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 #include "app/remote/crud_firestore.h"
@@ -17,19 +17,6 @@
 namespace orvane {
 
 namespace {
-
-PreciseDateTime contextBudgetNow()
-{
-    return PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-}
-
-// The chosen tier goes with the model's remembered composer choices and is
-// saved with the composer settings.
-void contextBudgetRememberTier(AiAssistantChat &chat)
-{
-    chat._stashActiveModelConfig();
-    chat._persistComposerSettings();
-}
 
 // The stored list changed when the lengths differ or an id is new to it;
 // order alone does not count.
@@ -44,136 +31,19 @@ bool contextExclusionsDiffer(const QStringList &next, const QStringList &stored)
     return false;
 }
 
+PreciseDateTime contextBudgetNow()
+{
+    return PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
+}
+
 } // namespace
 
-// ---- The budget ------------------------------------------------------------------------------
-
-qint64 AiAssistantToolsCore::_accountStoredContextBudget() const
+void AiAssistantToolsCore::_replaceLoadedChat(const ChatSessionModel &chat)
 {
-    if (_contextBudgetTierId.trimmed().isEmpty())
-        return 0;
-    const AiAssistantChat &chat = m_chat;
-    return AiModelCatalog::contextBudgetForTierId(chat._autoModel, chat._selectedModelId, _contextBudgetTierId)
-        .value_or(0);
-}
-
-qint64 AiAssistantToolsCore::contextTokenBudget() const
-{
-    const AiAssistantChat &chat = m_chat;
-    return AiModelCatalog::effectiveContextBudget(chat._autoModel, chat._maxMode, chat._selectedModelId,
-                                                  _accountStoredContextBudget());
-}
-
-QList<qint64> AiAssistantToolsCore::contextBudgetPresets() const
-{
-    const AiAssistantChat &chat = m_chat;
-    return AiModelCatalog::contextBudgetPresetsFor(chat._autoModel, chat._selectedModelId);
-}
-
-bool AiAssistantToolsCore::canConfigureContextBudget() const
-{
-    const AiAssistantChat &chat = m_chat;
-    return AiModelCatalog::canConfigureContextBudget(chat._autoModel, chat._selectedModelId);
-}
-
-std::optional<QString> AiAssistantToolsCore::selectedContextBudgetTierId() const
-{
-    const AiAssistantChat &chat = m_chat;
-    return AiModelCatalog::contextBudgetTierIdFor(chat._autoModel, contextTokenBudget(), chat._selectedModelId);
-}
-
-qint64 AiAssistantToolsCore::_defaultContextBudgetForCurrentModel() const
-{
-    const AiAssistantChat &chat = m_chat;
-    return AiModelCatalog::defaultContextBudgetFor(chat._autoModel, chat._selectedModelId);
-}
-
-// ---- Budget changes --------------------------------------------------------------------------
-
-void AiAssistantToolsCore::setContextBudgetTier(const QString &tierId)
-{
-    AiAssistantChat &chat = m_chat;
-    const std::optional<qint64> budget =
-        AiModelCatalog::contextBudgetForTierId(chat._autoModel, chat._selectedModelId, tierId);
-    if (!budget)
-        return;
-    if (_contextBudgetTierId == tierId && contextTokenBudget() == *budget) {
-        spawn(_stampSelectedChatContextBudget(*budget), QStringLiteral("ControllerAiAssistant.setContextBudgetTier"));
-        return;
+    for (ChatSessionModel &known : m_chat._chats) {
+        if (known.uid == chat.uid)
+            known = chat;
     }
-    _contextBudgetTierId = tierId;
-    contextBudgetRememberTier(chat);
-    m_core._notifyUiImmediate();
-    const qint64 tierBudget = *budget;
-    afterFrame(m_core.timerContext(), [this, tierId, tierBudget] {
-        // A later choice made before this frame wins.
-        if (_contextBudgetTierId != tierId)
-            return;
-        spawn(setContextTokenBudget(tierBudget), QStringLiteral("ControllerAiAssistant.setContextBudgetTier"));
-    });
-}
-
-QCoro::Task<void> AiAssistantToolsCore::setContextTokenBudget(qint64 tokens)
-{
-    AiAssistantChat &chat = m_chat;
-    const QList<qint64> presets = contextBudgetPresets();
-    if (!canConfigureContextBudget() || presets.isEmpty())
-        co_return;
-    const qint64 budget =
-        AiModelCatalog::effectiveContextBudget(chat._autoModel, chat._maxMode, chat._selectedModelId, tokens);
-    if (!presets.contains(budget))
-        co_return;
-    const std::optional<QString> tier =
-        AiModelCatalog::contextBudgetTierIdFor(chat._autoModel, budget, chat._selectedModelId);
-    if (tier && *tier != _contextBudgetTierId) {
-        _contextBudgetTierId = *tier;
-        contextBudgetRememberTier(chat);
-    }
-
-    _contextCaches.usageReport.reset();
-    _contextCaches.usageReportKey = 0;
-    _invalidateContextCaches();
-    _contextCaches.raiseRevision();
-    _refreshUsageChipSnapshot(false);
-    m_core._notifyUsageChip();
-    m_core._notifyUi();
-
-    // The chat and the window follow without holding up the caller.
-    const std::optional<QString> chatId = m_core._contextUsageChatId(TurnScope::unbound());
-    spawn(
-        [](AiAssistantToolsCore *tools, qint64 stamped, std::optional<QString> syncedChatId) -> QCoro::Task<void> {
-            QCoro::Task<void> stamp = tools->_stampSelectedChatContextBudget(stamped);
-            co_await std::move(stamp);
-            QCoro::Task<void> sync = tools->syncContextExclusionsToWindow(syncedChatId);
-            co_await std::move(sync);
-            tools->_scheduleUsageChipRefresh(true);
-            tools->m_core._notifyUi();
-        }(this, budget, chatId),
-        QStringLiteral("ControllerAiAssistant.setContextTokenBudget"));
-}
-
-QCoro::Task<void> AiAssistantToolsCore::_reconcileContextBudgetAfterModelChange()
-{
-    const qint64 budget = contextTokenBudget();
-    _invalidateContextCaches();
-    _contextCaches.raiseRevision();
-    QCoro::Task<void> stamp = _stampSelectedChatContextBudget(budget);
-    co_await std::move(stamp);
-}
-
-QCoro::Task<void> AiAssistantToolsCore::_stampSelectedChatContextBudget(qint64 tokens)
-{
-    // A viewer's budget is their own composer setting; the chat is not theirs to change.
-    if (!m_core.canMutateProjectWorkspace())
-        co_return;
-    const std::optional<ChatSessionModel> chat = m_chat.selectedChat();
-    if (!chat || chat->contextTokenBudget == tokens)
-        co_return;
-    ChatSessionModelChanges changes;
-    changes.contextTokenBudget = tokens;
-    changes.updatedAt = contextBudgetNow();
-    QCoro::Task<void> save = _saveChatContextFields(chat->copyWith(changes));
-    co_await std::move(save);
 }
 
 QCoro::Task<void> AiAssistantToolsCore::_saveChatContextFields(ChatSessionModel chat)
@@ -186,10 +56,7 @@ QCoro::Task<void> AiAssistantToolsCore::_saveChatContextFields(ChatSessionModel 
     }
     // A draft has no document yet: writing one would store an empty chat
     // before its first prompt. The draft keeps the change until it is stored.
-    for (ChatSessionModel &known : chats._chats) {
-        if (known.uid == chat.uid)
-            known = chat;
-    }
+    _replaceLoadedChat(chat);
     chats._persistOpenDraftSessions();
     m_core._notifyUi();
 }
@@ -204,31 +71,7 @@ void AiAssistantToolsCore::_hydrateContextUsageFromChat(const ChatSessionModel &
         _cursorToolNamesByChatId.insert(chat.uid, chat.lastCursorToolNames);
     if (chat.lastOrvaneSkillPromptTokens > 0)
         _skillPromptTokensByChatId.insert(chat.uid, chat.lastOrvaneSkillPromptTokens);
-    _maybeMigrateContextBudgetTierFromChat(chat);
-}
-
-void AiAssistantToolsCore::_maybeMigrateContextBudgetTierFromChat(const ChatSessionModel &chat)
-{
-    if (!_contextBudgetTierId.trimmed().isEmpty() || chat.contextTokenBudget <= 0)
-        return;
-    AiAssistantChat &chats = m_chat;
-    const std::optional<QString> tier =
-        AiModelCatalog::contextBudgetTierIdFor(chats._autoModel, chat.contextTokenBudget, chats._selectedModelId);
-    if (!tier)
-        return;
-    _contextBudgetTierId = *tier;
-    contextBudgetRememberTier(chats);
-    _invalidateContextCaches();
-}
-
-ChatSessionModel AiAssistantToolsCore::_preserveNewerLocalContextBudget(const ChatSessionModel &incoming) const
-{
-    const std::optional<ChatSessionModel> local = m_chat._findChatSession(incoming.uid);
-    if (!local || local->contextTokenBudget == incoming.contextTokenBudget || local->updatedAt < incoming.updatedAt)
-        return incoming;
-    ChatSessionModel kept = incoming;
-    kept.contextTokenBudget = local->contextTokenBudget;
-    return kept;
+    contextBudget()._maybeMigrateContextBudgetTierFromChat(chat);
 }
 
 // ---- Exclusions ------------------------------------------------------------------------------
@@ -242,12 +85,13 @@ QSet<QString> AiAssistantToolsCore::_manualContextExclusions(const std::optional
         return {};
     const QList<MessageModel> list =
         messages ? *messages : m_transcript._agentContextMessages(TurnScope::unbound());
-    const QString &prompt = m_controller.composer()._promptText;
+    const QString &prompt = composer().promptText();
     const QSet<QString> excluded(target->excludedFromContextMessageIds.cbegin(),
                                  target->excludedFromContextMessageIds.cend());
     const qint64 overhead = _estimateWorkspaceContextTokens(target->uid, prompt);
     return ConversationContextHelper::instance().manualExclusions(_conversationSummaryContextTokens(target), list,
-                                                                  prompt, excluded, contextTokenBudget(), overhead);
+                                                                  prompt, excluded,
+                                                                  contextBudget().contextTokenBudget(), overhead);
 }
 
 QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optional<QString> chatId)
@@ -278,15 +122,17 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
         co_return;
 
     const QList<MessageModel> messages = m_transcript._agentContextMessages(unbound);
-    const QString prompt = m_controller.composer()._promptText;
+    const QString prompt = composer().promptText();
     const QSet<QString> manual = _manualContextExclusions(chat, messages);
     const ConversationContextWindow window = ConversationContextHelper::instance().compute(
-        _conversationSummaryContextTokens(chat), manual, messages, prompt, contextTokenBudget(),
+        _conversationSummaryContextTokens(chat), manual, messages, prompt, contextBudget().contextTokenBudget(),
         _estimateWorkspaceContextTokens(chat->uid, prompt));
 
     if (window.droppedCount == 0) {
-        QCoro::Task<void> clear = _clearConversationSummaryIfPresent(chat->uid);
+        QCoro::Task<void> clear = compaction()._clearConversationSummaryIfPresent(chat->uid);
         co_await std::move(clear);
+        if (!*alive)
+            co_return;
     }
 
     QSet<QString> inWindow;
@@ -302,20 +148,19 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
         changes.excludedFromContextMessageIds = excluded;
         changes.updatedAt = contextBudgetNow();
         const ChatSessionModel updated = chat->copyWith(changes);
-        for (ChatSessionModel &known : chats._chats) {
-            if (known.uid == updated.uid)
-                known = updated;
-        }
+        _replaceLoadedChat(updated);
         QCoro::Task<void> save = _saveChatContextFields(updated);
         // A streaming turn is not held up by the write.
         if (m_core._turn(unbound).isStreaming)
             spawn(std::move(save), QStringLiteral("ControllerAiAssistant.syncContextExclusionsToWindow"));
         else
             co_await std::move(save);
+        if (!*alive)
+            co_return;
     }
 
     if (window.droppedCount > 0 || window.isNearLimit()) {
-        QCoro::Task<void> summary = _ensureConversationSummary(chat->uid);
+        QCoro::Task<void> summary = compaction()._ensureConversationSummary(chat->uid);
         co_await std::move(summary);
     }
 }
@@ -386,10 +231,10 @@ void AiAssistantToolsCore::_setContextBudgetComposerError(const QString &chatId,
 
 QCoro::Task<bool> AiAssistantToolsCore::finalizeContextBudgetForCursorSend(QString chatId)
 {
-    QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId);
-    co_await std::move(compaction);
+    QCoro::Task<void> compacting = compaction().prepareContextCompactionForSend(chatId);
+    co_await std::move(compacting);
     _invalidateContextCaches();
-    const qint64 budget = contextTokenBudget();
+    const qint64 budget = contextBudget().contextTokenBudget();
     if (budget <= 0)
         co_return true;
 

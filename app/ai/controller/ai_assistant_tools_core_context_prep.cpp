@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_outgoing_context_estimate.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -112,8 +113,8 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
     } else {
         std::exception_ptr compactionFailure;
         try {
-            QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId);
-            co_await std::move(compaction);
+            QCoro::Task<void> compacting = compaction().prepareContextCompactionForSend(chatId);
+            co_await std::move(compacting);
         } catch (...) {
             compactionFailure = std::current_exception();
         }
@@ -206,7 +207,7 @@ QString AiAssistantToolsCore::_agentCwdForChat(const QString &chatId, const QStr
 
 QStringList AiAssistantToolsCore::_composerContextChipPaths() const
 {
-    return AiTurnContextSources::chipPaths(m_controller.composer()._composerContextChips);
+    return AiTurnContextSources::chipPaths(composer()._composerContextChips);
 }
 
 QString AiAssistantToolsCore::_buildContextualUserMessage(const QString &text)
@@ -248,7 +249,7 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     if (_agentModeByChatId.contains(chatId))
         sticky = _agentModeByChatId.value(chatId);
     const bool hasAttachments =
-        m_core._turn(scope).turnHasAttachments || !m_controller.composer()._pendingAttachments.isEmpty();
+        m_core._turn(scope).turnHasAttachments || !composer()._pendingAttachments.isEmpty();
     _showOutgoingPrepStatus(scope, kPrepRoutingMode);
     QCoro::Task<AiTurnModeRouteOutcome> routing = m_environment.contextWork().routeMode(
         m_chat._agentMode, hasAttachments, sticky, prompt);

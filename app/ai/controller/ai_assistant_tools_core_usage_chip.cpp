@@ -9,6 +9,8 @@
 #include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_context_budget.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_skill_catalog.h"
@@ -77,6 +79,17 @@ std::optional<QString> usageChipNonEmpty(const std::optional<QString> &id)
     if (!id || id->isEmpty())
         return std::nullopt;
     return id;
+}
+
+bool usageChipSameMessageIds(const QList<MessageModel> &a, const QList<MessageModel> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).uid != b.at(i).uid)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -177,8 +190,8 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
     const QList<MessageModel> messages = m_transcript._agentContextMessages(scope);
     const std::optional<QString> chatId = _contextUsageChatId();
     const AiAssistantChat &chats = m_chat;
-    const QString &prompt = m_controller.composer()._promptText;
-    const qint64 budget = contextTokenBudget();
+    const QString &prompt = composer().promptText();
+    const qint64 budget = contextBudget().contextTokenBudget();
 
     UsageChipKeyHasher ids;
     for (const MessageModel &message : messages)
@@ -198,7 +211,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
         .add(prompt)
         .add(_contextCaches.configRevision)
         .add(budget)
-        .add(_contextBudgetTierId)
+        .add(contextBudget().contextBudgetTierId())
         .add(chats._autoModel)
         .add(chats._maxMode)
         .add(chats._selectedModelId);
@@ -226,13 +239,34 @@ ConversationContextWindow AiAssistantToolsCore::contextWindow()
     return *_contextCaches.contextWindow;
 }
 
+qint64 AiAssistantToolsCore::contextWindowKey()
+{
+    contextWindow();
+    return _contextCaches.contextWindowKey;
+}
+
+ConversationContextWindow AiAssistantToolsCore::contextWindowForChat(const ChatSessionModel &chat,
+                                                                     const QList<MessageModel> &messages)
+{
+    const TurnScope unbound = TurnScope::unbound();
+    if (m_core._contextUsageChatId(unbound) == chat.uid
+        && usageChipSameMessageIds(m_transcript._agentContextMessages(unbound), messages))
+        return contextWindow();
+    // The controller's window is another chat's, or of other messages: the
+    // chat's own is computed as the window would be.
+    const QString &prompt = composer().promptText();
+    return ConversationContextHelper::instance().compute(
+        _conversationSummaryContextTokens(chat), _manualContextExclusions(chat, messages), messages, prompt,
+        contextBudget().contextTokenBudget(), _estimateWorkspaceContextTokens(chat.uid, prompt));
+}
+
 AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDiscovery)
 {
     const QString chatId = _contextUsageChatId().value_or(QString());
     const AiActiveTurnSession &turn = m_core._uiTurn();
     const qsizetype streamingLength = turn.isStreaming ? turn.currentStreamText.size() : 0;
     const AiAssistantChat &chats = m_chat;
-    const QString &prompt = m_controller.composer()._promptText;
+    const QString &prompt = composer().promptText();
     const std::optional<QString> indexRoot = m_environment.codebaseIndexRoot();
     const bool hasRouted = _agentModeByChatId.contains(chatId);
     const AiAgentMode routedMode = _agentModeByChatId.value(chatId, AiAgentMode::auto_);
@@ -243,7 +277,7 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
     const qint64 skills = _skillPromptTokensByChatId.value(chatId, 0);
     const QStringList toolNames = _cursorToolNamesByChatId.value(chatId);
     const AiAgentMode previewMode = _usagePreviewEffectiveMode();
-    const qint64 budget = contextTokenBudget();
+    const qint64 budget = contextBudget().contextTokenBudget();
 
     const qint64 reportKey =
         UsageChipKeyHasher()
@@ -251,7 +285,7 @@ AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDisc
             .add(chatId)
             .add(_contextCaches.contextWindowKey)
             .add(budget)
-            .add(_contextBudgetTierId)
+            .add(contextBudget().contextBudgetTierId())
             .add(chats._selectedModelId)
             .add(chats._autoModel)
             .add(chats._maxMode)
@@ -318,7 +352,7 @@ bool AiAssistantToolsCore::_shouldZeroUsageChipForUi() const
 
 void AiAssistantToolsCore::_applyIdleUsageChip()
 {
-    const qint64 budget = contextTokenBudget();
+    const qint64 budget = contextBudget().contextTokenBudget();
     _usageChipReport = ConversationContextHelper::emptyCursorUsageReport(budget);
     _usageChipSnapshot = AiUsageChipSnapshot{budget, 0, 0, 0};
 }
@@ -334,7 +368,7 @@ void AiAssistantToolsCore::_refreshUsageChipSnapshot(bool fullDiscovery)
     _usageChipSnapshot =
         AiUsageChipSnapshot{report.windowTokens, report.droppedMessageCount, report.percentFull(),
                             report.displaySentTokens()};
-    _maybeScheduleProactiveContextCompaction();
+    compaction()._maybeScheduleProactiveContextCompaction(_usageChipReport);
 }
 
 
@@ -366,7 +400,7 @@ void AiAssistantToolsCore::ensureUsageChipFresh()
 {
     _usageChipRefreshTimer.cancel();
     _usageChipRefreshTimer = TimerHandle();
-    TimerHandle &draftNotify = m_controller.composer()._promptDraftNotifyTimer;
+    TimerHandle &draftNotify = composer()._promptDraftNotifyTimer;
     draftNotify.cancel();
     draftNotify = TimerHandle();
     if (_shouldZeroUsageChipForUi()) {
@@ -386,8 +420,38 @@ void AiAssistantToolsCore::ensureUsageChipFresh()
 AiContextUsageReport AiAssistantToolsCore::usagePanelFallbackReport()
 {
     if (_shouldZeroUsageChipForUi())
-        return ConversationContextHelper::emptyCursorUsageReport(contextTokenBudget());
+        return ConversationContextHelper::emptyCursorUsageReport(contextBudget().contextTokenBudget());
     return buildContextUsageReport(true);
+}
+
+// ---- Per chat ------------------------------------------------------------------------------
+
+void AiAssistantToolsCore::stashUsageChip(const QString &chatId)
+{
+    if (chatId.isEmpty())
+        return;
+    _usageChipSnapshotsByChatId.insert(chatId, _usageChipSnapshot);
+    _usageReportsByChatId.insert(chatId, _usageChipReport);
+}
+
+void AiAssistantToolsCore::restoreUsageChip(const QString &chatId)
+{
+    if (_usageChipSnapshotsByChatId.contains(chatId)) {
+        _usageChipSnapshot = _usageChipSnapshotsByChatId.value(chatId);
+        _usageChipReport = _usageReportsByChatId.value(chatId);
+        m_core._notifyUsageChip();
+    } else if (_shouldZeroUsageChipForUi()) {
+        _applyIdleUsageChip();
+    }
+    _scheduleUsageChipRefresh(false);
+}
+
+void AiAssistantToolsCore::clearUsageChipIfIdle()
+{
+    if (!_shouldZeroUsageChipForUi())
+        return;
+    _applyIdleUsageChip();
+    m_core._notifyUsageChip();
 }
 
 } // namespace orvane

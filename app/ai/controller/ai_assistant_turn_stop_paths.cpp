@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -149,7 +150,7 @@ void AiAssistantTurnStop::cancelStream()
     chat._effectiveModeNoticeTimer.cancel();
     m_controller.composer()._promptDraftNotifyTimer.cancel();
     m_controller.toolsCore()._usageChipRefreshTimer.cancel();
-    m_controller.toolsCore()._proactiveCompactionTimer.cancel();
+    m_controller.compaction().cancelProactiveCompaction();
     chat._chatsSubscription.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "app/ai/controller/ai_assistant_skills.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/ai_turn_runner.h"
@@ -61,6 +62,8 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*this, *m_core, *m_chat, *m_fileBaselines)),
       m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, *m_environment, std::move(billingIntentStore))),
       m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment, *m_settlement)),
+      m_compaction(std::make_unique<AiConversationCompaction>(*m_toolsCore, *m_core, *m_chat, *m_transcript,
+                                                              *m_environment, *m_billing)),
       m_delivery(std::make_unique<AiAssistantDelivery>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
       m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
       m_launch(std::make_unique<AiAssistantLaunch>(*this, *m_core, *m_chat, *m_billing, *m_delivery, *m_turnStop,
@@ -83,6 +86,8 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
     m_transcript->_bindController(*this);
     m_settlement->_bindController(*this);
     m_billing->useContextEstimates(*m_toolsCore);
+    m_toolsCore->useCompaction(*m_compaction);
+    m_toolsCore->useComposer(*m_composer);
     m_billing->_bindController(*this);
     m_chat->_loadComposerSettings();
 }
@@ -479,22 +484,31 @@ AiContextUsageReport ControllerAiAssistant::usagePanelFallbackReport()
     return m_toolsCore->usagePanelFallbackReport();
 }
 
-qint64 ControllerAiAssistant::contextTokenBudget() const { return m_toolsCore->contextTokenBudget(); }
+qint64 ControllerAiAssistant::contextTokenBudget() const { return m_toolsCore->contextBudget().contextTokenBudget(); }
 
-QList<qint64> ControllerAiAssistant::contextBudgetPresets() const { return m_toolsCore->contextBudgetPresets(); }
+QList<qint64> ControllerAiAssistant::contextBudgetPresets() const
+{
+    return m_toolsCore->contextBudget().contextBudgetPresets();
+}
 
-bool ControllerAiAssistant::canConfigureContextBudget() const { return m_toolsCore->canConfigureContextBudget(); }
+bool ControllerAiAssistant::canConfigureContextBudget() const
+{
+    return m_toolsCore->contextBudget().canConfigureContextBudget();
+}
 
 std::optional<QString> ControllerAiAssistant::selectedContextBudgetTierId() const
 {
-    return m_toolsCore->selectedContextBudgetTierId();
+    return m_toolsCore->contextBudget().selectedContextBudgetTierId();
 }
 
-void ControllerAiAssistant::setContextBudgetTier(const QString &tierId) { m_toolsCore->setContextBudgetTier(tierId); }
+void ControllerAiAssistant::setContextBudgetTier(const QString &tierId)
+{
+    m_toolsCore->contextBudget().setContextBudgetTier(tierId);
+}
 
 QCoro::Task<void> ControllerAiAssistant::setContextTokenBudget(qint64 tokens)
 {
-    return m_toolsCore->setContextTokenBudget(tokens);
+    return m_toolsCore->contextBudget().setContextTokenBudget(tokens);
 }
 
 QCoro::Task<void> ControllerAiAssistant::toggleMessageInContext(QString messageId)

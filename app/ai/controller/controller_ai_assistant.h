@@ -47,6 +47,7 @@ class AiAssistantSkills;
 class AiAssistantEditedFiles;
 class AiAssistantTranscript;
 class AiAssistantTurnStop;
+class AiConversationCompaction;
 class AiPromptQueueStore;
 class AiSurfaceNotifier;
 class AiTurnBillingIntentStore;
@@ -96,6 +97,7 @@ public:
     AiTurnFileBaselines &fileBaselines() { return *m_fileBaselines; }
     AiAssistantToolsCore &toolsCore() { return *m_toolsCore; }
     AiAssistantBilling &billing() { return *m_billing; }
+    AiConversationCompaction &compaction() { return *m_compaction; }
     AiTurnBillingSettlement &settlement() { return *m_settlement; }
     AiAssistantDelivery &delivery() { return *m_delivery; }
     AiAssistantTurnStop &turnStop() { return *m_turnStop; }
@@ -416,6 +418,7 @@ private:
     // Before billing, which opens the intents of the turns it bills.
     std::unique_ptr<AiTurnBillingSettlement> m_settlement;
     std::unique_ptr<AiAssistantBilling> m_billing;
+    std::unique_ptr<AiConversationCompaction> m_compaction;
     std::unique_ptr<AiAssistantDelivery> m_delivery;
     std::unique_ptr<AiAssistantTurnStop> m_turnStop;
     std::unique_ptr<AiAssistantLaunch> m_launch;

@@ -5,6 +5,8 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_context_budget.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/clock.h"
@@ -60,7 +62,7 @@ public:
         AiConversationSummaryHelper::setMetaGenerate(
             [this](AiConversationSummaryMetaCall call) { return answerMeta(std::move(call)); });
         assistant().chat()._selectedModelId = QStringLiteral("claude-haiku-4-5");
-        tools()._contextBudgetTierId = QStringLiteral("low");
+        contextBudget().restoreContextBudgetTierId(QStringLiteral("low"));
         selectChat(assistant(), kFoldChat);
     }
     ~CompactionTest() override
@@ -72,6 +74,8 @@ public:
     }
 
     AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
+    AiContextBudget &contextBudget() { return assistant().toolsCore().contextBudget(); }
+    AiConversationCompaction &compaction() { return assistant().compaction(); }
     AiAssistantChat &chats() { return assistant().chat(); }
 
     QCoro::Task<AiConversationSummaryMetaAnswer> answerMeta(AiConversationSummaryMetaCall call)
@@ -153,7 +157,7 @@ public:
 
     std::shared_ptr<Observed<void>> startCompaction(const QString &chatId = kFoldChat)
     {
-        return observe(tools().prepareContextCompactionForSend(chatId));
+        return observe(compaction().prepareContextCompactionForSend(chatId));
     }
     void compact(const QString &chatId = kFoldChat)
     {
@@ -191,7 +195,7 @@ TEST_F(CompactionTest, TheTurnsToFoldFollowTheSummarysThroughId)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList folded;
-        for (const MessageModel &message : AiAssistantToolsCore::_messagesToFoldForSummary(c.outside, c.throughId))
+        for (const MessageModel &message : AiConversationCompaction::_messagesToFoldForSummary(c.outside, c.throughId))
             folded.append(message.uid);
         EXPECT_EQ(folded, c.folded);
     }
@@ -215,7 +219,7 @@ TEST_F(CompactionTest, AnUpToDateSummaryMakesNoCallAndNoWrite)
 {
     world.user->personalCursorApiKey = kFoldKey;
     useLongTranscript(QStringLiteral("Login screen added."), QStringLiteral("m1"));
-    ASSERT_EQ(tools().contextWindow().messages.size(), 2);
+    ASSERT_EQ(assistant().contextWindow().messages.size(), 2);
     const QVariantMap before = storedChat(kFoldChat);
 
     compact();
@@ -463,10 +467,10 @@ TEST_F(CompactionTest, ASummaryOfAChatWhoseMessagesAreNotAtHandChangesNoChat)
     // summarised from A's transcript, and A does not stand in for "gone".
     for (const QString &chatId : {kFoldOtherChat, QStringLiteral("gone")}) {
         SCOPED_TRACE(chatId.toStdString());
-        auto ensuring = observe(tools()._ensureConversationSummary(chatId));
+        auto ensuring = observe(compaction()._ensureConversationSummary(chatId));
         drain(ensuring, 1000);
         EXPECT_FALSE(ensuring->error) << failureOf(ensuring).toStdString();
-        auto clearing = observe(tools()._clearConversationSummaryIfPresent(chatId));
+        auto clearing = observe(compaction()._clearConversationSummaryIfPresent(chatId));
         drain(clearing, 1000);
         EXPECT_FALSE(clearing->error) << failureOf(clearing).toStdString();
     }
@@ -492,11 +496,9 @@ TEST_F(CompactionTest, TwoNearLimitReportsWithin600MsCompactOnce)
     QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, &listener,
                      [&chipRedraws] { ++chipRedraws; });
 
-    tools()._usageChipReport = nearLimit;
-    tools()._maybeScheduleProactiveContextCompaction();
+    compaction()._maybeScheduleProactiveContextCompaction(nearLimit);
     clock.advance(300);
-    tools()._usageChipReport = nearLimit;
-    tools()._maybeScheduleProactiveContextCompaction();
+    compaction()._maybeScheduleProactiveContextCompaction(nearLimit);
     // The first report's 600 ms pass: the second one put the run off.
     for (const qint64 step : {300, 299}) {
         clock.advance(step);
@@ -506,14 +508,14 @@ TEST_F(CompactionTest, TwoNearLimitReportsWithin600MsCompactOnce)
     }
 
     clock.advance(1);
-    ASSERT_TRUE(pumpUntil([this] { return !tools()._proactiveCompactionRunning
+    ASSERT_TRUE(pumpUntil([this] { return !compaction().isProactiveCompactionRunning()
                                           && !chatNamed(kFoldChat).conversationSummary.isEmpty(); }));
     settleWrites();
     EXPECT_EQ(chatNamed(kFoldChat).conversationSummaryThroughMessageId, QStringLiteral("m1"));
     EXPECT_EQ(chipRedraws, 1);
     EXPECT_EQ(historyText(kFoldChat).count(QStringLiteral("## Folded at ")), 1);
     // The recomputed chip is not near its limit: nothing more is scheduled.
-    EXPECT_FALSE(tools()._proactiveCompactionTimer.isActive());
+    EXPECT_FALSE(compaction().isProactiveCompactionScheduled());
 }
 
 TEST_F(CompactionTest, OnlyANearLimitReportOfAKnownChatSchedulesACompaction)
@@ -536,14 +538,12 @@ TEST_F(CompactionTest, OnlyANearLimitReportOfAKnownChatSchedulesACompaction)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        tools()._proactiveCompactionTimer.cancel();
-        tools()._proactiveCompactionTimer = TimerHandle();
+        compaction().cancelProactiveCompaction();
         selectChat(assistant(), c.selected);
-        tools()._usageChipReport = c.report;
-        tools()._maybeScheduleProactiveContextCompaction();
-        EXPECT_EQ(tools()._proactiveCompactionTimer.isActive(), c.scheduled);
+        compaction()._maybeScheduleProactiveContextCompaction(c.report);
+        EXPECT_EQ(compaction().isProactiveCompactionScheduled(), c.scheduled);
     }
-    tools()._proactiveCompactionTimer.cancel();
+    compaction().cancelProactiveCompaction();
 }
 
 TEST_F(CompactionTest, AWindowStillNearItsLimitAfterCompactionIsCompactedAgainOnlyOnceItChanged)
@@ -551,21 +551,18 @@ TEST_F(CompactionTest, AWindowStillNearItsLimitAfterCompactionIsCompactedAgainOn
     useShortTranscript();
     const AiContextUsageReport nearLimit =
         ConversationContextHelper::buildCursorUsageReport({0, 0, 0, 0, 0, 0, 0, 900, 0}, 1000, 1);
-    tools()._usageChipReport = nearLimit;
-    tools()._maybeScheduleProactiveContextCompaction();
+    compaction()._maybeScheduleProactiveContextCompaction(nearLimit);
     clock.advance(600);
-    ASSERT_TRUE(pumpUntil([this] { return !tools()._proactiveCompactionRunning
+    ASSERT_TRUE(pumpUntil([this] { return !compaction().isProactiveCompactionRunning()
                                           && !chatNamed(kFoldChat).conversationSummary.isEmpty(); }));
     settleWrites();
 
     // The same window reported near its limit again: nothing new to fold.
-    tools()._usageChipReport = nearLimit;
-    tools()._maybeScheduleProactiveContextCompaction();
-    EXPECT_FALSE(tools()._proactiveCompactionTimer.isActive());
+    compaction()._maybeScheduleProactiveContextCompaction(nearLimit);
+    EXPECT_FALSE(compaction().isProactiveCompactionScheduled());
 
     // The user types: the window changed, and it is looked at again.
     assistant().chat().setPromptText(QStringLiteral("And a footer"), false);
-    tools()._usageChipReport = nearLimit;
-    tools()._maybeScheduleProactiveContextCompaction();
-    EXPECT_TRUE(tools()._proactiveCompactionTimer.isActive());
+    compaction()._maybeScheduleProactiveContextCompaction(nearLimit);
+    EXPECT_TRUE(compaction().isProactiveCompactionScheduled());
 }

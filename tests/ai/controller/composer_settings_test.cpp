@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_context_budget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/platform/get_storage_helper.h"
@@ -27,7 +28,10 @@ const QString kSettingsUsersDoc = QStringLiteral("Users/") + AssistantFixture::k
 class ComposerSettingsTest : public AssistantFixture {
 public:
     static AiAssistantChat &chatOf(ControllerAiAssistant &controller) { return controller.chat(); }
-    static QString tierOf(ControllerAiAssistant &controller) { return controller.toolsCore()._contextBudgetTierId; }
+    static QString tierOf(ControllerAiAssistant &controller)
+    {
+        return controller.toolsCore().contextBudget().contextBudgetTierId();
+    }
 
     QVariant stored(const QString &key) { return localStorage.getByKey(key); }
     void storeLocal(const QString &key, const QVariant &value) { localStorage.setByKey(key, value); }
@@ -253,13 +257,13 @@ TEST_F(ComposerSettingsTest, AutomaticChoiceKeepsItsOwnChoicesAndAQuickToggleBac
 
     // Off and on again within one event: only the follow-up of the last
     // choice measures the context again.
-    const qint64 revision = tools._contextCaches.configRevision;
+    const qint64 revision = tools.contextConfigRevision();
     controller.setAutoModel(false);
     EXPECT_EQ(controller.modelEffort(), AiModelEffort::high);
     controller.setAutoModel(true);
     EXPECT_EQ(controller.modelEffort(), AiModelEffort::low);
     pumpFrames();
-    EXPECT_EQ(tools._contextCaches.configRevision, revision + 1);
+    EXPECT_EQ(tools.contextConfigRevision(), revision + 1);
     EXPECT_EQ(stored(QStringLiteral("ai_auto_model")), QVariant(true));
 }
 

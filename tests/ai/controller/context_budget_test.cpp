@@ -5,6 +5,8 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_context_budget.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/core/after_frame.h"
@@ -100,6 +102,7 @@ public:
     }
 
     AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
+    AiContextBudget &contextBudget() { return assistant().toolsCore().contextBudget(); }
     QString chatPath() const { return chatsPathOf(kProjectId) + QStringLiteral("/") + kBudgetChat; }
 
     static ChatSessionModel chatRecord() { return chatModel(kBudgetChat, 1000); }
@@ -144,9 +147,10 @@ public:
     // what the exclusions do shows alone.
     void holdSummarySlot()
     {
-        tools()._summaryInFlight = true;
-        tools()._summaryChatId = kBudgetChat;
-        tools()._summaryChatIdsInFlight.insert(kBudgetChat);
+        AiConversationCompaction &compaction = assistant().compaction();
+        compaction._summaryInFlight = true;
+        compaction._summaryChatId = kBudgetChat;
+        compaction._summaryChatIdsInFlight.insert(kBudgetChat);
     }
 
     void showMessages(int count, int wordsEach)
@@ -191,50 +195,50 @@ TEST_F(ChatContextBudgetTest, TheBudgetFollowsTheTierTheModelAndMaxMode)
         SCOPED_TRACE(c.name);
         chats()._selectedModelId = c.model;
         chats()._maxMode = c.maxMode;
-        tools()._contextBudgetTierId = c.tier;
-        EXPECT_EQ(tools().contextTokenBudget(), c.budget);
+        contextBudget().restoreContextBudgetTierId(c.tier);
+        EXPECT_EQ(contextBudget().contextTokenBudget(), c.budget);
         EXPECT_EQ(assistant().contextTokenBudget(), c.budget);
-        EXPECT_EQ(tools().selectedContextBudgetTierId(), std::optional<QString>(c.selectedTier));
-        EXPECT_EQ(tools().canConfigureContextBudget(), c.configurable);
-        EXPECT_EQ(tools().contextBudgetPresets(), AiModelCatalog::contextBudgetPresetsFor(false, c.model));
+        EXPECT_EQ(contextBudget().selectedContextBudgetTierId(), std::optional<QString>(c.selectedTier));
+        EXPECT_EQ(contextBudget().canConfigureContextBudget(), c.configurable);
+        EXPECT_EQ(contextBudget().contextBudgetPresets(), AiModelCatalog::contextBudgetPresetsFor(false, c.model));
     }
 }
 
 TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheChatAfterTheFrame)
 {
     QSignalSpy changed(&assistant(), &ChangeNotifier::changed);
-    const qint64 revision = tools()._contextCaches.configRevision;
+    const qint64 revision = tools().contextConfigRevision();
 
     // Two choices before the frame: only the later one is applied.
-    tools().setContextBudgetTier(QStringLiteral("low"));
-    tools().setContextBudgetTier(QStringLiteral("medium"));
-    EXPECT_EQ(tools()._contextBudgetTierId, QStringLiteral("medium"));
+    contextBudget().setContextBudgetTier(QStringLiteral("low"));
+    contextBudget().setContextBudgetTier(QStringLiteral("medium"));
+    EXPECT_EQ(contextBudget().contextBudgetTierId(), QStringLiteral("medium"));
     EXPECT_EQ(chats()._modelComposerConfigs.value(kBudgetSonnet).contextBudgetTierId, QStringLiteral("medium"));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(listed().contextTokenBudget, 0);
 
     AfterFrame::pump();
     flush();
-    EXPECT_EQ(tools()._contextCaches.configRevision, revision + 1);
+    EXPECT_EQ(tools().contextConfigRevision(), revision + 1);
     EXPECT_EQ(listed().contextTokenBudget, 200000);
     EXPECT_EQ(stored().contextTokenBudget, 200000);
     EXPECT_EQ(tools()._usageChipSnapshot.budgetTokens, 200000);
 
     // A tier the model lacks changes nothing.
-    tools().setContextBudgetTier(QStringLiteral("ultra"));
+    contextBudget().setContextBudgetTier(QStringLiteral("ultra"));
     AfterFrame::pump();
     flush();
-    EXPECT_EQ(tools()._contextBudgetTierId, QStringLiteral("medium"));
+    EXPECT_EQ(contextBudget().contextBudgetTierId(), QStringLiteral("medium"));
 
     // The same tier again only stamps the chat that lost the budget.
     ChatSessionModel other = listed();
     other.contextTokenBudget = 32000;
     setListed(other);
     clock.advance(1000);
-    tools().setContextBudgetTier(QStringLiteral("medium"));
+    contextBudget().setContextBudgetTier(QStringLiteral("medium"));
     AfterFrame::pump();
     flush();
-    EXPECT_EQ(tools()._contextCaches.configRevision, revision + 1);
+    EXPECT_EQ(tools().contextConfigRevision(), revision + 1);
     EXPECT_EQ(listed().contextTokenBudget, 200000);
 }
 
@@ -255,24 +259,24 @@ TEST_F(ChatContextBudgetTest, SettingABudgetSnapsToAPresetAndAModelWithoutChoice
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         chats()._selectedModelId = c.model;
-        tools()._contextBudgetTierId.clear();
+        contextBudget().restoreContextBudgetTierId(QString());
         ChatSessionModel reset = listed();
         reset.contextTokenBudget = 0;
         setListed(reset);
         storeChat(reset);
         flush();
         clock.advance(1000);
-        const qint64 revision = tools()._contextCaches.configRevision;
+        const qint64 revision = tools().contextConfigRevision();
 
-        auto out = observe(tools().setContextTokenBudget(c.requested));
+        auto out = observe(contextBudget().setContextTokenBudget(c.requested));
         // The caller does not wait for the stamp and the sync.
         ASSERT_TRUE(out->done);
         flush();
         clock.advance(350);
         flush();
 
-        EXPECT_EQ(tools()._contextBudgetTierId, c.tierAfter);
-        EXPECT_EQ(tools()._contextCaches.configRevision, revision + (c.stamped > 0 ? 1 : 0));
+        EXPECT_EQ(contextBudget().contextBudgetTierId(), c.tierAfter);
+        EXPECT_EQ(tools().contextConfigRevision(), revision + (c.stamped > 0 ? 1 : 0));
         EXPECT_EQ(listed().contextTokenBudget, c.stamped);
         EXPECT_EQ(stored().contextTokenBudget, c.stamped);
     }
@@ -296,7 +300,7 @@ TEST_F(ChatContextBudgetTest, UsageFiguresOfListedChatsAreTakenOverAndATierMigra
     EXPECT_FALSE(tools()._cursorUsageByChatId.contains(QStringLiteral("R")));
     EXPECT_FALSE(tools()._skillPromptTokensByChatId.contains(QStringLiteral("R")));
     // The listing brought a chat stamped with 64000 while no tier was chosen.
-    EXPECT_EQ(tools()._contextBudgetTierId, QStringLiteral("low"));
+    EXPECT_EQ(contextBudget().contextBudgetTierId(), QStringLiteral("low"));
 
     struct Case {
         const char *name;
@@ -312,10 +316,10 @@ TEST_F(ChatContextBudgetTest, UsageFiguresOfListedChatsAreTakenOverAndATierMigra
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        tools()._contextBudgetTierId = c.tierBefore;
+        contextBudget().restoreContextBudgetTierId(c.tierBefore);
         chats()._modelComposerConfigs.clear();
         tools()._hydrateContextUsageFromChat(chatModel(QStringLiteral("M"), 4000, std::nullopt, c.chatBudget));
-        EXPECT_EQ(tools()._contextBudgetTierId, c.tierAfter);
+        EXPECT_EQ(contextBudget().contextBudgetTierId(), c.tierAfter);
         EXPECT_EQ(chats()._modelComposerConfigs.contains(kBudgetSonnet), c.tierBefore.isEmpty() && c.chatBudget > 0);
     }
 }
@@ -340,13 +344,13 @@ TEST_F(ChatContextBudgetTest, ABudgetStampedLocallyIsKeptAgainstAnOlderServerCop
         SCOPED_TRACE(c.name);
         setListed(chatModel(kBudgetChat, c.localUpdatedMs, std::nullopt, c.localBudget));
         const ChatSessionModel incoming = chatModel(kBudgetChat, c.incomingUpdatedMs, std::nullopt, c.incomingBudget);
-        const ChatSessionModel merged = tools()._preserveNewerLocalContextBudget(incoming);
+        const ChatSessionModel merged = contextBudget()._preserveNewerLocalContextBudget(incoming);
         EXPECT_EQ(merged.contextTokenBudget, c.expected);
         EXPECT_EQ(merged.updatedAt, incoming.updatedAt);
     }
     // No loaded copy: the incoming chat as it is.
     const ChatSessionModel unknown = chatModel(QStringLiteral("Z"), 1, std::nullopt, 32000);
-    EXPECT_EQ(tools()._preserveNewerLocalContextBudget(unknown), unknown);
+    EXPECT_EQ(contextBudget()._preserveNewerLocalContextBudget(unknown), unknown);
 
     // Through the live list: a snapshot with the older server copy.
     setListed(chatModel(kBudgetChat, 9000, std::nullopt, 200000));
@@ -392,7 +396,7 @@ TEST_F(ChatContextBudgetTest, SyncRecordsEveryMessageOutsideTheWindowAndKeepsThe
     EXPECT_EQ(stored().excludedFromContextMessageIds, excluded);
 
     // A larger budget does not bring the messages back.
-    tools()._contextBudgetTierId = QStringLiteral("high");
+    contextBudget().restoreContextBudgetTierId(QStringLiteral("high"));
     tools()._invalidateContextCaches();
     run(tools().syncContextExclusionsToWindow());
     EXPECT_EQ(listed().excludedFromContextMessageIds, excluded);
@@ -457,7 +461,7 @@ TEST_F(ChatContextBudgetTest, AViewerChangesNeitherExclusionsNorTheStampedBudget
         {"exclude", [this] { return assistant().toggleMessageInContext(QStringLiteral("m5")); }},
         {"re-include", [this] { return assistant().toggleMessageInContext(QStringLiteral("m4")); }},
         {"clear", [this] { return assistant().clearContextExclusions(); }},
-        {"stamp", [this] { return tools()._stampSelectedChatContextBudget(200000); }},
+        {"stamp", [this] { return contextBudget()._stampSelectedChatContextBudget(200000); }},
         {"budget", [this] { return assistant().setContextTokenBudget(200000); }},
         {"sync", [this] { return tools().syncContextExclusionsToWindow(); }},
     };
@@ -484,7 +488,7 @@ public:
         chats()._selectedModelId = kBudgetEightK;
         chats()._agentMode = AiAgentMode::ask;
         tools()._turnAgentMode = AiAgentMode::ask;
-        tools()._contextBudgetTierId = QStringLiteral("low");
+        contextBudget().restoreContextBudgetTierId(QStringLiteral("low"));
         world.codebaseIndexRoot = root.path();
         showMessages(4, 20);
     }
@@ -504,7 +508,7 @@ public:
 
 TEST_F(ChatContextBudgetSendCheckTest, RulesAndToolsOverTheBudgetStopTheSendWhileSkillsAloneGiveWay)
 {
-    ASSERT_EQ(tools().contextTokenBudget(), 8000);
+    ASSERT_EQ(contextBudget().contextTokenBudget(), 8000);
     struct Case {
         const char *name;
         bool rulesOverBudget;

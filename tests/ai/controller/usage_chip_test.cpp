@@ -69,7 +69,7 @@ public:
 TEST_F(UsageChipTest, WithoutASelectedChatTheChipAndPanelShowTheEmptyBudget)
 {
     selectChat(assistant(), std::nullopt);
-    const qint64 budget = tools().contextTokenBudget();
+    const qint64 budget = assistant().contextTokenBudget();
     ASSERT_GT(budget, 0);
     tools()._usageChipSnapshot = AiUsageChipSnapshot{1, 2, 3, 4};
     chipRedraws = 0;
@@ -77,10 +77,10 @@ TEST_F(UsageChipTest, WithoutASelectedChatTheChipAndPanelShowTheEmptyBudget)
     tools().ensureUsageChipFresh();
 
     EXPECT_EQ(chipRedraws, 1);
-    EXPECT_EQ(tools()._usageChipSnapshot.budgetTokens, budget);
-    EXPECT_EQ(tools()._usageChipSnapshot.droppedMessageCount, 0);
-    EXPECT_EQ(tools()._usageChipSnapshot.percentFull, 0);
-    EXPECT_EQ(tools()._usageChipSnapshot.sentTokens, 0);
+    EXPECT_EQ(tools().usageChipSnapshot().budgetTokens, budget);
+    EXPECT_EQ(tools().usageChipSnapshot().droppedMessageCount, 0);
+    EXPECT_EQ(tools().usageChipSnapshot().percentFull, 0);
+    EXPECT_EQ(tools().usageChipSnapshot().sentTokens, 0);
     const AiContextUsageReport panel = tools().usagePanelFallbackReport();
     EXPECT_EQ(panel.segments, ConversationContextHelper::emptyCursorUsageReport(budget).segments);
     EXPECT_EQ(panel.windowTokens, budget);
@@ -91,7 +91,7 @@ TEST_F(UsageChipTest, TwoRefreshesInOneEventComputeAndNotifyOnce)
 {
     showChatWithMessages();
     settleBackgroundWork();
-    tools()._contextCaches.usageReport.reset();
+    tools().dropCachedUsageReport();
     chipRedraws = 0;
     const qint64 generation = tools()._usageChipRefreshGeneration;
 
@@ -104,10 +104,10 @@ TEST_F(UsageChipTest, TwoRefreshesInOneEventComputeAndNotifyOnce)
 
     EXPECT_EQ(chipRedraws, 1);
     EXPECT_EQ(tools()._usageChipRefreshGeneration, generation + 2);
-    ASSERT_TRUE(tools()._usageChipReport);
-    EXPECT_EQ(tools()._usageChipSnapshot.budgetTokens, tools().contextTokenBudget());
-    EXPECT_GT(tools()._usageChipSnapshot.sentTokens, 0);
-    EXPECT_EQ(tools()._usageChipSnapshot.sentTokens, tools()._usageChipReport->displaySentTokens());
+    ASSERT_TRUE(tools().usageChipReport());
+    EXPECT_EQ(tools().usageChipSnapshot().budgetTokens, assistant().contextTokenBudget());
+    EXPECT_GT(tools().usageChipSnapshot().sentTokens, 0);
+    EXPECT_EQ(tools().usageChipSnapshot().sentTokens, tools().usageChipReport()->displaySentTokens());
 
     // Debounced requests collapse into one refresh after 350 ms.
     chipRedraws = 0;
@@ -125,7 +125,7 @@ TEST_F(UsageChipTest, TwoRefreshesInOneEventComputeAndNotifyOnce)
 TEST_F(UsageChipTest, OverheadAboveTheBudgetLeavesNoRoomForMessages)
 {
     showChatWithMessages();
-    const qint64 budget = tools().contextTokenBudget();
+    const qint64 budget = assistant().contextTokenBudget();
     ASSERT_GT(budget, 0);
 
     AiContextUsageReport report = tools().buildContextUsageReport();
@@ -190,24 +190,24 @@ TEST_F(UsageChipTest, AChatLeftAndShownAgainGetsItsChipBack)
     tools()._usageChipReport = ConversationContextHelper::emptyCursorUsageReport(64000);
     assistant().chat()._stashUsageChipForChat(kChipChat);
     assistant().chat()._stashUsageChipForChat(QString());
-    EXPECT_EQ(tools()._usageChipSnapshotsByChatId.size(), 1);
+    EXPECT_EQ(tools().stashedUsageChipCount(), 1);
 
     tools()._usageChipSnapshot = AiUsageChipSnapshot{};
     tools()._usageChipReport.reset();
     chipRedraws = 0;
     assistant().chat()._restoreUsageChipForChat(kChipChat);
     EXPECT_EQ(chipRedraws, 1);
-    EXPECT_EQ(tools()._usageChipSnapshot.percentFull, 42);
-    EXPECT_EQ(tools()._usageChipSnapshot.sentTokens, 26880);
-    ASSERT_TRUE(tools()._usageChipReport);
-    EXPECT_EQ(tools()._usageChipReport->windowTokens, 64000);
+    EXPECT_EQ(tools().usageChipSnapshot().percentFull, 42);
+    EXPECT_EQ(tools().usageChipSnapshot().sentTokens, 26880);
+    ASSERT_TRUE(tools().usageChipReport());
+    EXPECT_EQ(tools().usageChipReport()->windowTokens, 64000);
     // The restored values are shown until the debounced refresh recomputes them.
     EXPECT_EQ(clock.nextDueIn(), 350);
 
     // Leaving every chat shows the idle chip at once.
     assistant().chat()._detachActiveChat();
-    EXPECT_EQ(tools()._usageChipSnapshot.sentTokens, 0);
-    EXPECT_EQ(tools()._usageChipSnapshot.budgetTokens, tools().contextTokenBudget());
+    EXPECT_EQ(tools().usageChipSnapshot().sentTokens, 0);
+    EXPECT_EQ(tools().usageChipSnapshot().budgetTokens, assistant().contextTokenBudget());
 }
 
 } // namespace
@@ -232,9 +232,9 @@ TEST_F(UsageChipTest, DroppedCachesRefreshTheChipOnlyOnceTheTranscriptIsPainted)
     clock.advance(0);
     pumpFrames();
     EXPECT_EQ(chipRedraws, 1);
-    EXPECT_GT(tools()._usageChipSnapshot.sentTokens, 0);
+    EXPECT_GT(tools().usageChipSnapshot().sentTokens, 0);
     EXPECT_EQ(tools().estimateOutgoingContextTokens(QStringLiteral("Add a login screen")),
-              tools()._usageChipSnapshot.sentTokens +
+              tools().usageChipSnapshot().sentTokens +
                   ConversationContextHelper::instance().estimateTokens(QStringLiteral("Add a login screen")));
 }
 

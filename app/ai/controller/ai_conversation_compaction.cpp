@@ -1,13 +1,12 @@
-#include "app/ai/controller/ai_assistant_composer.h"
-#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_conversation_compaction.h"
 
 #include "app/ai/composer/ai_context_history_file_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/model/ai_cursor_turn_model_params.h"
 #include "app/core/async.h"
@@ -37,17 +36,6 @@ bool compactionUsageIsPositive(const AiVertexUsage &usage)
     return usage.inputTokens > 0 || usage.outputTokens > 0 || usage.cacheReadTokens > 0 || usage.cacheWriteTokens > 0;
 }
 
-bool compactionSameMessageIds(const QList<MessageModel> &a, const QList<MessageModel> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).uid != b.at(i).uid)
-            return false;
-    }
-    return true;
-}
-
 // The operation's own lines: "ControllerAiAssistant.prepareContextCompactionForSend sync: " and so on.
 QCoro::Task<void> compactionStepWithin(QCoro::Task<void> step, qint64 limitMs, QString label)
 {
@@ -62,16 +50,27 @@ QCoro::Task<void> compactionStepWithin(QCoro::Task<void> step, qint64 limitMs, Q
 
 } // namespace
 
+AiConversationCompaction::AiConversationCompaction(AiAssistantToolsCore &context, AiAssistantCore &core,
+                                                   AiAssistantChat &chat, AiAssistantTranscript &transcript,
+                                                   const AiAssistantEnvironment &environment,
+                                                   AiAssistantBilling &billing)
+    : m_context(context), m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment),
+      m_billing(billing)
+{
+}
+
+AiConversationCompaction::~AiConversationCompaction() { *m_alive = false; }
+
 // ---- Compaction before a send ------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantToolsCore::prepareContextCompactionForSend(QString chatId)
+QCoro::Task<void> AiConversationCompaction::prepareContextCompactionForSend(QString chatId)
 {
     // Each step has its limit; a step that outlives it goes on, and a
     // summary that arrives late is still stored on its own chat.
     const std::optional<QString> target = compactionNonEmpty(chatId);
     // The step's limit may end the wait after the controller is gone.
     const std::weak_ptr<bool> alive = m_alive;
-    QCoro::Task<void> sync = syncContextExclusionsToWindow(target);
+    QCoro::Task<void> sync = m_context.syncContextExclusionsToWindow(target);
     QCoro::Task<void> syncing = compactionStepWithin(std::move(sync), kCompactionSyncLimitMs,
                                                      QStringLiteral("prepareContextCompactionForSend sync"));
     co_await std::move(syncing);
@@ -85,7 +84,7 @@ QCoro::Task<void> AiAssistantToolsCore::prepareContextCompactionForSend(QString 
 
 // ---- The conversation summary ------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummary(QString chatId)
+QCoro::Task<void> AiConversationCompaction::_ensureConversationSummary(QString chatId)
 {
     AiAssistantChat &chats = m_chat;
     // A chat that is no longer loaded is not replaced by the selected one:
@@ -116,7 +115,7 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummary(QString chatI
         std::rethrow_exception(failure);
 }
 
-std::optional<QList<MessageModel>> AiAssistantToolsCore::_compactionMessagesForChat(const ChatSessionModel &chat) const
+std::optional<QList<MessageModel>> AiConversationCompaction::_compactionMessagesForChat(const ChatSessionModel &chat) const
 {
     const TurnScope unbound = TurnScope::unbound();
     AiAssistantTranscript &transcript = m_transcript;
@@ -133,40 +132,26 @@ std::optional<QList<MessageModel>> AiAssistantToolsCore::_compactionMessagesForC
     return std::nullopt;
 }
 
-QSet<QString> AiAssistantToolsCore::_compactionWindowIds(const ChatSessionModel &chat,
+QSet<QString> AiConversationCompaction::_compactionWindowIds(const ChatSessionModel &chat,
                                                          const QList<MessageModel> &messages)
 {
-    const TurnScope unbound = TurnScope::unbound();
-    ConversationContextWindow window;
-    const bool sameSource = m_core._contextUsageChatId(unbound) == chat.uid
-                            && compactionSameMessageIds(m_transcript._agentContextMessages(unbound),
-                                                        messages);
-    if (sameSource) {
-        window = contextWindow();
-    } else {
-        // The controller's window is another chat's, or of other messages:
-        // the chat's own is computed as the window would be.
-        const QString &prompt = m_controller.composer()._promptText;
-        window = ConversationContextHelper::instance().compute(
-            _conversationSummaryContextTokens(chat), _manualContextExclusions(chat, messages), messages, prompt,
-            contextTokenBudget(), _estimateWorkspaceContextTokens(chat.uid, prompt));
-    }
+    const ConversationContextWindow window = m_context.contextWindowForChat(chat, messages);
     QSet<QString> ids;
     for (const MessageModel &message : window.messages)
         ids.insert(message.uid);
     return ids;
 }
 
-AiMetaCallCredentials AiAssistantToolsCore::_summaryCredentialsForChat(const QString &chatId) const
+AiMetaCallCredentials AiConversationCompaction::_summaryCredentialsForChat(const QString &chatId) const
 {
     AiMetaCallCredentials credentials;
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
         credentials.runToken = compactionNonEmpty(session->runToken);
-    credentials.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(chatId);
+    credentials.apiKey = m_billing._cursorApiKeyForActiveTurn(chatId);
     return credentials;
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummaryForChat(ChatSessionModel chat)
+QCoro::Task<void> AiConversationCompaction::_ensureConversationSummaryForChat(ChatSessionModel chat)
 {
     const std::optional<QList<MessageModel>> known = _compactionMessagesForChat(chat);
     if (!known)
@@ -192,7 +177,7 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummaryForChat(ChatSe
     }
 
     AiConversationSummaryHelper &helper = AiConversationSummaryHelper::instance();
-    const QString root = _referenceLookupRoot();
+    const QString root = m_context._referenceLookupRoot();
     const bool streaming = m_core._turn(TurnScope::unbound()).isStreaming;
     AiMetaCallCredentials credentials = _summaryCredentialsForChat(chat.uid);
     const bool credentialed = credentials.runToken || credentials.apiKey;
@@ -225,13 +210,13 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummaryForChat(ChatSe
     co_await std::move(persisting);
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_billConversationSummaryUsage(QString chatId, AiVertexUsage usage)
+QCoro::Task<void> AiConversationCompaction::_billConversationSummaryUsage(QString chatId, AiVertexUsage usage)
 {
     // The summary is billed on the chat's turn, at its rates; a chat
     // without a turn has no rates to bill at.
     if (!m_core._turnOrNull(chatId))
         co_return;
-    AiAssistantBilling &billing = m_controller.billing();
+    AiAssistantBilling &billing = m_billing;
     // The meta call reports its usage in the billed form; the run's billing
     // takes the agent's form.
     const AiCursorUsage agentUsage = AiCursorUsage::fromVertexUsage(usage);
@@ -242,7 +227,7 @@ QCoro::Task<void> AiAssistantToolsCore::_billConversationSummaryUsage(QString ch
     co_await std::move(billed);
 }
 
-QList<MessageModel> AiAssistantToolsCore::_messagesToFoldForSummary(const QList<MessageModel> &outsideWindow,
+QList<MessageModel> AiConversationCompaction::_messagesToFoldForSummary(const QList<MessageModel> &outsideWindow,
                                                                    const QString &throughMessageId)
 {
     if (outsideWindow.isEmpty())
@@ -256,7 +241,7 @@ QList<MessageModel> AiAssistantToolsCore::_messagesToFoldForSummary(const QList<
     return outsideWindow;
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_persistConversationSummary(ChatSessionModel chat, QList<MessageModel> folded,
+QCoro::Task<void> AiConversationCompaction::_persistConversationSummary(ChatSessionModel chat, QList<MessageModel> folded,
                                                                     QString summary, QString throughMessageId)
 {
     const QString trimmed = summary.trimmed();
@@ -284,16 +269,13 @@ QCoro::Task<void> AiAssistantToolsCore::_persistConversationSummary(ChatSessionM
     const std::optional<ChatSessionModel> current = chats._findChatSession(chat.uid);
     if (!current)
         co_return;
-    _invalidateContextCaches();
+    m_context._invalidateContextCaches();
     ChatSessionModelChanges changes;
     changes.conversationSummary = trimmed;
     changes.conversationSummaryThroughMessageId = throughMessageId;
     changes.updatedAt = compactionNow();
     const ChatSessionModel updated = current->copyWith(changes);
-    for (ChatSessionModel &known : chats._chats) {
-        if (known.uid == updated.uid)
-            known = updated;
-    }
+    m_context._replaceLoadedChat(updated);
     QCoro::Task<void> saving = chats._updateChatSession(updated);
     if (m_core._turn(TurnScope::unbound()).isStreaming) {
         spawn(std::move(saving), QStringLiteral("ControllerAiAssistant._persistConversationSummary"));
@@ -302,14 +284,14 @@ QCoro::Task<void> AiAssistantToolsCore::_persistConversationSummary(ChatSessionM
     co_await std::move(saving);
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_clearConversationSummaryIfPresent(QString chatId)
+QCoro::Task<void> AiConversationCompaction::_clearConversationSummaryIfPresent(QString chatId)
 {
     AiAssistantChat &chats = m_chat;
     const std::optional<QString> id = compactionNonEmpty(chatId);
     const std::optional<ChatSessionModel> chat = id ? chats._findChatSession(*id) : chats.selectedChat();
     if (!chat || (chat->conversationSummary.isEmpty() && chat->conversationSummaryThroughMessageId.isEmpty()))
         co_return;
-    _invalidateContextCaches();
+    m_context._invalidateContextCaches();
     ChatSessionModelChanges changes;
     changes.conversationSummary = QString();
     changes.conversationSummaryThroughMessageId = QString();
@@ -320,15 +302,15 @@ QCoro::Task<void> AiAssistantToolsCore::_clearConversationSummaryIfPresent(QStri
 
 // ---- Compaction ahead of the limit ----------------------------------------------------------
 
-void AiAssistantToolsCore::_maybeScheduleProactiveContextCompaction()
+void AiConversationCompaction::_maybeScheduleProactiveContextCompaction(
+    const std::optional<AiContextUsageReport> &report)
 {
-    if (!_usageChipReport || !_usageChipReport->isNearLimit())
+    if (!report || !report->isNearLimit())
         return;
-    const std::optional<QString> chatId = compactionNonEmpty(_contextUsageChatId());
+    const std::optional<QString> chatId = compactionNonEmpty(m_context._contextUsageChatId());
     if (!chatId)
         return;
-    contextWindow();
-    if (_proactiveCompactionSettledKey == _contextCaches.contextWindowKey)
+    if (_proactiveCompactionSettledKey == m_context.contextWindowKey())
         return;
     _proactiveCompactionTimer.cancel();
     _proactiveCompactionTimer = Clock::instance().singleShot(
@@ -341,7 +323,15 @@ void AiAssistantToolsCore::_maybeScheduleProactiveContextCompaction()
         });
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_runProactiveContextCompaction(QString chatId)
+bool AiConversationCompaction::isProactiveCompactionScheduled() const { return _proactiveCompactionTimer.isActive(); }
+
+void AiConversationCompaction::cancelProactiveCompaction()
+{
+    _proactiveCompactionTimer.cancel();
+    _proactiveCompactionTimer = TimerHandle();
+}
+
+QCoro::Task<void> AiConversationCompaction::_runProactiveContextCompaction(QString chatId)
 {
     if (_proactiveCompactionRunning)
         co_return;
@@ -355,12 +345,10 @@ QCoro::Task<void> AiAssistantToolsCore::_runProactiveContextCompaction(QString c
         co_await std::move(compacting);
         if (alive.expired())
             co_return;
-        _invalidateContextCaches();
-        if (_contextUsageChatId() == chatId) {
-            contextWindow();
-            _proactiveCompactionSettledKey = _contextCaches.contextWindowKey;
-        }
-        _refreshUsageChipSnapshot();
+        m_context._invalidateContextCaches();
+        if (m_context._contextUsageChatId() == chatId)
+            _proactiveCompactionSettledKey = m_context.contextWindowKey();
+        m_context._refreshUsageChipSnapshot();
         m_core._notifyUsageChip();
     } catch (...) {
         failure = std::current_exception();
