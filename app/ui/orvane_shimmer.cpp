@@ -29,7 +29,9 @@ protected:
 
 } // namespace
 
-OrvaneShimmer::OrvaneShimmer(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+OrvaneShimmer::OrvaneShimmer(QWidget *child, QWidget *parent) : OrvaneShimmer(child, ContentKey(), parent) {}
+
+OrvaneShimmer::OrvaneShimmer(QWidget *child, ContentKey contentKey, QWidget *parent) : QWidget(parent), m_child(child)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +45,8 @@ OrvaneShimmer::OrvaneShimmer(QWidget *child, QWidget *parent) : QWidget(parent),
                 g.setStops(gradientStops());
                 g.setSpread(QGradient::PadSpread);
                 p.fillRect(QRectF(QPointF(0, 0), size), g);
-            }));
+            },
+            std::move(contentKey)));
     }
     m_ticker = std::make_unique<FrameTicker>(this, [this](qint64 us) {
         m_value = double((us / 1000) % cycleMs) / double(cycleMs);
@@ -73,9 +76,20 @@ void OrvaneShimmer::showEvent(QShowEvent *event)
     m_ticker->start();
 }
 
-OrvaneShimmerText::OrvaneShimmerText(const QString &text, QWidget *parent) : OrvaneShimmer(new QLabel(text), parent)
+OrvaneShimmerText::OrvaneShimmerText(const QString &text, QWidget *parent) : OrvaneShimmerText(new QLabel(text), parent)
 {
-    label()->setTextFormat(Qt::PlainText);
+}
+
+OrvaneShimmerText::OrvaneShimmerText(QLabel *label, QWidget *parent)
+    : OrvaneShimmer(label, [label] { return std::optional<size_t>(labelContentKey(*label)); }, parent)
+{
+    label->setTextFormat(Qt::PlainText);
+}
+
+size_t OrvaneShimmerText::labelContentKey(const QLabel &label)
+{
+    return qHashMulti(0, label.text(), label.font().key(), label.palette().cacheKey(), label.isEnabled(),
+                      int(label.alignment()), label.wordWrap());
 }
 
 OrvaneBusyMark::OrvaneBusyMark(double size, QWidget *parent) : QWidget(parent)
@@ -83,7 +97,8 @@ OrvaneBusyMark::OrvaneBusyMark(double size, QWidget *parent) : QWidget(parent)
     setFixedSize(int(size), int(size));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_shimmer = new OrvaneShimmer(new BusyBar);
+    // The bar always looks the same.
+    m_shimmer = new OrvaneShimmer(new BusyBar, [] { return std::optional<size_t>(0); });
     layout->addWidget(m_shimmer, 0, Qt::AlignCenter);
 }
 

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -169,4 +172,63 @@ TEST(LoadingTest, SkeletonPulseColoursAndShimmerBand)
     const int pending = clock.pendingTimers();
     clock.advance(100);
     EXPECT_LE(clock.pendingTimers(), pending);
+}
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(LoadingTest, AShimmeringLabelIsDrawnAgainOnlyWhenWhatItShowsChanges)
+{
+    FakeClock clock;
+    OrvaneShimmerText shimmer(QStringLiteral("Thinking"));
+    shimmer.resize(200, 30);
+    shimmer.show();
+    PaintCounter counter;
+    shimmer.label()->installEventFilter(&counter);
+    const QImage first = shimmer.grab().toImage();
+    ASSERT_EQ(counter.paints, 1);
+    // The band moves on: the label's picture is kept, the band drawn anew.
+    clock.advance(800);
+    const QImage moved = shimmer.grab().toImage();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_NE(first, moved);
+
+    struct Change {
+        const char *what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"text", [&] { shimmer.label()->setText(QStringLiteral("Reading files")); }},
+        {"size", [&] { shimmer.resize(260, 30); }},
+        {"font", [&] { shimmer.label()->setFont(orvaneFont(18, 700)); }},
+        {"colour", [&] {
+             QPalette palette = shimmer.label()->palette();
+             palette.setColor(QPalette::WindowText, Qt::red);
+             shimmer.label()->setPalette(palette);
+         }},
+        {"enabled", [&] { shimmer.label()->setEnabled(false); }},
+    };
+    for (const Change &change : changes) {
+        const int before = counter.paints;
+        change.apply();
+        shimmer.grab();
+        EXPECT_EQ(counter.paints, before + 1) << change.what;
+        shimmer.grab();
+        EXPECT_EQ(counter.paints, before + 1) << change.what << ", drawn twice";
+    }
 }

@@ -186,7 +186,12 @@ AiCursorTaskGroupWidget::AiCursorTaskGroupWidget(const QList<AiExploreActivity> 
         view.detail = new OrvaneParagraph(facts.detail, detailStyle);
         view.detail->setMaxLines(2);
         if (facts.working) {
-            view.detailShimmer = new OrvaneShimmer(view.detail);
+            OrvaneParagraph *detail = view.detail;
+            view.detailShimmer = new OrvaneShimmer(detail, [detail] {
+                const TextStyleSpec &style = detail->style();
+                return std::optional<size_t>(qHashMulti(0, detail->text(), detail->maxLines().value_or(-1),
+                                                        style.font().key(), style.color ? style.color->rgba() : 0u));
+            });
             column->addWidget(view.detailShimmer);
         } else {
             column->addWidget(view.detail);

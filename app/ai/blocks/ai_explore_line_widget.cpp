@@ -203,7 +203,8 @@ AiExploreLineWidget::AiExploreLineWidget(const AiExploreActivity &explore, bool 
 
     QWidget *shown = m_textView;
     if (m_shimmering)
-        shown = new OrvaneShimmer(m_textView);
+        // The line's text, font and colour are fixed once it is made.
+        shown = new OrvaneShimmer(m_textView, [] { return std::optional<size_t>(0); });
     m_tapArea = new OrvaneClickable(shown, m_clickable ? Qt::PointingHandCursor : Qt::ArrowCursor, this);
     if (m_clickable)
         connect(m_tapArea, &OrvaneClickable::tapped, this, &AiExploreLineWidget::_open);

@@ -80,6 +80,18 @@ bool isRetryableResolveFailure(const std::exception_ptr &failure)
     return false;
 }
 
+// Bodies built for replies out of view since the last frame.
+struct OffscreenBodyShare {
+    int built = 0;
+    bool resetQueued = false;
+};
+
+OffscreenBodyShare &offscreenBodyShare()
+{
+    static OffscreenBodyShare share;
+    return share;
+}
+
 } // namespace
 
 AiCachedMessageContentWidget::AiCachedMessageContentWidget(ControllerAiAssistant &controller,
@@ -157,12 +169,11 @@ void AiCachedMessageContentWidget::_hydrateFromCacheIfPossible()
 
 bool AiCachedMessageContentWidget::_resolveWithHighPriority() const
 {
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        if (messages.at(i).uid == m_inputs.message.uid)
-            return i >= messages.size() - highPriorityTail;
-    }
-    return true;
+    // Found through the transcript's index: every row of a long transcript
+    // asks this, and a walk of the list each time adds up.
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    const qsizetype index = transcript._indexOfMessageUid(m_inputs.message.uid);
+    return index < 0 || index >= transcript._messages.size() - highPriorityTail;
 }
 
 void AiCachedMessageContentWidget::_resolveDisplay()
@@ -258,6 +269,8 @@ void AiCachedMessageContentWidget::_build()
                                   bool(m_inputs.onDeleteTurn), m_inputs.recovery ? m_inputs.recovery->shownKey() : size_t(0));
     if (_cachedShell && _cachedShellKey == key)
         return;
+    if (_display && _waitsForFrameShare())
+        return;
     _cachedShellKey = key;
     if (!_cachedShell) {
         _cachedShell = new AiAssistantMessageShell(nullptr, false, this);
@@ -285,6 +298,32 @@ void AiCachedMessageContentWidget::_build()
         return;
     }
     _cachedShell->setChild(new AiAssistantMessageBody(std::move(inputs), m_factory, nullptr));
+}
+
+bool AiCachedMessageContentWidget::_waitsForFrameShare()
+{
+    // A row not yet in a shown window (being made, or drawn alone) builds at
+    // once: the list that places it already spreads its rows over frames.
+    if (!window()->isVisible())
+        return false;
+    OffscreenBodyShare &share = offscreenBodyShare();
+    if (!share.resetQueued) {
+        share.resetQueued = true;
+        AfterFrame::scheduleNextFrame(nullptr, [] { offscreenBodyShare() = OffscreenBodyShare{}; });
+    }
+    const bool inView = !visibleRegion().isEmpty();
+    if (inView || share.built < offscreenBodiesPerFrame) {
+        ++share.built;
+        return false;
+    }
+    if (!m_buildQueued) {
+        m_buildQueued = true;
+        AfterFrame::scheduleNextFrame(this, [this] {
+            m_buildQueued = false;
+            _build();
+        });
+    }
+    return true;
 }
 
 } // namespace orvane

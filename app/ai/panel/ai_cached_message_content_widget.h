@@ -48,6 +48,11 @@ public:
     static inline const QString unavailableText = QStringLiteral("Message unavailable");
     // Replies among the transcript's last entries resolve first.
     static constexpr qsizetype highPriorityTail = 6;
+    // Bodies a frame builds for replies out of view. Records of several
+    // replies often arrive together (one parse worker finishing a batch);
+    // a reply in view builds its body at once, the others keep what they
+    // show and build theirs over the next frames, one a frame.
+    static constexpr int offscreenBodiesPerFrame = 1;
 
     AiCachedMessageContentWidget(ControllerAiAssistant &controller, AiCachedMessageContentInputs inputs,
                                  QWidget *parent = nullptr);
@@ -81,6 +86,9 @@ private:
     // True when `record` would show what the row shows now.
     bool _showsSameRecord(const ParsedAiChatDisplay &record) const;
     void _build();
+    // True when the body waits for a later frame: the row is out of view in
+    // a shown window and this frame built its share of bodies already.
+    bool _waitsForFrameShare();
     std::optional<ParsedAiChatDisplay> _peek(const QMap<QString, QString> &baselines);
     static QCoro::Task<void> _awaitResolve(QPointer<AiCachedMessageContentWidget> self,
                                            QFuture<ParsedAiChatDisplay> future, qint64 generation);
@@ -94,6 +102,7 @@ private:
     qint64 _resolveGeneration = 0;
     AiAssistantMessageShell *_cachedShell = nullptr;
     std::optional<size_t> _cachedShellKey;
+    bool m_buildQueued = false;
 };
 
 } // namespace orvane

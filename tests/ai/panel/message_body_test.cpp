@@ -615,6 +615,64 @@ TEST_F(CachedMessageContentTest, AResolvedRecordIsBuiltOnceThoughItArrivesTwice)
     EXPECT_EQ(factory.made.value(QStringLiteral("summary")), 1);
 }
 
+// Records of several replies land in one frame: the reply in view builds its
+// body at once, those out of view one a frame, showing what they showed.
+TEST_F(CachedMessageContentTest, RecordsArrivingTogetherBuildTheBodiesOutOfViewOneAFrame)
+{
+    QWidget window;
+    window.resize(400, 300);
+    std::vector<AiCachedMessageContentWidget *> rows;
+    for (int i = 0; i < 3; ++i) {
+        AiCachedMessageContentInputs inputs = reply(QStringLiteral("Reply %1.").arg(i));
+        inputs.message.uid = QStringLiteral("a%1").arg(i);
+        auto *row = new AiCachedMessageContentWidget(assistant(), cache, AiMessageBlockFactory::standard(), inputs,
+                                                     &window);
+        // The first stands in the window, the others far below its end.
+        row->setGeometry(0, i == 0 ? 0 : 1000 * i, 400, 100);
+        rows.push_back(row);
+    }
+    window.show();
+    bodyTestFrame();
+    ASSERT_EQ(parses.held.size(), 3);
+
+    const auto withBodies = [&] {
+        QStringList ids;
+        for (AiCachedMessageContentWidget *row : rows) {
+            if (row->body())
+                ids << row->inputs().message.uid;
+        }
+        return ids;
+    };
+    // What each frame found built, each change once.
+    QList<QStringList> frames;
+    std::function<void()> note = [&] {
+        const QStringList built = withBodies();
+        if (frames.isEmpty() || frames.last() != built)
+            frames << built;
+        if (built.size() < 3)
+            AfterFrame::scheduleNextFrame(nullptr, note);
+    };
+    AfterFrame::scheduleNextFrame(nullptr, note);
+    // All three land before the frame's end.
+    for (int i = 2; i >= 0; --i) {
+        AiStreamDisplayParseResult result;
+        result.display.summaryText = QStringLiteral("Summary %1").arg(i);
+        parses.held[i].promise->addResult(result);
+        parses.held[i].promise->finish();
+        parses.held[i].done = true;
+    }
+    for (int frame = 0; frame < 6 && withBodies().size() < 3; ++frame)
+        bodyTestFrame();
+    const QList<QStringList> expected{
+        {},
+        {QStringLiteral("a0")},
+        {QStringLiteral("a0"), QStringLiteral("a1")},
+        {QStringLiteral("a0"), QStringLiteral("a1"), QStringLiteral("a2")},
+    };
+    EXPECT_EQ(frames, expected);
+    EXPECT_TRUE(shownLabelTexts(rows[2]).contains(QStringLiteral("Summary 2")));
+}
+
 TEST_F(CachedMessageContentTest, OfTwoQuickResolvesOnlyTheSecondShows)
 {
     auto row = makeRow(QStringLiteral("First text."));
