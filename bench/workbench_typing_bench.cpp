@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -180,6 +181,12 @@ void typingFigures(const char *shape, const QString &text, qint64 lines)
     }
     Workbench bench(dir.path(), path);
     OrvaneRuruvEditorWidget *code = bench.code();
+    // A large text is prepared on a worker while its skeleton shows; the
+    // keys go in once the editor holds all of it.
+    QElapsedTimer prepared;
+    prepared.start();
+    while (code && code->controller() && code->controller()->lineCount() != lines && prepared.elapsed() < 30000)
+        settleFrame();
     if (!code || !code->controller() || code->controller()->lineCount() != lines) {
         std::printf("  %s: the workbench's editor did not open the file (%lld lines)\n", shape,
                     code && code->controller() ? static_cast<long long>(code->controller()->lineCount()) : -1LL);
