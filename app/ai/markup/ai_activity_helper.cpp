@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace orvane {
 namespace {
@@ -182,39 +183,76 @@ struct MarkedBlocks {
     std::optional<MarkedBlock> open;
 };
 
-// One linear scan: openers of `tag` whose next line holds `marker`; each
-// closes at the next three backticks after its body starts.
-MarkedBlocks findMarkedBlocks(const QString &text, const QString &tag, const QString &marker, bool withPath)
+// What a kind of marked block opens with: "```<tag>", then (after the
+// attribute line when `withPath`) a line holding `marker`.
+struct MarkedKind {
+    QString tag;
+    QString marker;
+    bool withPath = false;
+};
+
+// One linear walk for all kinds at once: the openers of every kind are
+// found by the start they share, and each kind is read as if alone. A block
+// closes at the next three backticks after its body starts, and its kind's
+// reading goes on after it.
+QList<MarkedBlocks> findMarkedBlocks(const QString &text, const QList<MarkedKind> &kinds)
 {
-    MarkedBlocks found;
-    const QString opener = QStringLiteral("```") + tag;
-    AiMarkupFence::LineBreaks breaks(text);
-    // Openers sharing a line share where their marker is looked for: the
-    // line after it is read once for all of them.
-    qsizetype lastMarkerFrom = -1;
-    qsizetype lastBodyStart = -1;
-    for (qsizetype pos = 0;;) {
-        const qsizetype at = AiTextFind::indexOf(text, opener, pos);
-        if (at < 0)
-            break;
-        QStringView info;
-        const qsizetype markerFrom = afterOpener(text, at, tag, withPath, &info, breaks);
-        if (markerFrom >= 0 && markerFrom != lastMarkerFrom) {
-            lastMarkerFrom = markerFrom;
-            lastBodyStart = bodyAfterMarker(text, markerFrom, marker);
-        }
-        const qsizetype bodyStart = markerFrom < 0 ? -1 : lastBodyStart;
-        if (bodyStart < 0) {
-            pos = at + 1;
+    struct Reading {
+        QString opener;
+        qsizetype from = 0;
+        bool done = false;
+        // Openers sharing a line share where their marker is looked for:
+        // the line after it is read once for all of them.
+        qsizetype lastMarkerFrom = -1;
+        qsizetype lastBodyStart = -1;
+    };
+    QList<MarkedBlocks> found(kinds.size());
+    QList<Reading> readings(kinds.size());
+    for (qsizetype k = 0; k < kinds.size(); ++k)
+        readings[k].opener = QStringLiteral("```") + kinds.at(k).tag;
+    QStringView shared;
+    for (qsizetype k = 0; k < kinds.size(); ++k) {
+        const QStringView opener = readings.at(k).opener;
+        if (k == 0) {
+            shared = opener;
             continue;
         }
-        const qsizetype close = AiTextFind::indexOf(text, QLatin1String("```"), bodyStart);
-        if (close < 0) {
-            found.open = MarkedBlock{at, text.size(), text.mid(bodyStart), info.toString(), false};
+        qsizetype n = 0;
+        while (n < shared.size() && n < opener.size() && shared[n] == opener[n])
+            ++n;
+        shared.truncate(n);
+    }
+    qsizetype pending = kinds.size();
+    AiMarkupFence::LineBreaks breaks(text);
+    for (qsizetype pos = 0; pending > 0;) {
+        const qsizetype at = AiTextFind::indexOf(text, shared, pos);
+        if (at < 0)
             break;
+        pos = at + 1;
+        for (qsizetype k = 0; k < kinds.size(); ++k) {
+            Reading &r = readings[k];
+            if (r.done || at < r.from || !QStringView(text).sliced(at).startsWith(r.opener))
+                continue;
+            const MarkedKind &kind = kinds.at(k);
+            QStringView info;
+            const qsizetype markerFrom = afterOpener(text, at, kind.tag, kind.withPath, &info, breaks);
+            if (markerFrom >= 0 && markerFrom != r.lastMarkerFrom) {
+                r.lastMarkerFrom = markerFrom;
+                r.lastBodyStart = bodyAfterMarker(text, markerFrom, kind.marker);
+            }
+            const qsizetype bodyStart = markerFrom < 0 ? -1 : r.lastBodyStart;
+            if (bodyStart < 0)
+                continue;
+            const qsizetype close = AiTextFind::indexOf(text, QLatin1String("```"), bodyStart);
+            if (close < 0) {
+                found[k].open = MarkedBlock{at, text.size(), text.mid(bodyStart), info.toString(), false};
+                r.done = true;
+                --pending;
+                continue;
+            }
+            found[k].closed.append({at, close + 3, text.mid(bodyStart, close - bodyStart), info.toString(), true});
+            r.from = close + 3;
         }
-        found.closed.append({at, close + 3, text.mid(bodyStart, close - bodyStart), info.toString(), true});
-        pos = close + 3;
     }
     return found;
 }
@@ -612,7 +650,13 @@ QList<AiActivityPositionedMatch> AiActivityHelper::parsePositioned(const QString
         return result;
     QList<BlockMatch> matches;
 
-    const MarkedBlocks files = findMarkedBlocks(text, QStringLiteral("orvane-file"), kActivityFileDiffMarker, true);
+    const QList<MarkedBlocks> marked = findMarkedBlocks(text, {
+        {QStringLiteral("orvane-file"), kActivityFileDiffMarker, true},
+        {QStringLiteral("orvane-activity"), kExploreMarker, false},
+        {QStringLiteral("orvane-activity"), AiChatVideoReadHelper::marker(), false},
+        {QStringLiteral("orvane-command"), kShellMarker, false},
+    });
+    const MarkedBlocks &files = marked.at(0);
     QSet<QString> seenPaths;
     const auto readFile = [&](const MarkedBlock &block) -> std::optional<AiFileDiffActivity> {
         const QString path = normalizePath(AiMarkupFence::leadingPathAttribute(block.info).value_or(QString()));
@@ -634,8 +678,7 @@ QList<AiActivityPositionedMatch> AiActivityHelper::parsePositioned(const QString
             matches.append({files.open->start, text.size(), throughCache(std::move(*change), fileDiffCache, false)});
     }
 
-    for (const QString &marker : {kExploreMarker, AiChatVideoReadHelper::marker()}) {
-        const MarkedBlocks blocks = findMarkedBlocks(text, QStringLiteral("orvane-activity"), marker, false);
+    for (const MarkedBlocks &blocks : {marked.at(1), marked.at(2)}) {
         for (const auto &block : blocks.closed) {
             for (const auto &item : parseActivityBody(block.body, false))
                 matches.append({block.start, block.end, item});
@@ -659,7 +702,7 @@ QList<AiActivityPositionedMatch> AiActivityHelper::parsePositioned(const QString
         if (it == keyed.end() || match.start >= it->second.start)
             keyed[key] = std::move(match);
     };
-    const MarkedBlocks commands = findMarkedBlocks(text, QStringLiteral("orvane-command"), kShellMarker, false);
+    const MarkedBlocks &commands = marked.at(3);
     for (const auto &block : commands.closed) {
         const QStringList lines = block.body.split(QLatin1Char('\n'));
         const QString key = commandKey(lines);

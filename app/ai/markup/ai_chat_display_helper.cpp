@@ -156,11 +156,21 @@ std::optional<AiStatusStep> AiChatDisplayHelper::parseStatusLine(const QString &
     return step;
 }
 
-QList<AiStatusStep> AiChatDisplayHelper::_parseStatusLines(const QString &body, const QString &projectTypeId)
+QList<AiStatusStep> AiChatDisplayHelper::_parseStatusLines(const QString &body, const QString &projectTypeId,
+                                                           StatusLineReadings *readings)
 {
     QList<AiStatusStep> steps;
     for (const QString &line : body.split(QLatin1Char('\n'))) {
-        if (auto step = parseStatusLine(line, projectTypeId))
+        std::optional<AiStatusStep> step;
+        if (!readings) {
+            step = parseStatusLine(line, projectTypeId);
+        } else if (const auto it = readings->constFind(line); it != readings->constEnd()) {
+            step = *it;
+        } else {
+            step = parseStatusLine(line, projectTypeId);
+            readings->insert(line, step);
+        }
+        if (step)
             steps.append(*step);
     }
     return steps;

@@ -7,6 +7,7 @@
 #include "app/ai/model/ai_status_step.h"
 #include "app/ai/model/ai_text_pattern.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -67,7 +68,11 @@ public:
     // normalised for the project's stack; none for a line that matches no
     // form or whose label ends up empty.
     static std::optional<AiStatusStep> parseStatusLine(const QString &line, const QString &projectTypeId = QString());
-    static QList<AiStatusStep> _parseStatusLines(const QString &body, const QString &projectTypeId = QString());
+    // Each line's reading by the line, kept by one caller across bodies: a
+    // reply repeats its plan in every status block.
+    using StatusLineReadings = QHash<QString, std::optional<AiStatusStep>>;
+    static QList<AiStatusStep> _parseStatusLines(const QString &body, const QString &projectTypeId = QString(),
+                                                 StatusLineReadings *readings = nullptr);
 
     // The to-do steps of a message: status blocks (the open one while
     // streaming) and status entries merged, de-duplicated, proved by the

@@ -379,14 +379,15 @@ QList<AiStatusStep> AiChatDisplayHelper::_resolveStatusSteps(const AiActivityIte
                                                              const QString &projectTypeId, const QString &text)
 {
     QList<AiStatusStep> steps;
+    StatusLineReadings readings;
     for (const auto &block : AiMarkupFence::closedBlocks(text, kStatusTags))
-        steps.append(_parseStatusLines(block.body(text), projectTypeId));
+        steps.append(_parseStatusLines(block.body(text), projectTypeId, &readings));
     if (isStreaming) {
         // The first status opener, read to the end and cut before the next
         // fence line; a closed first block is read again and merged below.
         if (const auto first = AiMarkupFence::firstBlock(text, kStatusTags)) {
             const QString rest = text.mid(first->bodyStart);
-            steps.append(_parseStatusLines(AiMarkupFence::cutOpenBody(rest), projectTypeId));
+            steps.append(_parseStatusLines(AiMarkupFence::cutOpenBody(rest), projectTypeId, &readings));
         }
     }
     for (const auto &item : activities) {

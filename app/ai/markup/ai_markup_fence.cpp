@@ -18,9 +18,20 @@ bool isBlank(QChar c)
 // of a longer tag name), or an empty string.
 QString tagAt(const QString &text, qsizetype at, const QStringList &tags)
 {
+    // Compared unit by unit in place: every fence line of a reply passes
+    // here, and most differ from a tag within its first few units.
+    const auto standsAt = [&text, at](const QString &tag) {
+        if (text.size() - at < tag.size())
+            return false;
+        for (qsizetype i = 0; i < tag.size(); ++i) {
+            if (text.at(at + i) != tag.at(i))
+                return false;
+        }
+        return true;
+    };
     QString best;
     for (const QString &tag : tags) {
-        if (tag.size() > best.size() && QStringView(text).mid(at).startsWith(tag))
+        if (tag.size() > best.size() && standsAt(tag))
             best = tag;
     }
     return best;

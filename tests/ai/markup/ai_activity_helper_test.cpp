@@ -124,6 +124,27 @@ TEST(AiActivityHelperTest, ExploreBlocksAndDuration)
     EXPECT_TRUE(parse(QStringLiteral("```orvane-activity\nexplore: lib/a.dart\n```")).isEmpty());
 }
 
+// Each kind of block is read as if alone: closing ticks may open a block of
+// another kind, and the explore and video markers share one tag.
+TEST(AiActivityHelperTest, BlocksOfEachKindAreReadOnTheirOwn)
+{
+    const QString video = QStringLiteral("```orvane-activity\n<!-- orvane-video-read -->\n"
+                                         "video_read: sampling|demo.mp4|3|12\n```\n");
+    const QString text = QStringLiteral("```orvane-activity\n<!-- orvane-cursor-explore -->\nexplore: lib/a.dart\n"
+                                        "```orvane-command\n<!-- orvane-cursor-shell -->\nid: c1\nrun: dart analyze\n```\n")
+        + video + exploreBlock(QStringLiteral("explore: lib/b.dart"));
+    const auto matches = parse(text);
+    ASSERT_EQ(matches.size(), 4);
+    const qsizetype starts[] = {0, text.indexOf(QStringLiteral("```orvane-command")), text.indexOf(video),
+                                text.lastIndexOf(QStringLiteral("```orvane-activity"))};
+    const AiActivityKind kinds[] = {AiActivityKind::explore, AiActivityKind::command, AiActivityKind::explore,
+                                    AiActivityKind::explore};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(matches[i].start, starts[i]) << i;
+        EXPECT_EQ(matches[i].item->kind(), kinds[i]) << i;
+    }
+}
+
 TEST(AiActivityHelperTest, CommandBlocks)
 {
     const auto only = [](const QString &text, bool streaming) {
