@@ -130,17 +130,6 @@ public:
         auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
         return label ? label->text() : QString();
     }
-
-    QStringList queuedTexts()
-    {
-        QStringList texts;
-        const auto &queues = assistant().promptQueues()._promptQueues;
-        if (const auto found = queues.find(kCardChat); found != queues.end()) {
-            for (const AiPromptQueueItem &item : found->second)
-                texts << item.text;
-        }
-        return texts;
-    }
 };
 
 } // namespace
@@ -182,7 +171,7 @@ TEST_F(QuestionCardTest, AMultiSelectAnswerListsTheOptionsInTheOrderTheyWereTick
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("layout")),
               QStringLiteral("Gamma, Alpha"));
-    EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("[Answer] Which layout?\n\u2192 Gamma, Alpha")});
+    EXPECT_EQ(queuedTexts(kCardChat), QStringList{QStringLiteral("[Answer] Which layout?\n\u2192 Gamma, Alpha")});
     // Saved, on the latest reply of a busy chat: the chosen tiles only.
     EXPECT_EQ(text(card.get(), "header"), QStringLiteral("Choice saved"));
     EXPECT_EQ(shownTiles(card.get()), QStringList({QStringLiteral("alpha"), QStringLiteral("gamma")}));

@@ -94,17 +94,6 @@ public:
     {
         return runTask(assistant().submitQuestionAnswer(messageId, typed, question, picked));
     }
-
-    QStringList queuedTexts()
-    {
-        QStringList texts;
-        const auto &queues = assistant().promptQueues()._promptQueues;
-        if (const auto found = queues.find(kAskChat); found != queues.end()) {
-            for (const AiPromptQueueItem &item : found->second)
-                texts << item.text;
-        }
-        return texts;
-    }
 };
 
 } // namespace
@@ -115,7 +104,7 @@ TEST_F(QuestionsTest, TwoQuestionsSendNothingUntilBothAreAnsweredThenOnePromptIn
     ASSERT_EQ(questions()._questionsForAssistantMessage(QStringLiteral("r1")).size(), 2);
 
     EXPECT_EQ(answer(QStringLiteral("r1"), colourQuestion(), std::nullopt, {QStringLiteral("a1")}), std::nullopt);
-    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_TRUE(queuedTexts(kAskChat).isEmpty());
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), QStringLiteral("A1"));
     EXPECT_TRUE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("r1")));
     // An answer is given once: a second one changes nothing.
@@ -125,7 +114,7 @@ TEST_F(QuestionsTest, TwoQuestionsSendNothingUntilBothAreAnsweredThenOnePromptIn
     // Typed text wins over a picked option.
     EXPECT_EQ(answer(QStringLiteral("r1"), layoutQuestion(), QStringLiteral("  A2 "), {QStringLiteral("grid")}),
               std::nullopt);
-    EXPECT_EQ(queuedTexts(), QStringList({QStringLiteral("[Answer] Q1\n\u2192 A1\n\n[Answer] Q2\n\u2192 A2")}));
+    EXPECT_EQ(queuedTexts(kAskChat), QStringList({QStringLiteral("[Answer] Q1\n\u2192 A1\n\n[Answer] Q2\n\u2192 A2")}));
     EXPECT_FALSE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("r1")));
     // The answers are stored with the chat's transcript.
     EXPECT_EQ(assistant().transcript()._questionAnswersForMessages(assistant().transcript()._messages).size(), 2);
@@ -206,7 +195,7 @@ TEST_F(QuestionsTest, AnAnswerOnTheLiveReplyFollowsItsSealButNeverAnswersALaterQ
     questions()._rebindStreamingQuestionAnswers(QStringLiteral("r2"));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r2"), QStringLiteral("q1")), std::nullopt);
     EXPECT_TRUE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("r2")));
-    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_TRUE(queuedTexts(kAskChat).isEmpty());
 }
 
 TEST_F(QuestionsTest, TheAskToolsQuestionIsWrittenIntoTheLiveReplyOnce)

@@ -246,7 +246,7 @@ TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
     ASSERT_TRUE(queued->value);
     EXPECT_EQ(*queued->value, std::nullopt);
     EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 1);
-    EXPECT_EQ(assistant().promptQueues()._promptQueues[kSendChat].first().text, QStringLiteral("Also add a footer"));
+    EXPECT_EQ(assistant().promptQueues().queuedPromptsForChat(kSendChat).first().text, QStringLiteral("Also add a footer"));
     EXPECT_TRUE(assistant().composer().promptText().isEmpty());
     EXPECT_TRUE(assistant().composer()._composerDrafts.load(kSendChat).isEmpty());
     EXPECT_TRUE(storedMessages().isEmpty());

@@ -45,17 +45,6 @@ public:
             return std::nullopt;
         return bodies.value(kPlanChat);
     }
-
-    QStringList queuedTexts()
-    {
-        QStringList texts;
-        const auto &queues = assistant().promptQueues()._promptQueues;
-        if (const auto found = queues.find(kPlanChat); found != queues.end()) {
-            for (const AiPromptQueueItem &item : found->second)
-                texts << item.text;
-        }
-        return texts;
-    }
 };
 
 } // namespace
@@ -116,13 +105,13 @@ TEST_F(PlanBuildTest, BuildingSwitchesTheModeAndSendsThePlanOrSaysWhyNot)
 
     EXPECT_EQ(runTask(assistant().buildPlanFromMessage(QStringLiteral("m2"), false)),
               QStringLiteral("No reviewable plan on this message."));
-    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_TRUE(queuedTexts(kPlanChat).isEmpty());
 
     EXPECT_EQ(runTask(assistant().buildPlanFromMessage(QStringLiteral("m1"), true)), std::nullopt);
     EXPECT_EQ(assistant().agentMode(), AiAgentMode::multitask);
     EXPECT_EQ(runTask(assistant().buildPlanFromMessage(QStringLiteral("m1"), false)), std::nullopt);
     EXPECT_EQ(assistant().agentMode(), AiAgentMode::agent);
-    EXPECT_EQ(queuedTexts(),
+    EXPECT_EQ(queuedTexts(kPlanChat),
               QStringList({QStringLiteral("Build this plan in parallel. Split independent work into Task subagents "
                                           "and implement everything:\n\n- [ ] Ship"),
                            QStringLiteral("Build this plan now. Implement it completely:\n\n- [ ] Ship")}));
