@@ -197,6 +197,10 @@ TEST_F(AppLifecycleTest, CloudTurnsAreKeptFromAQuitRequestAndWhileTheWindowIsNot
 
 TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesUpOnce900MsAfterTheLastCall)
 {
+    // What the selection asked of the gateway itself (the agent branches,
+    // the machine's queue) is answered first and is no catch-up.
+    ASSERT_TRUE(pumpUntil([&] { return !callsOnTheirWay(); }));
+    const int selectionRequests = server.requestCount();
     // An empty transcript and a queued prompt: a catch-up would repair the
     // one and publish the other to the project machine.
     assistant().transcript()._messages.clear();
@@ -212,7 +216,8 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     pumpFrames();
     EXPECT_FALSE(turnStop().isForegroundCatchUpPending());
     EXPECT_EQ(turnStop().lastVisibleChatResyncAt(), std::nullopt);
-    EXPECT_EQ(server.requestCount(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !callsOnTheirWay(); }));
+    EXPECT_EQ(server.requestCount(), selectionRequests);
     EXPECT_TRUE(assistant().quitKeepsCloudTurn());
 
     // Each call starts the wait again.
@@ -223,7 +228,7 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     EXPECT_EQ(turnStop().lastVisibleChatResyncAt(), std::nullopt);
     clock.advance(1);
     EXPECT_EQ(turnStop().lastVisibleChatResyncAt(), clock.nowMs());
-    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > selectionRequests; }));
     assistant().promptQueues()._promptQueues.clear();
 }
 
