@@ -63,6 +63,7 @@ public:
     void suppressDiskWatchForPath(const QString &) override {}
     void notifyLocalDiskWrite(const QString &) override {}
     void noteExternalAgentFileWrite(const QStringList &) override {}
+    void flushPendingDiskRevisionNotify() override {}
     std::optional<QString> editorLockMemberId() const override { return QStringLiteral("bench-user"); }
     ProjectRole editorLockRole() const override { return ProjectRole::owner; }
     bool editorLockIsSupportSession() const override { return false; }
@@ -128,6 +129,7 @@ public:
     std::optional<QString> codebaseIndexRoot() const override { return std::nullopt; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return {}; }
     void noteProjectLocalEdits() const override {}
+    bool projectHasLocalEdits() const override { return false; }
     void markOpenProjectSkillChanged() const override {}
 
 private:

@@ -57,6 +57,8 @@ void FeatureAiIdePort::noteExternalAgentFileWrite(const QStringList &paths)
     ideSession().noteExternalAgentFileWrite(paths);
 }
 
+void FeatureAiIdePort::flushPendingDiskRevisionNotify() { ideSession().flushPendingDiskRevisionNotify(); }
+
 Subscription FeatureAiIdePort::watchSession(std::function<void()> onChange)
 {
     const QMetaObject::Connection connection =

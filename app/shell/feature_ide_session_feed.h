@@ -18,6 +18,7 @@ public:
     void suppressDiskWatchForPath(const QString &path) override;
     void notifyLocalDiskWrite(const QString &relativePath) override;
     void noteExternalAgentFileWrite(const QStringList &paths) override;
+    void flushPendingDiskRevisionNotify() override;
     Subscription watchSession(std::function<void()> onChange) override;
     QString resolveEditorRelativePath(const QString &path) const override;
     bool isVirtualEditorPath(const QString &path) const override;

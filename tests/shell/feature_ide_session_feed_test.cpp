@@ -96,6 +96,36 @@ TEST_F(FeatureIdeSessionFeedTest, TheProjectsEditorLinesReachTheIdeSession)
     EXPECT_EQ(editor.diskRevision(), 0);
 }
 
+// A write the assistant reports raises the disk revision only after the
+// session's debounce; the assistant's flush as its turn ends raises it and
+// tells the listeners at once, and the debounce then adds nothing.
+TEST_F(FeatureIdeSessionFeedTest, TheAssistantsFlushRaisesTheWaitingDiskRevisionAtOnceAndOnlyOnce)
+{
+    AiIdePort &ide = appContainer().port<AiIdePort>();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+    int notices = 0;
+    QObject context;
+    QObject::connect(&session, &ChangeNotifier::changed, &context, [&notices] { ++notices; });
+    const qint64 before = ide.diskRevision();
+
+    ide.flushPendingDiskRevisionNotify();
+    EXPECT_EQ(ide.diskRevision(), before);
+    EXPECT_EQ(notices, 0);
+
+    ide.notifyLocalDiskWrite(QStringLiteral("lib/a.dart"));
+    m_clock.advance(ControllerIdeSession::diskRevisionNotifyDelayMs - 1);
+    EXPECT_EQ(ide.diskRevision(), before);
+    const int noticesBefore = notices;
+    ide.flushPendingDiskRevisionNotify();
+    EXPECT_EQ(ide.diskRevision(), before + 1);
+    EXPECT_EQ(notices, noticesBefore + 1);
+
+    m_clock.advance(ControllerIdeSession::diskRevisionNotifyDelayMs);
+    EXPECT_EQ(ide.diskRevision(), before + 1);
+    EXPECT_EQ(notices, noticesBefore + 1);
+}
+
 // The lock follows the opened project and the signed-in user's role in it.
 TEST_F(FeatureIdeSessionFeedTest, TheLockTakesTheUsersRoleFromTheOpenedProject)
 {

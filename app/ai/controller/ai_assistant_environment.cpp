@@ -101,6 +101,8 @@ public:
     }
 
     void noteProjectLocalEdits() const override { appContainer().read<ControllerProjectGit>().noteLocalEdits(); }
+
+    bool projectHasLocalEdits() const override { return appContainer().read<ControllerProjectGit>().hasLocalEdits(); }
 };
 
 } // namespace

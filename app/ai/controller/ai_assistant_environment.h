@@ -49,6 +49,9 @@ public:
     // Version history learns that the open project has edits not yet saved
     // as a version.
     virtual void noteProjectLocalEdits() const = 0;
+    // Version history holds edits of the open project not yet saved as a
+    // version: noted ones, or changed files in its status.
+    virtual bool projectHasLocalEdits() const = 0;
 
     // The open project is marked as having changed skills, locally and in
     // the store; nothing when it already is or no project is open. Never

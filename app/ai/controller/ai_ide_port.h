@@ -47,6 +47,10 @@ public:
     // or selected becomes an agent edit conflict (the user's unsaved text is
     // kept, never written over); every path then counts as a local disk write.
     virtual void noteExternalAgentFileWrite(const QStringList &paths) = 0;
+    // A disk revision raise still waiting on the session's debounce is made
+    // and announced now; nothing when none waits. Called as an agent turn
+    // ends, so the editors and the explorer show its writes at once.
+    virtual void flushPendingDiskRevisionNotify() = 0;
 
     // Calls `onChange` after every change of the IDE session (its root, tabs,
     // reviews) until the subscription goes.

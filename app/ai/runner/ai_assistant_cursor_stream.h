@@ -275,9 +275,14 @@ public:
     // for one; with images a brief is drawn from them first.
     QCoro::Task<QString> _seedReferenceDesignBriefIfNeeded(TurnScope scope, QList<CursorSendImage> images,
                                                            QString message, QString userPrompt);
-    // The turn's end: in Ask mode what the agent wrote is undone, then every
-    // path the turn edited or touched is pulled with all pending ones.
+    // The turn's end: skill files leaked into the turn's local folder are
+    // removed while its project is the open one (or none is open), in Ask
+    // mode what the agent wrote is undone, then every path the turn edited
+    // or touched is pulled with all pending ones.
     QCoro::Task<void> _syncWorkspaceAfterCursorTurn(TurnScope scope);
+    // Removes skill files the agent leaked into a local project folder and
+    // forgets the turn's touches of them, so nothing brings them back.
+    void _refreshWorkspaceAfterCursorTurn(const TurnScope &scope, const QString &projectRoot);
     // The restored paths; empty unless the turn's mode forbids project writes.
     QCoro::Task<QStringList> _revertAskModeUnauthorizedWrites(TurnScope scope);
     // Pulls every path the turn edited or touched, with all pending ones.

@@ -459,6 +459,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         if (owner.gone())
             co_return;
     }
+    // The turn's writes show in the editors and the explorer now, not after
+    // the IDE's debounce.
+    m_environment.ide().flushPendingDiskRevisionNotify();
     {
         TurnSession &turn = core()._turn(scope);
         turn.resetToolState();
@@ -610,7 +613,14 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
         const bool autoSave = m_environment.ide().isCloudAutoSaveEnabled();
         const bool applied = !core()._turn(scope).streamAppliedFilePaths.isEmpty();
         const bool edited = !m_controller.editedFilePathsForChat(chatId).isEmpty();
-        if (applied || edited || (autoSave && markTurnSucceeded)) {
+        // What version history holds unsaved goes with the turn's save;
+        // version history that cannot answer holds nothing.
+        bool gitEdits = false;
+        try {
+            gitEdits = m_environment.projectHasLocalEdits();
+        } catch (...) {
+        }
+        if (applied || gitEdits || edited || (autoSave && markTurnSucceeded)) {
             QCoro::Task<void> saved = m_turnStop._finalizeAssistantTurnCloudSave(scope);
             co_await std::move(saved);
             if (owner.gone())

@@ -11,6 +11,7 @@
 #include "app/ai/runner/ai_assistant_turn_files.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/workspace/cursor_agent_service.h"
 
 namespace orvane {
 namespace {
@@ -21,11 +22,27 @@ void turnSyncAppendOnce(QStringList &into, const QString &path)
         into.append(path);
 }
 
+// Lower case with forward slashes, as removed paths are compared.
+QString turnSyncPathKey(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.toLower();
+}
+
 } // namespace
 
 QCoro::Task<void> AiAssistantCursorStream::_syncWorkspaceAfterCursorTurn(TurnScope scope)
 {
     const AiRunnerOwner owner = _owner();
+    {
+        // Another project open by now keeps its folder as it is.
+        const TurnSession &turn = core()._turn(scope);
+        const QString turnProject = turn.projectId.value_or(QString());
+        const QString openProject = m_environment.openProjectId().value_or(QString());
+        if (openProject.isEmpty() || openProject == turnProject)
+            _refreshWorkspaceAfterCursorTurn(
+                scope, turn.projectRoot.value_or(m_toolsCore._projectRootForTurn(scope.chatId, turnProject)));
+    }
     QCoro::Task<QStringList> revert = _revertAskModeUnauthorizedWrites(scope);
     const QStringList reverted = co_await std::move(revert);
     if (owner.gone())
@@ -37,6 +54,31 @@ QCoro::Task<void> AiAssistantCursorStream::_syncWorkspaceAfterCursorTurn(TurnSco
     }
     QCoro::Task<void> pulled = _noteCursorTurnPathsForCloudSync(scope);
     co_await std::move(pulled);
+}
+
+void AiAssistantCursorStream::_refreshWorkspaceAfterCursorTurn(const TurnScope &scope, const QString &projectRoot)
+{
+    try {
+        const QStringList removed = m_service.scrubProjectArtifacts(projectRoot);
+        if (removed.isEmpty())
+            return;
+        QStringList gone;
+        for (const QString &path : removed)
+            gone.append(turnSyncPathKey(path));
+        // A touch of a removed file would have the end's pull bring it back.
+        core()._turn(scope).forgetLastTouchesIf([&gone](const QString &path) {
+            const QString key = turnSyncPathKey(path);
+            for (const QString &removedPath : gone) {
+                if (key == removedPath || key.startsWith(removedPath + QLatin1Char('/')))
+                    return true;
+            }
+            return OrvaneCursorSkillSyncHelper::isOrvaneLeakPath(path);
+        });
+        log(QStringLiteral("ControllerAiAssistant: scrubbed Orvane skill leaks: ") + removed.join(QStringLiteral(", ")));
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_refreshWorkspaceAfterCursorTurn"),
+                                    errorText(std::current_exception()));
+    }
 }
 
 QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrites(TurnScope scope)

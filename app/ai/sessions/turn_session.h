@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orvane {
@@ -64,6 +65,11 @@ public:
     void noteLastTouch(const AiContextLastTouch &touch);
     const QList<AiContextLastTouch> &lastTouches() const { return m_lastTouches; }
     void forgetLastTouches() { m_lastTouches.clear(); }
+    // Drops the touches whose path `drop` holds for.
+    void forgetLastTouchesIf(const std::function<bool(const QString &path)> &drop)
+    {
+        m_lastTouches.removeIf([&drop](const AiContextLastTouch &touch) { return drop(touch.path); });
+    }
 
     // ---- Shell statistics -------------------------------------------------------------
     // Counts the call once, on its first report with a known state: false

@@ -17,6 +17,7 @@ public:
     std::optional<QString> indexRoot;
     AiReferenceLookupHelper::ProjectFolders projectFolders;
     mutable int localEditNotes = 0;
+    bool gitLocalEdits = false;
 
     std::optional<QString> openProjectId() const override { return projectId; }
     std::optional<QString> openProjectTypeId() const override { return projectTypeId; }
@@ -46,6 +47,7 @@ public:
     std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }
     void noteProjectLocalEdits() const override { ++localEditNotes; }
+    bool projectHasLocalEdits() const override { return gitLocalEdits; }
     void markOpenProjectSkillChanged() const override { ++skillChangedMarks; }
 
     mutable int skillChangedMarks = 0;

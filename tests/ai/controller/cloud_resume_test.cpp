@@ -722,6 +722,63 @@ TEST_F(CloudResumeTest, AfterARestartTheMachinesRunGetsACheckpointAtZeroAndIsFol
     EXPECT_EQ(shownMessage(restarted, QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
 }
 
+// A new controller over the same stores after a restart: the chat shows
+// what the earlier session kept of the reply up to its resume point. The
+// follow of the run from there moves the resume point on as the events land
+// and seals the whole reply, the kept part and the followed part, once.
+TEST_F(CloudResumeTest, AFollowInAFreshSessionFromALaterEventKeepsItsResumePointAndSealsTheWholeReply)
+{
+    ControllerAiAssistant &restarted = makeController();
+    selectChat(restarted, kResumeChat);
+    restarted.chat()._chats = assistant().chat().chats();
+    const QList<MessageModel> kept{
+        resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending),
+        resumeMessage(QStringLiteral("asst_r1"), MessageRole::assistant, kPartOne, 2)};
+    restarted.transcript()._messages = kept;
+    AiChatMessageSnapshotCache::instance().put(kResumeChat, kept);
+    for (const MessageModel &message : kept)
+        store.put(messagesPath + QStringLiteral("/") + message.uid, message.toMap(false));
+    // The earlier session applied the run's log up to seq 7.
+    setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)}, {8, resumeTextEvent(8, QStringLiteral(" ") + kPartTwo)}});
+    setProbe(200, R"({"status":"running"})");
+    checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 7, QStringLiteral("agent-1"));
+
+    auto follow = observe(restarted.turnRunner().followLiveCloudRun(kResumeChat, kProjectId, QStringLiteral("r1"),
+                                                                    QStringLiteral("u1")));
+    const auto resumePoint = [] {
+        const std::optional<AiCursorDurableCheckpoint> point = checkpoints().load(kResumeChat);
+        return point ? point->afterSeq : qint64(-1);
+    };
+    ASSERT_TRUE(driveUntil([&] { return resumePoint() == 8; }, 1000)) << resumePoint();
+    EXPECT_FALSE(follow->done);
+    setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)},
+                                  {8, resumeTextEvent(8, QStringLiteral(" ") + kPartTwo)},
+                                  {9, resumeDoneEvent(9, QStringLiteral("r1"))}});
+    ASSERT_TRUE(driveUntil([&] { return follow->done; }, 1000));
+    ASSERT_FALSE(follow->error) << failureOf(follow).toStdString();
+    ASSERT_TRUE(driveUntil([&] { return !restarted.core().isTurnBusy(kResumeChat); }, 1000));
+    settleWrites();
+
+    EXPECT_EQ(follow->value, std::optional<bool>(true));
+    const QList<qint64> polls = pollsFrom(QStringLiteral("r1"));
+    ASSERT_FALSE(polls.isEmpty());
+    EXPECT_EQ(polls.first(), 7);
+    EXPECT_FALSE(polls.contains(0));
+    const QString whole = kPartOne + QStringLiteral(" ") + kPartTwo;
+    const std::optional<MessageModel> reply = shownMessage(restarted, QStringLiteral("asst_r1"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->content, whole);
+    qsizetype replies = 0;
+    for (const MessageModel &message : restarted.transcript().messages())
+        replies += message.role == MessageRole::assistant ? 1 : 0;
+    EXPECT_EQ(replies, 1);
+    const std::optional<QVariantMap> document = store.read(messagesPath + QStringLiteral("/asst_r1"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->value(QStringLiteral("content")).toString(), whole);
+    EXPECT_EQ(shownMessage(restarted, QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
+    EXPECT_FALSE(checkpoints().load(kResumeChat).has_value());
+}
+
 // ---- Continue -----------------------------------------------------------------------------------
 
 struct ContinueBlockedRow {

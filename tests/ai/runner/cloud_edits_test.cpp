@@ -294,3 +294,54 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         EXPECT_TRUE(routes.reads.isEmpty());
     }
 }
+
+// The turn's end removes the skill files the agent leaked into a local
+// project folder and forgets the turn's touches of them, so that neither
+// the end's pull nor the next turn's context brings them back. A folder
+// without leaks keeps every touch, and so does a cloud root, which holds no
+// files on this machine.
+TEST_F(CloudEditsTest, TheTurnsEndForgetsTouchesOfTheSkillFilesItRemovedFromALocalFolder)
+{
+    const QString managed = QStringLiteral("# Managed by Orvane Vivodur \u2014 do not edit by hand\n\nRules.\n");
+    routes.putText(QStringLiteral("lib/main.dart"), QStringLiteral("void main() {}\n"));
+    const struct {
+        const char *name;
+        bool local;
+        bool leaked;
+        QStringList kept;
+    } cases[] = {
+        {"a leak in a local folder", true, true, {QStringLiteral("lib/main.dart")}},
+        {"a local folder without leaks", true, false, {QStringLiteral("Agents.md"), QStringLiteral("lib/main.dart")}},
+        {"a cloud root", false, true, {QStringLiteral("Agents.md"), QStringLiteral("lib/main.dart")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir area;
+        ASSERT_TRUE(area.isValid());
+        writeFile(area.filePath(QStringLiteral("AGENTS.md")),
+                  c.leaked ? managed : QStringLiteral("# Notes the user keeps\n"));
+        writeFile(area.filePath(QStringLiteral("lib/main.dart")), QStringLiteral("void main() {}\n"));
+        turn->projectRoot = c.local ? area.path() : CloudWorkspaceHelper::virtualRoot(kProjectId);
+        turn->forgetLastTouches();
+        // The agent names the file in its own case.
+        for (const char *path : {"Agents.md", "lib/main.dart"}) {
+            AiContextLastTouch touch;
+            touch.path = QString::fromLatin1(path);
+            turn->noteLastTouch(touch);
+        }
+        routes.reads.clear();
+        logs.clear();
+
+        endTurn();
+        QStringList kept;
+        for (const AiContextLastTouch &touch : turn->lastTouches())
+            kept << touch.path;
+        EXPECT_EQ(kept, c.kept);
+        // Only a cloud workspace's files are pulled.
+        EXPECT_EQ(routes.reads, c.local ? QStringList() : c.kept);
+        const bool scrubbed = c.local && c.leaked;
+        EXPECT_EQ(QFile::exists(area.filePath(QStringLiteral("AGENTS.md"))), !scrubbed);
+        EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: scrubbed Orvane skill leaks: AGENTS.md")),
+                  scrubbed ? 1 : 0);
+    }
+}

@@ -3,6 +3,7 @@
 #include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
 #include "app/ai/blocks/ai_commentary_block_widget.h"
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
+#include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
@@ -438,6 +439,101 @@ TEST_F(TurnFinishTest, AUserMessageWaitingForItsBaselinesGetsThemStoredWhenItsTu
     const std::optional<MessageModel> cached = cachedMessage(userTurn.uid);
     ASSERT_TRUE(cached.has_value());
     EXPECT_EQ(cached->fileBaselines, baselines);
+}
+
+// The IDE raises its disk revision a while after the last write it heard
+// of; a turn's end has it raise it at once, so that the editors and the
+// explorer show what the turn wrote. Also when a step of the finish fails:
+// here the store refuses the reply's document.
+TEST_F(TurnFinishTest, TheTurnsEndHasTheIdeShowItsDiskWritesAtOnceAlsoWhenAFinishStepFails)
+{
+    const struct {
+        const char *name;
+        QString runId;
+        bool refused;
+    } cases[] = {
+        {"the reply is stored", QStringLiteral("run-R1"), false},
+        {"the store refuses the reply", QStringLiteral("run-R2"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        prepareTurn();
+        world.ide.diskRevisionFlushes = 0;
+        logs.clear();
+        const QString replyId = QStringLiteral("asst_") + c.runId;
+        if (c.refused) {
+            store.store().faults().failNext(StoreOperation::Set, messagesPath() + QLatin1Char('/') + replyId,
+                                            StoreCode::Unavailable, 10);
+        }
+        scriptRun(c.runId,
+                  {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}})",
+                   R"({"seq":2,"event":"done","payload":{"status":"finished","runId":")" + c.runId.toUtf8() + R"("}})"});
+        runTurnForA();
+        store.store().faults().clear();
+
+        bool stored = false;
+        for (const QVariantMap &doc : messageDocuments())
+            stored = stored || doc.value(QStringLiteral("uid")).toString() == replyId;
+        EXPECT_EQ(stored, !c.refused);
+        EXPECT_EQ(logs.contains(QStringLiteral("ControllerAiAssistant._finishAgentStream: ")), c.refused);
+        EXPECT_EQ(world.ide.diskRevisionFlushes, 1);
+        EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
+    }
+}
+
+// A turn that may write the project saves what version history holds
+// unsaved with its own changes, also when its reply did not succeed and it
+// changed nothing itself; version history that cannot answer holds nothing.
+TEST_F(TurnFinishTest, UnsavedEditsInVersionHistoryAreSavedWithTheTurnAndAnUnreadableHistoryHoldsNone)
+{
+    int shares = 0;
+    const AiProjectCoordinator::Hooks saved = AiProjectCoordinator::installedHooks();
+    AiProjectCoordinator::install({[] { return true; }, [&shares]() -> QCoro::Task<std::optional<QString>> {
+                                       ++shares;
+                                       co_return std::nullopt;
+                                   }});
+    const struct {
+        const char *name;
+        bool gitEdits;
+        bool unreadable;
+        int shares;
+    } cases[] = {
+        {"unsaved edits", true, false, 1},
+        {"no unsaved edits", false, false, 0},
+        {"history cannot answer", true, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each controller's coordinator takes the hooks when it is made.
+        ControllerAiAssistant &fresh = makeController();
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        world.gitLocalEdits = c.gitEdits;
+        world.gitUnreadable = c.unreadable;
+        shares = 0;
+        fresh.delivery()._resetTurnFinishGuards(QStringLiteral("A"));
+        const std::shared_ptr<AiActiveTurnSession> session = fresh.core()._ensureTurn(QStringLiteral("A"));
+        session->projectId = kProjectId;
+        session->pendingTurnUserMessageId = userTurn.uid;
+        session->isActiveTurn = true;
+        session->isStreaming = true;
+        session->effectiveAgentModeForTurn = AiAgentMode::agent;
+        AiAssistantCursorStream &stream = dynamic_cast<AiAssistantCursorStream &>(fresh.turnRunner());
+        std::function<QCoro::Task<void>(TurnScope)> body = [&stream](TurnScope scope) {
+            return stream._finishAgentStream(std::move(scope), kProjectId, QStringLiteral("Part of it is done."), false);
+        };
+        auto out = observe(fresh.core()._runWithTurn<void>(QStringLiteral("A"), std::move(body)));
+        drain(out, 1000);
+        ASSERT_TRUE(out->done);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+        settleWrites();
+        EXPECT_EQ(shares, c.shares);
+        EXPECT_FALSE(fresh.core().isTurnBusy(QStringLiteral("A")));
+        destroyController(fresh);
+    }
+    world.gitLocalEdits = false;
+    world.gitUnreadable = false;
+    AiProjectCoordinator::install(saved);
 }
 
 TEST_F(TurnFinishTest, ARunWithoutAnyReplyFailsItsTurnAsAnEmptyReply)
