@@ -174,6 +174,7 @@ ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseO
         return ParsedAiChatDisplay::empty(options.isStreaming);
     const MermaidDiagramHelper::AnswerScope diagramAnswers;
     const AiCursorFileDiffHelper::SyncAnswerScope syncAnswers;
+    const AiMarkupFence::TickIndexScope tickIndex(text);
     const bool full = !options.processLogOnly;
     ParsedAiChatDisplay display;
     display.isStreaming = options.isStreaming;

@@ -4,10 +4,43 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
 const QLatin1String kTicks("```");
+
+thread_local const AiMarkupFence::TickIndexScope *t_innermostTickIndex = nullptr;
+
+// The backticks at or after a position for one walk over a text, whose
+// positions only grow: from the thread's index when it holds the text,
+// else by searching.
+class TickFinder {
+public:
+    explicit TickFinder(const QString &text)
+        : m_text(text)
+        , m_index(AiMarkupFence::TickIndexScope::ticksOf(text))
+    {
+    }
+
+    qsizetype nextFrom(qsizetype pos)
+    {
+        if (!m_index)
+            return AiTextFind::indexOf(m_text, kTicks, pos);
+        const std::vector<qsizetype> &ticks = *m_index;
+        if (m_next > 0 && ticks[m_next - 1] >= pos)
+            m_next = size_t(std::lower_bound(ticks.begin(), ticks.end(), pos) - ticks.begin());
+        while (m_next < ticks.size() && ticks[m_next] < pos)
+            ++m_next;
+        return m_next < ticks.size() ? ticks[m_next] : -1;
+    }
+
+private:
+    const QString &m_text;
+    const std::vector<qsizetype> *m_index;
+    size_t m_next = 0;
+};
 
 bool isBlank(QChar c)
 {
@@ -72,10 +105,11 @@ OpenerEnd openerEnd(const QString &text, qsizetype afterTag, AiMarkupFence::Open
 
 // The first block of `tags` whose opener stands at or after `pos`.
 std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const QStringList &tags,
-                                       AiMarkupFence::Opener opener, AiMarkupFence::LineBreaks &breaks)
+                                       AiMarkupFence::Opener opener, AiMarkupFence::LineBreaks &breaks,
+                                       TickFinder &ticks)
 {
     while (true) {
-        const qsizetype at = AiTextFind::indexOf(text, kTicks, pos);
+        const qsizetype at = ticks.nextFrom(pos);
         if (at < 0)
             return std::nullopt;
         const QString tag = tagAt(text, at + 3, tags);
@@ -88,7 +122,7 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
             pos = fourthTick ? at + 1 : at + 3;
             continue;
         }
-        const qsizetype close = AiTextFind::indexOf(text, kTicks, end.bodyStart);
+        const qsizetype close = ticks.nextFrom(end.bodyStart);
         if (close >= 0)
             return AiMarkupBlock{at, end.bodyStart, close, close + 3, true, tag, end.info};
         const qsizetype bodyEnd = end.bodyStart + AiMarkupFence::cutOpenBody(text.mid(end.bodyStart)).size();
@@ -134,8 +168,9 @@ QList<AiMarkupBlock> AiMarkupFence::closedBlocks(const QString &text, const QStr
 {
     QList<AiMarkupBlock> blocks;
     LineBreaks breaks(text);
+    TickFinder ticks(text);
     for (qsizetype pos = 0;;) {
-        auto block = nextBlock(text, pos, tags, opener, breaks);
+        auto block = nextBlock(text, pos, tags, opener, breaks, ticks);
         // No backticks left after an open block: no later block can close.
         if (!block || !block->closed)
             break;
@@ -148,8 +183,9 @@ QList<AiMarkupBlock> AiMarkupFence::closedBlocks(const QString &text, const QStr
 std::optional<AiMarkupBlock> AiMarkupFence::openBlock(const QString &text, const QStringList &tags, Opener opener)
 {
     LineBreaks breaks(text);
+    TickFinder ticks(text);
     for (qsizetype pos = 0;;) {
-        auto block = nextBlock(text, pos, tags, opener, breaks);
+        auto block = nextBlock(text, pos, tags, opener, breaks, ticks);
         if (!block || !block->closed)
             return block;
         pos = block->end;
@@ -159,7 +195,8 @@ std::optional<AiMarkupBlock> AiMarkupFence::openBlock(const QString &text, const
 std::optional<AiMarkupBlock> AiMarkupFence::firstBlock(const QString &text, const QStringList &tags, Opener opener)
 {
     LineBreaks breaks(text);
-    return nextBlock(text, 0, tags, opener, breaks);
+    TickFinder ticks(text);
+    return nextBlock(text, 0, tags, opener, breaks, ticks);
 }
 
 QString AiMarkupFence::cutOpenBody(const QString &body)
@@ -305,6 +342,38 @@ qsizetype AiMarkupFence::LineBreaks::nextFrom(qsizetype pos)
         m_found = m_text.indexOf(QLatin1Char('\n'), pos);
     }
     return m_found;
+}
+
+AiMarkupFence::TickIndexScope::TickIndexScope(const QString &text)
+    : m_text(text)
+    , m_outer(t_innermostTickIndex)
+{
+    // Three backticks stand at every offset of a run of backticks but its
+    // last two: one search per run.
+    const QStringView view(m_text);
+    for (qsizetype run = view.indexOf(QLatin1Char('`')); run >= 0;) {
+        qsizetype end = run + 1;
+        while (end < view.size() && view[end] == QLatin1Char('`'))
+            ++end;
+        for (qsizetype at = run; at + 3 <= end; ++at)
+            m_ticks.push_back(at);
+        run = end < view.size() ? view.indexOf(QLatin1Char('`'), end) : -1;
+    }
+    t_innermostTickIndex = this;
+}
+
+AiMarkupFence::TickIndexScope::~TickIndexScope()
+{
+    t_innermostTickIndex = m_outer;
+}
+
+const std::vector<qsizetype> *AiMarkupFence::TickIndexScope::ticksOf(const QString &text)
+{
+    for (const TickIndexScope *scope = t_innermostTickIndex; scope; scope = scope->m_outer) {
+        if (scope->m_text.constData() == text.constData() && scope->m_text.size() == text.size())
+            return &scope->m_ticks;
+    }
+    return nullptr;
 }
 
 QString AiMarkupFence::withoutFenceTicks(const QString &text)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -101,6 +102,29 @@ public:
         const QString &m_text;
         qsizetype m_searchedFrom = -1;
         qsizetype m_found = -1;
+    };
+
+    // While one lives on a thread, the block readers there find the
+    // backticks of `text` (that string or a copy sharing its buffer) in an
+    // index made in one pass instead of searching the text again: one parse
+    // reads a reply's blocks in several walks. Scopes nest; other texts are
+    // searched as before.
+    class TickIndexScope {
+    public:
+        explicit TickIndexScope(const QString &text);
+        ~TickIndexScope();
+        TickIndexScope(const TickIndexScope &) = delete;
+        TickIndexScope &operator=(const TickIndexScope &) = delete;
+
+        // The index of `text` in the innermost scope that holds it, or none.
+        static const std::vector<qsizetype> *ticksOf(const QString &text);
+
+    private:
+        // Held so that the buffer, which names the text, outlives the scope.
+        QString m_text;
+        // Every offset where three backticks stand, overlapping runs too.
+        std::vector<qsizetype> m_ticks;
+        const TickIndexScope *m_outer = nullptr;
     };
 };
 

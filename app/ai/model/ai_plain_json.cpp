@@ -151,13 +151,22 @@ private:
         }
     }
 
+    static bool isPlainAscii(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\'; }
+
     // A string without "\u" escapes, control units, surrogates or
     // noncharacters; one without escapes is copied at once.
     bool readString(QString &out)
     {
         ++_at;
         qsizetype runStart = _at;
-        while (_at < _text.size()) {
+        const qsizetype size = _text.size();
+        while (_at < size) {
+            // Printable ASCII other than the quote and the backslash, which is
+            // nearly every unit of a payload, passes on the short test.
+            while (_at < size && isPlainAscii(_text[_at].unicode()))
+                ++_at;
+            if (_at >= size)
+                break;
             const char16_t c = _text[_at].unicode();
             if (c == u'"') {
                 if (out.isEmpty())

@@ -50,6 +50,7 @@ struct TextDiffScratch {
     std::vector<int> table;
     std::vector<int> forward;
     std::vector<int> backward;
+    std::vector<int> shiftedNew;
     std::vector<std::pair<int, int>> equalPairs;
     std::vector<DiffOp> ops;
     std::vector<size_t> changed;
@@ -74,6 +75,7 @@ struct TextDiffScratch {
         drop(table);
         drop(forward);
         drop(backward);
+        drop(shiftedNew);
         drop(equalPairs);
         drop(ops);
         drop(changed);
@@ -130,17 +132,25 @@ void dropFinalLineFeedPieces(const QString &oldText, LineViews &oldLines, const 
 class MyersLineDiff {
 public:
     MyersLineDiff(const std::vector<int> &oldIds, const std::vector<int> &newIds, TextDiffScratch &scratch)
-        : equalOld(scratch.equalPairs), a(oldIds.data()), b(newIds.data())
+        : equalOld(scratch.equalPairs), a(oldIds.data())
     {
         equalOld.clear();
         // One array per direction serves every range: a range's diagonals
         // k = x - y lie within [-(size of new), size of old], and the search
-        // reads one further on each side.
-        const size_t length = oldIds.size() + newIds.size() + 3;
+        // reads one further on each side and steps two past its last.
+        const size_t n = oldIds.size();
+        const size_t m = newIds.size();
+        const size_t length = n + m + 4;
         scratch.forward.resize(length);
         scratch.backward.resize(length);
-        forward = scratch.forward.data() + newIds.size() + 1;
-        backward = scratch.backward.data() + newIds.size() + 1;
+        forward = scratch.forward.data() + m + 2;
+        backward = scratch.backward.data() + m + 2;
+        // The rounds walk the new lines shifted by each diagonal (new line
+        // x - k at x), so the new lines sit with room for every shift on
+        // both sides.
+        scratch.shiftedNew.resize(n + 2 + m + m + 3);
+        std::copy(newIds.begin(), newIds.end(), scratch.shiftedNew.begin() + ptrdiff_t(n + 2));
+        b = scratch.shiftedNew.data() + n + 2;
     }
 
     // Appends the equal pairs of old[aLo, aHi) against new[bLo, bHi).
@@ -179,9 +189,11 @@ private:
     // A split point on a shortest edit path of the two ranges, neither
     // corner of the ranges (both ranges are non-empty and differ at both
     // ends, which the caller's trim guarantees); none when the ranges share
-    // no line. Diagonals are those of the whole texts (k = x - y), so the
-    // arrays need no clearing: each round writes the one diagonal past
-    // either end of its band before reading it.
+    // no line. Diagonals are those of the whole texts (k = x - y). Each
+    // round writes the one diagonal past either end of its band before
+    // reading it; the direction that checks for a meeting reads the other's
+    // diagonals, so those of the ranges are first marked as not reached,
+    // and a diagonal outside the other's band then never meets.
     std::optional<std::pair<int, int>> middleSnake(int aLo, int aHi, int bLo, int bHi)
     {
         const int dMin = aLo - bHi;
@@ -195,8 +207,10 @@ private:
         const bool odd = ((fMid - bMid) & 1) != 0;
         int *const fd = forward;
         int *const bd = backward;
-        const int *const A = a;
-        const int *const B = b;
+        if (odd)
+            std::fill(bd + dMin - 1, bd + dMax + 2, kNotReachedBackward);
+        else
+            std::fill(fd + dMin - 1, fd + dMax + 2, kNotReachedForward);
         fd[fMid] = aLo;
         bd[bMid] = aHi;
         const int total = (aHi - aLo) + (bHi - bLo);
@@ -209,29 +223,13 @@ private:
                 fd[++fMax + 1] = -1;
             else
                 --fMax;
-            // On diagonal k, new line x - k faces old line x: one bound for
-            // the snake instead of one per side.
-            const auto extendForward = [&](int k) {
-                const int lo = fd[k - 1];
-                const int hi = fd[k + 1];
-                int x = lo < hi ? hi : lo + 1;
-                const int end = std::min(aHi, bHi + k);
-                while (x < end && A[x] == B[x - k])
-                    ++x;
-                fd[k] = x;
-                return x;
-            };
             // Only one direction can meet the other first, by the parity of
             // the two corners' diagonals: the other's rounds skip the check.
             if (odd) {
-                for (int k = fMax; k >= fMin; k -= 2) {
-                    const int x = extendForward(k);
-                    if (bMin <= k && k <= bMax && bd[k] <= x)
-                        return splitAt(2 * c - 1, total, x, x - k);
-                }
+                if (const auto meet = forwardRound<true>(fMin, fMax, aHi, bHi, bMid))
+                    return splitAt(2 * c - 1, total, meet->first, meet->first - meet->second);
             } else {
-                for (int k = fMax; k >= fMin; k -= 2)
-                    extendForward(k);
+                forwardRound<false>(fMin, fMax, aHi, bHi, bMid);
             }
             if (bMin > dMin)
                 bd[--bMin - 1] = std::numeric_limits<int>::max();
@@ -241,27 +239,104 @@ private:
                 bd[++bMax + 1] = std::numeric_limits<int>::max();
             else
                 --bMax;
-            const auto extendBackward = [&](int k) {
-                const int lo = bd[k - 1];
-                const int hi = bd[k + 1];
-                int x = lo < hi ? lo : hi - 1;
-                const int end = std::max(aLo, bLo + k);
-                while (x > end && A[x - 1] == B[x - 1 - k])
-                    --x;
-                bd[k] = x;
-                return x;
-            };
             if (odd) {
-                for (int k = bMax; k >= bMin; k -= 2)
-                    extendBackward(k);
+                backwardRound<false>(bMin, bMax, aLo, bLo, fMid);
             } else {
-                for (int k = bMax; k >= bMin; k -= 2) {
-                    const int x = extendBackward(k);
-                    if (fMin <= k && k <= fMax && x <= fd[k])
-                        return splitAt(2 * c, total, x, x - k);
-                }
+                if (const auto meet = backwardRound<true>(bMin, bMax, aLo, bLo, fMid))
+                    return splitAt(2 * c, total, meet->first, meet->first - meet->second);
             }
         }
+    }
+
+    // A diagonal the other direction has not reached: no position a path
+    // takes meets it, not even one past a range's edge.
+    static constexpr int kNotReachedBackward = std::numeric_limits<int>::max();
+    static constexpr int kNotReachedForward = std::numeric_limits<int>::min();
+
+    // One forward round over the diagonals fMax down to fMin (step 2); with
+    // Check, the first (x, k) whose path reaches the backward one's. On
+    // diagonal k, new line x - k faces old line x: on and above the far
+    // corner's diagonal a snake is bounded by the old range's end, below it
+    // by the new range's. The diagonal above a path's is read once, as the
+    // one below the path before it. The loop walks pointers to the
+    // diagonal's slot and to the new lines shifted by it, and positions are
+    // pointer-wide, so nothing is widened or recomputed per diagonal: this
+    // loop is nearly all of a large diff's time.
+    template <bool Check>
+    std::optional<std::pair<int, int>> forwardRound(ptrdiff_t fMin, ptrdiff_t fMax, ptrdiff_t aHi, ptrdiff_t bHi,
+                                                    ptrdiff_t corner) const
+    {
+        int *const fd = forward;
+        const ptrdiff_t toBackward = backward - forward;
+        const int *const A = a;
+        int *at = fd + fMax;
+        // faced[x] is new line x - k.
+        const int *faced = b - fMax;
+        ptrdiff_t above = at[1];
+        const auto step = [&](ptrdiff_t end) {
+            const ptrdiff_t below = at[-1];
+            ptrdiff_t x = std::max(above, below + 1);
+            above = below;
+            while (x < end && A[x] == faced[x])
+                ++x;
+            *at = int(x);
+            return x;
+        };
+        for (int *const stop = fd + std::max(fMin, corner); at >= stop; at -= 2, faced += 2) {
+            const ptrdiff_t x = step(aHi);
+            if constexpr (Check) {
+                if (at[toBackward] <= x)
+                    return std::pair{int(x), int(at - fd)};
+            }
+        }
+        for (ptrdiff_t end = bHi + (at - fd); at >= fd + fMin; at -= 2, faced += 2, end -= 2) {
+            const ptrdiff_t x = step(end);
+            if constexpr (Check) {
+                if (at[toBackward] <= x)
+                    return std::pair{int(x), int(at - fd)};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The backward round, mirrored: above the near corner's diagonal a snake
+    // is bounded by the new range's start, on and below it by the old one's.
+    template <bool Check>
+    std::optional<std::pair<int, int>> backwardRound(ptrdiff_t bMin, ptrdiff_t bMax, ptrdiff_t aLo, ptrdiff_t bLo,
+                                                     ptrdiff_t corner) const
+    {
+        int *const bd = backward;
+        const ptrdiff_t toForward = forward - backward;
+        // The old and new lines before position x: A[x - 1] and faced[x].
+        const int *const A = a;
+        int *at = bd + bMax;
+        const int *faced = b - 1 - bMax;
+        ptrdiff_t above = at[1];
+        const auto step = [&](ptrdiff_t end) {
+            const ptrdiff_t below = at[-1];
+            ptrdiff_t x = std::min(below, above - 1);
+            above = below;
+            while (x > end && A[x - 1] == faced[x])
+                --x;
+            *at = int(x);
+            return x;
+        };
+        ptrdiff_t end = bLo + bMax;
+        for (int *const stop = bd + std::max(bMin, corner + 1); at >= stop; at -= 2, faced += 2, end -= 2) {
+            const ptrdiff_t x = step(end);
+            if constexpr (Check) {
+                if (x <= at[toForward])
+                    return std::pair{int(x), int(at - bd)};
+            }
+        }
+        for (int *const stop = bd + bMin; at >= stop; at -= 2, faced += 2) {
+            const ptrdiff_t x = step(aLo);
+            if constexpr (Check) {
+                if (x <= at[toForward])
+                    return std::pair{int(x), int(at - bd)};
+            }
+        }
+        return std::nullopt;
     }
 
     // A shortest path as long as both ranges together takes no line from

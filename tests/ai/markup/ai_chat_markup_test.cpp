@@ -81,6 +81,62 @@ TEST(AiMarkupFenceTest, OpenersAfterOtherTicksAreFound)
     }
 }
 
+// Blocks read under a tick index for their text are the blocks read by
+// searching it, whatever the index was made for and however scopes nest.
+TEST(AiMarkupFenceTest, BlocksReadTheSameUnderATickIndex)
+{
+    const QStringList tags{QStringLiteral("orvane-status"), QStringLiteral("orvane-file")};
+    struct Reading {
+        QList<AiMarkupBlock> bare;
+        QList<AiMarkupBlock> withAttributes;
+        std::optional<AiMarkupBlock> open;
+        std::optional<AiMarkupBlock> first;
+        bool operator==(const Reading &) const = default;
+    };
+    const auto read = [&tags](const QString &text) {
+        return Reading{AiMarkupFence::closedBlocks(text, tags),
+                       AiMarkupFence::closedBlocks(text, tags, AiMarkupFence::Opener::WithAttributes),
+                       AiMarkupFence::openBlock(text, tags), AiMarkupFence::firstBlock(text, tags)};
+    };
+    const char *texts[] = {
+        "",
+        "``",
+        "no ticks at all",
+        "````orvane-status\ndone: a\n```",
+        "`````orvane-status\ndone: a\n````` and ```orvane-status\nopen",
+        "```x```orvane-status\ndone: a\n```\n```orvane-file path=\"a.dart\"\n{}\n```",
+        "```orvane-status\na```orvane-status\nb```orvane-status\nc",
+        "text ``` mid ``` line ```orvane-file\nbody``",
+        "```orvane-status\n``\n`\n```",
+    };
+    const QString other = QStringLiteral("```orvane-status\nelsewhere\n```");
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        const Reading searched = read(text);
+        {
+            const AiMarkupFence::TickIndexScope scope(text);
+            EXPECT_EQ(read(text), searched) << t;
+            const QString sharing = text;
+            EXPECT_EQ(read(sharing), searched) << t;
+            EXPECT_EQ(read(other), read(QString(other.constData(), other.size()))) << t;
+            {
+                const AiMarkupFence::TickIndexScope inner(other);
+                EXPECT_EQ(read(text), searched) << t;
+            }
+        }
+        {
+            const AiMarkupFence::TickIndexScope scope(other);
+            EXPECT_EQ(read(text), searched) << t;
+        }
+        // A text changed after its scope began is read as it now stands.
+        QString changed = text;
+        const AiMarkupFence::TickIndexScope scope(changed);
+        changed.prepend(QStringLiteral("```orvane-status\nnew\n```"));
+        const QString fresh(changed.constData(), changed.size());
+        EXPECT_EQ(read(changed), read(fresh)) << t;
+    }
+}
+
 TEST(AiMarkupFenceTest, MarkerAndAttributes)
 {
     const QString text = QStringLiteral("```orvane-file path=\"lib/a\\\"b.dart\" language=\"dart\"\n"

@@ -202,6 +202,37 @@ TEST(TextDiffHelperTest, EditScriptsAreShortestAndRebuildBothTexts)
     }
 }
 
+// Distinct lines in another order: nearly every snake is empty, and the two
+// searches meet at every kind of place, on the ranges' edges too.
+TEST(TextDiffHelperTest, ReorderedDistinctLinesGiveShortestScripts)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 120; ++round) {
+        const int n = 1 + int(random() % 60);
+        QStringList a;
+        for (int i = 0; i < n; ++i)
+            a.append(QStringLiteral("line %1").arg(i));
+        QStringList b = a;
+        std::shuffle(b.begin(), b.end(), random);
+        // Some rounds drop lines from the new side or add lines of its own.
+        for (int k = int(random() % 4); k > 0 && b.size() > 1; --k)
+            b.removeAt(qsizetype(random() % b.size()));
+        for (int k = int(random() % 4); k > 0; --k)
+            b.insert(qsizetype(random() % (b.size() + 1)), QStringLiteral("new %1").arg(k));
+        const QString oldText = a.join(QLatin1Char('\n'));
+        const QString newText = b.join(QLatin1Char('\n'));
+        const int lcs = referenceLcs(a, b);
+        const auto editor = TextDiffHelper::compute(newText, oldText, 1000, 0);
+        SCOPED_TRACE(QStringLiteral("old %1 / new %2").arg(a.join(QLatin1Char(',')), b.join(QLatin1Char(','))).toStdString());
+        EXPECT_EQ(editor.deletions, n - lcs);
+        EXPECT_EQ(editor.additions, b.size() - lcs);
+        if (editor.hunkCount == 0)
+            continue;
+        EXPECT_EQ(rebuiltSide(editor.lines, AiDiffLineType::add), oldText);
+        EXPECT_EQ(rebuiltSide(editor.lines, AiDiffLineType::remove), newText);
+    }
+}
+
 TEST(TextDiffHelperTest, TextsWithFewOrNoSharedLinesStayFastAndMinimal)
 {
     // Texts with nothing in common once took a full search per line: 4,000
