@@ -342,16 +342,46 @@ TEST_F(SendPipelineTest, AFirstPromptKeepsATitleTheUserGave)
     EXPECT_EQ(listedChat(kSendChat)->title, QStringLiteral("Login work"));
 }
 
+TEST_F(SendPipelineTest, SentFilesBecomeTokensAfterTheTypedText)
+{
+    // What each send stores as the user message's text.
+    const struct {
+        const char *name;
+        QString prompt;
+        QStringList files;
+        QString content;
+    } sends[] = {
+        {"text and a file", QStringLiteral("  Use this  "), {QStringLiteral("logo.png")},
+         QStringLiteral("Use this @logo.png")},
+        {"two files alone", QString(), {QStringLiteral("logo.png"), QStringLiteral("brief.pdf")},
+         QStringLiteral("@logo.png @brief.pdf")},
+        {"text alone", QStringLiteral("  plain "), {}, QStringLiteral("plain")},
+    };
+    for (const auto &c : sends) {
+        SCOPED_TRACE(c.name);
+        QList<ChatPickedFile> picked;
+        for (const QString &name : c.files)
+            picked << attachmentFile(name, "x");
+        if (!picked.isEmpty())
+            attach(picked);
+        const auto out = runSend(c.prompt);
+        ASSERT_TRUE(out->value);
+        EXPECT_EQ(*out->value, std::nullopt);
+        std::optional<QString> sent;
+        for (const MessageModel &message : assistant().transcript().messages()) {
+            if (message.role == MessageRole::user)
+                sent = message.content;
+        }
+        EXPECT_EQ(sent, c.content);
+    }
+}
+
 TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmptyMessage)
 {
     MessageAttachmentModel logo;
     logo.fileName = QStringLiteral("logo.png");
     MessageAttachmentModel brief;
     brief.fileName = QStringLiteral("brief.pdf");
-    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo}, QStringLiteral("  Use this  ")),
-              QStringLiteral("Use this @logo.png"));
-    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo, brief}, QString()), QStringLiteral("@logo.png @brief.pdf"));
-    EXPECT_EQ(send()._finalizeOutgoingUserMessage({}, QStringLiteral("  plain ")), QStringLiteral("plain"));
     EXPECT_EQ(AiAssistantSend::_defaultContentForAttachments({logo}),
               QStringLiteral("Please review the attached file: logo.png"));
     EXPECT_EQ(AiAssistantSend::_defaultContentForAttachments({logo, brief}),
