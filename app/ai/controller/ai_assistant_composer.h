@@ -73,6 +73,10 @@ public:
     // chips, when asked for.
     QString composeOutgoingUserMessage(const QString &text, bool includeChips = true) const;
 
+    // ---- Reads of the composer ------------------------------------------------------
+    // What the chat's composer holds while another chat is shown.
+    AiComposerDraft draftForChat(const QString &chatId) const { return _composerDrafts.load(chatId); }
+
     std::optional<QString> _editingUserMessageId;
     std::optional<QString> _editingUserMessageChatId;
     QString _promptText;

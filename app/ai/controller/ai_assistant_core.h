@@ -242,6 +242,8 @@ public:
     std::shared_ptr<TurnSession> ensureTurnSession(const QString &chatId) { return _ensureTurn(chatId); }
     // The chat's session, or none while it has no turn.
     std::shared_ptr<TurnSession> turnSession(const QString &chatId) const { return _turnOrNull(chatId); }
+    // The user stopped the chat's turn and it has not started again.
+    bool isUserAbortedTurn(const QString &chatId) const { return _isUserAbortedTurn(chatId); }
 
 private:
     TurnScope _bindingScope(const QString &chatId);

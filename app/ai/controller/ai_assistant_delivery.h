@@ -175,6 +175,14 @@ public:
     bool isCloudRunConfirmedDead(const QString &chatId) const { return _cloudRunDeadChatIds.contains(chatId); }
     // The chat's cloud run goes on without its local stream.
     bool isCloudRunDetached(const QString &chatId) const { return _detachedCloudRunChatIds.contains(chatId); }
+    // The failure sentence remembered for the user message's failed reply, if any.
+    std::optional<QString> deliveryErrorForUserMessage(const QString &userMessageId) const
+    {
+        const auto found = _deliveryErrorsByUserMessageId.constFind(userMessageId);
+        return found == _deliveryErrorsByUserMessageId.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+    // The reply's feedback row stays hidden (the user stopped it).
+    bool isFeedbackSuppressed(const QString &messageId) const { return _feedbackSuppressedMessageIds.contains(messageId); }
 
 private:
     // What the readers derive from one transcript, rebuilt when the

@@ -65,6 +65,10 @@ public:
     void rehydrateAnswers(const QMap<QString, QString> &fromHistory);
     // The message is deleted: its answers go with it.
     void forgetAnswersOfMessage(const QString &messageId);
+    // Answers given on the live reply, keyed by question id.
+    const QMap<QString, QString> &streamingAnswers() const { return _streamingQuestionAnswers; }
+    // Messages whose questions are kept parsed.
+    qsizetype parsedQuestionMessageCount() const { return _questionsByMessageId.size(); }
 
     QHash<QString, AiQuestionsForMessage> _questionsByMessageId;
     QMap<QString, QString> _questionAnswers;

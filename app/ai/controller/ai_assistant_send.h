@@ -104,6 +104,8 @@ public:
 
     // ---- Retry --------------------------------------------------------------------
     bool _restartSamePrompt = false;
+    // The next launch restarts the failed prompt instead of sending a new one.
+    bool restartsSamePrompt() const { return _restartSamePrompt; }
 
     // The prompt queues are made after this unit; the controller hands them
     // over once they exist.

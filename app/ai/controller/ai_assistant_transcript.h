@@ -157,6 +157,12 @@ public:
     bool isTranscriptHydrating() const { return _transcriptHydrating; }
     // What the last restore of the selected chat brought in.
     const QList<MessageModel> &restoredMessages() const { return _restoredMessages; }
+    // Bumped with each change of the visible transcript's messages.
+    qint64 transcriptRevision() const { return _transcriptRevision; }
+    // Messages deleted here whose documents may still come back from the store.
+    const QSet<QString> &deletedMessageIds() const { return _deletedMessageIds; }
+    // The chat's first load from the store is done and found no messages.
+    bool isFirstLoadDone(const QString &chatId) const { return _firstLoadDoneChatIds.contains(chatId); }
 
 private:
     // The generation and the selection a deferred step started with still hold.

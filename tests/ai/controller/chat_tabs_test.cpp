@@ -43,7 +43,7 @@ TEST_F(ChatTabsTest, TabsSelectionAndAllClosedAreStoredUnderEachProjectsOwnKeys)
     putChat(QStringLiteral("q1"), 1000, std::nullopt, q);
     world.openProjectId = q;
     bindFresh(assistant());
-    EXPECT_TRUE(chats()._openChatTabIds.isEmpty());
+    EXPECT_TRUE(chats().openChatTabIds().isEmpty());
     assistant().selectChat(QStringLiteral("q1"));
     pumpFrames();
     EXPECT_EQ(stored(QStringLiteral("ControllerAiAssistant._storageOpenChatTabsPrefixQ")).toStringList(),
@@ -56,8 +56,8 @@ TEST_F(ChatTabsTest, TabsSelectionAndAllClosedAreStoredUnderEachProjectsOwnKeys)
     world.openProjectId = kProjectId;
     ControllerAiAssistant &reopened = makeController();
     bindFresh(reopened);
-    EXPECT_EQ(reopened.chat()._openChatTabIds, (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(reopened.chat()._selectedChatId, QStringLiteral("C"));
+    EXPECT_EQ(reopened.chat().openChatTabIds(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(reopened.chat().selectedChatId(), QStringLiteral("C"));
     EXPECT_EQ(ids(reopened.chat().openChatTabs()), (QStringList{"A", "B", "C"}));
 
     for (const char *id : {"A", "B", "C"})
@@ -96,8 +96,8 @@ TEST_F(ChatTabsTest, StoredTabsAndSelectionThatDoNotFitAreIgnored)
         localStorage.setByKey(kSelectedKeyP, c.selected);
         ControllerAiAssistant &controller = makeController();
         bindFresh(controller);
-        EXPECT_EQ(controller.chat()._openChatTabIds, c.expectedTabs);
-        EXPECT_EQ(controller.chat()._selectedChatId, c.expectedSelected);
+        EXPECT_EQ(controller.chat().openChatTabIds(), c.expectedTabs);
+        EXPECT_EQ(controller.chat().selectedChatId(), c.expectedSelected);
     }
 }
 
@@ -112,12 +112,12 @@ TEST_F(ChatTabsTest, ReorderWithEqualOrOutOfRangeIndicesWritesNothing)
         SCOPED_TRACE(testing::Message() << from << " -> " << to);
         assistant().reorderOpenChatTabs(from, to);
         pumpFrames();
-        EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "B", "C"}));
+        EXPECT_EQ(chat.openChatTabIds(), (QStringList{"A", "B", "C"}));
         EXPECT_EQ(stored(kTabsKeyP).toStringList(), QStringList{"sentinel"});
     }
     assistant().reorderOpenChatTabs(0, 2);
     pumpFrames();
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"B", "C", "A"}));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"B", "C", "A"}));
     EXPECT_EQ(stored(kTabsKeyP).toStringList(), (QStringList{"B", "C", "A"}));
 }
 
@@ -133,8 +133,8 @@ TEST_F(ChatTabsTest, ComposerTextReportedDuringTheFrameOfAChatSwitchIsIgnored)
     // B's own (empty) draft is shown; C keeps what was typed for it.
     assistant().setPromptText(QStringLiteral("late keystroke of C"));
     EXPECT_EQ(prompt, QString());
-    EXPECT_EQ(assistant().composer()._composerDrafts.load(QStringLiteral("C")).text, QStringLiteral("for C"));
-    EXPECT_TRUE(assistant().composer()._composerDrafts.load(QStringLiteral("B")).isEmpty());
+    EXPECT_EQ(assistant().composer().draftForChat(QStringLiteral("C")).text, QStringLiteral("for C"));
+    EXPECT_TRUE(assistant().composer().draftForChat(QStringLiteral("B")).isEmpty());
 
     pumpFrames();
     assistant().setPromptText(QStringLiteral("for B"));
@@ -149,19 +149,19 @@ TEST_F(ChatTabsTest, ClosingTheSelectedTabSelectsTheTabTakingItsPlaceAfterAFrame
     pumpFrames();
 
     assistant().closeChatTab(QStringLiteral("B"));
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "C"}));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"A", "C"}));
     pumpFrames();
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("C"));
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("C"));
 
     assistant().closeChatTab(QStringLiteral("C"));
     pumpFrames();
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("A"));
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("A"));
 
     assistant().closeChatTab(QStringLiteral("A"));
     pumpFrames();
-    EXPECT_TRUE(chat._openChatTabIds.isEmpty());
-    EXPECT_EQ(chat._selectedChatId, std::nullopt);
-    EXPECT_TRUE(chat._allTabsClosed);
+    EXPECT_TRUE(chat.openChatTabIds().isEmpty());
+    EXPECT_EQ(chat.selectedChatId(), std::nullopt);
+    EXPECT_TRUE(chat.allTabsClosed());
     EXPECT_FALSE(chat.hasOpenConversation());
     EXPECT_EQ(ids(chat.chatHistorySessions()), (QStringList{"A", "B", "C"}));
 }
@@ -175,7 +175,7 @@ TEST_F(ChatTabsTest, SelectingAChatOpensItsTabAtTheEndAndPaintsWhatIsKnownOfIt)
     cached.chatId = QStringLiteral("A");
     cached.content = QStringLiteral("hello");
     AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {cached});
-    const std::optional<QString> draft = chat._createLocalDraftChat(QStringLiteral("Conversation 4"));
+    const std::optional<QString> draft = runTask(assistant().createChat(true, QStringLiteral("Conversation 4")));
     ASSERT_TRUE(draft);
     assistant().closeChatTab(QStringLiteral("B"));
     pumpFrames();
@@ -190,20 +190,20 @@ TEST_F(ChatTabsTest, SelectingAChatOpensItsTabAtTheEndAndPaintsWhatIsKnownOfIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id.toStdString());
         EXPECT_EQ(chat._paintKindForChat(c.id), c.kind);
-        const qint64 generation = assistant().transcript()._transcriptGeneration;
+        const qint64 generation = assistant().transcript().transcriptGeneration();
         assistant().selectChat(c.id);
-        EXPECT_EQ(chat._selectedChatId, c.id);
-        EXPECT_EQ(assistant().transcript()._transcriptGeneration, generation + 1);
+        EXPECT_EQ(chat.selectedChatId(), c.id);
+        EXPECT_EQ(assistant().transcript().transcriptGeneration(), generation + 1);
         pumpFrames();
     }
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "C", *draft, "B"}));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"A", "C", *draft, "B"}));
     EXPECT_EQ(stored(kSelectedKeyP).toString(), QStringLiteral("B"));
 
     // A chat being deleted is neither opened nor selected.
     chat._pendingDeleteChatIds.insert(QStringLiteral("Z"));
     assistant().selectChat(QStringLiteral("Z"));
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("B"));
-    EXPECT_FALSE(chat._openChatTabIds.contains(QStringLiteral("Z")));
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("B"));
+    EXPECT_FALSE(chat.openChatTabIds().contains(QStringLiteral("Z")));
 }
 
 } // namespace

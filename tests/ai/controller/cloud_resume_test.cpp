@@ -28,7 +28,7 @@ namespace {
 const QString kResumeChat = QStringLiteral("C");
 
 // The visible transcript's message with the id.
-std::optional<MessageModel> shownMessage(ControllerAiAssistant &controller, const QString &id)
+std::optional<MessageModel> messageShownBy(ControllerAiAssistant &controller, const QString &id)
 {
     for (const MessageModel &message : controller.transcript().messages()) {
         if (message.uid == id)
@@ -251,12 +251,12 @@ public:
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
     {
-        const std::optional<MessageModel> message = shownMessage(assistant(), id);
+        const std::optional<MessageModel> message = messageShownBy(assistant(), id);
         return message ? message->assistantDeliveryStatus : kResumeNone;
     }
     QString visibleContent(const QString &id)
     {
-        const std::optional<MessageModel> message = shownMessage(assistant(), id);
+        const std::optional<MessageModel> message = messageShownBy(assistant(), id);
         return message ? message->content : QString();
     }
     bool stored(const QString &id) { return store.read(messagesPath + QStringLiteral("/") + id).has_value(); }
@@ -716,10 +716,10 @@ TEST_F(CloudResumeTest, AfterARestartTheMachinesRunGetsACheckpointAtZeroAndIsFol
     settleWrites();
 
     EXPECT_EQ(pollsFrom(QStringLiteral("R1")), QList<qint64>{0});
-    const std::optional<MessageModel> reply = shownMessage(restarted, QStringLiteral("asst_R1"));
+    const std::optional<MessageModel> reply = messageShownBy(restarted, QStringLiteral("asst_R1"));
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->content.startsWith(kPartOne));
-    EXPECT_EQ(shownMessage(restarted, QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
+    EXPECT_EQ(messageShownBy(restarted, QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
 }
 
 // A new controller over the same stores after a restart: the chat shows

@@ -320,8 +320,8 @@ TEST_F(ComposerSettingsTest, MaxModeOffersNoModelControlsAndForcesWhatTheModelAl
 
         // Leaving MAX keeps what it set.
         controller.setMaxMode(false);
-        EXPECT_EQ(chatOf(controller)._modelEffort, AiModelEffort::max);
-        EXPECT_TRUE(chatOf(controller)._thinkingEnabled);
+        EXPECT_EQ(controller.modelEffort(), AiModelEffort::max);
+        EXPECT_TRUE(controller.thinkingEnabled());
         EXPECT_FALSE(controller.modelDisplayLabel().contains(QStringLiteral("MAX")));
     }
 }
@@ -380,7 +380,7 @@ TEST_F(ComposerSettingsTest, SettingsFollowTheUserToAnotherMachineAndAnEchoChang
     // The account's echo of this machine's write is not applied again.
     here.chat()._fastMode = true;
     here.hydrateComposerSettingsFromAccount();
-    EXPECT_TRUE(here.chat()._fastMode);
+    EXPECT_TRUE(here.fastMode());
 
     ControllerAiAssistant &there = makeController(otherDeviceStorage());
     EXPECT_EQ(there.selectedModelId(), AiModelCatalog::defaultModel().id);
@@ -466,7 +466,7 @@ TEST_F(ComposerSettingsTest, AChatsRoutedModeDrivesItsTurnOnlyWhileTheComposerIs
     AiAssistantToolsCore &tools = controller.toolsCore();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        controller.chat()._agentMode = c.composer;
+        controller.setAgentMode(c.composer);
         tools._turnAgentMode = c.composer == AiAgentMode::auto_ ? AiAgentMode::ask : c.composer;
         tools._agentModeByChatId.clear();
         if (c.routed)

@@ -62,7 +62,6 @@ public:
     {
         deliveryCheckpointStoreReady();
         selectChat(assistant(), kDeliveryChat);
-        messagesPath = assistant().core()._messagesPathForChat(kDeliveryChat).value_or(QString());
     }
     ~DeliveryStatusTest() override
     {
@@ -90,8 +89,14 @@ public:
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
     {
-        const std::optional<MessageModel> message = assistant().transcript()._messageById(id);
+        const std::optional<MessageModel> message = shownMessage(id);
         return message ? message->assistantDeliveryStatus : kNone;
+    }
+
+    // The failure sentence remembered for the user message; empty when none.
+    QString rememberedError(const QString &id)
+    {
+        return delivery().deliveryErrorForUserMessage(id).value_or(QString());
     }
 
     QString storedStatus(const QString &id)
@@ -102,7 +107,7 @@ public:
             .toString();
     }
 
-    QString messagesPath;
+    const QString messagesPath = QStringLiteral("Projects/P/Chats/") + kDeliveryChat + QStringLiteral("/Messages");
 };
 
 struct ReconcileRow {
@@ -150,7 +155,7 @@ TEST_F(DeliveryStatusTest, ReconcileRowsSetTheStatusFromTheRepliesThatAreThere)
         settle();
         EXPECT_EQ(visibleStatus("u1"), row.expected);
         EXPECT_EQ(storedStatus("u1"), row.expected == kNone ? QString() : toWire(row.expected));
-        const QString remembered = delivery()._deliveryErrorsByUserMessageId.value("u1");
+        const QString remembered = rememberedError("u1");
         EXPECT_EQ(remembered, row.rememberedText.value_or(QString()));
     }
 
@@ -159,19 +164,19 @@ TEST_F(DeliveryStatusTest, ReconcileRowsSetTheStatusFromTheRepliesThatAreThere)
     delivery()._cloudRunDeadChatIds = {kDeliveryChat};
     delivery()._deliveryErrorsByUserMessageId.clear();
     delivery()._reconcileAssistantDeliveryStatuses();
-    EXPECT_EQ(delivery()._deliveryErrorsByUserMessageId.value("u1"), fallback);
+    EXPECT_EQ(rememberedError("u1"), fallback);
     load({deliveryUser("u1", kPending)});
     delivery()._deliveryErrorsByUserMessageId.clear();
     delivery()._reconcileAssistantDeliveryStatuses();
     settle();
     EXPECT_EQ(visibleStatus("u1"), kFailed);
-    EXPECT_FALSE(delivery()._deliveryErrorsByUserMessageId.contains("u1"));
+    EXPECT_EQ(delivery().deliveryErrorForUserMessage("u1"), std::nullopt);
 }
 
 TEST_F(DeliveryStatusTest, ReconcileLeavesTurnsAloneWhileBusyOrAnOpenCloudRunHidesThem)
 {
     load({deliveryUser("u1", kNone)});
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kDeliveryChat);
+    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->isActiveTurn = true;
     delivery()._reconcileAssistantDeliveryStatuses();
     settle();
@@ -225,7 +230,7 @@ TEST_F(DeliveryStatusTest, FailedTestTakesTheFirstAnswerThatApplies)
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));
     assistant().transcript()._transcriptRestoring = false;
     // 2: the busy turn's own message is not failed.
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kDeliveryChat);
+    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->isActiveTurn = true;
     session->pendingTurnUserMessageId = QStringLiteral("u1");
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));
@@ -255,7 +260,7 @@ TEST_F(DeliveryStatusTest, ErrorTextsComeFromTheErrorReplyOrTheMappedSentence)
 
     const QString raw = QStringLiteral("Request failed with code 45652");
     delivery()._rememberDeliveryErrorForUserMessage(raw, "u1");
-    const QString remembered = delivery()._deliveryErrorsByUserMessageId.value("u1");
+    const QString remembered = rememberedError("u1");
     EXPECT_EQ(remembered, AiCursorDeliveryHelper::userMessageFor(raw));
     EXPECT_FALSE(remembered.contains("45652"));
     EXPECT_EQ(delivery().userMessageDeliveryUi("u1").errorText, remembered);
@@ -310,7 +315,7 @@ TEST_F(DeliveryStatusTest, PanelPredicatesReadTheTranscriptAroundEachMessage)
     EXPECT_TRUE(delivery().shouldShowCompletedAssistantActions("a4"));
 
     // During a busy turn for u2 its replies are superseded and nothing is deletable.
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kDeliveryChat);
+    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->isActiveTurn = true;
     session->isStreaming = true;
     session->pendingTurnUserMessageId = QStringLiteral("u2");
@@ -333,7 +338,7 @@ TEST_F(DeliveryStatusTest, CloudRunStartAndArtifactModesFollowTheSessionFirst)
 {
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(QString()));
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kDeliveryChat);
+    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->runId = QStringLiteral("  ");
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
     session->runId = QStringLiteral("run-7");
@@ -361,7 +366,7 @@ TEST_F(DeliveryStatusTest, ReadersFollowTranscriptChangesWithoutARevisionBump)
     load({deliveryUser("u1", kNone)});
     EXPECT_TRUE(delivery().isAssistantResponseFailed("u1"));
     // A writer that replaces the list without bumping the revision.
-    QList<MessageModel> next = assistant().transcript()._messages;
+    QList<MessageModel> next = assistant().transcript().messages();
     next << deliveryReply("a1", "Done.");
     assistant().transcript()._messages = next;
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));

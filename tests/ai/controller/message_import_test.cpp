@@ -51,7 +51,7 @@ public:
     {
         chatId = importChatId();
         selectChat(assistant(), chatId);
-        path = assistant().core()._messagesPathForChat(chatId).value_or(QString());
+        path = QStringLiteral("Projects/P/Chats/") + chatId + QStringLiteral("/Messages");
         transcript()._messages = QList<MessageModel>();
     }
 
@@ -151,9 +151,9 @@ TEST_F(MessageImportTest, AnEmptyOrderedQueryIsAskedOnceMoreWithoutCreatedAt)
 
         importNow();
         EXPECT_EQ(queryOrders(scripted), row.orders);
-        EXPECT_EQ(transcript()._messages.size(), row.documents);
-        EXPECT_FALSE(transcript()._isLoadingMessages);
-        EXPECT_EQ(transcript()._firstLoadDoneChatIds.contains(chatId), row.documents == 0);
+        EXPECT_EQ(transcript().messages().size(), row.documents);
+        EXPECT_FALSE(transcript().isLoadingMessages());
+        EXPECT_EQ(transcript().isFirstLoadDone(chatId), row.documents == 0);
 
         // A chat known to hold nothing shows empty without asking again.
         scripted->queries.clear();
@@ -161,7 +161,7 @@ TEST_F(MessageImportTest, AnEmptyOrderedQueryIsAskedOnceMoreWithoutCreatedAt)
         pumpFrames(2);
         if (row.documents == 0) {
             EXPECT_TRUE(queryOrders(scripted).isEmpty());
-            EXPECT_FALSE(transcript()._isLoadingMessages);
+            EXPECT_FALSE(transcript().isLoadingMessages());
         }
     }
 }
@@ -180,12 +180,12 @@ TEST_F(MessageImportTest, SplitMessagesAreJoinedAndEveryPageIsRead)
         << "the large reply is stored in parts";
 
     importNow();
-    EXPECT_EQ(importIds(transcript()._messages), importIds(stored));
-    const std::optional<MessageModel> joined = transcript()._messageById(QStringLiteral("m10"));
+    EXPECT_EQ(importIds(transcript().messages()), importIds(stored));
+    const std::optional<MessageModel> joined = shownMessage(QStringLiteral("m10"));
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->content, large);
     EXPECT_EQ(joined->overflowNextPartId, QStringLiteral("m10_ov0"));
-    EXPECT_EQ(transcript()._messageById(QStringLiteral("m10_ov0")), std::nullopt);
+    EXPECT_EQ(shownMessage(QStringLiteral("m10_ov0")), std::nullopt);
     EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>()).size(), 25);
 }
 
@@ -197,12 +197,12 @@ TEST_F(MessageImportTest, AnUnreadableMessageDocumentIsSkippedAndNamedInTheLog)
     store.put(path + QStringLiteral("/bad3"), broken);
 
     importNow();
-    EXPECT_EQ(importIds(transcript()._messages),
+    EXPECT_EQ(importIds(transcript().messages()),
               (QStringList{QStringLiteral("u1"), QStringLiteral("a2"), QStringLiteral("u4")}));
     EXPECT_TRUE(logs.contains(
         QStringLiteral("ControllerAiAssistant._rebuildMessageModelsFromFirestore: skipped unreadable message bad3")))
         << logs.lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(transcript()._isLoadingMessages);
+    EXPECT_FALSE(transcript().isLoadingMessages());
 }
 
 TEST_F(MessageImportTest, TheMergeKeepsTheRicherCopyAndMessagesNotStoredYet)
@@ -217,23 +217,23 @@ TEST_F(MessageImportTest, TheMergeKeepsTheRicherCopyAndMessagesNotStoredYet)
                               user(QStringLiteral("u3"), 3), user(QStringLiteral("u5"), 5)};
 
     importNow();
-    EXPECT_EQ(importIds(transcript()._messages),
+    EXPECT_EQ(importIds(transcript().messages()),
               (QStringList{QStringLiteral("u1"), QStringLiteral("a2"), QStringLiteral("u3"), QStringLiteral("a4"),
                            QStringLiteral("u5")}));
-    EXPECT_EQ(transcript()._messageById(QStringLiteral("u1"))->content, QStringLiteral("Hallo"));
-    EXPECT_EQ(transcript()._messageById(QStringLiteral("a2"))->content, QStringLiteral("Short, then longer"));
+    EXPECT_EQ(shownMessage(QStringLiteral("u1"))->content, QStringLiteral("Hallo"));
+    EXPECT_EQ(shownMessage(QStringLiteral("a2"))->content, QStringLiteral("Short, then longer"));
 
     // Publishing what is already shown notifies only a chat that was loading.
     for (const bool loading : {false, true}) {
         SCOPED_TRACE(loading ? "loading" : "not loading");
-        const QList<MessageModel> shown = transcript()._messages;
+        const QList<MessageModel> shown = transcript().messages();
         transcript()._restoredMessages = shown;
         transcript()._isLoadingMessages = loading;
         QSignalSpy changed(&assistant(), &ChangeNotifier::changed);
-        transcript()._publishMergedChatMessages(chatId, transcript()._transcriptGeneration, {}, false);
+        transcript()._publishMergedChatMessages(chatId, transcript().transcriptGeneration(), {}, false);
         pumpFrames(2);
         EXPECT_EQ(changed.count(), loading ? 1 : 0);
-        EXPECT_EQ(transcript()._messages.constData(), shown.constData()) << "the list object is kept";
+        EXPECT_EQ(transcript().messages().constData(), shown.constData()) << "the list object is kept";
     }
 }
 
@@ -279,9 +279,9 @@ TEST_F(MessageImportTest, MessagesOfOneMillisecondKeepTheirTurnOrderWhateverTheS
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "first import" : "import again");
             importNow();
-            EXPECT_EQ(importIds(transcript()._messages), row.order);
+            EXPECT_EQ(importIds(transcript().messages()), row.order);
             const QString lastPrompt = row.order.at(row.order.size() - 2);
-            EXPECT_EQ(transcript()._messageById(lastPrompt)->assistantDeliveryStatus,
+            EXPECT_EQ(shownMessage(lastPrompt)->assistantDeliveryStatus,
                       MessageAssistantDeliveryStatus::none);
             EXPECT_FALSE(assistant().delivery().userMessageDeliveryUi(lastPrompt).failed);
             EXPECT_TRUE(assistant().delivery().hasAssistantReplyAfterUserMessage(lastPrompt));
@@ -301,7 +301,7 @@ TEST_F(MessageImportTest, AReadFinishingAfterASwitchChangesNothing)
 
     auto out = observe(transcript()._importMessagesFromFirestoreOnce(chatId, path));
     ASSERT_FALSE(out->done);
-    ASSERT_EQ(importIds(transcript()._messages), QStringList{QStringLiteral("m29")}) << "the latest prompt first";
+    ASSERT_EQ(importIds(transcript().messages()), QStringList{QStringLiteral("m29")}) << "the latest prompt first";
 
     const QString other = importChatId();
     selectChat(assistant(), other);
@@ -310,8 +310,8 @@ TEST_F(MessageImportTest, AReadFinishingAfterASwitchChangesNothing)
     ASSERT_TRUE(driveUntil([&] { return out->done && clock.nextDueIn() < 0; }, 1000));
     pumpFrames(3);
 
-    EXPECT_TRUE(transcript()._messages.isEmpty());
-    EXPECT_TRUE(transcript()._restoredMessages.isEmpty());
+    EXPECT_TRUE(transcript().messages().isEmpty());
+    EXPECT_TRUE(transcript().restoredMessages().isEmpty());
     EXPECT_FALSE(AiChatMessageSnapshotCache::instance().contains(chatId));
     EXPECT_FALSE(AiChatMessageSnapshotCache::instance().contains(other));
     EXPECT_FALSE(transcript()._storeImportInFlightChatIds.contains(chatId));
@@ -321,7 +321,7 @@ TEST_F(MessageImportTest, ADeletedMessageStaysHiddenWhileTheStoreStillReturnsIt)
 {
     storeMessages({user(QStringLiteral("u1"), 1), reply(QStringLiteral("a2"), 2)});
     importNow();
-    ASSERT_EQ(transcript()._messages.size(), 2);
+    ASSERT_EQ(transcript().messages().size(), 2);
     assistant().questions()._questionAnswers.insert(QStringLiteral("a2:q1"), QStringLiteral("Yes"));
 
     // Something puts the document straight back.
@@ -331,21 +331,21 @@ TEST_F(MessageImportTest, ADeletedMessageStaysHiddenWhileTheStoreStillReturnsIt)
     ASSERT_TRUE(driveUntil([&] { return deleted->done; }, 1000));
     ASSERT_TRUE(deleted->value);
     EXPECT_EQ(*deleted->value, std::nullopt);
-    EXPECT_EQ(importIds(transcript()._messages), QStringList{QStringLiteral("u1")});
-    EXPECT_FALSE(assistant().questions()._questionAnswers.contains(QStringLiteral("a2:q1")));
+    EXPECT_EQ(importIds(transcript().messages()), QStringList{QStringLiteral("u1")});
+    EXPECT_FALSE(assistant().questions().answers().contains(QStringLiteral("a2:q1")));
     EXPECT_EQ(importIds(AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>())),
               QStringList{QStringLiteral("u1")});
 
     importNow();
-    EXPECT_EQ(importIds(transcript()._messages), QStringList{QStringLiteral("u1")});
-    EXPECT_TRUE(transcript()._deletedMessageIds.contains(QStringLiteral("a2")));
+    EXPECT_EQ(importIds(transcript().messages()), QStringList{QStringLiteral("u1")});
+    EXPECT_TRUE(transcript().deletedMessageIds().contains(QStringLiteral("a2")));
 
     // Once the store no longer has it, the id is forgotten.
     scripted->ignoreDeletes = false;
     runTask(CRUDFirestore::instance().deleteDocument(path, QStringLiteral("a2")));
     importNow();
-    EXPECT_EQ(importIds(transcript()._messages), QStringList{QStringLiteral("u1")});
-    EXPECT_FALSE(transcript()._deletedMessageIds.contains(QStringLiteral("a2")));
+    EXPECT_EQ(importIds(transcript().messages()), QStringList{QStringLiteral("u1")});
+    EXPECT_FALSE(transcript().deletedMessageIds().contains(QStringLiteral("a2")));
 }
 
 TEST_F(MessageImportTest, AFailedDeleteComesBackWithTheNextMerge)
@@ -358,11 +358,11 @@ TEST_F(MessageImportTest, AFailedDeleteComesBackWithTheNextMerge)
     ASSERT_TRUE(driveUntil([&] { return deleted->done; }, 1000));
     ASSERT_TRUE(deleted->value);
     EXPECT_EQ(*deleted->value, QStringLiteral("Could not delete message."));
-    EXPECT_EQ(importIds(transcript()._messages), QStringList{QStringLiteral("u1")});
-    EXPECT_FALSE(transcript()._deletedMessageIds.contains(QStringLiteral("a2")));
+    EXPECT_EQ(importIds(transcript().messages()), QStringList{QStringLiteral("u1")});
+    EXPECT_FALSE(transcript().deletedMessageIds().contains(QStringLiteral("a2")));
 
     importNow();
-    EXPECT_EQ(importIds(transcript()._messages), (QStringList{QStringLiteral("u1"), QStringLiteral("a2")}));
+    EXPECT_EQ(importIds(transcript().messages()), (QStringList{QStringLiteral("u1"), QStringLiteral("a2")}));
 }
 
 struct DeleteRefusalRow {
@@ -377,7 +377,7 @@ TEST_F(MessageImportTest, DeletesThatCannotRunChangeNothing)
 {
     storeMessages({user(QStringLiteral("u1"), 1), reply(QStringLiteral("a2"), 2)});
     importNow();
-    const QList<MessageModel> shown = transcript()._messages;
+    const QList<MessageModel> shown = transcript().messages();
     const QList<DeleteRefusalRow> rows{
         {"no conversation", std::nullopt, ProjectRole::owner, QStringLiteral("a2"),
          QStringLiteral("No active conversation.")},
@@ -393,8 +393,8 @@ TEST_F(MessageImportTest, DeletesThatCannotRunChangeNothing)
         ASSERT_TRUE(driveUntil([&] { return deleted->done; }, 1000));
         ASSERT_TRUE(deleted->value);
         EXPECT_EQ(*deleted->value, row.answer);
-        EXPECT_EQ(transcript()._messages, shown);
-        EXPECT_TRUE(transcript()._deletedMessageIds.isEmpty());
+        EXPECT_EQ(transcript().messages(), shown);
+        EXPECT_TRUE(transcript().deletedMessageIds().isEmpty());
         EXPECT_FALSE(storedDoc(QStringLiteral("a2")).isEmpty());
     }
     world.ide.lockRole = ProjectRole::owner;
@@ -442,7 +442,7 @@ TEST_F(MessageImportTest, SavingOneMessageIsLimitedToTwentySecondsAndKeepsItsOve
             }
         } else {
             ASSERT_FALSE(saved->error) << errorText(saved->error).toStdString();
-            EXPECT_EQ(transcript()._messages.first().overflowNextPartId, id + QStringLiteral("_ov0"));
+            EXPECT_EQ(transcript().messages().first().overflowNextPartId, id + QStringLiteral("_ov0"));
         }
         // A save given up on lands later without touching the transcript.
         driveUntil([this] { return clock.nextDueIn() < 0; }, 15000);
@@ -474,9 +474,9 @@ TEST_F(MessageImportTest, AViewOnlyMemberSeesReconciledStatusesWithoutWritingThe
         storeMessages({pending, reply(QStringLiteral("a2"), 2), user(QStringLiteral("u3"), 3)});
 
         importNow();
-        EXPECT_EQ(transcript()._messageById(QStringLiteral("u1"))->assistantDeliveryStatus,
+        EXPECT_EQ(shownMessage(QStringLiteral("u1"))->assistantDeliveryStatus,
                   MessageAssistantDeliveryStatus::none);
-        EXPECT_EQ(transcript()._messageById(QStringLiteral("u3"))->assistantDeliveryStatus,
+        EXPECT_EQ(shownMessage(QStringLiteral("u3"))->assistantDeliveryStatus,
                   MessageAssistantDeliveryStatus::failed);
         EXPECT_EQ(storedDoc(QStringLiteral("u1")).value(QStringLiteral("assistantDeliveryStatus")).toString(),
                   row.storedAfter);

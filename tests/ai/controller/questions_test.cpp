@@ -63,15 +63,19 @@ public:
         chat.uid = kAskChat;
         chat.projectId = kProjectId;
         chat.title = QStringLiteral("Colours");
-        assistant().chat()._projectId = kProjectId;
-        assistant().chat()._chats = {chat};
-        assistant().chat()._openChatTabIds = {kAskChat};
-        selectChat(assistant(), kAskChat);
+        store.put(QStringLiteral("Projects/P/Chats/") + kAskChat, chat.toMap(false));
+        // The chat comes from the project's listing and is opened as the
+        // user opens it.
+        assistant().loadForProject();
+        settleWrites();
+        assistant().selectChat(kAskChat);
+        pumpFrames();
+        settleWrites();
         turn()->isActiveTurn = true;
     }
 
     AiAssistantQuestions &questions() { return assistant().questions(); }
-    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core()._ensureTurn(kAskChat); }
+    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core().ensureTurnSession(kAskChat); }
 
     void addReply(const QString &id, const QString &content)
     {
@@ -117,7 +121,7 @@ TEST_F(QuestionsTest, TwoQuestionsSendNothingUntilBothAreAnsweredThenOnePromptIn
     EXPECT_EQ(queuedTexts(kAskChat), QStringList({QStringLiteral("[Answer] Q1\n\u2192 A1\n\n[Answer] Q2\n\u2192 A2")}));
     EXPECT_FALSE(questions()._assistantMessageHasUnansweredQuestions(QStringLiteral("r1")));
     // The answers are stored with the chat's transcript.
-    EXPECT_EQ(assistant().transcript()._questionAnswersForMessages(assistant().transcript()._messages).size(), 2);
+    EXPECT_EQ(assistant().transcript()._questionAnswersForMessages(assistant().transcript().messages()).size(), 2);
 }
 
 TEST_F(QuestionsTest, TheAnswerIsTheTypedTextElseThePickedLabelsInPickOrder)
@@ -162,8 +166,8 @@ TEST_F(QuestionsTest, AFailedSendWithdrawsEveryAnswerOfTheMessageSoTheUserCanAns
               QStringLiteral("Wait for queued messages to send first."));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), std::nullopt);
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q2")), std::nullopt);
-    EXPECT_TRUE(questions()._streamingQuestionAnswers.isEmpty());
-    EXPECT_TRUE(assistant().transcript()._questionAnswersForMessages(assistant().transcript()._messages).isEmpty());
+    EXPECT_TRUE(questions().streamingAnswers().isEmpty());
+    EXPECT_TRUE(assistant().transcript()._questionAnswersForMessages(assistant().transcript().messages()).isEmpty());
 
     EXPECT_EQ(answer(QStringLiteral("r1"), colourQuestion(), QStringLiteral("Blue")), std::nullopt);
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), QStringLiteral("Blue"));
@@ -219,10 +223,10 @@ TEST_F(QuestionsTest, ParsedQuestionsAreCachedPerContentAndTheCacheEmptiesAtSixt
         addReply(id, replyAsking({colourQuestion()}));
         ASSERT_EQ(questions()._questionsForAssistantMessage(id).size(), 1);
     }
-    EXPECT_EQ(questions()._questionsByMessageId.size(), 64);
+    EXPECT_EQ(questions().parsedQuestionMessageCount(), 64);
     addReply(QStringLiteral("r64"), replyAsking({layoutQuestion()}));
     EXPECT_EQ(questions()._questionsForAssistantMessage(QStringLiteral("r64")).first().id, QStringLiteral("q2"));
-    EXPECT_EQ(questions()._questionsByMessageId.size(), 1);
+    EXPECT_EQ(questions().parsedQuestionMessageCount(), 1);
 
     // A changed reply is parsed again; a user message and an unknown id ask nothing.
     assistant().transcript()._messages.last().content = replyAsking({colourQuestion(), layoutQuestion()});
@@ -267,7 +271,7 @@ TEST_F(AskToolRunTest, TheAskToolsQuestionStreamsOnceAndItsLiveAnswerStaysWithTh
     AiAssistantQuestions &questions = assistant().questions();
     bool answered = false;
     QObject context;
-    const std::shared_ptr<AiActiveTurnSession> live = assistant().core()._ensureTurn(*chatId);
+    const std::shared_ptr<AiActiveTurnSession> live = assistant().core().ensureTurnSession(*chatId);
     QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &context, [&] {
         // The card shows once the live reply holds the question block.
         if (answered || !live->currentStreamText.contains(QStringLiteral("```orvane-question")))
@@ -284,7 +288,7 @@ TEST_F(AskToolRunTest, TheAskToolsQuestionStreamsOnceAndItsLiveAnswerStaysWithTh
     EXPECT_TRUE(answered);
 
     std::optional<MessageModel> reply;
-    for (const MessageModel &message : assistant().transcript()._messages) {
+    for (const MessageModel &message : assistant().transcript().messages()) {
         if (message.role == MessageRole::assistant)
             reply = message;
     }

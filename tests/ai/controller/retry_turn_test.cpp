@@ -77,7 +77,6 @@ public:
         assistant().chat()._chats = {chat};
         selectChat(assistant(), kRetryChat);
         assistant().chat()._openChatTabIds = {kRetryChat};
-        messagesPath = assistant().core()._messagesPathForChat(kRetryChat).value_or(QString());
     }
 
     AiAssistantSend &send() { return assistant().send(); }
@@ -115,7 +114,7 @@ public:
     QStringList visibleIds() const
     {
         QStringList ids;
-        for (const MessageModel &message : const_cast<RetryTurnTest *>(this)->assistant().transcript()._messages)
+        for (const MessageModel &message : const_cast<RetryTurnTest *>(this)->assistant().transcript().messages())
             ids << message.uid;
         return ids;
     }
@@ -149,17 +148,17 @@ public:
     bool busy() const
     {
         const std::shared_ptr<AiActiveTurnSession> session =
-            const_cast<RetryTurnTest *>(this)->assistant().core()._turnOrNull(kRetryChat);
+            const_cast<RetryTurnTest *>(this)->assistant().core().turnSession(kRetryChat);
         return session && session->isBusy();
     }
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
     {
-        const std::optional<MessageModel> message = assistant().transcript()._messageById(id);
+        const std::optional<MessageModel> message = shownMessage(id);
         return message ? message->assistantDeliveryStatus : kRetryNone;
     }
 
-    QString messagesPath;
+    const QString messagesPath = QStringLiteral("Projects/P/Chats/") + kRetryChat + QStringLiteral("/Messages");
 };
 
 // ---- Refusals -----------------------------------------------------------------------------------
@@ -185,7 +184,7 @@ void retryViewOnly(RetryTurnTest &t) { t.world.ide.lockRole = ProjectRole::view;
 void retryOptimizing(RetryTurnTest &t) { t.assistant().billing()._isOptimizingPrompt = true; }
 void retryBusy(RetryTurnTest &t)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = t.assistant().core()._ensureTurn(kRetryChat);
+    const std::shared_ptr<AiActiveTurnSession> turn = t.assistant().core().ensureTurnSession(kRetryChat);
     turn->isStreaming = true;
     turn->isActiveTurn = true;
 }
@@ -204,10 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Sign in to use Orvane AI."},
         RetryRefusal{"RetryModel", RetryOp::retry, "u1",
                      [](RetryTurnTest &t) {
-                         AiAssistantChat &chat = t.assistant().chat();
-                         chat._autoModel = false;
-                         chat._maxMode = false;
-                         chat._selectedModelId = QStringLiteral("no-such-model");
+                         t.assistant().setAutoModel(false);
+                         t.assistant().setMaxMode(false);
+                         t.assistant().setSelectedModelId(QStringLiteral("no-such-model"));
                      },
                      kNotSupported},
         RetryRefusal{"RetryBalance", RetryOp::retry, "u1", [](RetryTurnTest &t) { t.world.user->tokenBalance = 0; },
@@ -238,7 +236,7 @@ TEST_P(RetryRefusalTest, AnswersItsSentenceAndChangesNothing)
     load(twoTurns());
     row.setUp(*this);
     const bool busyBefore = busy();
-    const std::optional<QString> editingBefore = assistant().composer()._editingUserMessageId;
+    const std::optional<QString> editingBefore = assistant().composer().editingUserMessageId();
 
     std::optional<QString> answer;
     switch (row.op) {
@@ -267,8 +265,8 @@ TEST_P(RetryRefusalTest, AnswersItsSentenceAndChangesNothing)
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kRetryFailed);
     EXPECT_EQ(busy(), busyBefore);
     EXPECT_EQ(turnStarts(), 0);
-    EXPECT_EQ(assistant().composer()._editingUserMessageId, editingBefore);
-    EXPECT_FALSE(send()._restartSamePrompt);
+    EXPECT_EQ(assistant().composer().editingUserMessageId(), editingBefore);
+    EXPECT_FALSE(send().restartsSamePrompt());
 }
 
 TEST_F(RetryTurnTest, AnUnreachableGatewayFailsTheMessageAtOnceWithoutTrying)
@@ -293,7 +291,7 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     QList<MessageModel> messages = t.twoTurns().mid(0, 2);
     messages[0].assistantDeliveryStatus = kRetryPending;
     t.load(messages);
-    const std::shared_ptr<AiActiveTurnSession> running = t.assistant().core()._ensureTurn(kRetryChat);
+    const std::shared_ptr<AiActiveTurnSession> running = t.assistant().core().ensureTurnSession(kRetryChat);
     running->projectId = AssistantFixture::kProjectId;
     running->isStreaming = true;
     running->isActiveTurn = true;
@@ -318,7 +316,7 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
         }
     }
     EXPECT_FALSE(t.assistant().delivery()._durableResumeEligibleByChatId.value(kRetryChat, true));
-    EXPECT_FALSE(t.send()._restartSamePrompt);
+    EXPECT_FALSE(t.send().restartsSamePrompt());
     EXPECT_FALSE(t.busy());
     const QStringList visible = t.visibleIds();
     ASSERT_GE(visible.size(), 2);
@@ -326,7 +324,7 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     EXPECT_EQ(visible.contains(QStringLiteral("a1")), keep);
     EXPECT_EQ(t.storedIds().contains(QStringLiteral("a1")), keep);
     // The reply: the edit's card, then the answer.
-    EXPECT_TRUE(t.assistant().transcript()._messages.last().content.endsWith(QStringLiteral("The login screen is in place.")));
+    EXPECT_TRUE(t.assistant().transcript().messages().last().content.endsWith(QStringLiteral("The login screen is in place.")));
     EXPECT_EQ(t.visibleStatus(QStringLiteral("u1")), kRetryNone);
 }
 
@@ -349,7 +347,7 @@ TEST_F(RetryTurnTest, DeletingAFailedTurnRemovesItsRepliesUpToTheNextMessageOnly
     EXPECT_EQ(finish(assistant().deleteFailedUserMessage(QStringLiteral("u1"))), std::nullopt);
     EXPECT_EQ(storedIds(), (QStringList{"a2", "u2"}));
     EXPECT_EQ(visibleIds(), (QStringList{"u2", "a2"}));
-    EXPECT_FALSE(assistant().delivery()._deliveryErrorsByUserMessageId.contains(QStringLiteral("u1")));
+    EXPECT_FALSE(assistant().delivery().deliveryErrorForUserMessage(QStringLiteral("u1")).has_value());
 }
 
 // A reply that cannot be deleted stops the delete before the message: the
@@ -470,8 +468,8 @@ TEST_F(RetryTurnTest, AnUnfinishedPromptTheStoreHoldsIsRestartedOnceNotRefilled)
     EXPECT_EQ(turnStarts(), 1);
     EXPECT_EQ(records.peek(), std::nullopt);
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kRetryNone);
-    EXPECT_TRUE(assistant().transcript()._messages.last().content.endsWith(QStringLiteral("The login screen is in place.")));
-    EXPECT_FALSE(send()._restartSamePrompt);
+    EXPECT_TRUE(assistant().transcript().messages().last().content.endsWith(QStringLiteral("The login screen is in place.")));
+    EXPECT_FALSE(send().restartsSamePrompt());
 }
 
 } // namespace

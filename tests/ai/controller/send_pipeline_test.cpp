@@ -72,9 +72,12 @@ public:
         chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
         chat.updatedAt = chat.createdAt;
         store.put(kSendChatPath, chat.toMap(false));
-        assistant().chat()._chats = {chat};
-        assistant().chat()._openChatTabIds = {kSendChat};
-        selectChat(assistant(), kSendChat);
+        // The chat comes from the project's listing and is opened as the
+        // user opens it; the frame that paints the switch ignores typing.
+        assistant().loadForProject();
+        settleWrites();
+        assistant().selectChat(kSendChat);
+        pumpFrames();
 
         uploads.setHandler([](const FakeRequest &) {
             return FakeResponse{200, R"({"name":"upload","downloadTokens":"tok"})"};
@@ -102,28 +105,55 @@ public:
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }
 
-    QList<QVariantMap> storedMessages()
+    QList<QVariantMap> storedMessages(const QString &chatId = kSendChat)
     {
+        const QString path = QStringLiteral("Projects/P/Chats/") + chatId + QStringLiteral("/Messages");
         QList<QVariantMap> docs;
-        for (const DocumentSnapshot &doc : runTask(store.shared()->get(Query(kSendMessagesPath))).docs)
+        for (const DocumentSnapshot &doc : runTask(store.shared()->get(Query(path))).docs)
             docs << doc.data;
         return docs;
     }
+    // The message is stored in the chat, and the project's reload brings
+    // the selected chat's transcript in from the store.
+    void showStoredMessage(const MessageModel &message)
+    {
+        store.put(kSendMessagesPath + QLatin1Char('/') + message.uid, message.toMap(false));
+        assistant().loadForProject();
+        driveUntil([this, &message] { return shownMessage(message.uid).has_value(); }, 1000);
+        ASSERT_EQ(assistant().transcript().messages().size(), 1);
+    }
+    // A new chat from the composer's "new chat": a draft, selected, that is
+    // stored with its first prompt; that write fails once.
+    QString newDraftChatWhoseStoreFails()
+    {
+        auto created = observe(assistant().createChat());
+        driveUntil([&created] { return created->done; }, 1000);
+        EXPECT_TRUE(created->value && *created->value) << "no draft was made";
+        const QString chatId = created->value && *created->value ? **created->value : QString();
+        store.store().faults().failNext(StoreOperation::Set, QStringLiteral("Projects/P/Chats/") + chatId,
+                                        StoreCode::Unavailable);
+        pumpFrames();
+        return chatId;
+    }
     bool unfinishedRecordStored() const { return localStorage.getByKey(AiUnfinishedOutgoingStore::storageKey).isValid(); }
 
-    ChatPendingAttachmentModel attachmentFile(const QString &name, const QByteArray &bytes)
+    ChatPickedFile attachmentFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = files.path() + QLatin1Char('/') + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-        ChatPendingAttachmentModel attachment;
-        attachment.id = QStringLiteral("att-") + name;
-        attachment.fileName = name;
-        attachment.mimeType = QStringLiteral("text/plain");
-        attachment.sizeBytes = bytes.size();
-        attachment.localPath = path;
-        return attachment;
+        return ChatPickedFile{name, path, QStringLiteral("text/plain"), bytes.size()};
+    }
+    // Attaches the files as the composer's file picker does; what the
+    // composer then holds.
+    QList<ChatPendingAttachmentModel> attach(const QList<ChatPickedFile> &picked)
+    {
+        const std::optional<QString> refused = runTask(assistant().attachPickedFiles(picked));
+        EXPECT_EQ(refused, std::nullopt);
+        const QList<ChatPendingAttachmentModel> held = assistant().composer().pendingAttachments();
+        EXPECT_EQ(held.size(), picked.size());
+        return held;
     }
 
     FakeHttpServer uploads;
@@ -149,7 +179,8 @@ TEST_P(SendChecksTest, EachRefusalGivesItsSentenceAndStoresNothing)
 {
     const SendCheck &check = GetParam();
     check.arrange(*this);
-    assistant().composer()._promptText = check.prompt;
+    assistant().setPromptText(check.prompt);
+    const QString chatId = assistant().chat().selectedChatId().value_or(kSendChat);
 
     const auto out = runSend(check.prompt);
 
@@ -158,11 +189,11 @@ TEST_P(SendChecksTest, EachRefusalGivesItsSentenceAndStoresNothing)
         EXPECT_TRUE(out->value->value().startsWith(check.sentence)) << out->value->value().toStdString();
     else
         EXPECT_EQ(out->value->value(), check.sentence);
-    EXPECT_TRUE(storedMessages().isEmpty());
-    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+    EXPECT_TRUE(storedMessages(chatId).isEmpty());
+    EXPECT_TRUE(assistant().transcript().messages().isEmpty());
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_EQ(assistant().composer().promptText(), check.prompt) << "the composer keeps the prompt";
-    const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._turnOrNull(kSendChat);
+    const std::shared_ptr<AiActiveTurnSession> session = assistant().core().turnSession(chatId);
     EXPECT_FALSE(session && session->isBusy());
 }
 
@@ -191,11 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.assistant().promptQueues()._promptQueues[kSendChat] = {item};
                   },
                   kSendPrompt, QStringLiteral("Wait for queued messages to send first.")},
-        SendCheck{"DraftNotStored",
-                  [](SendPipelineTest &t) {
-                      t.assistant().chat()._draftChatIds.insert(kSendChat);
-                      t.store.store().faults().failNext(StoreOperation::Set, kSendChatPath, StoreCode::Unavailable);
-                  },
+        SendCheck{"DraftNotStored", [](SendPipelineTest &t) { t.newDraftChatWhoseStoreFails(); },
                   kSendPrompt, QStringLiteral("Could not start conversation. Check your connection and try again.")},
         SendCheck{"NoProjectNoPath", [](SendPipelineTest &t) { t.world.openProjectId.reset(); }, kSendPrompt,
                   QStringLiteral("Workspace not ready — wait for the project to load, then try again.")},
@@ -205,10 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("Sign in to use Orvane AI.")},
         SendCheck{"ModelNotInCatalog",
                   [](SendPipelineTest &t) {
-                      AiAssistantChat &chat = t.assistant().chat();
-                      chat._autoModel = false;
-                      chat._maxMode = false;
-                      chat._selectedModelId = QStringLiteral("no-such-model");
+                      t.assistant().setAutoModel(false);
+                      t.assistant().setMaxMode(false);
+                      t.assistant().setSelectedModelId(QStringLiteral("no-such-model"));
                   },
                   kSendPrompt,
                   QStringLiteral("This models are not supported for Orvane AI chat. Choose a text model, or enable "
@@ -217,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](SendPipelineTest &t) {
                       // The chat's turn stays pinned to P, so its messages
                       // still have a place; only the open project is gone.
-                      t.assistant().core()._ensureTurn(kSendChat)->projectId = AssistantFixture::kProjectId;
+                      t.assistant().core().ensureTurnSession(kSendChat)->projectId = AssistantFixture::kProjectId;
                       t.world.openProjectId.reset();
                   },
                   kSendPrompt, QStringLiteral("No project selected — wait a moment and try again.")},
@@ -227,10 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SendPipelineTest, ADraftThatCannotBeStoredStaysADraft)
 {
-    assistant().chat()._draftChatIds.insert(kSendChat);
-    store.store().faults().failNext(StoreOperation::Set, kSendChatPath, StoreCode::Unavailable);
+    const QString draft = newDraftChatWhoseStoreFails();
     runSend(kSendPrompt);
-    EXPECT_TRUE(assistant().chat().isDraftChat(kSendChat));
+    EXPECT_TRUE(assistant().chat().isDraftChat(draft));
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._persistDraftChat: ")));
 }
 
@@ -238,9 +263,9 @@ TEST_F(SendPipelineTest, ADraftThatCannotBeStoredStaysADraft)
 // prompt that comes from the queue is sent, never queued again.
 TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
 {
-    assistant().core()._ensureTurn(kSendChat)->isStreaming = true;
-    assistant().composer()._promptText = QStringLiteral("Also add a footer");
-    assistant().composer()._composerDrafts.save(kSendChat, QStringLiteral("Also add a footer"), {}, {});
+    assistant().core().ensureTurnSession(kSendChat)->isStreaming = true;
+    assistant().setPromptText(QStringLiteral("Also add a footer"));
+    ASSERT_EQ(assistant().composer().draftForChat(kSendChat).text, QStringLiteral("Also add a footer"));
 
     const auto queued = runSend(QStringLiteral("Also add a footer"));
     ASSERT_TRUE(queued->value);
@@ -248,7 +273,7 @@ TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
     EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 1);
     EXPECT_EQ(assistant().promptQueues().queuedPromptsForChat(kSendChat).first().text, QStringLiteral("Also add a footer"));
     EXPECT_TRUE(assistant().composer().promptText().isEmpty());
-    EXPECT_TRUE(assistant().composer()._composerDrafts.load(kSendChat).isEmpty());
+    EXPECT_TRUE(assistant().composer().draftForChat(kSendChat).isEmpty());
     EXPECT_TRUE(storedMessages().isEmpty());
 
     const auto fromQueue = runSend(QStringLiteral("Then a sign-up page"), true);
@@ -268,7 +293,7 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     StatusAtRunStartRunner &watching = *runner;
     assistant().installTurnRunner(std::move(runner));
     // The launched turn ends and leaves the table; the send's session stays here.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kSendChat);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kSendChat);
     const auto first = runSend(QStringLiteral("  Add a login screen  "));
     ASSERT_TRUE(first->value);
     EXPECT_EQ(*first->value, std::nullopt);
@@ -285,38 +310,70 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     EXPECT_EQ(watching.statuses, QStringList{QStringLiteral("pending")});
     EXPECT_EQ(message.assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(QUuid::fromString(message.uid).version(), QUuid::Random);
-    ASSERT_EQ(assistant().transcript()._messages.size(), 1);
-    EXPECT_EQ(assistant().transcript()._messages.first().uid, message.uid);
+    ASSERT_EQ(assistant().transcript().messages().size(), 1);
+    EXPECT_EQ(assistant().transcript().messages().first().uid, message.uid);
     EXPECT_EQ(turn->pendingTurnUserMessageId, message.uid);
     EXPECT_TRUE(assistant().composer().promptText().isEmpty());
 
     const QString renamed = AiChatDisplayHelper::chatTitleFromMessage(kSendPrompt);
     ASSERT_NE(renamed, QStringLiteral("Conversation 1"));
-    EXPECT_EQ(assistant().chat()._findChatSession(kSendChat)->title, renamed);
+    EXPECT_EQ(listedChat(kSendChat)->title, renamed);
     EXPECT_EQ(store.read(kSendChatPath)->value(QStringLiteral("title")).toString(), renamed);
 
     // A later prompt only touches the chat, even when its title reads as a
     // default one again.
-    assistant().core()._removeTurnSession(kSendChat);
-    ChatSessionModel chat = *assistant().chat()._findChatSession(kSendChat);
-    chat.title = QStringLiteral("Conversation 1");
-    assistant().chat()._chats = {chat};
-    const PreciseDateTime before = chat.updatedAt;
+    runTask(assistant().renameChat(kSendChat, QStringLiteral("Conversation 1")));
+    settleWrites();
+    ASSERT_EQ(listedChat(kSendChat)->title, QStringLiteral("Conversation 1"));
+    const PreciseDateTime before = listedChat(kSendChat)->updatedAt;
     clock.advance(5000);
     runSend(QStringLiteral("Now add a password reset link"));
     EXPECT_EQ(storedMessages().size(), 2);
-    EXPECT_EQ(assistant().chat()._findChatSession(kSendChat)->title, QStringLiteral("Conversation 1"));
-    EXPECT_GT(assistant().chat()._findChatSession(kSendChat)->updatedAt, before);
+    EXPECT_EQ(listedChat(kSendChat)->title, QStringLiteral("Conversation 1"));
+    EXPECT_GT(listedChat(kSendChat)->updatedAt, before);
 }
 
 TEST_F(SendPipelineTest, AFirstPromptKeepsATitleTheUserGave)
 {
-    ChatSessionModel chat = assistant().chat()._chats.first();
-    chat.title = QStringLiteral("Login work");
-    assistant().chat()._chats = {chat};
+    runTask(assistant().renameChat(kSendChat, QStringLiteral("Login work")));
+    settleWrites();
     runSend(kSendPrompt);
     EXPECT_EQ(storedMessages().size(), 1);
-    EXPECT_EQ(assistant().chat()._findChatSession(kSendChat)->title, QStringLiteral("Login work"));
+    EXPECT_EQ(listedChat(kSendChat)->title, QStringLiteral("Login work"));
+}
+
+TEST_F(SendPipelineTest, SentFilesBecomeTokensAfterTheTypedText)
+{
+    // What each send stores as the user message's text.
+    const struct {
+        const char *name;
+        QString prompt;
+        QStringList files;
+        QString content;
+    } sends[] = {
+        {"text and a file", QStringLiteral("  Use this  "), {QStringLiteral("logo.png")},
+         QStringLiteral("Use this @logo.png")},
+        {"two files alone", QString(), {QStringLiteral("logo.png"), QStringLiteral("brief.pdf")},
+         QStringLiteral("@logo.png @brief.pdf")},
+        {"text alone", QStringLiteral("  plain "), {}, QStringLiteral("plain")},
+    };
+    for (const auto &c : sends) {
+        SCOPED_TRACE(c.name);
+        QList<ChatPickedFile> picked;
+        for (const QString &name : c.files)
+            picked << attachmentFile(name, "x");
+        if (!picked.isEmpty())
+            attach(picked);
+        const auto out = runSend(c.prompt);
+        ASSERT_TRUE(out->value);
+        EXPECT_EQ(*out->value, std::nullopt);
+        std::optional<QString> sent;
+        for (const MessageModel &message : assistant().transcript().messages()) {
+            if (message.role == MessageRole::user)
+                sent = message.content;
+        }
+        EXPECT_EQ(sent, c.content);
+    }
 }
 
 TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmptyMessage)
@@ -325,10 +382,6 @@ TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmpt
     logo.fileName = QStringLiteral("logo.png");
     MessageAttachmentModel brief;
     brief.fileName = QStringLiteral("brief.pdf");
-    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo}, QStringLiteral("  Use this  ")),
-              QStringLiteral("Use this @logo.png"));
-    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo, brief}, QString()), QStringLiteral("@logo.png @brief.pdf"));
-    EXPECT_EQ(send()._finalizeOutgoingUserMessage({}, QStringLiteral("  plain ")), QStringLiteral("plain"));
     EXPECT_EQ(AiAssistantSend::_defaultContentForAttachments({logo}),
               QStringLiteral("Please review the attached file: logo.png"));
     EXPECT_EQ(AiAssistantSend::_defaultContentForAttachments({logo, brief}),
@@ -337,7 +390,7 @@ TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmpt
 
     // A blank prompt with one file sends the file's token alone, the file
     // stored under the message.
-    assistant().composer()._pendingAttachments = {attachmentFile(QStringLiteral("notes.txt"), "remember the footer")};
+    attach({attachmentFile(QStringLiteral("notes.txt"), "remember the footer")});
     const auto out = runSend(QStringLiteral("   "));
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
@@ -356,10 +409,9 @@ TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmpt
 
 TEST_F(SendPipelineTest, AnAbortDuringTheSecondOfThreeUploadsPutsEverythingBackAndForgetsTheUnsentPrompt)
 {
-    const QList<ChatPendingAttachmentModel> files3 = {attachmentFile(QStringLiteral("a.txt"), "A"),
-                                                      attachmentFile(QStringLiteral("b.txt"), "B"),
-                                                      attachmentFile(QStringLiteral("c.txt"), "C")};
-    assistant().composer()._pendingAttachments = files3;
+    const QList<ChatPendingAttachmentModel> files3 = attach({attachmentFile(QStringLiteral("a.txt"), "A"),
+                                                             attachmentFile(QStringLiteral("b.txt"), "B"),
+                                                             attachmentFile(QStringLiteral("c.txt"), "C")});
     int seen = 0;
     uploads.setHandler([&seen](const FakeRequest &) {
         FakeResponse reply{200, R"({"name":"upload","downloadTokens":"tok"})"};
@@ -376,7 +428,7 @@ TEST_F(SendPipelineTest, AnAbortDuringTheSecondOfThreeUploadsPutsEverythingBackA
     }));
     EXPECT_TRUE(unfinishedRecordStored());
     EXPECT_TRUE(assistant().isTurnBusy(kSendChat));
-    assistant().core()._markUserAbortedTurn(kSendChat);
+    assistant().stopStreaming();
     uploads.release();
     settle(out);
 
@@ -387,14 +439,18 @@ TEST_F(SendPipelineTest, AnAbortDuringTheSecondOfThreeUploadsPutsEverythingBackA
     EXPECT_EQ(assistant().composer().pendingAttachments(), files3);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_TRUE(storedMessages().isEmpty());
+    // The stop settles the turn's billing after its pause; then nothing of
+    // the turn is left running.
+    driveUntil([this] { return !assistant().isTurnBusy(kSendChat); }, 5000);
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
 }
 
 TEST_F(SendPipelineTest, AFileThatCannotBeReadGoesBackToTheComposerWithThePrompt)
 {
-    ChatPendingAttachmentModel missing = attachmentFile(QStringLiteral("gone.txt"), "x");
+    const QList<ChatPendingAttachmentModel> held = attach({attachmentFile(QStringLiteral("gone.txt"), "x")});
+    ASSERT_EQ(held.size(), 1);
+    const ChatPendingAttachmentModel missing = held.first();
     QFile::remove(missing.localPath);
-    assistant().composer()._pendingAttachments = {missing};
 
     const auto out = runSend(kSendPrompt);
     ASSERT_TRUE(out->value);
@@ -412,8 +468,7 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
     auto slow = std::make_shared<ScriptedDocumentStore>(store.shared());
     slow->commitDelayMs = 30000;
     BackendApp::installDocumentStore(slow, store.shared());
-    const QList<ChatPendingAttachmentModel> one = {attachmentFile(QStringLiteral("a.txt"), "A")};
-    assistant().composer()._pendingAttachments = one;
+    const QList<ChatPendingAttachmentModel> one = attach({attachmentFile(QStringLiteral("a.txt"), "A")});
 
     auto out = observe(assistant().sendPrompt(kSendPrompt));
     settle(out, 20000);
@@ -423,18 +478,19 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
     EXPECT_TRUE(logs.contains(QStringLiteral(
         "ControllerAiAssistant.sendPrompt (persist user): TimeoutException: Firestore message persist exceeded 20s")))
         << logs.lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+    EXPECT_TRUE(assistant().transcript().messages().isEmpty());
     EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kSendChat).value_or(QList<MessageModel>()).size(), 0);
     EXPECT_EQ(assistant().composer().promptText(), kSendPrompt);
     EXPECT_EQ(assistant().composer().pendingAttachments(), one);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
-    EXPECT_EQ(assistant().core()._turn(TurnScope::unbound()).pendingTurnUserMessageId, std::nullopt);
+    const std::shared_ptr<AiActiveTurnSession> selected = assistant().core().turnSession(kSendChat);
+    EXPECT_EQ((selected ? *selected : assistant().core().defaultTurn()).pendingTurnUserMessageId, std::nullopt);
 
     // The commit the send gave up on lands later; the transcript stays as
     // the failed send left it.
     driveUntil([this] { return clock.nextDueIn() < 0; }, 15000);
-    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+    EXPECT_TRUE(assistant().transcript().messages().isEmpty());
 }
 
 // A resend of the prompt that still waits for its answer stores and starts
@@ -442,19 +498,16 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
 // of an unsent prompt behind.
 TEST_F(SendPipelineTest, ThePromptAlreadyWaitingIsDroppedWithoutLeavingTheChatBusy)
 {
-    MessageModel waiting;
-    waiting.uid = QStringLiteral("u-earlier");
-    waiting.chatId = kSendChat;
-    waiting.role = MessageRole::user;
-    waiting.content = QStringLiteral("Check this @a.txt");
-    assistant().transcript()._messages = {waiting};
-    assistant().composer()._pendingAttachments = {attachmentFile(QStringLiteral("a.txt"), "A")};
+    const MessageModel waiting =
+        chatMessage(QStringLiteral("u-earlier"), MessageRole::user, QStringLiteral("Check this @a.txt"), kSendChat);
+    showStoredMessage(waiting);
+    attach({attachmentFile(QStringLiteral("a.txt"), "A")});
 
     const auto out = runSend(QStringLiteral("Check this"));
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
-    EXPECT_TRUE(storedMessages().isEmpty());
-    EXPECT_EQ(assistant().transcript()._messages.size(), 1);
+    EXPECT_EQ(storedMessages().size(), 1) << "only the waiting prompt is stored";
+    EXPECT_EQ(assistant().transcript().messages().size(), 1);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
     EXPECT_FALSE(assistant().isStreaming());
@@ -510,8 +563,7 @@ TEST_F(SendPipelineTest, ResendingAnEditedMessageReplacesTheOldOne)
     old.chatId = kSendChat;
     old.role = MessageRole::user;
     old.content = QStringLiteral("Add a logn screen");
-    store.put(kSendMessagesPath + QStringLiteral("/u-old"), old.toMap(false));
-    assistant().transcript()._messages = {old};
+    showStoredMessage(old);
     assistant().composer()._editingUserMessageId = old.uid;
     assistant().composer()._editingUserMessageChatId = kSendChat;
     EXPECT_EQ(assistant().composer().editingUserMessageId(), old.uid);
@@ -523,8 +575,8 @@ TEST_F(SendPipelineTest, ResendingAnEditedMessageReplacesTheOldOne)
     const QList<QVariantMap> stored = storedMessages();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), kSendPrompt);
-    ASSERT_EQ(assistant().transcript()._messages.size(), 1);
-    EXPECT_EQ(assistant().transcript()._messages.first().content, kSendPrompt);
+    ASSERT_EQ(assistant().transcript().messages().size(), 1);
+    EXPECT_EQ(assistant().transcript().messages().first().content, kSendPrompt);
 }
 
 } // namespace

@@ -88,13 +88,13 @@ public:
         userMessage.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
         userMessage.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         ControllerAiAssistant &controller = assistant();
-        selectChat(controller, kLaunchChat);
-        controller.transcript()._messages = {userMessage};
-        AiChatMessageSnapshotCache::instance().put(kLaunchChat, {userMessage});
-        messagesPath = controller.core()._messagesPathForChat(kLaunchChat).value_or(QString());
         QVariantMap stored = userMessage.toMap(false);
         store.put(messagesPath + QStringLiteral("/") + kLaunchUserMessageId, stored);
-        session = controller.core()._ensureTurn(kLaunchChat);
+        // The chat's copy in memory is what its selection paints.
+        AiChatMessageSnapshotCache::instance().put(kLaunchChat, {userMessage});
+        controller.selectChat(kLaunchChat);
+        pumpFrames();
+        session = controller.core().ensureTurnSession(kLaunchChat);
         session->pendingTurnUserMessageId = kLaunchUserMessageId;
         eventsBefore = analytics().loggedEvents().size();
     }
@@ -127,8 +127,7 @@ public:
     bool noTurnRunning()
     {
         AiAssistantCore &core = assistant().core();
-        for (const QString &chatId : core._sessionChatIds()) {
-            const std::shared_ptr<AiActiveTurnSession> turn = core._turnOrNull(chatId);
+        for (const auto &[chatId, turn] : core.turnSessions()) {
             if (turn && (turn->isStreaming || turn->isActiveTurn || turn->agentTurnCompleter))
                 return false;
         }
@@ -137,7 +136,17 @@ public:
 
     MessageAssistantDeliveryStatus visibleStatus()
     {
-        return assistant().transcript()._messages.value(0).assistantDeliveryStatus;
+        return assistant().transcript().messages().value(0).assistantDeliveryStatus;
+    }
+
+    // The failure sentence the message's failed reply shows; empty when none.
+    QString rememberedError()
+    {
+        return assistant().delivery().deliveryErrorForUserMessage(kLaunchUserMessageId).value_or(QString());
+    }
+    bool errorRemembered()
+    {
+        return assistant().delivery().deliveryErrorForUserMessage(kLaunchUserMessageId).has_value();
     }
 
     QString storedStatus()
@@ -159,7 +168,7 @@ public:
     }
 
     MessageModel userMessage;
-    QString messagesPath;
+    const QString messagesPath = QStringLiteral("Projects/P/Chats/A/Messages");
     std::shared_ptr<AiActiveTurnSession> session;
     qsizetype eventsBefore = 0;
 };
@@ -230,7 +239,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
     EXPECT_EQ(session->composerErrorRaw, QStringLiteral("attachment_stage_failed"));
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
-    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), sentence);
+    EXPECT_EQ(rememberedError(), sentence);
     EXPECT_FALSE(turnRequest());
     EXPECT_EQ(ledgerTurnCount(), 0);
     EXPECT_TRUE(noTurnRunning());
@@ -349,7 +358,7 @@ TEST_F(TurnLaunchTest, OnlyAResumingLaunchKeepsTheRunItFollows)
     // The billing refuses the run, so what the launch left stays to be seen.
     world.user->tokenBalance = 0;
     for (const bool resume : {true, false}) {
-        session = assistant().core()._ensureTurn(kLaunchChat);
+        session = assistant().core().ensureTurnSession(kLaunchChat);
         session->pendingTurnUserMessageId = kLaunchUserMessageId;
         session->resumeExistingRun = resume;
         session->runId = QStringLiteral("run-old");
@@ -378,12 +387,12 @@ TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
     EXPECT_EQ(out->value, true);
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
-    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+    EXPECT_EQ(rememberedError(),
               QStringLiteral("Your workspace is paused."));
     EXPECT_TRUE(noTurnRunning());
 
     // Without an error nothing is failed.
-    const std::shared_ptr<AiActiveTurnSession> clean = assistant().core()._ensureTurn(QStringLiteral("C"));
+    const std::shared_ptr<AiActiveTurnSession> clean = assistant().core().ensureTurnSession(QStringLiteral("C"));
     auto untouched = observe(assistant().core()._runWithTurn<bool>(QStringLiteral("C"), [this](TurnScope scope) {
         return assistant().launch()._failOutgoingTurnIfComposerBlocked(scope, QStringLiteral("C"));
     }));
@@ -466,8 +475,9 @@ TEST_F(TurnLaunchTest, DeliveryStatusReachesTheTranscriptTheCacheAndTheStoredMes
         QStringLiteral("assistantDeliveryStatus")));
 
     // A turn of a chat that is not on screen: its cached transcript and its document.
-    selectChat(assistant(), QStringLiteral("B"));
-    assistant().transcript()._messages.clear();
+    assistant().selectChat(QStringLiteral("B"));
+    pumpFrames();
+    ASSERT_TRUE(assistant().transcript().messages().isEmpty());
     auto out = observe(assistant().core()._runWithTurn<void>(kLaunchChat, [&delivery](TurnScope scope) {
         return delivery._markPendingUserTurnFailed(scope, QStringLiteral("Error:   the run   stopped"));
     }));
@@ -476,7 +486,7 @@ TEST_F(TurnLaunchTest, DeliveryStatusReachesTheTranscriptTheCacheAndTheStoredMes
     EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kLaunchChat)->at(0).assistantDeliveryStatus,
               MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
-    EXPECT_EQ(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), QStringLiteral("Error: the run stopped"));
+    EXPECT_EQ(rememberedError(), QStringLiteral("Error: the run stopped"));
 
     auto done = observe(assistant().core()._runWithTurn<void>(kLaunchChat, [&delivery](TurnScope scope) {
         return delivery._markPendingUserTurnComplete(scope);
@@ -484,7 +494,7 @@ TEST_F(TurnLaunchTest, DeliveryStatusReachesTheTranscriptTheCacheAndTheStoredMes
     drain(done, 1000);
     EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kLaunchChat)->at(0).assistantDeliveryStatus,
               MessageAssistantDeliveryStatus::none);
-    EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.contains(kLaunchUserMessageId));
+    EXPECT_FALSE(errorRemembered());
 }
 
 TEST_F(TurnLaunchTest, RememberedErrorsAreCleanAndSupportCodesBecomeTheirSentence)
@@ -500,8 +510,8 @@ TEST_F(TurnLaunchTest, RememberedErrorsAreCleanAndSupportCodesBecomeTheirSentenc
     };
     for (const auto &c : cases) {
         delivery._rememberDeliveryErrorForUserMessage(c.given, kLaunchUserMessageId);
-        EXPECT_EQ(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), c.remembered) << c.given.toStdString();
-        EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId).contains(QLatin1String("45652")));
+        EXPECT_EQ(rememberedError(), c.remembered) << c.given.toStdString();
+        EXPECT_FALSE(rememberedError().contains(QLatin1String("45652")));
     }
     // Nothing to say: the delivery-error reply of the chat speaks for it.
     MessageModel errorReply;
@@ -511,16 +521,16 @@ TEST_F(TurnLaunchTest, RememberedErrorsAreCleanAndSupportCodesBecomeTheirSentenc
     errorReply.content = QStringLiteral("Error:   The model is overloaded.  ");
     assistant().transcript()._messages = {userMessage, errorReply};
     delivery._rememberDeliveryErrorForUserMessage(QStringLiteral("  "), kLaunchUserMessageId);
-    EXPECT_EQ(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), QStringLiteral("The model is overloaded."));
+    EXPECT_EQ(rememberedError(), QStringLiteral("The model is overloaded."));
     delivery._clearDeliveryErrorForUserMessage(kLaunchUserMessageId);
-    EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.contains(kLaunchUserMessageId));
+    EXPECT_FALSE(errorRemembered());
 }
 
 TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNotStarted)
 {
     AiTurnRunner &runner = assistant().turnRunner();
     for (const bool attached : {true, false}) {
-        session = assistant().core()._ensureTurn(kLaunchChat);
+        session = assistant().core().ensureTurnSession(kLaunchChat);
         session->pendingTurnUserMessageId = kLaunchUserMessageId;
         session->isActiveTurn = true;
         if (attached)
@@ -543,7 +553,7 @@ TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNo
         }
         EXPECT_TRUE(noTurnRunning());
         EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
-        EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+        EXPECT_EQ(rememberedError(),
                   QStringLiteral("The AI assistant did not start. Try again."));
     }
 }
@@ -561,7 +571,7 @@ TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
     EXPECT_FALSE(session->streamDisplayCache.has_value());
     EXPECT_EQ(session->composerErrorRaw, QStringLiteral("workspace_gateway_unreachable"));
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
-    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+    EXPECT_EQ(rememberedError(),
               QStringLiteral("The workspace dropped. Tap Retry when it is back."));
 }
 
@@ -584,8 +594,7 @@ TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAf
     ASSERT_TRUE(first && second);
 
     AiAssistantChat &chat = assistant().chat();
-    chat._autoModel = false;
-    chat._selectedModelId = first->id;
+    assistant().setSelectedModelId(first->id);
     session->streamBillingHalted = true;
     session->cursorTurnModelParams = AiCursorTurnModelParams{};
     assistant().core()._runWithTurnSync(
@@ -594,7 +603,7 @@ TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAf
     EXPECT_FALSE(session->cursorTurnModelParams.has_value());
     EXPECT_EQ(session->firebaseModelId, chat._resolvedFirebaseModelId());
 
-    chat._selectedModelId = second->id;
+    assistant().setSelectedModelId(second->id);
     AiAssistantBilling &billing = assistant().billing();
     auto out = observe(assistant().core()._runWithTurn<bool>(kLaunchChat, [&billing](TurnScope scope) {
         return billing._ensureSufficientBalanceForCursorTurn(scope, kLaunchChat, {AiChatContent::user("Add a login screen")},

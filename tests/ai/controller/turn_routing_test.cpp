@@ -39,6 +39,12 @@ QString routeTestMessagesPath(const QString &chatId)
            + AppConstant::chatMessagesSubcollection;
 }
 
+QString routeTestChatPath(const QString &chatId)
+{
+    return AppConstant::projectDocumentPath(AssistantFixture::kProjectId) + QStringLiteral("/")
+           + AppConstant::chatsSubcollection + QStringLiteral("/") + chatId;
+}
+
 QCoro::Task<AiTurnModeRouteOutcome> routeTestOutcome(AiAgentMode mode)
 {
     co_return AiTurnModeRouteOutcome{AiTurnModeRouteResult::pinned(mode), std::nullopt};
@@ -54,9 +60,15 @@ public:
             chat.uid = id;
             chat.projectId = kProjectId;
             chat.title = QStringLiteral("Chat ") + id;
-            chats()._chats.append(chat);
+            store.put(routeTestChatPath(id), chat.toMap(false));
         }
-        selectChat(assistant(), kRouteChat);
+        // The chats come from the project's listing; A is opened as the
+        // user opens it.
+        assistant().loadForProject();
+        settleWrites();
+        assistant().selectChat(kRouteChat);
+        pumpFrames();
+        settleWrites();
     }
 
     AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
@@ -65,18 +77,17 @@ public:
     AiAssistantCore &core() { return assistant().core(); }
     QList<MessageModel> &transcript() { return assistant().transcript()._messages; }
 
+    // The chat's record changes in the store; the listing brings it in.
     void setChat(const ChatSessionModel &chat)
     {
-        for (ChatSessionModel &known : chats()._chats) {
-            if (known.uid == chat.uid)
-                known = chat;
-        }
+        store.put(routeTestChatPath(chat.uid), chat.toMap(false));
+        settleWrites();
     }
 
     // Chat A's turn for its user message "a1", streaming for 1.5 s.
     std::shared_ptr<AiActiveTurnSession> beginTurnOfChatA()
     {
-        std::shared_ptr<AiActiveTurnSession> turn = core()._ensureTurn(kRouteChat);
+        std::shared_ptr<AiActiveTurnSession> turn = core().ensureTurnSession(kRouteChat);
         turn->isStreaming = true;
         turn->isActiveTurn = true;
         turn->pendingTurnUserMessageId = QStringLiteral("a1");
@@ -142,11 +153,7 @@ TEST_F(AssistantTurnRoutingTest, TheReminderRepeatsTheLastRepliesProseWithoutIts
                                                         + QStringLiteral("\n\nWhat do you want next?")},
         {"a work log without prose", work, opening + QStringLiteral("\n\nWhat do you want next?")},
     };
-    ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
-    store.put(AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/") + AppConstant::chatsSubcollection
-                  + QStringLiteral("/") + kRouteChat,
-              chat.toMap(false));
-    chats()._openChatTabIds = {kRouteChat};
+    ASSERT_EQ(chats().openChatTabIds(), QStringList{kRouteChat});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Make it blue")),
@@ -188,14 +195,16 @@ TEST_F(AssistantTurnRoutingTest, TheRecentReplySkipsErrorsAndEarlierInstantRepli
 TEST_F(AssistantTurnRoutingTest, AnInstantReplyForAnotherChatIsCachedAndSavedWhileTheShownTranscriptStays)
 {
     std::shared_ptr<AiActiveTurnSession> turn = beginTurnOfChatA();
-    selectChat(assistant(), kRouteOtherChat);
+    assistant().selectChat(kRouteOtherChat);
+    pumpFrames();
+    settleWrites();
     transcript() = {routeTestMessage(QStringLiteral("b0"), MessageRole::user, QStringLiteral("Unrelated"),
                                      kRouteOtherChat)};
     MessageModel prompt = routeTestMessage(QStringLiteral("a1"), MessageRole::user, QStringLiteral("k"));
     prompt.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
     store.put(routeTestMessagesPath(kRouteChat) + QStringLiteral("/a1"), prompt.toMap(false));
     AiChatMessageSnapshotCache::instance().put(kRouteChat, {prompt});
-    const qint64 revision = assistant().transcript()._transcriptRevision;
+    const qint64 revision = assistant().transcript().transcriptRevision();
 
     deliverInstantReplyForChatA(kRouteCutOff);
 
@@ -223,7 +232,7 @@ TEST_F(AssistantTurnRoutingTest, AnInstantReplyForAnotherChatIsCachedAndSavedWhi
     EXPECT_EQ(turn->pendingTurnUserMessageId, std::nullopt);
     EXPECT_EQ(turn->streamStartedAt, std::nullopt);
     EXPECT_EQ(turn->cachedStreamingStatusLabel, std::nullopt);
-    EXPECT_EQ(assistant().transcript()._transcriptRevision, revision + 1);
+    EXPECT_EQ(assistant().transcript().transcriptRevision(), revision + 1);
     EXPECT_EQ(ledgerTurnCount(), 0);
     EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
     EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._deliverInstantComposerReply")));
@@ -244,7 +253,7 @@ TEST_F(AssistantTurnRoutingTest, AnInstantReplyThatCannotBeSavedStaysShownMarksT
     // The shown transcript changed: its context window is computed afresh.
     EXPECT_FALSE(tools()._contextCaches.contextWindow);
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._deliverInstantComposerReply: ")), 1);
-    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("a1")), kRouteSaveFailed);
+    EXPECT_EQ(assistant().delivery().deliveryErrorForUserMessage(QStringLiteral("a1")), kRouteSaveFailed);
     EXPECT_FALSE(turn->isStreaming);
     EXPECT_FALSE(turn->isActiveTurn);
     EXPECT_EQ(turn->pendingTurnUserMessageId, std::nullopt);
@@ -290,7 +299,7 @@ TEST_F(AssistantTurnRoutingTest, ConversationTurnsLeaveOutTheRunningPromptOtherC
         routeTestMessage(QStringLiteral("m2"), MessageRole::assistant, QStringLiteral("   ")),
         routeTestMessage(QStringLiteral("m3"), MessageRole::user, QStringLiteral("Now a logout button")),
     };
-    core()._ensureTurn(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("m3");
+    core().ensureTurnSession(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("m3");
     struct Case {
         std::optional<int> maxMessages;
         QList<AiConversationTurn> turns;
@@ -333,7 +342,7 @@ TEST_F(AssistantTurnRoutingTest, TheSummaryAndItsHistoryPathNeedASummaryAndAHist
             runTask(AiContextHistoryFileHelper::instance().appendFoldedTurns(
                 kRouteChat, {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Add login"))}));
         }
-        ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
+        ChatSessionModel chat = listedChat(kRouteChat).value();
         chat.conversationSummary = c.summary;
         setChat(chat);
         EXPECT_EQ(tools()._conversationSummaryForAgentPrompt(TurnScope::unbound()), c.summarySection);
@@ -346,7 +355,7 @@ TEST_F(AssistantTurnRoutingTest, TheSummaryAndItsHistoryPathNeedASummaryAndAHist
 
 TEST_F(AssistantTurnRoutingTest, TheWorkingMemoryIsTheChatsStoredOne)
 {
-    ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
+    ChatSessionModel chat = listedChat(kRouteChat).value();
     EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound()), AiContextWorkingMemory{});
     EXPECT_EQ(tools()._workingMemoryForAgentPrompt(TurnScope::unbound()), std::nullopt);
 
@@ -363,7 +372,7 @@ TEST_F(AssistantTurnRoutingTest, TheWorkingMemoryIsTheChatsStoredOne)
         << section->toStdString();
     EXPECT_TRUE(section->contains(QStringLiteral("Ship the login screen")));
     // Another chat given by the caller is read instead.
-    const ChatSessionModel other = chats()._findChatSession(kRouteOtherChat).value();
+    const ChatSessionModel other = listedChat(kRouteOtherChat).value();
     EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound(), other), AiContextWorkingMemory{});
     // Without any chat the memory is empty.
     selectChat(assistant(), std::nullopt);
@@ -395,11 +404,11 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
             return routeTestOutcome(routed);
         };
         world.contextWork = &work;
-        chats()._agentMode = c.composer;
+        assistant().setAgentMode(c.composer);
         chats()._effectiveModeNotice.reset();
         tools()._turnAgentMode = c.previous;
         tools()._agentModeByChatId.insert(kRouteChat, c.previous);
-        core()._ensureTurn(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("a1");
+        core().ensureTurnSession(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("a1");
 
         AiAssistantToolsCore &routing = tools();
         auto out = observe(core()._runWithTurn<void>(kRouteChat, [&routing](TurnScope scope) {
@@ -410,26 +419,23 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
         EXPECT_EQ(sticky, c.previous);
         EXPECT_EQ(tools()._agentModeByChatId.value(kRouteChat), c.routed);
         EXPECT_EQ(tools()._turnAgentMode, c.routed);
-        EXPECT_EQ(core()._ensureTurn(kRouteChat)->effectiveAgentModeForTurn, c.routed);
-        EXPECT_EQ(chats()._effectiveModeNotice, c.notice);
+        EXPECT_EQ(core().ensureTurnSession(kRouteChat)->effectiveAgentModeForTurn, c.routed);
+        EXPECT_EQ(assistant().effectiveModeNotice(), c.notice);
         // The notice goes after three seconds.
         clock.advance(3000);
         pumpFrames();
-        EXPECT_EQ(chats()._effectiveModeNotice, std::nullopt);
+        EXPECT_EQ(assistant().effectiveModeNotice(), std::nullopt);
         world.contextWork = nullptr;
     }
 }
 
 TEST_F(AssistantTurnRoutingTest, AStrayKeystrokeIsAnsweredInTheChatWithoutARunOrBilling)
 {
-    ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
-    store.put(AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/") + AppConstant::chatsSubcollection
-                  + QStringLiteral("/") + kRouteChat,
-              chat.toMap(false));
-    chats()._openChatTabIds = {kRouteChat};
+    ASSERT_EQ(chats().openChatTabIds(), QStringList{kRouteChat});
     transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Make it blue")),
                     routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, QStringLiteral("It is blue now."))};
 
+    const qsizetype requestsBefore = server.requests().size();
     auto out = observe(assistant().sendPrompt(QStringLiteral("k")));
     ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -446,7 +452,11 @@ TEST_F(AssistantTurnRoutingTest, AStrayKeystrokeIsAnsweredInTheChatWithoutARunOr
         EXPECT_NE(doc.data.value(QStringLiteral("assistantDeliveryStatus")).toString(), QStringLiteral("pending"));
     EXPECT_EQ(ledgerTurnCount(), 0);
     // The queue may ask the machine for a run it started; nothing else goes out.
-    for (const FakeRequest &request : server.requests())
-        EXPECT_EQ(request.headers.value("x-orvane-workspace-path"), QByteArray("/v1/prompt-queue"));
+    // The selection also reads the chat's agent branches, in the background.
+    const QList<FakeRequest> requests = server.requests();
+    for (qsizetype i = requestsBefore; i < requests.size(); ++i) {
+        const QByteArray path = requests.at(i).headers.value("x-orvane-workspace-path");
+        EXPECT_TRUE(path == "/v1/prompt-queue" || path == "/v1/agent-branches") << path.toStdString();
+    }
     EXPECT_FALSE(assistant().isTurnBusy(kRouteChat));
 }

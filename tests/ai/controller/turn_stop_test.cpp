@@ -65,7 +65,6 @@ public:
     {
         useAppStorage();
         selectChat(assistant(), kStopChat);
-        messagesPath = assistant().core()._messagesPathForChat(kStopChat).value_or(QString());
     }
 
     void load(const QList<MessageModel> &messages)
@@ -82,7 +81,7 @@ public:
     // that counts its cancels.
     std::shared_ptr<AiActiveTurnSession> busyTurn(const QString &chatId, const QString &projectId = kProjectId)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->projectId = projectId;
         turn->isStreaming = true;
         turn->isActiveTurn = true;
@@ -98,7 +97,7 @@ public:
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
     {
-        const std::optional<MessageModel> message = assistant().transcript()._messageById(id);
+        const std::optional<MessageModel> message = shownMessage(id);
         return message ? message->assistantDeliveryStatus : kStopNone;
     }
 
@@ -122,10 +121,7 @@ public:
 
     std::optional<QString> rememberedError(const QString &userMessageId)
     {
-        const QHash<QString, QString> &errors = assistant().delivery()._deliveryErrorsByUserMessageId;
-        if (!errors.contains(userMessageId))
-            return std::nullopt;
-        return errors.value(userMessageId);
+        return assistant().delivery().deliveryErrorForUserMessage(userMessageId);
     }
 
     int gatewayCalls(const QByteArray &method, const QByteArray &path) const
@@ -139,7 +135,7 @@ public:
         return count;
     }
 
-    QString messagesPath;
+    const QString messagesPath = QStringLiteral("Projects/P/Chats/") + kStopChat + QStringLiteral("/Messages");
     QHash<QString, std::shared_ptr<int>> subscriptionCancels;
 };
 
@@ -148,7 +144,7 @@ public:
 TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
 {
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Keep the header on top"))});
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kStopChat);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
     turn->pendingTurnUserMessageId = kStopUser;
 
     // The run streams a part of its reply, then keeps running until the
@@ -186,7 +182,7 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
 
     // At once: the partial reply is the chat's finished reply, and the
     // message failed with the stop's own text.
-    const QList<MessageModel> &visible = assistant().transcript()._messages;
+    const QList<MessageModel> &visible = assistant().transcript().messages();
     ASSERT_EQ(visible.size(), 2);
     const QString replyId = visible.at(1).uid;
     EXPECT_TRUE(replyId.startsWith(QStringLiteral("asst_"))) << replyId.toStdString();
@@ -196,10 +192,10 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
     EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
     EXPECT_EQ(rememberedError(kStopUser), kStopped);
     EXPECT_EQ(assistant().delivery().userMessageDeliveryUi(kStopUser).errorText, kStopped);
-    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(kStopChat));
+    EXPECT_TRUE(assistant().core().isUserAbortedTurn(kStopChat));
     EXPECT_FALSE(turn->isStreaming);
     EXPECT_FALSE(turn->isActiveTurn);
-    EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(replyId));
+    EXPECT_TRUE(assistant().delivery().isFeedbackSuppressed(replyId));
     const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(kStopChat);
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->size(), 2);
@@ -223,7 +219,7 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
     settleWrites();
     EXPECT_EQ(storedReplyIds(), QStringList{replyId});
     QStringList visibleIds;
-    for (const MessageModel &message : assistant().transcript()._messages)
+    for (const MessageModel &message : assistant().transcript().messages())
         visibleIds << message.uid;
     EXPECT_EQ(visibleIds, QStringList({kStopUser, replyId}));
     // Nor does the run's end settle the message over the stop.
@@ -290,9 +286,9 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
         EXPECT_EQ(visibleStatus(kStopUser), row.expected);
         EXPECT_EQ(storedStatus(kStopUser), row.storedStatus);
         EXPECT_EQ(rememberedError(kStopUser), row.remembered);
-        EXPECT_EQ(assistant().core()._isUserAbortedTurn(kStopChat), row.userInterrupt);
+        EXPECT_EQ(assistant().core().isUserAbortedTurn(kStopChat), row.userInterrupt);
         // Nothing streamed: the transcript is what it was.
-        EXPECT_EQ(assistant().transcript()._messages.size(), messages.size());
+        EXPECT_EQ(assistant().transcript().messages().size(), messages.size());
         EXPECT_FALSE(turn->isStreaming);
         EXPECT_FALSE(turn->isActiveTurn);
         EXPECT_TRUE(turn->agentTurnCompleter == nullptr);
@@ -326,7 +322,7 @@ TEST_F(TurnStopTest, TheSettlementOfAStoppedTurnLeavesTheStreamOfTheNextTurnAlon
     EXPECT_TRUE(driveUntil([&turn] { return !turn->billingSettlementPending; }, 3000));
     EXPECT_EQ(*nextCancels, 0);
     EXPECT_TRUE(turn->streamSubscription.has_value());
-    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), turn);
+    EXPECT_EQ(assistant().core().turnSession(kStopChat), turn);
     turn->isStreaming = false;
     turn->isActiveTurn = false;
 }
@@ -357,7 +353,7 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
     EXPECT_TRUE(turn->streamSubscription.has_value());
     EXPECT_EQ(turn->pendingTurnTokenPerCent, 40);
     EXPECT_EQ(turn->usageBilledTokens, 300);
-    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), turn);
+    EXPECT_EQ(assistant().core().turnSession(kStopChat), turn);
     EXPECT_FALSE(turn->isStreaming);
     EXPECT_TRUE(turn->agentTurnCompleter == nullptr);
 
@@ -378,7 +374,7 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
     world.openProjectId.reset();
     const std::shared_ptr<AiActiveTurnSession> orphan = billable(kStopChat);
     orphan->agentTurnCompleter.reset();
-    assistant().transcript()._messages = {stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))};
+    load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
     settleWrites();
     EXPECT_FALSE(orphan->billingSettlementPending);
@@ -390,7 +386,7 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
     EXPECT_EQ(orphan->pendingTurnUserMessageId, std::nullopt);
     EXPECT_FALSE(orphan->streamSubscription.has_value());
     EXPECT_EQ(cancelsOf(kStopChat), 1);
-    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), nullptr);
+    EXPECT_EQ(assistant().core().turnSession(kStopChat), nullptr);
     EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
     EXPECT_EQ(rememberedError(kStopUser), kStopped);
 }
@@ -413,9 +409,9 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     EXPECT_FALSE(leaving->done);
     EXPECT_FALSE(a->isStreaming);
     EXPECT_TRUE(a->billingSettlementPending);
-    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("A")));
+    EXPECT_TRUE(assistant().core().isUserAbortedTurn(QStringLiteral("A")));
     EXPECT_TRUE(b->isStreaming);
-    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
+    EXPECT_FALSE(assistant().core().isUserAbortedTurn(QStringLiteral("B")));
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("A")), 0);
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("B")), 1);
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("C")), 1);
@@ -433,7 +429,7 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     auto all = observe(assistant().abortActiveTurnForWorkspaceLeave(std::nullopt));
     ASSERT_TRUE(driveUntil([&] { return all->done; }, 5000));
     EXPECT_FALSE(b->isStreaming);
-    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
+    EXPECT_TRUE(assistant().core().isUserAbortedTurn(QStringLiteral("B")));
     EXPECT_TRUE(assistant().promptQueues()._promptQueues.empty());
 }
 
@@ -452,7 +448,7 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
     a->runId = QStringLiteral("run-M1");
     a->resumeExistingRun = true;
     // B of the same project is idle: only its queue goes.
-    const std::shared_ptr<AiActiveTurnSession> b = assistant().core()._ensureTurn(QStringLiteral("B"));
+    const std::shared_ptr<AiActiveTurnSession> b = assistant().core().ensureTurnSession(QStringLiteral("B"));
     b->projectId = kProjectId;
     const std::shared_ptr<AiActiveTurnSession> c = busyTurn(QStringLiteral("C"), QStringLiteral("Q"));
     c->runId = QStringLiteral("run-Q1");
@@ -468,7 +464,7 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("B")), 0);
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("C")), 1);
     // A is interrupted, its cloud run cancelled and its events let go.
-    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("A")));
+    EXPECT_TRUE(assistant().core().isUserAbortedTurn(QStringLiteral("A")));
     EXPECT_FALSE(a->isStreaming);
     EXPECT_FALSE(a->resumeExistingRun);
     EXPECT_FALSE(a->streamSubscription.has_value());
@@ -476,18 +472,18 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
     // One cancel: the interrupt's own, not a second one of the abort's.
     EXPECT_EQ(gatewayCalls("POST", "/v1/runs/run-M1/cancel"), 1);
     EXPECT_EQ(gatewayCalls("POST", "/v1/runs/run-Q1/cancel"), 0);
-    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
+    EXPECT_FALSE(assistant().core().isUserAbortedTurn(QStringLiteral("B")));
     // The other project's turn goes on.
     EXPECT_TRUE(c->isStreaming);
-    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(QStringLiteral("C")));
+    EXPECT_FALSE(assistant().core().isUserAbortedTurn(QStringLiteral("C")));
     EXPECT_EQ(cancelsOf(QStringLiteral("C")), 0);
 }
 
 TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTurnsAlone)
 {
     assistant().stopStreaming();
-    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(kStopChat));
-    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), nullptr);
+    EXPECT_TRUE(assistant().core().isUserAbortedTurn(kStopChat));
+    EXPECT_EQ(assistant().core().turnSession(kStopChat), nullptr);
 
     // From the quit request on, a stop neither ends nor cancels a turn.
     assistant().core()._userAbortedTurnChatIds.clear();
@@ -498,7 +494,7 @@ TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTu
     auto cancel = observe(assistant().turnRunner().cancelActiveCursorRun(kStopChat));
     ASSERT_TRUE(pumpUntil([&] { return cancel->done; }));
     EXPECT_TRUE(turn->isStreaming);
-    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(kStopChat));
+    EXPECT_FALSE(assistant().core().isUserAbortedTurn(kStopChat));
     EXPECT_EQ(cancelsOf(kStopChat), 0);
     EXPECT_EQ(server.requestCount(), 0);
 }
@@ -542,13 +538,19 @@ TEST_F(TurnStopTest, DisposingTheControllerLetsGoOfEveryTurnsEvents)
 {
     busyTurn(QStringLiteral("A"));
     busyTurn(QStringLiteral("B"), QStringLiteral("Q"));
-    int chatListCancels = 0;
-    assistant().chat()._chatsSubscription = Subscription([&chatListCancels] { ++chatListCancels; });
+    // The chat list is live: a chat stored now is listed.
+    assistant().loadForProject();
+    settleWrites();
+    store.put(QStringLiteral("Projects/P/Chats/L1"), projectChat(QStringLiteral("L1")).toMap(false));
+    settleWrites();
+    ASSERT_TRUE(listedChat(QStringLiteral("L1")));
 
     assistant().dispose();
     settleWrites();
     EXPECT_EQ(cancelsOf(QStringLiteral("A")), 1);
     EXPECT_EQ(cancelsOf(QStringLiteral("B")), 1);
-    EXPECT_EQ(chatListCancels, 1);
-    EXPECT_FALSE(assistant().chat()._chatsSubscription.has_value());
+    // The listing let go: a chat stored after the dispose is not listed.
+    store.put(QStringLiteral("Projects/P/Chats/L2"), projectChat(QStringLiteral("L2")).toMap(false));
+    settleWrites();
+    EXPECT_FALSE(listedChat(QStringLiteral("L2")));
 }
