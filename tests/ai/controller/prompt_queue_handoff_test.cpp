@@ -93,11 +93,11 @@ public:
     AiAssistantChat &chat() { return assistant().chat(); }
     AiAssistantPromptQueue &prompts() { return assistant().promptQueues(); }
 
-    void queue(const QList<AiPromptQueueItem> &items, ControllerAiAssistant *controller = nullptr)
+    void queue(const QList<AiPromptQueueItem> &items, ControllerAiAssistant *controller = nullptr,
+               const QString &projectId = kProjectId)
     {
-        AiAssistantPromptQueue &prompts = (controller ? *controller : assistant()).promptQueues();
         for (const AiPromptQueueItem &item : items)
-            prompts._promptQueues[item.chatId].append(item);
+            holdQueuedPrompts(item.chatId, {item}, projectId, controller);
     }
 
     QStringList queuedTexts(const QString &chatId = kHandoffChat, ControllerAiAssistant *controller = nullptr)
@@ -187,8 +187,8 @@ TEST_P(HandoffBodyTest, PublishesTheChatsOfTheOpenProjectWithTheirStartTemplate)
     }
     queue({first, handoffItem(QStringLiteral("q2"), QStringLiteral("Then the header"))});
     // A chat of another project is that project's machine's business.
-    queue({handoffItem(QStringLiteral("qx"), QStringLiteral("Elsewhere"), QStringLiteral("CQ"))});
-    prompts()._promptQueueProjectIds.insert(QStringLiteral("CQ"), QStringLiteral("Q"));
+    queue({handoffItem(QStringLiteral("qx"), QStringLiteral("Elsewhere"), QStringLiteral("CQ"))}, nullptr,
+          QStringLiteral("Q"));
     check.arrange(*this);
 
     publish(check.exitHandoff);
@@ -292,7 +292,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAnOpenProjectNothingIsSentAndTheGeneration
     settle(assistant().publishPromptQueueHandoffForExit());
 
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(prompts()._promptQueueHandoffGeneration, 0);
+    EXPECT_EQ(prompts().handoffGeneration(), 0);
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
 }
 
@@ -300,7 +300,7 @@ TEST_F(PromptQueueHandoffTest, EmptyQueuesPublishNoChatsAndHandNothingOver)
 {
     settle(assistant().publishPromptQueueHandoffForExit());
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(prompts()._promptQueueHandoffGeneration, 0);
+    EXPECT_EQ(prompts().handoffGeneration(), 0);
 
     publish(false);
     const QList<Json> bodies = publishedBodies();
@@ -340,7 +340,7 @@ TEST_F(PromptQueueHandoffTest, AMachineThatCannotBeAskedGetsNoPublish)
         if (!check.logged.isEmpty()) {
             EXPECT_TRUE(logs.contains(check.logged));
         }
-        prompts()._promptQueues.erase(kHandoffChat);
+        prompts().dropQueueOfChat(kHandoffChat);
     }
 }
 
@@ -354,7 +354,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAGatewayAnExitHandOffFailsLoggedAndKeepsTh
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff: ")));
     EXPECT_TRUE(logs.contains(QStringLiteral("workspace_gateway_not_configured")));
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
-    EXPECT_TRUE(prompts()._handedOffPromptIds.value(kProjectId).isEmpty());
+    EXPECT_TRUE(prompts().promptIdsTheMachineHolds(kProjectId).isEmpty());
 }
 
 TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
@@ -373,8 +373,6 @@ TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
     for (const auto &check : cases) {
         SCOPED_TRACE(check.name);
         logs.clear();
-        prompts()._handedOffPromptIds.clear();
-        prompts()._handedOffPromptGeneration.clear();
         AiPromptQueueStore::instance().saveMachineHeldIds(kProjectId, {});
         queue({handoffItem(QStringLiteral("q1"), QStringLiteral("Add a footer"))});
         publishAnswers(check.answers);
@@ -387,9 +385,13 @@ TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
         EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
         // Only a publish the machine took tells what it holds.
         const QSet<QString> held = check.logged ? QSet<QString>() : QSet<QString>{QStringLiteral("q1")};
-        EXPECT_EQ(prompts()._handedOffPromptIds.value(kProjectId), held);
+        EXPECT_EQ(prompts().promptIdsTheMachineHolds(kProjectId), held);
         EXPECT_EQ(AiPromptQueueStore::instance().loadMachineHeldIds(kProjectId), held);
-        prompts()._promptQueues.erase(kHandoffChat);
+        // The machine is told the queue is empty: it holds nothing for the
+        // next case.
+        prompts().dropQueueOfChat(kHandoffChat);
+        publish(false);
+        ASSERT_TRUE(prompts().promptIdsTheMachineHolds(kProjectId).isEmpty());
     }
 }
 
@@ -401,7 +403,7 @@ TEST_F(PromptQueueHandoffTest, OfOverlappingPublishesOnlyTheNewerSends)
     } cases[] = {{"two ordinary", false}, {"exit after ordinary", true}};
     for (const auto &check : cases) {
         SCOPED_TRACE(check.name);
-        const qint64 generation = prompts()._promptQueueHandoffGeneration;
+        const qint64 generation = prompts().handoffGeneration();
         const int before = int(queueCalls("POST").size());
         queue({handoffItem(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Add a footer"))});
 
@@ -415,7 +417,7 @@ TEST_F(PromptQueueHandoffTest, OfOverlappingPublishesOnlyTheNewerSends)
         ASSERT_EQ(bodies.size(), 1);
         EXPECT_EQ(bodies.first()["seq"], generation + 2);
         EXPECT_EQ(bodies.first()["handoff"], check.laterIsExit);
-        prompts()._promptQueues.erase(kHandoffChat);
+        prompts().dropQueueOfChat(kHandoffChat);
     }
 }
 
@@ -440,7 +442,7 @@ TEST_P(HandoffDropTest, OnlyPromptsTheMachineHeldAndNoLongerListsLeave)
            handoffItem(QStringLiteral("q2"), QStringLiteral("Second")),
            handoffItem(QStringLiteral("q4"), QStringLiteral("Fourth"), kHandoffOtherChat)});
     publish(false);
-    ASSERT_EQ(prompts()._handedOffPromptIds.value(kProjectId),
+    ASSERT_EQ(prompts().promptIdsTheMachineHolds(kProjectId),
               (QSet<QString>{QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q4")}));
     queue({handoffItem(QStringLiteral("q3"), QStringLiteral("Third"))});
     prompts()._markPromptQueuesChanged(false);
@@ -582,7 +584,7 @@ TEST_F(PromptQueueHandoffTest, ASendNowTheMachineDidNotStartGoesOut)
         SCOPED_TRACE(check.name);
         queue({handoffItem(check.itemId, QStringLiteral("Add a footer, take ") + check.itemId)});
         publish(false);
-        ASSERT_TRUE(prompts()._handedOffPromptIds.value(kProjectId).contains(check.itemId));
+        ASSERT_TRUE(prompts().promptIdsTheMachineHolds(kProjectId).contains(check.itemId));
         machineState(check.status, check.state);
         const int before = server.requestCount() - int(queueCalls("GET").size() + queueCalls("POST").size());
 
