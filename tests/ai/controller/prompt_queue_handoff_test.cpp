@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/ordered_json.h"
 #include "app/platform/backend/query.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
@@ -638,6 +639,83 @@ TEST_F(PromptQueueHandoffTest, AnInstantReplyTakesUpTheMachinesNextRunWhileItsWi
         destroyController(owner);
         settleBackgroundWork();
         EXPECT_TRUE(out->done);
+    }
+}
+
+// However a turn ends, answered at once or by its agent run, it leaves its
+// chat's turn in one state before the queue goes on: nothing streams and no
+// reply text, start time, phase, tool state, applied file or pending billing
+// is left over; then the chat asks the machine for the run it started next.
+TEST_F(PromptQueueHandoffTest, ATurnEndedByAnInstantReplyOrByItsRunLeavesTheSameState)
+{
+    const struct {
+        const char *name;
+        QString prompt;
+        bool startsARun;
+    } cases[] = {
+        {"instant reply", QStringLiteral("k"), false},
+        {"agent run", QStringLiteral("Add a login screen"), true},
+    };
+    // The machine runs nothing from the queue; a run streams its reply and ends.
+    server.setHandler([](const FakeRequest &request) {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        if (path == kHandoffRoute)
+            return json(200, method == "GET" ? QByteArray(R"({"chats":{}})") : QByteArray("{}"));
+        if (method == "POST" && path == "/v1/turns")
+            return json(200, R"({"runId":"run-E1"})");
+        if (method == "GET" && path.startsWith("/v1/runs/run-E1/events?"))
+            return json(200, R"({"events":[)"
+                             R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}},)"
+                             R"({"seq":2,"event":"message","payload":{"type":"usage","usage":{"inputTokens":1000,"outputTokens":250}}},)"
+                             R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-E1","usage":{"inputTokens":1000,"outputTokens":250}}}]})");
+        return json(404, R"({"error":"not_found"})");
+    });
+    for (const auto &check : cases) {
+        SCOPED_TRACE(check.name);
+        // The chat's turn, caught while it runs: an ended turn leaves the
+        // table and keeps what it ended with.
+        std::shared_ptr<TurnSession> turn;
+        bool shownLive = false;
+        const auto watch = [&] {
+            const AiAssistantCore::Sessions &sessions = assistant().core().turnSessions();
+            const auto it = sessions.find(kHandoffChat);
+            if (it == sessions.end() || !it->second)
+                return;
+            turn = it->second;
+            shownLive = shownLive || turn->streamStartedAt.has_value();
+        };
+        QObject listener;
+        QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, watch);
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, watch);
+        const qsizetype startsBefore = turnRequestBodies().size();
+        const qsizetype asksBefore = queueCalls("GET").size();
+
+        auto sent = observe(assistant().sendPrompt(check.prompt));
+        watch();
+        ASSERT_TRUE(driveUntil([&] { watch(); return sent->done; }, 15000));
+        ASSERT_FALSE(sent->error) << failureOf(sent).toStdString();
+        ASSERT_TRUE(sent->value.has_value());
+        EXPECT_EQ(*sent->value, std::nullopt);
+        EXPECT_EQ(turnRequestBodies().size() > startsBefore, check.startsARun);
+
+        ASSERT_TRUE(turn);
+        EXPECT_TRUE(shownLive);
+        EXPECT_FALSE(turn->isStreaming);
+        EXPECT_FALSE(turn->isBusy());
+        EXPECT_TRUE(turn->currentStreamText.isEmpty());
+        EXPECT_FALSE(turn->streamStartedAt.has_value());
+        EXPECT_FALSE(turn->cachedStreamingStatusLabel.has_value());
+        EXPECT_FALSE(turn->hasRunningToolCall());
+        EXPECT_EQ(turn->shellCommandCount(), 0);
+        EXPECT_TRUE(turn->streamAppliedFilePaths.isEmpty());
+        EXPECT_TRUE(turn->streamBaselineFiles.isEmpty());
+        EXPECT_TRUE(turn->streamingLegText.isEmpty());
+        EXPECT_FALSE(turn->pendingTurnModelTier.has_value());
+        EXPECT_EQ(turn->usageBilledTokens, 0);
+        EXPECT_FALSE(assistant().core().isTurnBusy(kHandoffChat));
+        EXPECT_TRUE(driveUntil([&] { return queueCalls("GET").size() > asksBefore; }, 5000));
+        settleBackgroundWork();
     }
 }
 
