@@ -312,12 +312,7 @@ QCoro::Task<void> AiAssistantChat::_stopChatSessionWork(QString chatId)
     const std::shared_ptr<bool> alive = m_alive;
     // A run left going on the project machine is cancelled too.
     delivery._detachedCloudRunChatIds.remove(chatId);
-    AiAssistantPromptQueue &promptQueue = *m_promptQueue;
-    const auto queue = promptQueue._promptQueues.find(chatId);
-    if (queue != promptQueue._promptQueues.end()) {
-        promptQueue._promptQueues.erase(queue);
-        promptQueue._markPromptQueuesChanged(false);
-    }
+    m_promptQueue->removeQueueOfChat(chatId, false);
     delivery._stickyAgentIdsByChatId.remove(chatId);
 
     const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);

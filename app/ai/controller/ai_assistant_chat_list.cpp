@@ -186,10 +186,9 @@ std::optional<QString> AiAssistantChat::activeChatSessionId() const
         if (session && session->isBusy())
             return chatId;
     }
-    for (const auto &[chatId, queue] : m_promptQueue->_promptQueues) {
-        if (!queue.isEmpty())
-            return chatId;
-    }
+    const QStringList queued = m_promptQueue->chatsWithQueuedPrompts();
+    if (!queued.isEmpty())
+        return queued.first();
     return std::nullopt;
 }
 
@@ -480,8 +479,7 @@ void AiAssistantChat::_reconcileActiveTurnOwnership()
     const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(*active);
     if (session && session->isBusy())
         return;
-    if (m_promptQueue->_promptQueues.erase(*active) > 0)
-        m_promptQueue->_markPromptQueuesChanged();
+    m_promptQueue->removeQueueOfChat(*active);
 }
 
 void AiAssistantChat::_reconcileActiveChat(bool persistTabs)

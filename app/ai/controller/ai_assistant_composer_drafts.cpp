@@ -112,7 +112,7 @@ void AiAssistantComposer::_persistLiveComposerDraftToSelectedChat()
     const QString selected = chat.selectedChatId().value_or(QString());
     // During an edit the composer holds the edited prompt; the chat's own
     // draft was set aside and comes back when the edit is cancelled.
-    if (selected.isEmpty() || m_promptQueue->_editingQueuedPromptId || _editingUserMessageId)
+    if (selected.isEmpty() || m_promptQueue->isEditingQueuedPrompt() || _editingUserMessageId)
         return;
     _composerDrafts.save(selected, _promptText, _composerContextChips, _pendingAttachments);
 }

@@ -567,23 +567,8 @@ QCoro::Task<void> AiAssistantDelivery::_refreshDurableResumeEligibility(QString 
 
 void AiAssistantDelivery::_dropQueuedCopyOfUserMessage(const QString &chatId, const QString &text)
 {
-    const QString wanted = text.trimmed();
-    AiAssistantPromptQueue &queue = *m_promptQueue;
-    if (chatId.isEmpty() || wanted.isEmpty())
-        return;
-    const auto it = queue._promptQueues.find(chatId);
-    if (it == queue._promptQueues.end() || it->second.isEmpty())
-        return;
-    QList<AiPromptQueueItem> items = it->second;
-    const qsizetype removed =
-        items.removeIf([&wanted](const AiPromptQueueItem &item) { return item.text.trimmed() == wanted; });
-    if (removed == 0)
-        return;
-    if (items.isEmpty())
-        queue._promptQueues.erase(chatId);
-    else
-        queue._promptQueues[chatId] = items;
-    queue._markPromptQueuesChanged();
+    if (!chatId.isEmpty())
+        m_promptQueue->removeQueuedPromptsWithText(chatId, text);
 }
 
 } // namespace orvane

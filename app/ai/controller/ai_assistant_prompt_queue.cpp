@@ -88,6 +88,16 @@ qsizetype AiAssistantPromptQueue::queuedPromptCountForChat(const QString &chatId
     return it == _promptQueues.end() ? 0 : it->second.size();
 }
 
+QStringList AiAssistantPromptQueue::chatsWithQueuedPrompts() const
+{
+    QStringList chats;
+    for (const auto &[chatId, items] : _promptQueues) {
+        if (!items.isEmpty())
+            chats << chatId;
+    }
+    return chats;
+}
+
 bool AiAssistantPromptQueue::_hasQueuedPromptsAnywhere() const
 {
     for (const auto &entry : _promptQueues) {
@@ -198,12 +208,18 @@ void AiAssistantPromptQueue::_restorePersistedPromptQueues(const QString &projec
             _handedOffPromptIds.insert(project, held);
     }
     const AiPromptQueueStore::Queues stored = m_store.load(project);
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (_promptQueues.find(it.key()) != _promptQueues.end())
-            continue;
-        _promptQueues[it.key()] = it.value();
-        _promptQueueProjectIds.insert(it.key(), project);
-    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        restoreQueueOfChat(it.key(), it.value(), project);
+}
+
+bool AiAssistantPromptQueue::restoreQueueOfChat(const QString &chatId, const QList<AiPromptQueueItem> &items,
+                                                const QString &projectId)
+{
+    if (chatId.isEmpty() || hasListForChat(chatId))
+        return false;
+    _promptQueues[chatId] = items;
+    _promptQueueProjectIds.insert(chatId, projectId);
+    return true;
 }
 
 void AiAssistantPromptQueue::_prunePromptQueuesForClosedTabs()
@@ -273,10 +289,35 @@ bool AiAssistantPromptQueue::enqueuePrompt(const QString &text, const std::optio
     return true;
 }
 
-void AiAssistantPromptQueue::_dropQueueOfChat(const QString &chatId)
+void AiAssistantPromptQueue::dropQueueOfChat(const QString &chatId)
 {
     if (_promptQueues.erase(chatId) > 0)
         m_core._notifyUi();
+}
+
+bool AiAssistantPromptQueue::removeQueueOfChat(const QString &chatId, bool syncMachine)
+{
+    if (_promptQueues.erase(chatId) == 0)
+        return false;
+    _markPromptQueuesChanged(syncMachine);
+    return true;
+}
+
+qsizetype AiAssistantPromptQueue::removeQueuedPromptsWithText(const QString &chatId, const QString &text)
+{
+    const QString wanted = text.trimmed();
+    const auto it = _promptQueues.find(chatId);
+    if (wanted.isEmpty() || it == _promptQueues.end())
+        return 0;
+    QList<AiPromptQueueItem> &items = _promptQueues[chatId];
+    const qsizetype removed =
+        items.removeIf([&wanted](const AiPromptQueueItem &item) { return item.text.trimmed() == wanted; });
+    if (removed == 0)
+        return 0;
+    if (items.isEmpty())
+        _promptQueues.erase(chatId);
+    _markPromptQueuesChanged();
+    return removed;
 }
 
 void AiAssistantPromptQueue::_clearAllPromptQueues()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 #include <qcoro/qcorotask.h>
@@ -53,9 +54,16 @@ public:
     QList<AiPromptQueueItem> queuedPromptsForChat(const QString &chatId) const;
     qsizetype queuedPromptCount() const;
     qsizetype queuedPromptCountForChat(const QString &chatId) const;
+    // The chats whose list holds prompts, in the order their lists began.
+    QStringList chatsWithQueuedPrompts() const;
+    // The chat has a list, even an empty one: a publish names such a chat
+    // with no items.
+    bool hasListForChat(const QString &chatId) const { return _promptQueues.find(chatId) != _promptQueues.end(); }
     bool isSelectedChatQueuePending() const;
     bool canQueueInSelectedChat() const;
     std::optional<QString> editingQueuedPromptId() const;
+    // A queued prompt of any chat is being edited in the composer.
+    bool isEditingQueuedPrompt() const { return _editingQueuedPromptId.has_value(); }
     bool isEditingQueuedPromptInSelectedChat() const;
     bool _isEditingQueuedPromptForChat(const QString &chatId) const;
     bool _isComposerPromptEditForChat(const QString &chatId) const;
@@ -86,7 +94,14 @@ public:
     // turn running in the chat is stopped first.
     QCoro::Task<std::optional<QString>> _commitQueuedPromptEditAndSend(QString text);
     // The chat's list goes without being stored; listeners are told.
-    void _dropQueueOfChat(const QString &chatId);
+    void dropQueueOfChat(const QString &chatId);
+    // The chat's list goes and, when it had one, the change is recorded
+    // (stored; mirrored to the machine when `syncMachine`). Listeners are
+    // not told. True when there was a list.
+    bool removeQueueOfChat(const QString &chatId, bool syncMachine = true);
+    // The chat's queued prompts whose trimmed text is the trimmed `text`
+    // go, and the change is recorded; how many went.
+    qsizetype removeQueuedPromptsWithText(const QString &chatId, const QString &text);
     // Every list and the edit go; the stored copy stays.
     void _clearAllPromptQueues();
 
@@ -96,6 +111,11 @@ public:
     void _markPromptQueuesChanged(bool syncMachine = true);
     // Lists already in memory win over the stored ones.
     void _restorePersistedPromptQueues(const QString &projectId);
+    // The chat comes back with its list as stored under the project: taken
+    // only when the chat has no list in memory, which wins. Neither stores
+    // nor notifies; true when taken.
+    bool restoreQueueOfChat(const QString &chatId, const QList<AiPromptQueueItem> &items,
+                            const QString &projectId);
     // Only a closed tab of the open project drops its queue; queues of other
     // projects wait for their project.
     void _prunePromptQueuesForClosedTabs();
@@ -122,6 +142,14 @@ public:
     // gateway waits for them before it goes. Shared: a call may end after
     // the controller.
     int machineCallsInFlight() const { return *_machineCallsInFlight; }
+    // How many publishes have begun; each one's number.
+    qint64 handoffGeneration() const { return _promptQueueHandoffGeneration; }
+    // The queued-prompt ids the project's machine holds from the last
+    // publish it accepted.
+    QSet<QString> promptIdsTheMachineHolds(const QString &projectId) const
+    {
+        return _handedOffPromptIds.value(projectId);
+    }
 
     // ---- Following what the machine starts ----------------------------------------------
     // The machine starts queued prompts itself; the client follows the run
@@ -149,7 +177,7 @@ public:
         return _promptQueueDrainBlockedChatIds.contains(chatId);
     }
 
-    // ---- State ------------------------------------------------------------------------------
+private:
     tsl::ordered_map<QString, QList<AiPromptQueueItem>> _promptQueues;
     std::optional<QString> _editingQueuedPromptId;
     std::optional<QString> _editingQueuedPromptChatId;
@@ -163,8 +191,6 @@ public:
     // The project each queued chat was queued under; kept until that
     // project's key no longer holds the chat.
     QHash<QString, QString> _promptQueueProjectIds;
-
-private:
     // The composer as it was when the edit of a queued prompt began.
     std::optional<AiComposerDraft> _draftBeforeQueuedPromptEdit;
     // Per chat, the last queued prompt that left the queue because the

@@ -213,6 +213,19 @@ void AiAssistantSend::_beginOutgoingTurn(const TurnScope &scope, const QString &
     m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
 }
 
+void AiAssistantSend::_resetEndedTurn(const TurnScope &scope)
+{
+    TurnSession &turn = m_core._turn(scope);
+    turn.resetToolState();
+    turn.streamAppliedFilePaths.clear();
+    turn.streamBaselineFiles = QMap<QString, QString>();
+    m_core._setIsStreaming(scope, false);
+    turn.currentStreamText.clear();
+    turn.streamStartedAt.reset();
+    AiAssistantBilling::_clearPendingTurnBilling(turn);
+    turn.cachedStreamingStatusLabel.reset();
+}
+
 void AiAssistantSend::_clearOutgoingTurnMarks(const TurnScope &scope)
 {
     m_core._setIsStreaming(scope, false);
@@ -675,7 +688,7 @@ QCoro::Task<void> AiAssistantSend::_deliverInstantComposerReply(TurnScope scope,
     }
 
     m_core._runWithTurnSync(chatId, [this](const TurnScope &bound) {
-        m_core._turn(bound).resetToolState();
+        _resetEndedTurn(bound);
         _clearOutgoingTurnMarks(bound);
         AiActiveTurnSession &turn = m_core._turn(bound);
         // The prompt was answered here and no run will take it: left on
@@ -685,11 +698,7 @@ QCoro::Task<void> AiAssistantSend::_deliverInstantComposerReply(TurnScope scope,
             record && turn.pendingTurnUserMessageId && record->userMessageId == *turn.pendingTurnUserMessageId)
             records.clear();
         turn.pendingTurnUserMessageId.reset();
-        turn.currentStreamText.clear();
-        turn.streamStartedAt.reset();
         turn.outgoingPrepLine.reset();
-        AiAssistantBilling::_clearPendingTurnBilling(turn);
-        turn.cachedStreamingStatusLabel.reset();
     });
     m_controller.delivery()._completeAgentTurn(chatId);
     transcript._transcriptRevision += 1;

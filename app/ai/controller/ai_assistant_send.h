@@ -101,6 +101,12 @@ public:
     // Stores the reply as the turn's assistant message and ends the turn.
     QCoro::Task<void> _deliverInstantComposerReply(TurnScope scope, QString chatId, QString projectId,
                                                    QString replyText);
+    // The scope's turn has ended, answered at once or by its run, and its
+    // queue is about to go on: the tool state, the applied files and their
+    // baselines, the streaming mark, the reply text, the start time, the
+    // pending billing and the phase label go. Both ends call this, so a
+    // chat is left the same whichever way its turn ended.
+    void _resetEndedTurn(const TurnScope &scope);
 
     // ---- Retry --------------------------------------------------------------------
     bool _restartSamePrompt = false;

@@ -93,7 +93,7 @@ QCoro::Task<void> AiAssistantTurnStop::abortActiveTurnForWorkspaceLeave(std::opt
         m_promptQueue->_clearAllPromptQueues();
     } else {
         for (const QString &chatId : chats)
-            m_promptQueue->_dropQueueOfChat(chatId);
+            m_promptQueue->dropQueueOfChat(chatId);
     }
     // Read after the aborts: the chain now ends with their settlements.
     QFuture<void> settlements = m_controller.settlement()._turnBillingSettlementChain;
@@ -107,7 +107,7 @@ QCoro::Task<void> AiAssistantTurnStop::stopTurnsForMachineChange(QString project
         co_return;
     const QStringList chats = _turnChatIdsOfProject(project);
     for (const QString &chatId : chats) {
-        m_promptQueue->_dropQueueOfChat(chatId);
+        m_promptQueue->dropQueueOfChat(chatId);
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (!session || !session->isBusy())
             continue;

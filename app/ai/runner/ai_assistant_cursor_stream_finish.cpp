@@ -462,17 +462,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     // The turn's writes show in the editors and the explorer now, not after
     // the IDE's debounce.
     m_environment.ide().flushPendingDiskRevisionNotify();
-    {
-        TurnSession &turn = core()._turn(scope);
-        turn.resetToolState();
-        turn.streamAppliedFilePaths.clear();
-        turn.streamBaselineFiles = QMap<QString, QString>();
-        core()._setIsStreaming(scope, false);
-        turn.currentStreamText = QString();
-        turn.streamStartedAt.reset();
-        AiAssistantBilling::_clearPendingTurnBilling(turn);
-        turn.cachedStreamingStatusLabel.reset();
-    }
+    m_send._resetEndedTurn(scope);
     try {
         QCoro::Task<void> reconfigure = m_toolsCore._reconfigureContextAfterAssistantTurn(scope);
         co_await std::move(reconfigure);

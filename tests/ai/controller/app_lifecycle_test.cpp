@@ -208,7 +208,7 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     queued.id = QStringLiteral("q1");
     queued.chatId = kLifeChat;
     queued.text = QStringLiteral("And the header");
-    assistant().promptQueues()._promptQueues[kLifeChat] = {queued};
+    holdQueuedPrompts(kLifeChat, {queued});
 
     assistant().noteAppNotInFront();
     assistant().onWindowFocusGained();
@@ -229,7 +229,7 @@ TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesU
     clock.advance(1);
     EXPECT_EQ(turnStop().lastVisibleChatResyncAt(), clock.nowMs());
     ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > selectionRequests; }));
-    assistant().promptQueues()._promptQueues.clear();
+    assistant().promptQueues().dropQueueOfChat(kLifeChat);
 }
 
 TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
@@ -407,7 +407,7 @@ TEST_F(AppLifecycleTest, ClearingAQueueRunsTheVersionSaveTheQueuedTurnsHeldBack)
     queued.id = QStringLiteral("q1");
     queued.chatId = kLifeChat;
     queued.text = QStringLiteral("then a header");
-    assistant().promptQueues()._promptQueues[kLifeChat].append(queued);
+    holdQueuedPrompts(kLifeChat, {queued});
     assistant().clearPromptQueue();
     ASSERT_TRUE(pumpUntil([&shares] { return shares == 1; }));
     EXPECT_FALSE(save.isQueued());
@@ -714,7 +714,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     EXPECT_EQ(chat().foregroundProjectId(), kProjectId);
     EXPECT_TRUE(assistant().transcript().messages().isEmpty());
     EXPECT_TRUE(chat().isChatListLoading());
-    assistant().promptQueues()._promptQueues.clear();
+    assistant().promptQueues().dropQueueOfChat(QStringLiteral("A1"));
     a1->isStreaming = false;
 }
 

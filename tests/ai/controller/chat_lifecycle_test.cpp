@@ -217,7 +217,7 @@ TEST_F(ChatLifecycleTest, DeletingARunningChatStopsItsTurnAndQueueBeforeItsDocum
     queued.id = QStringLiteral("q1");
     queued.chatId = b;
     queued.text = QStringLiteral("next");
-    assistant().promptQueues()._promptQueues[b].append(queued);
+    holdQueuedPrompts(b, {queued});
     assistant().promptQueues()._markPromptQueuesChanged(false);
     // The first document step fails, so whatever was stopped was stopped
     // before any document went.

@@ -148,7 +148,7 @@ TEST_F(ChatListTest, OpenChatBeyondTheLimitedListingKeepsItsTabUntilAReadByIdFin
     localStorage.setByKey(kListTabsKey, QVariantList{QStringLiteral("old"), QStringLiteral("c1")});
     localStorage.setByKey(QStringLiteral("ControllerAiAssistant._storageSelectedChatPrefixP"), QStringLiteral("old"));
     AiAssistantChat &chat = chats();
-    assistant().promptQueues()._promptQueues[QStringLiteral("old")] = {AiPromptQueueItem{}};
+    holdQueuedPrompts(QStringLiteral("old"), {AiPromptQueueItem{}});
 
     bindFresh(assistant());
     ASSERT_TRUE(driveUntil([&] { return hasChat(chat, QStringLiteral("old")); }, 0));

@@ -888,7 +888,7 @@ TEST_P(ContinueSlowProbeTest, CancelsTheOldRunAndRestartsThePromptOnceKeepingThe
     AiPromptQueueItem other = queued;
     other.id = QStringLiteral("q2");
     other.text = QStringLiteral("And a footer");
-    assistant().promptQueues()._promptQueues[kResumeChat] = {queued, other};
+    holdQueuedPrompts(kResumeChat, {queued, other});
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 4);
     setProbe(200, R"({"status":"running"})", true);
     {

@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/ordered_json.h"
 #include "app/platform/backend/query.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
@@ -93,11 +94,11 @@ public:
     AiAssistantChat &chat() { return assistant().chat(); }
     AiAssistantPromptQueue &prompts() { return assistant().promptQueues(); }
 
-    void queue(const QList<AiPromptQueueItem> &items, ControllerAiAssistant *controller = nullptr)
+    void queue(const QList<AiPromptQueueItem> &items, ControllerAiAssistant *controller = nullptr,
+               const QString &projectId = kProjectId)
     {
-        AiAssistantPromptQueue &prompts = (controller ? *controller : assistant()).promptQueues();
         for (const AiPromptQueueItem &item : items)
-            prompts._promptQueues[item.chatId].append(item);
+            holdQueuedPrompts(item.chatId, {item}, projectId, controller);
     }
 
     QStringList queuedTexts(const QString &chatId = kHandoffChat, ControllerAiAssistant *controller = nullptr)
@@ -187,8 +188,8 @@ TEST_P(HandoffBodyTest, PublishesTheChatsOfTheOpenProjectWithTheirStartTemplate)
     }
     queue({first, handoffItem(QStringLiteral("q2"), QStringLiteral("Then the header"))});
     // A chat of another project is that project's machine's business.
-    queue({handoffItem(QStringLiteral("qx"), QStringLiteral("Elsewhere"), QStringLiteral("CQ"))});
-    prompts()._promptQueueProjectIds.insert(QStringLiteral("CQ"), QStringLiteral("Q"));
+    queue({handoffItem(QStringLiteral("qx"), QStringLiteral("Elsewhere"), QStringLiteral("CQ"))}, nullptr,
+          QStringLiteral("Q"));
     check.arrange(*this);
 
     publish(check.exitHandoff);
@@ -292,7 +293,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAnOpenProjectNothingIsSentAndTheGeneration
     settle(assistant().publishPromptQueueHandoffForExit());
 
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(prompts()._promptQueueHandoffGeneration, 0);
+    EXPECT_EQ(prompts().handoffGeneration(), 0);
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
 }
 
@@ -300,7 +301,7 @@ TEST_F(PromptQueueHandoffTest, EmptyQueuesPublishNoChatsAndHandNothingOver)
 {
     settle(assistant().publishPromptQueueHandoffForExit());
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(prompts()._promptQueueHandoffGeneration, 0);
+    EXPECT_EQ(prompts().handoffGeneration(), 0);
 
     publish(false);
     const QList<Json> bodies = publishedBodies();
@@ -340,7 +341,7 @@ TEST_F(PromptQueueHandoffTest, AMachineThatCannotBeAskedGetsNoPublish)
         if (!check.logged.isEmpty()) {
             EXPECT_TRUE(logs.contains(check.logged));
         }
-        prompts()._promptQueues.erase(kHandoffChat);
+        prompts().dropQueueOfChat(kHandoffChat);
     }
 }
 
@@ -354,7 +355,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAGatewayAnExitHandOffFailsLoggedAndKeepsTh
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff: ")));
     EXPECT_TRUE(logs.contains(QStringLiteral("workspace_gateway_not_configured")));
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
-    EXPECT_TRUE(prompts()._handedOffPromptIds.value(kProjectId).isEmpty());
+    EXPECT_TRUE(prompts().promptIdsTheMachineHolds(kProjectId).isEmpty());
 }
 
 TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
@@ -373,8 +374,6 @@ TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
     for (const auto &check : cases) {
         SCOPED_TRACE(check.name);
         logs.clear();
-        prompts()._handedOffPromptIds.clear();
-        prompts()._handedOffPromptGeneration.clear();
         AiPromptQueueStore::instance().saveMachineHeldIds(kProjectId, {});
         queue({handoffItem(QStringLiteral("q1"), QStringLiteral("Add a footer"))});
         publishAnswers(check.answers);
@@ -387,9 +386,13 @@ TEST_F(PromptQueueHandoffTest, AFailedPublishIsRetriedOnlyOnExitAndThenLogged)
         EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Add a footer")});
         // Only a publish the machine took tells what it holds.
         const QSet<QString> held = check.logged ? QSet<QString>() : QSet<QString>{QStringLiteral("q1")};
-        EXPECT_EQ(prompts()._handedOffPromptIds.value(kProjectId), held);
+        EXPECT_EQ(prompts().promptIdsTheMachineHolds(kProjectId), held);
         EXPECT_EQ(AiPromptQueueStore::instance().loadMachineHeldIds(kProjectId), held);
-        prompts()._promptQueues.erase(kHandoffChat);
+        // The machine is told the queue is empty: it holds nothing for the
+        // next case.
+        prompts().dropQueueOfChat(kHandoffChat);
+        publish(false);
+        ASSERT_TRUE(prompts().promptIdsTheMachineHolds(kProjectId).isEmpty());
     }
 }
 
@@ -401,7 +404,7 @@ TEST_F(PromptQueueHandoffTest, OfOverlappingPublishesOnlyTheNewerSends)
     } cases[] = {{"two ordinary", false}, {"exit after ordinary", true}};
     for (const auto &check : cases) {
         SCOPED_TRACE(check.name);
-        const qint64 generation = prompts()._promptQueueHandoffGeneration;
+        const qint64 generation = prompts().handoffGeneration();
         const int before = int(queueCalls("POST").size());
         queue({handoffItem(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Add a footer"))});
 
@@ -415,7 +418,7 @@ TEST_F(PromptQueueHandoffTest, OfOverlappingPublishesOnlyTheNewerSends)
         ASSERT_EQ(bodies.size(), 1);
         EXPECT_EQ(bodies.first()["seq"], generation + 2);
         EXPECT_EQ(bodies.first()["handoff"], check.laterIsExit);
-        prompts()._promptQueues.erase(kHandoffChat);
+        prompts().dropQueueOfChat(kHandoffChat);
     }
 }
 
@@ -440,7 +443,7 @@ TEST_P(HandoffDropTest, OnlyPromptsTheMachineHeldAndNoLongerListsLeave)
            handoffItem(QStringLiteral("q2"), QStringLiteral("Second")),
            handoffItem(QStringLiteral("q4"), QStringLiteral("Fourth"), kHandoffOtherChat)});
     publish(false);
-    ASSERT_EQ(prompts()._handedOffPromptIds.value(kProjectId),
+    ASSERT_EQ(prompts().promptIdsTheMachineHolds(kProjectId),
               (QSet<QString>{QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q4")}));
     queue({handoffItem(QStringLiteral("q3"), QStringLiteral("Third"))});
     prompts()._markPromptQueuesChanged(false);
@@ -582,7 +585,7 @@ TEST_F(PromptQueueHandoffTest, ASendNowTheMachineDidNotStartGoesOut)
         SCOPED_TRACE(check.name);
         queue({handoffItem(check.itemId, QStringLiteral("Add a footer, take ") + check.itemId)});
         publish(false);
-        ASSERT_TRUE(prompts()._handedOffPromptIds.value(kProjectId).contains(check.itemId));
+        ASSERT_TRUE(prompts().promptIdsTheMachineHolds(kProjectId).contains(check.itemId));
         machineState(check.status, check.state);
         const int before = server.requestCount() - int(queueCalls("GET").size() + queueCalls("POST").size());
 
@@ -636,6 +639,83 @@ TEST_F(PromptQueueHandoffTest, AnInstantReplyTakesUpTheMachinesNextRunWhileItsWi
         destroyController(owner);
         settleBackgroundWork();
         EXPECT_TRUE(out->done);
+    }
+}
+
+// However a turn ends, answered at once or by its agent run, it leaves its
+// chat's turn in one state before the queue goes on: nothing streams and no
+// reply text, start time, phase, tool state, applied file or pending billing
+// is left over; then the chat asks the machine for the run it started next.
+TEST_F(PromptQueueHandoffTest, ATurnEndedByAnInstantReplyOrByItsRunLeavesTheSameState)
+{
+    const struct {
+        const char *name;
+        QString prompt;
+        bool startsARun;
+    } cases[] = {
+        {"instant reply", QStringLiteral("k"), false},
+        {"agent run", QStringLiteral("Add a login screen"), true},
+    };
+    // The machine runs nothing from the queue; a run streams its reply and ends.
+    server.setHandler([](const FakeRequest &request) {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        if (path == kHandoffRoute)
+            return json(200, method == "GET" ? QByteArray(R"({"chats":{}})") : QByteArray("{}"));
+        if (method == "POST" && path == "/v1/turns")
+            return json(200, R"({"runId":"run-E1"})");
+        if (method == "GET" && path.startsWith("/v1/runs/run-E1/events?"))
+            return json(200, R"({"events":[)"
+                             R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}},)"
+                             R"({"seq":2,"event":"message","payload":{"type":"usage","usage":{"inputTokens":1000,"outputTokens":250}}},)"
+                             R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-E1","usage":{"inputTokens":1000,"outputTokens":250}}}]})");
+        return json(404, R"({"error":"not_found"})");
+    });
+    for (const auto &check : cases) {
+        SCOPED_TRACE(check.name);
+        // The chat's turn, caught while it runs: an ended turn leaves the
+        // table and keeps what it ended with.
+        std::shared_ptr<TurnSession> turn;
+        bool shownLive = false;
+        const auto watch = [&] {
+            const AiAssistantCore::Sessions &sessions = assistant().core().turnSessions();
+            const auto it = sessions.find(kHandoffChat);
+            if (it == sessions.end() || !it->second)
+                return;
+            turn = it->second;
+            shownLive = shownLive || turn->streamStartedAt.has_value();
+        };
+        QObject listener;
+        QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, watch);
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, watch);
+        const qsizetype startsBefore = turnRequestBodies().size();
+        const qsizetype asksBefore = queueCalls("GET").size();
+
+        auto sent = observe(assistant().sendPrompt(check.prompt));
+        watch();
+        ASSERT_TRUE(driveUntil([&] { watch(); return sent->done; }, 15000));
+        ASSERT_FALSE(sent->error) << failureOf(sent).toStdString();
+        ASSERT_TRUE(sent->value.has_value());
+        EXPECT_EQ(*sent->value, std::nullopt);
+        EXPECT_EQ(turnRequestBodies().size() > startsBefore, check.startsARun);
+
+        ASSERT_TRUE(turn);
+        EXPECT_TRUE(shownLive);
+        EXPECT_FALSE(turn->isStreaming);
+        EXPECT_FALSE(turn->isBusy());
+        EXPECT_TRUE(turn->currentStreamText.isEmpty());
+        EXPECT_FALSE(turn->streamStartedAt.has_value());
+        EXPECT_FALSE(turn->cachedStreamingStatusLabel.has_value());
+        EXPECT_FALSE(turn->hasRunningToolCall());
+        EXPECT_EQ(turn->shellCommandCount(), 0);
+        EXPECT_TRUE(turn->streamAppliedFilePaths.isEmpty());
+        EXPECT_TRUE(turn->streamBaselineFiles.isEmpty());
+        EXPECT_TRUE(turn->streamingLegText.isEmpty());
+        EXPECT_FALSE(turn->pendingTurnModelTier.has_value());
+        EXPECT_EQ(turn->usageBilledTokens, 0);
+        EXPECT_FALSE(assistant().core().isTurnBusy(kHandoffChat));
+        EXPECT_TRUE(driveUntil([&] { return queueCalls("GET").size() > asksBefore; }, 5000));
+        settleBackgroundWork();
     }
 }
 

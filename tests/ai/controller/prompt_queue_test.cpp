@@ -332,7 +332,7 @@ TEST_F(PromptQueueTest, RemovingReorderingAndClearingFollowTheStoredCopy)
     queue().removeQueuedPrompt(a.id);
     EXPECT_EQ(storedTexts(QStringLiteral("P")), QStringList{QStringLiteral("C")});
     queue().removeQueuedPrompt(queue().queuedPromptsForChat(kQueueChat).first().id);
-    EXPECT_TRUE(queue()._promptQueues.find(kQueueChat) == queue()._promptQueues.end());
+    EXPECT_FALSE(queue().hasListForChat(kQueueChat));
     EXPECT_FALSE(AiPromptQueueStore::instance().load(QStringLiteral("P")).contains(kQueueChat));
 
     queued(QStringLiteral("D"));
@@ -413,10 +413,13 @@ TEST_F(PromptQueueTest, QueuesAreStoredAndPrunedPerProject)
 
 TEST_F(PromptQueueTest, RestoringStoredQueuesKeepsTheListsInMemory)
 {
-    queued(QStringLiteral("Stored C1"));
+    AiPromptQueueItem newer = queued(QStringLiteral("Stored C1"));
     queued(QStringLiteral("Stored C2"), kQueueOtherChat);
-    queue()._promptQueues.erase(kQueueOtherChat);
-    queue()._promptQueues[kQueueChat].first().text = QStringLiteral("Newer in memory");
+    // In memory only: C2's list is gone and C1's prompt reads otherwise.
+    queue().dropQueueOfChat(kQueueOtherChat);
+    queue().dropQueueOfChat(kQueueChat);
+    newer.text = QStringLiteral("Newer in memory");
+    holdQueuedPrompts(kQueueChat, {newer});
 
     queue()._restorePersistedPromptQueues(kProjectId);
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Newer in memory")});

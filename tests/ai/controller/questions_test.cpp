@@ -159,7 +159,7 @@ TEST_F(QuestionsTest, AFailedSendWithdrawsEveryAnswerOfTheMessageSoTheUserCanAns
     waiting.id = QStringLiteral("w1");
     waiting.chatId = kAskChat;
     waiting.text = QStringLiteral("earlier");
-    assistant().promptQueues()._promptQueues[kAskChat] = {waiting};
+    holdQueuedPrompts(kAskChat, {waiting});
 
     EXPECT_EQ(answer(QStringLiteral("r1"), colourQuestion(), QStringLiteral("A1")), std::nullopt);
     EXPECT_EQ(answer(QStringLiteral("r1"), layoutQuestion(), QStringLiteral("A2")),

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       item.id = QStringLiteral("q1");
                       item.chatId = kSendChat;
                       item.text = QStringLiteral("Earlier follow-up");
-                      t.assistant().promptQueues()._promptQueues[kSendChat] = {item};
+                      t.holdQueuedPrompts(kSendChat, {item});
                   },
                   kSendPrompt, QStringLiteral("Wait for queued messages to send first.")},
         SendCheck{"DraftNotStored", [](SendPipelineTest &t) { t.newDraftChatWhoseStoreFails(); },
@@ -540,15 +540,15 @@ TEST_F(SendPipelineTest, SendingAnEditedQueuedPromptSendsItsNewTextAndEmptiesThe
     item.id = QStringLiteral("q1");
     item.chatId = kSendChat;
     item.text = QStringLiteral("Add a footr");
-    queue._promptQueues[kSendChat] = {item};
-    queue._editingQueuedPromptId = item.id;
-    queue._editingQueuedPromptChatId = kSendChat;
+    holdQueuedPrompts(kSendChat, {item});
+    queue.restoreQueuedPromptToComposer(item.id);
+    ASSERT_EQ(queue.editingQueuedPromptId(), item.id);
 
     const auto out = runSend(QStringLiteral("Add a footer"));
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
     EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 0);
-    EXPECT_EQ(queue._editingQueuedPromptId, std::nullopt);
+    EXPECT_FALSE(queue.isEditingQueuedPrompt());
     const QList<QVariantMap> stored = storedMessages();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), QStringLiteral("Add a footer"));

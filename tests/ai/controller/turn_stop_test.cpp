@@ -397,7 +397,7 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     const std::shared_ptr<AiActiveTurnSession> b = busyTurn(QStringLiteral("B"), QStringLiteral("Q"));
     AiAssistantChat &chat = assistant().chat();
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
-        assistant().promptQueues()._promptQueues[id] = {stopQueued(id)};
+        holdQueuedPrompts(id, {stopQueued(id)}, id == QStringLiteral("B") ? QStringLiteral("Q") : kProjectId);
 
     // A settlement of an earlier turn is still running.
     QPromise<void> earlier;
@@ -430,7 +430,8 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     ASSERT_TRUE(driveUntil([&] { return all->done; }, 5000));
     EXPECT_FALSE(b->isStreaming);
     EXPECT_TRUE(assistant().core().isUserAbortedTurn(QStringLiteral("B")));
-    EXPECT_TRUE(assistant().promptQueues()._promptQueues.empty());
+    for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        EXPECT_FALSE(assistant().promptQueues().hasListForChat(id)) << id.toStdString();
 }
 
 TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTurns)
@@ -454,7 +455,7 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
     c->runId = QStringLiteral("run-Q1");
     AiAssistantChat &chat = assistant().chat();
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
-        assistant().promptQueues()._promptQueues[id] = {stopQueued(id)};
+        holdQueuedPrompts(id, {stopQueued(id)}, id == QStringLiteral("C") ? QStringLiteral("Q") : kProjectId);
 
     auto change = observe(assistant().stopTurnsForMachineChange(QStringLiteral(" P ")));
     ASSERT_TRUE(driveUntil([&] { return change->done; }, 1000));
