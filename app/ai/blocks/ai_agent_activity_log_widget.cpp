@@ -8,6 +8,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_timeline_helper.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/ai/model/ai_chat_timeline_content.h"
 
 #include <QVBoxLayout>
 
@@ -62,28 +63,6 @@ double activityLogFeedEstimate(const AiActivityItemList &items)
     return total + std::max(0, slotCount - 1) * 4.0;
 }
 
-// Whether two timeline items show the same: a full parse of a streaming
-// reply makes every item anew, most of them equal to the ones shown.
-bool activityLogSameItem(const AiChatTimelineItem &a, const AiChatTimelineItem &b)
-{
-    if (a.kind() != b.kind())
-        return false;
-    if (const auto *x = a.as<AiChatTimelineThinking>()) {
-        const auto *y = b.as<AiChatTimelineThinking>();
-        return x->text == y->text && x->durationMs == y->durationMs && x->isOpen == y->isOpen;
-    }
-    if (const auto *x = a.as<AiChatTimelineCommentary>()) {
-        const auto *y = b.as<AiChatTimelineCommentary>();
-        return x->text == y->text && x->isLive == y->isLive;
-    }
-    if (const auto *x = a.as<AiChatTimelineMermaid>())
-        return x->source == b.as<AiChatTimelineMermaid>()->source;
-    const AiActivityItemList &x = a.as<AiChatTimelineActivities>()->items;
-    const AiActivityItemList &y = b.as<AiChatTimelineActivities>()->items;
-    return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(),
-                      [](const AiActivityItemPtr &p, const AiActivityItemPtr &q) { return p == q || (p && q && *p == *q); });
-}
-
 // Puts the shown item in place of each equal one at its place in `next`, so
 // that its segment is left alone; answers how many leading items are shown.
 qsizetype activityLogKeepShownItems(const AiChatTimeline &shown, AiChatTimeline &next)
@@ -92,7 +71,7 @@ qsizetype activityLogKeepShownItems(const AiChatTimeline &shown, AiChatTimeline 
     const qsizetype common = std::min(shown.size(), next.size());
     for (qsizetype i = 0; i < common; ++i) {
         if (next.at(i) != shown.at(i)) {
-            if (next.at(i) && shown.at(i) && activityLogSameItem(*shown.at(i), *next.at(i)))
+            if (next.at(i) && shown.at(i) && sameTimelineContent(*shown.at(i), *next.at(i)))
                 next[i] = shown.at(i);
             else if (leading < 0)
                 leading = i;

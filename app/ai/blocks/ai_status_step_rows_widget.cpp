@@ -15,7 +15,9 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace orvane {
 namespace {
@@ -40,6 +42,32 @@ double measuredAdvance(const QString &fontKey, const QFontMetricsF &metrics, con
     const double advance = metrics.horizontalAdvance(text);
     advances.insert(text, advance);
     return advance;
+}
+
+// A width the step's text surely does not exceed as drawn, found without
+// shaping it: its characters' advances and a line's height of slack for
+// kerning. A plan of a thousand steps that lands at once would otherwise be
+// shaped step by step in one frame. Only for text of the Latin blocks, where
+// each character adds its own advance to a line; none for other text.
+std::optional<double> latinWidthBound(const QString &fontKey, const QFontMetricsF &metrics, const QString &text)
+{
+    static QString boundIn;
+    static std::array<double, 0x300> advances;
+    if (fontKey != boundIn) {
+        advances.fill(-1);
+        boundIn = fontKey;
+    }
+    double width = metrics.height();
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code >= 0x300)
+            return std::nullopt;
+        double &advance = advances[code];
+        if (advance < 0)
+            advance = metrics.horizontalAdvance(QString(c));
+        width += advance;
+    }
+    return width;
 }
 
 } // namespace
@@ -138,7 +166,8 @@ const std::vector<AiStatusStepRowsWidget::RowLayout> &AiStatusStepRowsWidget::la
         RowLayout row;
         row.top = top;
         // Most steps fit on one line; only the long ones pay for a line break.
-        if (measuredAdvance(fontKey, metrics, shown.text) <= textWidth) {
+        const std::optional<double> bound = latinWidthBound(fontKey, metrics, shown.text);
+        if ((bound && *bound <= textWidth) || measuredAdvance(fontKey, metrics, shown.text) <= textWidth) {
             row.lines << shown.text;
         } else {
             QTextLayout text(shown.text, font);

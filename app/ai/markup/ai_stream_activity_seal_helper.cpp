@@ -1,9 +1,12 @@
 #include "app/ai/markup/ai_stream_activity_seal_helper.h"
 
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/ai/model/ai_chat_timeline_content.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -11,6 +14,41 @@ namespace {
 bool hasOldContent(const AiFileDiffActivity &diff)
 {
     return diff.oldContent && !diff.oldContent->isEmpty();
+}
+
+// `next` with each item that shows what the item at its place in `shown`
+// shows replaced by that shown record, and a grown activity group holding the
+// shown records of the activities it had.
+AiChatTimeline keepShownTimelineItems(const AiChatTimeline &next, const AiChatTimeline &shown)
+{
+    AiChatTimeline kept = next;
+    const qsizetype common = std::min(next.size(), shown.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const AiChatTimelineItemPtr &item = next.at(i);
+        const AiChatTimelineItemPtr &before = shown.at(i);
+        if (item == before || !item || !before)
+            continue;
+        if (sameTimelineContent(*item, *before)) {
+            kept[i] = before;
+            continue;
+        }
+        const auto *group = item->as<AiChatTimelineActivities>();
+        const auto *was = before->as<AiChatTimelineActivities>();
+        if (!group || !was)
+            continue;
+        AiActivityItemList items = group->items;
+        bool shared = false;
+        for (qsizetype j = 0; j < std::min(items.size(), was->items.size()); ++j) {
+            const AiActivityItemPtr &shownItem = was->items.at(j);
+            if (items.at(j) != shownItem && items.at(j) && shownItem && *items.at(j) == *shownItem) {
+                items[j] = shownItem;
+                shared = true;
+            }
+        }
+        if (shared)
+            kept[i] = makeTimelineItem(AiChatTimelineActivities{std::move(items)});
+    }
+    return kept;
 }
 
 } // namespace
@@ -150,8 +188,12 @@ ParsedAiChatDisplay AiStreamActivitySealHelper::mergeDisplay(const ParsedAiChatD
         if (merged.thinkingBlocks.at(i) == previous->thinkingBlocks.at(i))
             merged.thinkingBlocks[i] = previous->thinkingBlocks.at(i);
     }
-    merged.timeline = AiCursorFileDiffHelper::dedupeTimelineFileDiffs(
-        _mergeTimelinePreservingActivities(merged.activities, next.timeline, previous->timeline));
+    // Views keep a block as long as they are handed the same record: a
+    // newer parse of a growing reply reaches them as its new tail only.
+    merged.timeline = keepShownTimelineItems(
+        AiCursorFileDiffHelper::dedupeTimelineFileDiffs(
+            _mergeTimelinePreservingActivities(merged.activities, next.timeline, previous->timeline)),
+        previous->timeline);
     qint64 unique = 0;
     if (onlySyncedFileDiffs) {
         // The merge dropped every change outside the synced files already;

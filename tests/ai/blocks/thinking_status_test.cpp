@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -241,6 +243,35 @@ TEST(StatusStepsCardTest, EachStepShowsItsMarkAndLook)
     QList<AiStatusStep> wordy = thinkSteps({"p"});
     wordy.first().label = QStringLiteral("Read ") + QString(40, QLatin1Char('x')).replace(QLatin1String("x"), QLatin1String("word "));
     EXPECT_GT(AiStatusStepRowsWidget(wordy, false).heightForWidth(120), oneLine);
+}
+
+// A plan's step is laid out without shaping its text where it surely fits
+// on one line. The same text followed by a zero-width space is always
+// shaped; at every width both cards stand equally tall, so the short road
+// never keeps on one line a text that wraps.
+TEST(StatusStepsCardTest, AStepLaidOutWithoutShapingStandsAsTallAsItsShapedText)
+{
+    const QStringList texts{QStringLiteral("Update lib/cart/cart_473.dart"), QStringLiteral("WWWW MMMM wwww mmmm"),
+                            QStringLiteral("R\u00e9glage \u00c6\u00d8\u00c5 \u00f1 \u00df"),
+                            QStringLiteral("AVAVAV To Ty Wa Yo"), QStringLiteral("iiii llll .... ||||")};
+    const auto card = [](const QString &label) {
+        QList<AiStatusStep> steps = thinkSteps({"p"});
+        steps.first().label = label;
+        return std::make_unique<AiStatusStepRowsWidget>(steps, false);
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const auto plain = card(text);
+        const auto shaped = card(text + QChar(0x200B));
+        const int oneLine = plain->heightForWidth(2000);
+        bool wrapped = false;
+        for (int width = 40; width <= 400; ++width) {
+            ASSERT_EQ(plain->heightForWidth(width), shaped->heightForWidth(width)) << "width " << width;
+            wrapped = wrapped || plain->heightForWidth(width) > oneLine;
+        }
+        EXPECT_TRUE(wrapped);
+        EXPECT_EQ(plain->heightForWidth(400), oneLine);
+    }
 }
 
 TEST(StatusLineTest, MarkAndLabelFollowTheStatus)

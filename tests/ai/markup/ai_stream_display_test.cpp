@@ -6,6 +6,7 @@
 #include "app/ai/markup/ai_stream_display_refresh_decision.h"
 #include "app/ai/markup/ai_stream_reveal_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/model/ai_chat_timeline_content.h"
 #include "tests/ai/markup/display_dump.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
@@ -360,6 +361,68 @@ TEST(AiStreamActivitySealHelperTest, SealedDiffsSurviveAPoorerOrLostParse)
     const AiActivityItemPtr bareA = diffItem(QStringLiteral("lib/a.dart"), std::nullopt, 1, 1);
     EXPECT_EQ(AiStreamActivitySealHelper::mergeActivities({richerA}, {bareA}).first(), richerA);
     EXPECT_EQ(AiStreamActivitySealHelper::mergeActivities({}, {bareA}).first(), bareA);
+}
+
+// A newer parse of a growing reply makes every record anew. The merged
+// display hands on the shown record wherever an item shows the same, and a
+// group that took one more activity keeps the records of those it had: only
+// the tail reaches the views as new records.
+TEST(AiStreamActivitySealHelperTest, AParseOfAGrowingReplyKeepsTheShownRecordsAndOnlyItsTailIsNew)
+{
+    const auto command = [](const QString &id, bool running) {
+        AiCommandActivity made;
+        made.id = id;
+        made.title = QStringLiteral("Run ") + id;
+        made.isRunning = running;
+        made.succeeded = !running;
+        return AiActivityItem::ofCommand(made);
+    };
+    // A parse of the reply: every record made anew each time.
+    const auto parsed = [&](const QList<bool> &commands, const QString &liveText) {
+        ParsedAiChatDisplay display = ParsedAiChatDisplay::empty(true);
+        for (qsizetype i = 0; i < commands.size(); ++i)
+            display.activities << command(QStringLiteral("cmd-") + QString::number(i), commands.at(i));
+        display.timeline = {makeTimelineItem(AiChatTimelineThinking{QStringLiteral("Plan the cart"), 1200, false}),
+                            makeTimelineItem(AiChatTimelineCommentary{QStringLiteral("The cart is in place."), false}),
+                            makeTimelineItem(AiChatTimelineActivities{display.activities})};
+        if (!liveText.isEmpty())
+            display.timeline << makeTimelineItem(AiChatTimelineCommentary{liveText, true});
+        return display;
+    };
+    const struct {
+        const char *name;
+        ParsedAiChatDisplay shown;
+        ParsedAiChatDisplay next;
+        // Items before it are the shown records.
+        qsizetype newFrom;
+        // Activities of the new group that are the shown records.
+        qsizetype keptActivities;
+    } cases[] = {
+        {"TextAfterTheLastBlockGrows", parsed({false}, QStringLiteral("Now the")),
+         parsed({false}, QStringLiteral("Now the checkout")), 3, 0},
+        {"AnActivityJoinsTheLastGroup", parsed({false}, QString()), parsed({false, true}, QString()), 2, 1},
+        {"NothingChanged", parsed({false, false}, QStringLiteral("Now")), parsed({false, false}, QStringLiteral("Now")),
+         4, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedAiChatDisplay merged = AiStreamActivitySealHelper::mergeDisplay(c.next, c.shown);
+        ASSERT_EQ(merged.timeline.size(), c.next.timeline.size());
+        for (qsizetype i = 0; i < merged.timeline.size(); ++i) {
+            EXPECT_TRUE(sameTimelineContent(*merged.timeline.at(i), *c.next.timeline.at(i))) << "item " << i;
+            if (i < c.newFrom)
+                EXPECT_EQ(merged.timeline.at(i), c.shown.timeline.at(i)) << "item " << i;
+            else
+                EXPECT_NE(merged.timeline.at(i), c.shown.timeline.value(i)) << "item " << i;
+        }
+        if (c.keptActivities == 0)
+            continue;
+        const AiActivityItemList &grown = merged.timeline.at(c.newFrom)->as<AiChatTimelineActivities>()->items;
+        const AiActivityItemList &had = c.shown.timeline.at(c.newFrom)->as<AiChatTimelineActivities>()->items;
+        for (qsizetype j = 0; j < c.keptActivities; ++j)
+            EXPECT_EQ(grown.at(j), had.at(j)) << "activity " << j;
+        EXPECT_EQ(grown.at(c.keptActivities), c.next.activities.at(c.keptActivities));
+    }
 }
 
 TEST(AiStreamActivitySealHelperTest, ShouldReplaceSealedFileDiffRules)

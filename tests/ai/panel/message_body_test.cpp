@@ -1,3 +1,4 @@
+#include "app/ai/blocks/ai_agent_activity_log_widget.h"
 #include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
 #include "app/ai/blocks/ai_commentary_block_widget.h"
 #include "app/ai/blocks/ai_markdown_style_sheet.h"
@@ -6,8 +7,10 @@
 #include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_status_steps_widget.h"
 #include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
+#include "app/ai/blocks/ai_timeline_segment.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/panel/ai_assistant_message_body.h"
 #include "app/ai/panel/ai_assistant_message_shell.h"
@@ -763,6 +766,58 @@ TEST_F(LiveRowTest, TheLiveRowShowsTheRunningTurnOnlyWhileItIsBusyOrFinishing)
     assistant().notifyListeners();
     EXPECT_EQ(row.body(), nullptr);
     EXPECT_TRUE(shownLabelTexts(&row).isEmpty());
+}
+
+// Full parses of the growing reply land on the live row one after another,
+// each made of new records: the row's work log keeps the view of every block
+// that was finished before and is handed only the grown tail.
+TEST_F(LiveRowTest, EachParseOfTheGrowingReplyReachesTheLiveRowAsItsNewTail)
+{
+    session->isStreaming = true;
+    session->isActiveTurn = true;
+    QWidget window;
+    window.resize(420, 3000);
+    auto *row = new AiStreamingMessageContentWidget(assistant(), &window);
+    row->resize(420, 2900);
+    window.show();
+    assistant().notifyListeners();
+    const auto land = [this](const QString &reply) {
+        session->currentStreamText = reply;
+        const AiStreamDisplayParseRequest request =
+            AiStreamDisplayParseSequencer::streamingRequest(*session, std::nullopt, session->streamFileDiffCache);
+        AiStreamDisplayParseSequencer::accept(*session, parseAiChatDisplayForStream(request), request.content);
+        assistant().streamSurface().notifyListeners();
+        for (int i = 0; i < 3; ++i)
+            bodyTestFrame();
+    };
+    const QString head = QStringLiteral(
+        "```orvane-thinking\nPlan the cart.\n```\nThe cart goes on the left.\n"
+        "```orvane-command\n<!-- orvane-cursor-shell -->\nid: c1\n$ ls\nexit code: 0\n```\n"
+        "```orvane-thinking\nNow the totals.\n```\n");
+    land(head + QStringLiteral("Adding the"));
+    auto *log = window.findChild<AiAgentActivityLogWidget *>();
+    ASSERT_NE(log, nullptr);
+    const qsizetype shown = log->shownTimeline().size();
+    ASSERT_GE(shown, 3);
+    QList<AiTimelineSegment *> before;
+    for (qsizetype i = 0; i < shown; ++i)
+        before << log->segmentAt(int(i));
+    const AiChatTimeline records = log->shownTimeline();
+
+    for (const QString &grown : {QStringLiteral("Adding the totals"), QStringLiteral("Adding the totals row.")}) {
+        SCOPED_TRACE(grown.toStdString());
+        land(head + grown);
+        ASSERT_EQ(log->shownTimeline().size(), shown);
+        EXPECT_EQ(log->segmentsChangedSinceUpdate(), 1);
+        for (qsizetype i = 0; i + 1 < shown; ++i) {
+            EXPECT_EQ(log->segmentAt(int(i)), before.at(i)) << "segment " << i;
+            EXPECT_EQ(log->shownTimeline().at(i), records.at(i)) << "item " << i;
+        }
+        AiTimelineSegment *tail = log->segmentAt(int(shown - 1));
+        ASSERT_NE(tail, nullptr);
+        ASSERT_NE(tail->commentaryBlock(), nullptr);
+        EXPECT_TRUE(tail->commentaryBlock()->shownText().endsWith(grown));
+    }
 }
 
 namespace {
