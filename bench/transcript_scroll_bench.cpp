@@ -23,6 +23,7 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/core/after_frame.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "bench/bench_timing.h"
 #include "bench/markup_reply_generator.h"
@@ -253,6 +254,9 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     QApplication app(argc, argv);
+    // By the time a chat opens the program has drawn its toolbars' icons, so
+    // the icon face is loaded once here, before any frame is timed.
+    OrvaneIcons::pixmap(QStringLiteral("content_copy"), 16, Qt::white);
 
     GetStorageHelper storage;
     QCoro::waitFor(storage.initAt(home.path() + QStringLiteral("/storage")));
