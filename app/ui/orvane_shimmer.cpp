@@ -53,7 +53,6 @@ OrvaneShimmer::OrvaneShimmer(QWidget *child, ContentKey contentKey, QWidget *par
         if (m_child && m_child->graphicsEffect())
             m_child->graphicsEffect()->update();
     });
-    m_ticker->start();
 }
 
 OrvaneShimmer::~OrvaneShimmer() { m_ticker.reset(); }
@@ -70,10 +69,18 @@ QGradientStops OrvaneShimmer::gradientStops()
     return {{0.25, rgba(OrvaneColors::faintText)}, {0.5, rgba(OrvaneColors::text)}, {0.75, rgba(OrvaneColors::faintText)}};
 }
 
+// The band moves only while it can be seen: a shimmer kept in a hidden page
+// or a row laid aside would otherwise wake the program on every frame.
 void OrvaneShimmer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_ticker->start();
+}
+
+void OrvaneShimmer::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_ticker->stop();
 }
 
 OrvaneShimmerText::OrvaneShimmerText(const QString &text, QWidget *parent) : OrvaneShimmerText(new QLabel(text), parent)

@@ -25,7 +25,6 @@ OrvaneSkeletonPulse::OrvaneSkeletonPulse(Painter painter, QWidget *parent) : QWi
         m_value = valueAt(us / 1000);
         update();
     });
-    m_ticker->start();
 }
 
 OrvaneSkeletonPulse::~OrvaneSkeletonPulse() { m_ticker.reset(); }
@@ -34,6 +33,20 @@ double OrvaneSkeletonPulse::valueAt(qint64 elapsedMs)
 {
     const qint64 phase = elapsedMs % (2 * halfCycleMs);
     return phase <= halfCycleMs ? double(phase) / halfCycleMs : 1.0 - double(phase - halfCycleMs) / halfCycleMs;
+}
+
+// Pulses only while it can be seen, so a placeholder left in a hidden page
+// costs nothing.
+void OrvaneSkeletonPulse::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_ticker->start();
+}
+
+void OrvaneSkeletonPulse::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_ticker->stop();
 }
 
 void OrvaneSkeletonPulse::paintEvent(QPaintEvent *)

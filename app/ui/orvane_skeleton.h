@@ -36,6 +36,8 @@ public:
     static double valueAt(qint64 elapsedMs);
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -174,6 +174,37 @@ TEST(LoadingTest, SkeletonPulseColoursAndShimmerBand)
     EXPECT_LE(clock.pendingTimers(), pending);
 }
 
+TEST(LoadingTest, ShimmersAndPulsesWakeTheProgramOnlyWhileTheyAreShown)
+{
+    struct Case {
+        const char *what;
+        std::function<QWidget *(QWidget *parent)> make;
+    };
+    const std::vector<Case> cases{
+        {"shimmer", [](QWidget *parent) { return new OrvaneShimmerText(QStringLiteral("Thinking"), parent); }},
+        {"busy mark", [](QWidget *parent) { return new OrvaneBusyMark(16, parent); }},
+        {"skeleton", [](QWidget *parent) { return new OrvaneSkeletonList(3, 18, parent); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock clock;
+        QWidget page;
+        page.resize(300, 200);
+        auto *widget = c.make(&page);
+        widget->resize(200, 40);
+        EXPECT_EQ(clock.pendingTimers(), 0) << "built, never shown";
+        page.show();
+        EXPECT_EQ(clock.pendingTimers(), 1) << "shown";
+        page.hide();
+        EXPECT_EQ(clock.pendingTimers(), 0) << "its page hidden";
+        page.show();
+        widget->hide();
+        EXPECT_EQ(clock.pendingTimers(), 0) << "hidden itself";
+        widget->show();
+        EXPECT_EQ(clock.pendingTimers(), 1) << "shown again";
+    }
+}
+
 namespace {
 
 // Counts the paints a widget receives.
