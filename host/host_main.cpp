@@ -5,6 +5,7 @@
 #include "host/host_window.h"
 #include "host/linked_plugins.h"
 
+#include <QScreen>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -42,6 +43,8 @@ int HostMain::run(int argc, char **argv, const HostEntry &entry)
 
 int HostMain::runWith(QApplication &app, const QStringList &arguments, const HostEntry &entry)
 {
+    // Declared first, so that it outlives the window that paints into it.
+    FirstFrameCanvas canvas;
     if (entry.joinRunningInstance) {
         if (const std::optional<int> code = entry.joinRunningInstance())
             return *code;
@@ -50,6 +53,9 @@ int HostMain::runWith(QApplication &app, const QStringList &arguments, const Hos
         if (const std::optional<int> code = entry.chooseBackend())
             return *code;
     }
+    // Cleared on a worker while the root view is built.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        canvas.prepare(HostWindow::kSize, screen->devicePixelRatio());
     if (entry.prepare)
         entry.prepare(app, arguments);
     if (entry.applyStagedUpdate && entry.applyStagedUpdate())
@@ -62,6 +68,7 @@ int HostMain::runWith(QApplication &app, const QStringList &arguments, const Hos
     }
 
     HostWindow window;
+    window.useFirstFrameCanvas(canvas);
     window.embedRootView(root);
     LinkedPlugins::registerAll(LinkedPlugins::table([&window, &entry] {
         if (entry.configureWindow)

@@ -34,7 +34,14 @@ void HostWindow::renderFirstFrame()
     // first frame (polish, layout, paint) without putting anything on screen.
     if (QWidget *root = centralWidget()) {
         root->resize(size());
-        (void)root->grab();
+        FirstFrameCanvas unprepared;
+        QImage picture = (m_canvas ? *m_canvas : unprepared).take(root->size(), root->devicePixelRatio());
+        // Laid out twice before it paints, as a widget's own grab is: the
+        // sizes its resize handlers set while it is first laid out are laid
+        // out again. The first call paints only the root's own corner pixel.
+        root->render(&picture, QPoint(), QRegion(0, 0, 1, 1), {});
+        root->render(&picture, QPoint(), QRegion(),
+                     QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     }
     m_firstFrameRendered = true;
     if (auto show = std::exchange(m_show, nullptr))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/first_frame_canvas.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -27,6 +29,9 @@ public:
     // mapped once; a window it leaves hidden, or no `show`, is shown
     // maximised.
     void showMaximizedAfterFirstFrame(std::function<void()> onShown = {}, std::function<void()> show = {});
+    // The first frame is painted into the picture `canvas` prepared, when
+    // it fits; `canvas` outlives the window.
+    void useFirstFrameCanvas(FirstFrameCanvas &canvas) { m_canvas = &canvas; }
     bool hasRenderedFirstFrame() const { return m_firstFrameRendered; }
 
 private:
@@ -34,6 +39,7 @@ private:
 
     bool m_firstFrameRendered = false;
     bool m_showRequested = false;
+    FirstFrameCanvas *m_canvas = nullptr;
     std::function<void()> m_onShown;
     std::function<void()> m_show;
 };

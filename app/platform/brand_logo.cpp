@@ -1,6 +1,7 @@
 #include "app/platform/brand_logo.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QThread>
 
 #include <future>
@@ -14,10 +15,15 @@ std::shared_future<QImage> &logoDecode()
 {
     static std::shared_future<QImage> decode =
         std::async(std::launch::async, [] {
+            // Read as the PNG it is: a reader left to find the format loads
+            // and asks every image format plugin first, and those loads hold
+            // the library loader that the application object needs for its
+            // own plugins at the same moment.
+            QImageReader reader(QStringLiteral(":/assets/logo/splash_logo.png"), "png");
+            reader.setAutoDetectImageFormat(false);
             // In the pixmap's own format, so that making the pixmap on the
             // GUI thread is a copy and not a conversion.
-            return QImage(QStringLiteral(":/assets/logo/splash_logo.png"))
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }).share();
     return decode;
 }

@@ -21,6 +21,7 @@
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/hosted/hosted_store_module.h"
 #include "app/platform/desktop_window_helper.h"
+#include "app/platform/font_configuration_prefetch.h"
 #include "app/platform/analytics_helper.h"
 #include "app/platform/app_instance_lock.h"
 #include "app/platform/get_storage_helper.h"
@@ -230,6 +231,7 @@ bool AppEntry::applyStagedUpdate() { return AppUpdateApplier::applyStagedAtStart
 void AppEntry::prepare(QApplication &app, const QStringList &arguments)
 {
     Q_UNUSED(arguments)
+    prefetchFontDatabase();
     setIdentity();
     QCoreApplication::setApplicationVersion(AppVersion::buildVersion());
     AppAutoUpdateHelper::installWhenEnabled();

@@ -4,6 +4,7 @@
 #include "app/platform/method_channel_registry.h"
 #include "app/platform/platform_task_runner.h"
 #include "app/platform/safe_process_helper.h"
+#include "host/first_frame_canvas.h"
 #include "host/host_main.h"
 #include "host/host_window.h"
 #include "host/linked_plugins.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -22,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <signal.h>
 #include <unistd.h>
 
@@ -268,6 +273,44 @@ TEST(HostStartUp, TheWindowIsShownOnceWithTheFrameItKeeps)
         EXPECT_TRUE(hiddenBeforeShowStep) << c.name;
         EXPECT_TRUE(maximisedWhenShown) << c.name;
         EXPECT_EQ(eventsWhileRunning, c.expected) << c.name;
+    }
+}
+
+TEST(HostFirstFrameCanvas, HandsOutATransparentPictureOfTheAskedSizeWhetherPreparedOrNot)
+{
+    // The picture the first frame paints into: the prepared one only when it
+    // fits, and once; any other ask gets a new one of its own size.
+    const struct {
+        const char *name;
+        std::optional<std::pair<QSize, qreal>> prepared;
+        QSize size;
+        qreal ratio;
+        int takes;
+    } cases[] = {
+        {"prepared and fitting", std::pair{QSize(1280, 720), 1.0}, {1280, 720}, 1.0, 1},
+        {"prepared at a ratio of two", std::pair{QSize(640, 360), 2.0}, {640, 360}, 2.0, 1},
+        {"prepared for another size", std::pair{QSize(1280, 720), 1.0}, {800, 600}, 1.0, 1},
+        {"prepared for another ratio", std::pair{QSize(640, 360), 1.0}, {640, 360}, 1.5, 1},
+        {"taken again after the prepared one", std::pair{QSize(320, 200), 1.0}, {320, 200}, 1.0, 2},
+        {"never prepared", std::nullopt, {320, 200}, 1.0, 1},
+    };
+    for (const auto &c : cases) {
+        FirstFrameCanvas canvas;
+        if (c.prepared)
+            canvas.prepare(c.prepared->first, c.prepared->second);
+        // Painting into a picture taken before must not reach the next one.
+        for (int i = 1; i < c.takes; ++i)
+            canvas.take(c.size, c.ratio).fill(Qt::red);
+        const QImage picture = canvas.take(c.size, c.ratio);
+        EXPECT_EQ(picture.size(), (QSizeF(c.size) * c.ratio).toSize()) << c.name;
+        EXPECT_EQ(picture.devicePixelRatio(), c.ratio) << c.name;
+        EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied) << c.name;
+        bool transparent = true;
+        for (int y = 0; y < picture.height() && transparent; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            transparent = std::all_of(line, line + picture.width(), [](QRgb px) { return px == 0; });
+        }
+        EXPECT_TRUE(transparent) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/core/after_frame.h"
 #include "app/core/frame_phase.h"
+#include "app/platform/brand_logo.h"
 #include "app/platform/desktop_window_helper.h"
 #include "app/platform/orvane_desktop_chrome.h"
 #include "app/platform/qt_window_manager.h"
@@ -9,6 +10,7 @@
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
@@ -453,4 +455,16 @@ TEST(QtWindowManagerTest, ActivationOfItsOwnWindowIsFocusAndBlur)
     EXPECT_EQ(blurred.count(), 0);
     QApplication::sendEvent(&window, &deactivate);
     EXPECT_EQ(blurred.count(), 1);
+}
+
+TEST(BrandLogoTest, IsTheWholeLogoFileInThePixmapFormat)
+{
+    // Read on its thread as the PNG it is; the picture is the one a reader
+    // that finds the format by itself gives.
+    const QImage expected =
+        QImage(QStringLiteral(":/assets/logo/splash_logo.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(expected.isNull());
+    const QImage logo = brandLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(logo.size(), QSize(512, 512));
+    EXPECT_EQ(logo, expected);
 }
