@@ -99,17 +99,17 @@ void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
         return;
     bool needsMerge = false;
     core()._runWithTurnSync(chatId, [this, &needsMerge](const TurnScope &scope) {
-        AiActiveTurnSession &turn = core()._turn(scope);
+        TurnSession &turn = core()._turn(scope);
         // A turn that stopped streaming keeps the display its end left.
         if (!turn.isStreaming)
             return;
-        needsMerge = turn.streamMarkersNeedMerge(turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr);
+        needsMerge = turn.streamMarkersNeedMerge(turn.streamDisplay() ? &*turn.streamDisplay() : nullptr);
         if (needsMerge || !turn.thinkingFenceOpen)
             return;
         const QString tip = QStringLiteral("\n```orvane-thinking\n") + turn.liveThinkingText;
         const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(
-            turn.streamDisplayCache ? *turn.streamDisplayCache : ParsedAiChatDisplay::empty(true), tip);
-        turn.streamDisplayCache = next;
+            turn.streamDisplay() ? *turn.streamDisplay() : ParsedAiChatDisplay::empty(true), tip);
+        turn.replaceStreamDisplay(next);
         m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
     });
     // The tip cannot draw the blocks the stream announced; the process log can.
@@ -151,9 +151,9 @@ void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
 
 bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const
 {
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const TurnSession &turn = core()._turn(scope);
     return AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(
-        turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr, turn.cachedStreamingStatusLabel,
+        turn.streamDisplay() ? &*turn.streamDisplay() : nullptr, turn.cachedStreamingStatusLabel,
         turn.currentStreamText, turn.cursorOrchestrationDisplayActive);
 }
 

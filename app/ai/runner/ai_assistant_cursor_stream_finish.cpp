@@ -196,10 +196,10 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             co_return;
 
         core()._turn(scope).materializeWholeStreamingLegText();
-        AiActiveTurnSession &turn = core()._turn(scope);
+        TurnSession &turn = core()._turn(scope);
         QString reply = _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
-        if (reply.isEmpty() && turn.streamDisplayCache) {
-            const QString summary = turn.streamDisplayCache->summaryText.trimmed();
+        if (reply.isEmpty() && turn.streamDisplay()) {
+            const QString summary = turn.streamDisplay()->summaryText.trimmed();
             if (!summary.isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(summary)) {
                 _appendStreamingLegChunk(scope, QStringLiteral("\n\n") + summary + QStringLiteral("\n"));
                 core()._turn(scope).materializeWholeStreamingLegText();
@@ -463,7 +463,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         TurnSession &turn = core()._turn(scope);
         turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
-        turn.streamBaselineFiles = QMap<QString, QString>();
+        turn.forgetStreamBaselines();
         core()._setIsStreaming(scope, false);
         turn.currentStreamText = QString();
         turn.streamStartedAt.reset();
@@ -526,7 +526,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     AiAssistantChat &chat = m_chat;
 
     // The display the user watched, before the finishing phase is drawn into it.
-    const std::optional<ParsedAiChatDisplay> liveDisplay = core()._turn(scope).streamDisplayCache;
+    const std::optional<ParsedAiChatDisplay> liveDisplay = core()._turn(scope).streamDisplay();
     const QString liveSummary = liveDisplay ? liveDisplay->summaryText.trimmed() : QString();
     // The recap is recognised also with the dirty-finish notice after it,
     // which then stays with the summary that replaces it.
@@ -583,7 +583,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     if (!baselines.isEmpty())
         reply.fileBaselines = baselines;
     const std::optional<ParsedAiChatDisplay> shownDisplay =
-        liveDisplay ? liveDisplay : core()._turn(scope).streamDisplayCache;
+        liveDisplay ? liveDisplay : core()._turn(scope).streamDisplay();
     if (shownDisplay) {
         const QMap<QString, QString> rowBaselines = m_baselines.fileBaselinesForDisplayCache(id, baselines);
         AiMessageDisplayCache::instance().seed(

@@ -76,10 +76,10 @@ void AiAssistantTurnStartDisplay::setCursorComposerError(const TurnScope &scope,
 bool AiAssistantTurnStartDisplay::shouldSurfaceLandedTransportComposerError(const TurnScope &scope,
                                                                             const QString &raw) const
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const TurnSession &turn = m_core._turn(scope);
     const bool sealed = m_core._isAssistantReplySealed(scope.chatId);
     const bool summaryShown =
-        turn.streamDisplayCache && !turn.streamDisplayCache->summaryText.trimmed().isEmpty();
+        turn.streamDisplay() && !turn.streamDisplay()->summaryText.trimmed().isEmpty();
     const bool landed = sealed || summaryShown || !turn.streamingLegBuffer.trimmed().isEmpty();
     return AiCursorDeliveryHelper::shouldSurfaceTransportComposerError(raw, landed);
 }
@@ -88,7 +88,7 @@ bool AiAssistantTurnStartDisplay::shouldSurfaceLandedTransportComposerError(cons
 
 void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     if (!turn.isStreaming)
         return;
     m_core._turn(scope).materializeWholeStreamingLegText();
@@ -102,7 +102,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
     const AiFileContents baselines =
         AiAssistantCursorStream::_fileContentsOf(m_baselines.lightweightStreamBaselinesForParse(scope, text));
     AiFileDiffCache diffCache = turn.streamFileDiffCache;
-    const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplayCache;
+    const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplay();
     ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
         live ? *live : ParsedAiChatDisplay::empty(true), text, baselines, baselines,
         m_core._selectedProjectTypeId(), &diffCache);
@@ -111,7 +111,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
     if (live)
         next = AiStreamActivitySealHelper::mergeDisplay(next, live);
     next = AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(turn, next);
-    turn.streamDisplayCache = next;
+    turn.replaceStreamDisplay(next);
     m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
     m_toolsCore._scheduleUsageChipRefresh(false);
 }
@@ -154,7 +154,7 @@ void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString 
     std::optional<QString> messageId;
     m_core._runWithTurnSync(chat, [&](const TurnScope &scope) {
         setCursorComposerError(scope, QStringLiteral("workspace_gateway_unreachable"));
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         messageId = userMessageId;
         if (!messageId || messageId->isEmpty())
             messageId = turn.pendingTurnUserMessageId;
@@ -162,7 +162,7 @@ void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString 
         m_core._setStreamingChatId(scope, std::nullopt);
         m_core._setActiveTurnChatId(scope, std::nullopt);
         turn.cachedStreamingStatusLabel.reset();
-        turn.streamDisplayCache.reset();
+        turn.clearStreamDisplay();
         m_streamDisplay._clearStreamDisplayCache(scope);
         if (messageId && !messageId->isEmpty()) {
             QCoro::Task<void> failed =

@@ -26,6 +26,49 @@ constexpr qsizetype kLiveShellLines = 30;
 
 TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)) {}
 
+std::optional<ParsedAiChatDisplay> TurnSession::replaceStreamDisplay(std::optional<ParsedAiChatDisplay> display)
+{
+    return std::exchange(m_streamDisplay, std::move(display));
+}
+
+void TurnSession::resetStreamBaselines(QMap<QString, QString> baselines)
+{
+    m_streamBaselines = std::move(baselines);
+    invalidateStreamBaselinesCache();
+}
+
+void TurnSession::storeStreamBaselines(const QMap<QString, QString> &entries)
+{
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        m_streamBaselines.insert(it.key(), it.value());
+}
+
+std::optional<QMap<QString, QString>> TurnSession::streamBaselinesForDisplay(qint64 appliedSignature) const
+{
+    if (m_streamBaselinesForDisplay && m_streamBaselinesAppliedSignature == appliedSignature)
+        return m_streamBaselinesForDisplay;
+    return std::nullopt;
+}
+
+const QMap<QString, QString> &TurnSession::keepStreamBaselinesForDisplay(QMap<QString, QString> map,
+                                                                        qint64 appliedSignature)
+{
+    m_streamBaselinesForDisplay = std::move(map);
+    m_streamBaselinesAppliedSignature = appliedSignature;
+    return *m_streamBaselinesForDisplay;
+}
+
+void TurnSession::invalidateStreamBaselinesCache()
+{
+    m_streamBaselinesForDisplay.reset();
+    m_streamBaselinesAppliedSignature = 0;
+}
+
+const QMap<QString, QString> &TurnSession::streamBaselinesForParse() const
+{
+    return m_streamBaselinesForDisplay ? *m_streamBaselinesForDisplay : m_streamBaselines;
+}
+
 void TurnSession::noteToolCallStatus(const QString &callId, const std::optional<QString> &status)
 {
     const QString id = callId.trimmed();
@@ -267,8 +310,8 @@ void TurnSession::_applyEvent(const TurnFileChanged &event)
     });
     // The first text seen before a file's edit is its baseline for the whole
     // turn; later edits start from the agent's own writes.
-    if (event.oldContent && !streamBaselineFiles.contains(event.path))
-        streamBaselineFiles.insert(event.path, *event.oldContent);
+    if (event.oldContent && !m_streamBaselines.contains(event.path))
+        m_streamBaselines.insert(event.path, *event.oldContent);
     if (event.applied)
         streamAppliedFilePaths.insert(event.path);
 }

@@ -128,7 +128,7 @@ public:
     {
         AiAssistantCore &core = assistant().core();
         for (const QString &chatId : core._sessionChatIds()) {
-            const std::shared_ptr<AiActiveTurnSession> turn = core._turnOrNull(chatId);
+            const std::shared_ptr<TurnSession> turn = core._turnOrNull(chatId);
             if (turn && (turn->isStreaming || turn->isActiveTurn || turn->agentTurnCompleter))
                 return false;
         }
@@ -160,7 +160,7 @@ public:
 
     MessageModel userMessage;
     QString messagesPath;
-    std::shared_ptr<AiActiveTurnSession> session;
+    std::shared_ptr<TurnSession> session;
     qsizetype eventsBefore = 0;
 };
 
@@ -383,7 +383,7 @@ TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
     EXPECT_TRUE(noTurnRunning());
 
     // Without an error nothing is failed.
-    const std::shared_ptr<AiActiveTurnSession> clean = assistant().core()._ensureTurn(QStringLiteral("C"));
+    const std::shared_ptr<TurnSession> clean = assistant().core()._ensureTurn(QStringLiteral("C"));
     auto untouched = observe(assistant().core()._runWithTurn<bool>(QStringLiteral("C"), [this](TurnScope scope) {
         return assistant().launch()._failOutgoingTurnIfComposerBlocked(scope, QStringLiteral("C"));
     }));
@@ -552,13 +552,13 @@ TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
 {
     session->isStreaming = true;
     session->isActiveTurn = true;
-    session->streamDisplayCache = ParsedAiChatDisplay::empty(true);
+    session->replaceStreamDisplay(ParsedAiChatDisplay::empty(true));
     assistant().turnRunner().units().startDisplay.stopTurnBecauseWorkspaceDropped(kLaunchChat);
     pumpFrames();
 
     EXPECT_FALSE(session->isStreaming);
     EXPECT_FALSE(session->isActiveTurn);
-    EXPECT_FALSE(session->streamDisplayCache.has_value());
+    EXPECT_FALSE(session->streamDisplay().has_value());
     EXPECT_EQ(session->composerErrorRaw, QStringLiteral("workspace_gateway_unreachable"));
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),

@@ -164,3 +164,36 @@ TEST(TurnSessionTest, ANewTurnsToolStateStartsEmptyWhileWhatTheTurnUsedAndTouche
     EXPECT_EQ(turn.verifySucceeded(), true);
     EXPECT_EQ(touchedPaths(turn), QStringList{QStringLiteral("lib/a.dart")});
 }
+
+TEST(TurnSessionTest, TheBaselinesDisplayMapServesItsAppliedPathsUntilTheBaselinesAreReset)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    ParsedAiChatDisplay live = ParsedAiChatDisplay::empty(true);
+    live.summaryText = QStringLiteral("Editing");
+    turn.replaceStreamDisplay(live);
+    turn.resetStreamBaselines({{QStringLiteral("a.ts"), QStringLiteral("a before")}});
+    EXPECT_EQ(turn.streamBaselinesForParse(), turn.streamBaselines());
+
+    const QMap<QString, QString> shown{{QStringLiteral("a.ts"), QStringLiteral("marker")}};
+    turn.keepStreamBaselinesForDisplay(shown, 7);
+    EXPECT_EQ(turn.streamBaselinesForDisplay(7), shown);
+    EXPECT_FALSE(turn.streamBaselinesForDisplay(8));
+    EXPECT_EQ(turn.streamBaselinesForParse(), shown);
+
+    // Stored entries replace a path's text; the kept map stands until reset.
+    turn.storeStreamBaselines({{QStringLiteral("a.ts"), QStringLiteral("a again")}});
+    EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("a.ts")), QStringLiteral("a again"));
+    EXPECT_EQ(turn.streamBaselinesForParse(), shown);
+
+    turn.resetStreamBaselines({{QStringLiteral("b.ts"), QStringLiteral("b before")}});
+    EXPECT_FALSE(turn.streamBaselinesForDisplay(7));
+    EXPECT_EQ(turn.streamBaselinesForParse(),
+              (QMap<QString, QString>{{QStringLiteral("b.ts"), QStringLiteral("b before")}}));
+    ASSERT_TRUE(turn.streamDisplay());
+    EXPECT_EQ(turn.streamDisplay()->summaryText, QStringLiteral("Editing"));
+
+    const std::optional<ParsedAiChatDisplay> replaced = turn.replaceStreamDisplay(std::nullopt);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->summaryText, QStringLiteral("Editing"));
+    EXPECT_FALSE(turn.streamDisplay());
+}
