@@ -60,14 +60,6 @@ void AiAssistantCursorStream::_appendStreamingLegChunk(const TurnScope &scope, c
     core()._turn(scope).apply(TurnTextAppended{text, TurnTextKind::reply, std::nullopt});
 }
 
-void AiAssistantCursorStream::_resetStreamingLegBuffer(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.streamingLegBuffer.clear();
-    turn.streamingLegText.clear();
-    turn.streamingLegTextDirty = false;
-}
-
 // ---- Throttled patches ------------------------------------------------------------------
 
 void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)

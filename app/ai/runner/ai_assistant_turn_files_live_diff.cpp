@@ -201,13 +201,8 @@ void AiAssistantTurnFiles::applyLiveFileDiffCard(const TurnScope &scope, const A
             return;
     }
 
-    if (const std::optional<QString> block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(next)) {
-        turn.materializeStreamingLegText();
-        turn.streamingLegBuffer = AiCursorFileDiffHelper::upsertSynthesizedFence(turn.streamingLegBuffer, *block,
-                                                                                   next.pathHint);
-        turn.streamingLegTextDirty = true;
-        turn.materializeStreamingLegText();
-    }
+    if (const std::optional<QString> block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(next))
+        turn.apply(TurnFileChanged{next.pathHint, *block, std::nullopt, false});
 
     const AiActivityItemPtr item = AiActivityItem::ofFileDiff(next);
     AiActivityItemList activities = previous.activities;

@@ -120,29 +120,28 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
 
 void AiAssistantTurnStartDisplay::armStartAttachTimeout(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const QString chatId = scope.isBound() ? scope.chatId : turn.chatId;
     if (chatId.isEmpty())
         return;
-    turn.startAttachTimer.cancel();
     // The timer carries the chat, not the session: a later turn of the chat
     // re-arms it, and a finished one has cancelled it. It lives with the
     // controller, so a runner replaced meanwhile is not called.
     const AiRunnerOwner owner = _owner();
-    turn.startAttachTimer = Clock::instance().singleShot(
+    turn.armStartAttachTimer(Clock::instance().singleShot(
         AiCursorTurnFailureHelper::startAttachTimeoutMs(), m_core.timerContext(), [this, owner, chatId] {
             if (owner.gone())
                 return;
             const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
             if (!session || !session->isBusy() || !session->runId.value_or(QString()).trimmed().isEmpty())
                 return;
-            session->startAttachTimer = TimerHandle();
+            session->cancelStartAttachTimer();
             AiAbortOptions options;
             options.failureMessage = QStringLiteral("The AI assistant did not start. Try again.");
             options.asUserInterrupt = false;
             m_turnStop._abortActiveTurn(chatId, true, options);
             spawn(m_runner.cancelActiveCursorRun(chatId), QStringLiteral("cancelActiveCursorRun"));
-        });
+        }));
 }
 
 void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString &chatId,

@@ -72,6 +72,48 @@ public:
     void invalidateStreamBaselinesCache();
     const QMap<QString, QString> &streamBaselinesForParse() const override;
 
+    // ---- Sends, legs and the run --------------------------------------------------------
+    // A send starts over: the leg's text, the usage merged and billed, the
+    // debit chain and the estimate; the project is filled in where the turn
+    // has none; a run the turn does not resume is forgotten with its calls.
+    void resetForNewSend(const QString &projectId, const QString &projectRoot);
+    // The turn's own run starts: no error shown, the reply not sealed, and
+    // unless it resumes its run, a reply without an id yet.
+    void beginBoundTurn(const QString &projectId, qint64 nowMs);
+    // The turn follows a run that is already going, from `afterSeq`: a replay
+    // from the start rebuilds the reply, a later point adds to what it has.
+    void beginFollowingRun(const QString &runId, qint64 afterSeq, const std::optional<QString> &userMessageId,
+                           const QString &projectId, const std::optional<QString> &agentId, qint64 nowMs);
+    // The stored copy of the reply, taken as the leg's text so far.
+    void adoptStoredReply(const QString &content);
+    // The turn's completion is pending until it finishes.
+    void ensureTurnCompleter();
+    void endFollowingRun() { followingCloudRun = false; }
+    // The streamed leg starts empty; its marker counts stay.
+    void resetStreamingLeg();
+    // A new leg merges and bills its usage without a run id afresh.
+    void beginLeg();
+    // The next leg reads the run the turn has instead of starting one.
+    void requestRunResume() { resumeExistingRun = true; }
+    void clearRunResume() { resumeExistingRun = false; }
+    // The leg listens to its run; a run just started numbers its events from
+    // the start, so an earlier run's last number drops none of them.
+    void startListening(bool newRun);
+    void stopListening() { agentStreamListening = false; }
+    void holdStreamSubscription(AiTurnStreamSubscription subscription) { streamSubscription = std::move(subscription); }
+    void dropStreamSubscription() { streamSubscription.reset(); }
+    // At most one timer waits for the run to attach.
+    void armStartAttachTimer(TimerHandle timer);
+    void cancelStartAttachTimer();
+    // The leg's end: the reply's whole text is made and the throttled
+    // notice it waited for is given now.
+    void noteLegEnded(qint64 nowMs);
+    void markReplySealed() { replySealed = true; }
+    // The run is done and its billing is to be settled.
+    void markBillingSettlementPending() { billingSettlementPending = true; }
+    // The turn is complete: nothing to settle or notify, no live usage.
+    void completeTurn();
+
     // ---- Running tool calls ------------------------------------------------------
     // The call runs from a "running" or "in_progress" report (trimmed, any
     // case) until any other; a call without an id is never tracked.

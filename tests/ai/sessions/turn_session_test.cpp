@@ -197,3 +197,64 @@ TEST(TurnSessionTest, TheBaselinesDisplayMapServesItsAppliedPathsUntilTheBaselin
     EXPECT_EQ(replaced->summaryText, QStringLiteral("Editing"));
     EXPECT_FALSE(turn.streamDisplay());
 }
+
+TEST(TurnSessionTest, ASendStartsItsLegAndBillingOverAndForgetsOnlyARunItDoesNotResume)
+{
+    for (const bool resume : {false, true}) {
+        TurnSession turn(QStringLiteral("chat"));
+        turn.projectId = QStringLiteral("kept");
+        turn.runId = QStringLiteral("run-1");
+        turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
+        turn.appendStreamingChunk(QStringLiteral("earlier leg"));
+        turn.billedUsageRunIds.insert(QStringLiteral("run-0"));
+        turn.usageBilledTokens = 40;
+        turn.usesPersonalAgentKey = true;
+        if (resume)
+            turn.requestRunResume();
+
+        turn.resetForNewSend(QStringLiteral("other"), QStringLiteral("/root"));
+        EXPECT_TRUE(turn.streamingLegBuffer.isEmpty()) << resume;
+        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty()) << resume;
+        EXPECT_EQ(turn.usageBilledTokens, 0) << resume;
+        EXPECT_FALSE(turn.usesPersonalAgentKey) << resume;
+        EXPECT_EQ(turn.projectId, QStringLiteral("kept")) << resume;
+        EXPECT_EQ(turn.projectRoot, QStringLiteral("/root")) << resume;
+        EXPECT_EQ(turn.runId.has_value(), resume) << resume;
+        EXPECT_EQ(turn.hasRunningToolCall(), resume) << resume;
+    }
+}
+
+TEST(TurnSessionTest, AFollowFromTheRunsStartRebuildsTheReplyAndALaterPointAddsToIt)
+{
+    for (const qint64 afterSeq : {qint64(0), qint64(12)}) {
+        TurnSession turn(QStringLiteral("chat"));
+        turn.appendStreamingChunk(QStringLiteral("shown so far"));
+        turn.materializeWholeStreamingLegText();
+        turn.composerError = QStringLiteral("Connection lost");
+        turn.lastAppliedEventSeq = 30;
+
+        turn.beginFollowingRun(QStringLiteral("run-2"), afterSeq, QStringLiteral("u1"), QStringLiteral("p"),
+                               QStringLiteral("agent"), 500);
+        EXPECT_EQ(turn.lastAppliedEventSeq, afterSeq);
+        EXPECT_EQ(turn.streamingLegBuffer.isEmpty(), afterSeq == 0) << afterSeq;
+        EXPECT_EQ(turn.currentStreamText.isEmpty(), afterSeq == 0) << afterSeq;
+        EXPECT_FALSE(turn.composerError) << afterSeq;
+        EXPECT_TRUE(turn.followingCloudRun && turn.resumeExistingRun && turn.isActiveTurn) << afterSeq;
+        EXPECT_EQ(turn.runId, QStringLiteral("run-2"));
+        EXPECT_EQ(turn.pendingTurnUserMessageId, QStringLiteral("u1"));
+        EXPECT_EQ(turn.streamStartedAt, 500);
+    }
+}
+
+TEST(TurnSessionTest, ANewRunNumbersItsEventsFromTheStartAndAResumedOneKeepsItsPlace)
+{
+    for (const bool newRun : {true, false}) {
+        TurnSession turn(QStringLiteral("chat"));
+        turn.lastAppliedEventSeq = 9;
+        turn.startListening(newRun);
+        EXPECT_TRUE(turn.agentStreamListening);
+        EXPECT_EQ(turn.lastAppliedEventSeq, newRun ? 0 : 9);
+        turn.stopListening();
+        EXPECT_FALSE(turn.agentStreamListening);
+    }
+}
