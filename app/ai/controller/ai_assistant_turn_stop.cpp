@@ -110,10 +110,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         m_core._setActiveTurnChatId(scope, std::nullopt);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_controller.billing()._isOptimizingPrompt = false;
-        turn.resetToolState();
-        turn.streamAppliedFilePaths.clear();
-        turn.forgetStreamBaselines();
-        turn.streamStartedAt.reset();
+        turn.endTurnEdits();
         m_controller.streamDisplay()._clearStreamDisplayCache(scope);
 
         if (settleBilling) {

@@ -38,7 +38,7 @@ qint64 throttleWaitMs(qint64 intervalMs, qint64 elapsedMs)
 // does nothing.
 TimerHandle armPatchTimer(AiAssistantCore &core, const std::shared_ptr<bool> &runnerAlive, const QString &chatId,
                           const std::shared_ptr<TurnSession> &session, qint64 delayMs,
-                          std::function<void(AiActiveTurnSession &)> patch)
+                          std::function<void(TurnSession &)> patch)
 {
     const std::weak_ptr<bool> alive = runnerAlive;
     const std::weak_ptr<TurnSession> armedFor = session;
@@ -67,10 +67,8 @@ void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)
     const std::shared_ptr<TurnSession> session = core()._ensureTurn(chatId);
     if (!session)
         return;
-    const auto patchNow = [this, chatId](AiActiveTurnSession &turn) {
-        turn.thinkingTipPatchTimer.cancel();
-        turn.thinkingTipPatchTimer = TimerHandle();
-        turn.lastThinkingTipPatchAt = Clock::instance().nowMs();
+    const auto patchNow = [this, chatId](TurnSession &turn) {
+        turn.noteThinkingTipPatched(Clock::instance().nowMs());
         _applyThinkingTipPatch(chatId);
     };
     const qint64 elapsed = Clock::instance().nowMs() - session->lastThinkingTipPatchAt;
@@ -123,7 +121,7 @@ void AiAssistantCursorStream::_scheduleLiveProcessLogPatch(const QString &chatId
         return;
     session->processLogPatchTimer =
         armPatchTimer(core(), m_alive, chatId, session, throttleWaitMs(kProcessLogIntervalMs, elapsed),
-                      [this, chatId](AiActiveTurnSession &) { _flushLiveProcessLogPatch(chatId); });
+                      [this, chatId](TurnSession &) { _flushLiveProcessLogPatch(chatId); });
 }
 
 void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
@@ -131,9 +129,7 @@ void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
     const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
     if (!session)
         return;
-    session->processLogPatchTimer.cancel();
-    session->processLogPatchTimer = TimerHandle();
-    session->lastProcessLogPatchAt = Clock::instance().nowMs();
+    session->noteProcessLogPatched(Clock::instance().nowMs());
     core()._runWithTurnSync(chatId,
                             [this](const TurnScope &scope) { m_startDisplay->patchLiveProcessLogDisplay(scope); });
 }

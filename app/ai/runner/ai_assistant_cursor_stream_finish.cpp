@@ -448,12 +448,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     }
     {
         TurnSession &turn = core()._turn(scope);
-        turn.resetToolState();
-        turn.streamAppliedFilePaths.clear();
-        turn.forgetStreamBaselines();
+        turn.endTurnEdits();
         core()._setIsStreaming(scope, false);
         turn.currentStreamText = QString();
-        turn.streamStartedAt.reset();
         AiAssistantBilling::_clearPendingTurnBilling(turn);
         turn.cachedStreamingStatusLabel.reset();
     }

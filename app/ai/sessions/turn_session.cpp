@@ -108,6 +108,28 @@ void TurnSession::ensureTurnCompleter()
     agentTurnCompleter = completer;
 }
 
+void TurnSession::endTurnEdits()
+{
+    resetToolState();
+    streamAppliedFilePaths.clear();
+    forgetStreamBaselines();
+    streamStartedAt.reset();
+}
+
+void TurnSession::noteThinkingTipPatched(qint64 nowMs)
+{
+    thinkingTipPatchTimer.cancel();
+    thinkingTipPatchTimer = TimerHandle();
+    lastThinkingTipPatchAt = nowMs;
+}
+
+void TurnSession::noteProcessLogPatched(qint64 nowMs)
+{
+    processLogPatchTimer.cancel();
+    processLogPatchTimer = TimerHandle();
+    lastProcessLogPatchAt = nowMs;
+}
+
 void TurnSession::resetStreamingLeg()
 {
     streamingLegBuffer.clear();

@@ -89,6 +89,12 @@ public:
     // The turn's completion is pending until it finishes.
     void ensureTurnCompleter();
     void endFollowingRun() { followingCloudRun = false; }
+    // The turn's edits are over: its tool state, applied paths, baselines
+    // and start time go; the live display stays for the reply's seal.
+    void endTurnEdits();
+    // A throttled patch of the live reply ran now: its timer is spent.
+    void noteThinkingTipPatched(qint64 nowMs);
+    void noteProcessLogPatched(qint64 nowMs);
     // The streamed leg starts empty; its marker counts stay.
     void resetStreamingLeg();
     // A new leg merges and bills its usage without a run id afresh.

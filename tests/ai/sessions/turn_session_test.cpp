@@ -27,6 +27,16 @@ QStringList touchedPaths(const TurnSession &turn)
     return paths;
 }
 
+// A streaming turn showing a reply with `summary`, whose edits of a.ts are
+// measured against `before`.
+void showEditOfA(TurnSession &turn, const QString &summary, const QString &before)
+{
+    ParsedAiChatDisplay live = ParsedAiChatDisplay::empty(true);
+    live.summaryText = summary;
+    turn.replaceStreamDisplay(live);
+    turn.resetStreamBaselines({{QStringLiteral("a.ts"), before}});
+}
+
 } // namespace
 
 TEST(TurnSessionTest, ACallRunsFromARunningReportUntilAnyOtherAndNeverWithoutAnId)
@@ -168,10 +178,7 @@ TEST(TurnSessionTest, ANewTurnsToolStateStartsEmptyWhileWhatTheTurnUsedAndTouche
 TEST(TurnSessionTest, TheBaselinesDisplayMapServesItsAppliedPathsUntilTheBaselinesAreReset)
 {
     TurnSession turn(QStringLiteral("chat"));
-    ParsedAiChatDisplay live = ParsedAiChatDisplay::empty(true);
-    live.summaryText = QStringLiteral("Editing");
-    turn.replaceStreamDisplay(live);
-    turn.resetStreamBaselines({{QStringLiteral("a.ts"), QStringLiteral("a before")}});
+    showEditOfA(turn, QStringLiteral("Editing"), QStringLiteral("a before"));
     EXPECT_EQ(turn.streamBaselinesForParse(), turn.streamBaselines());
 
     const QMap<QString, QString> shown{{QStringLiteral("a.ts"), QStringLiteral("marker")}};
@@ -257,4 +264,23 @@ TEST(TurnSessionTest, ANewRunNumbersItsEventsFromTheStartAndAResumedOneKeepsItsP
         turn.stopListening();
         EXPECT_FALSE(turn.agentStreamListening);
     }
+}
+
+TEST(TurnSessionTest, TheEndOfATurnsEditsClearsTheBaselinesAndAppliedPathsAndKeepsTheDisplayAndTouches)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    showEditOfA(turn, QStringLiteral("Edited a.ts"), QStringLiteral("before"));
+    turn.streamAppliedFilePaths.insert(QStringLiteral("a.ts"));
+    turn.streamStartedAt = 100;
+    turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
+    turn.noteLastTouch(touchOf(QStringLiteral("a.ts"), QStringLiteral("edit")));
+
+    turn.endTurnEdits();
+    EXPECT_TRUE(turn.streamBaselines().isEmpty());
+    EXPECT_TRUE(turn.streamAppliedFilePaths.isEmpty());
+    EXPECT_FALSE(turn.streamStartedAt);
+    EXPECT_FALSE(turn.hasRunningToolCall());
+    ASSERT_TRUE(turn.streamDisplay());
+    EXPECT_EQ(turn.streamDisplay()->summaryText, QStringLiteral("Edited a.ts"));
+    EXPECT_EQ(touchedPaths(turn), QStringList{QStringLiteral("a.ts")});
 }
