@@ -8,7 +8,7 @@
 #include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/markup/ai_stream_display_refresh_decision.h"
-#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 #include "bench/markup_reply_generator.h"
 
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     std::printf("reply: %lld UTF-16 units in %lld-unit chunks\n", static_cast<long long>(reply.size()),
                 static_cast<long long>(kChunk));
 
-    AiActiveTurnSession session(QStringLiteral("bench"));
+    TurnSession session(QStringLiteral("bench"));
     session.isStreaming = true;
     std::map<std::string, StepFigures> figures;
     std::map<std::string, int> decisions;
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
         const QString &text = session.currentStreamText;
         AiStreamDisplayRefreshKind kind = AiStreamDisplayRefreshKind::noop;
         timed("decide", [&] {
-            kind = AiStreamDisplayRefreshDecision::decide(text, kFullParseIntervalMs, session.streamDisplayCache.has_value(),
+            kind = AiStreamDisplayRefreshDecision::decide(text, kFullParseIntervalMs, session.streamDisplay().has_value(),
                                                           session.lastStreamDisplayParsedText, now - lastFullParseAt);
         });
         ++decisions[kindName(kind)];
@@ -100,15 +100,15 @@ int main(int argc, char **argv)
         case AiStreamDisplayRefreshKind::liveTip:
         case AiStreamDisplayRefreshKind::deferFullParse:
             timed("applyLiveTip", [&] {
-                session.streamDisplayCache = AiStreamDisplayFastPath::applyLiveTip(*session.streamDisplayCache, text);
+                session.replaceStreamDisplay(AiStreamDisplayFastPath::applyLiveTip(*session.streamDisplay(), text));
                 session.noteStreamDisplayParsed(text);
             });
             break;
         case AiStreamDisplayRefreshKind::processLogPatch:
             timed("mergeProcessLogUpdate", [&] {
                 AiFileDiffCache cache = session.streamFileDiffCache;
-                session.streamDisplayCache = AiStreamDisplayFastPath::mergeProcessLogUpdate(
-                    *session.streamDisplayCache, text, {}, {}, std::nullopt, &cache);
+                session.replaceStreamDisplay(AiStreamDisplayFastPath::mergeProcessLogUpdate(
+                    *session.streamDisplay(), text, {}, {}, std::nullopt, &cache));
                 session.streamFileDiffCache = std::move(cache);
                 session.noteStreamDisplayParsed(text);
             });
@@ -130,9 +130,9 @@ int main(int argc, char **argv)
             break;
         }
         }
-        if (session.streamDisplayCache) {
+        if (session.streamDisplay()) {
             timed("fingerprint", [&] {
-                const QString fingerprint = AiStreamDisplayFastPath::fingerprint(*session.streamDisplayCache);
+                const QString fingerprint = AiStreamDisplayFastPath::fingerprint(*session.streamDisplay());
                 if (!AiStreamDisplayFastPath::fingerprintsEqual(session.lastStreamDisplayFingerprint, fingerprint))
                     session.lastStreamDisplayFingerprint = fingerprint;
             });

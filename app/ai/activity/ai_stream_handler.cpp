@@ -288,7 +288,7 @@ void AiStreamHandler::_upsertFileDiffFence(const CursorStreamEvent &event, TurnE
         || !editStatuses.contains(event.toolStatus.value_or(QString()).trimmed().toLower()))
         return;
     AiFileContents baselines;
-    const QMap<QString, QString> &seen = turn.record().streamBaselineFiles;
+    const QMap<QString, QString> &seen = turn.streamBaselines();
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         baselines.append({it.key(), it.value()});
     const QList<AiFileDiffActivity> cards = AiCursorFileDiffHelper::activitiesFromToolCall(

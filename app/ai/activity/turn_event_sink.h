@@ -2,6 +2,9 @@
 
 #include "app/ai/activity/turn_event.h"
 
+#include <QMap>
+#include <QString>
+
 namespace orvane {
 
 class AiActiveTurnSession;
@@ -14,6 +17,8 @@ public:
     virtual ~TurnEventSink() = default;
     // The turn as it stands.
     virtual const AiActiveTurnSession &record() const = 0;
+    // The before texts of the files the turn's edits touched, by path.
+    virtual const QMap<QString, QString> &streamBaselines() const = 0;
     // Applies one event to the turn.
     virtual void apply(const TurnEvent &event) = 0;
 };

@@ -246,7 +246,7 @@ void AiAssistantDelivery::_clearResumeTurnFlags(const QString &chatId)
     session->isActiveTurn = false;
     if (session->cachedStreamingStatusLabel == resumeResumingLabel()) {
         session->cachedStreamingStatusLabel.reset();
-        session->streamDisplayCache.reset();
+        session->clearStreamDisplay();
     }
 }
 

@@ -202,9 +202,9 @@ void AiAssistantEditedFiles::_clearConversationEditedFiles(const QString &chatId
 
 std::optional<AiFileDiffActivity> AiAssistantEditedFiles::fileDiffActivityForWorkspacePath(const QString &path) const
 {
-    const AiActiveTurnSession &turn = m_core._turn(TurnScope::unbound());
-    if (turn.streamDisplayCache)
-        return AiCursorFileDiffHelper::fileDiffFromDisplayActivities(turn.streamDisplayCache->activities, path);
+    const TurnSession &turn = m_core._turn(TurnScope::unbound());
+    if (turn.streamDisplay())
+        return AiCursorFileDiffHelper::fileDiffFromDisplayActivities(turn.streamDisplay()->activities, path);
 
     if (!turn.streamFileDiffCache.isEmpty()) {
         QString normalized = ProjectDiskSyncHelper::normalizePath(path);

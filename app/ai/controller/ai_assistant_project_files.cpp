@@ -233,14 +233,14 @@ QCoro::Task<QStringList> AiAssistantProjectFiles::_revertStreamingFilePaths(Turn
     QStringList reverted;
     for (const QString &p : paths) {
         const QString n = ProjectDiskSyncHelper::normalizePath(p);
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         const bool touched = turn.streamAppliedFilePaths.contains(p) || turn.streamAppliedFilePaths.contains(n)
                              || aiBaselines.contains(p) || aiBaselines.contains(n);
         if (!touched)
             continue;
         std::optional<QString> baseline;
         const QList<std::pair<const QMap<QString, QString> *, QString>> lookups{
-            {&turn.streamBaselineFiles, p}, {&turn.streamBaselineFiles, n}, {&userBaselines, p},
+            {&turn.streamBaselines(), p}, {&turn.streamBaselines(), n}, {&userBaselines, p},
             {&userBaselines, n},           {&aiBaselines, n},               {&aiBaselines, p}};
         for (const auto &[source, key] : lookups) {
             if (source->contains(key)) {

@@ -61,9 +61,9 @@ QList<AiQuestionPrompt> AiAssistantQuestions::_questionsForAssistantMessage(cons
     if (messageId == kStreamingMessageId) {
         const TurnScope scope = TurnScope::unbound();
         m_core._turn(scope).materializeWholeStreamingLegText();
-        const AiActiveTurnSession &turn = m_core._turn(scope);
+        const TurnSession &turn = m_core._turn(scope);
         return AiChatDisplayHelper::questionsForUi(turn.currentStreamText,
-                                                   turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr);
+                                                   turn.streamDisplay() ? &*turn.streamDisplay() : nullptr);
     }
     const std::optional<MessageModel> message = m_transcript._messageById(messageId);
     if (!message || message->role != MessageRole::assistant)

@@ -216,12 +216,9 @@ void AiAssistantSend::_beginOutgoingTurn(const TurnScope &scope, const QString &
 void AiAssistantSend::_resetEndedTurn(const TurnScope &scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    turn.resetToolState();
-    turn.streamAppliedFilePaths.clear();
-    turn.streamBaselineFiles = QMap<QString, QString>();
+    turn.endTurnEdits();
     m_core._setIsStreaming(scope, false);
     turn.currentStreamText.clear();
-    turn.streamStartedAt.reset();
     AiAssistantBilling::_clearPendingTurnBilling(turn);
     turn.cachedStreamingStatusLabel.reset();
 }

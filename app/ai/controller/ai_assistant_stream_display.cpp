@@ -137,14 +137,14 @@ void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(scope.chatId);
     if (!session)
         return;
-    AiActiveTurnSession &turn = *session;
+    TurnSession &turn = *session;
     if (!turn.isStreaming) {
         if (!turn.isBusy())
             _clearStreamDisplayCache(scope);
         return;
     }
     turn.materializeStreamingLegText();
-    const ParsedAiChatDisplay *display = turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr;
+    const ParsedAiChatDisplay *display = turn.streamDisplay() ? &*turn.streamDisplay() : nullptr;
     if (AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(
             display, turn.cachedStreamingStatusLabel, turn.currentStreamText, turn.cursorOrchestrationDisplayActive))
         return;
@@ -165,7 +165,7 @@ void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
         kind == AiStreamDisplayRefreshKind::liveTip || kind == AiStreamDisplayRefreshKind::deferFullParse;
     if (fastPath && display) {
         const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(*display, text);
-        turn.streamDisplayCache = next;
+        turn.replaceStreamDisplay(next);
         if (kind == AiStreamDisplayRefreshKind::liveTip)
             turn.noteStreamDisplayParsed(text);
         else
@@ -249,7 +249,7 @@ void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &sc
 
 void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     turn.cursorOrchestrationDisplayActive = false;
     turn.streamNotifyTimer.cancel();
     turn.streamNotifyTimer = TimerHandle();
@@ -257,16 +257,15 @@ void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
     turn.streamDisplayParseInFlight = false;
     turn.streamDisplayRefreshQueued = false;
     m_core.editorSurface.notifyListeners();
-    turn.streamDisplayCache.reset();
+    turn.clearStreamDisplay();
     turn.cachedStreamingStatusLabel.reset();
     turn.lastStreamDisplayParsedText.reset();
     turn.lastStreamDisplayFingerprint.reset();
     turn.streamFileDiffCache = AiFileDiffCache();
-    turn.cachedStreamBaselinesForDisplay.reset();
-    turn.cachedStreamBaselinesAppliedSignature = 0;
+    turn.invalidateStreamBaselinesCache();
 }
 
-void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(AiActiveTurnSession &turn)
+void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(TurnSession &turn)
 {
     if (!turn.isBusy())
         return;
@@ -274,13 +273,13 @@ void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(AiActiveTurnSession
         return;
     if (!turn.currentStreamText.trimmed().isEmpty())
         return;
-    if (!AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
+    if (!AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplay()))
         return;
     const QString working = QStringLiteral("Working…");
     turn.cachedStreamingStatusLabel = working;
     ParsedAiChatDisplay placeholder = ParsedAiChatDisplay::empty(true);
     placeholder.streamingStatusLabel = working;
-    turn.streamDisplayCache = placeholder;
+    turn.replaceStreamDisplay(placeholder);
 }
 
 void AiAssistantStreamDisplay::_notifyStreamSurface(const QString &chatId)
@@ -302,10 +301,10 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
         _ensureMinimumStreamingChrome(*session);
         AiTurnStartDisplay &startDisplay = m_controller.turnRunner().units().startDisplay;
         m_core._runWithTurnSync(chat, [this, &startDisplay](const TurnScope &scope) {
-            AiActiveTurnSession &turn = m_core._turn(scope);
+            TurnSession &turn = m_core._turn(scope);
             turn.materializeWholeStreamingLegText();
             if (!turn.currentStreamText.trimmed().isEmpty()
-                && AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
+                && AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplay()))
                 startDisplay.patchLiveProcessLogDisplay(scope);
             const QString label = turn.cachedStreamingStatusLabel.value_or(QString()).trimmed();
             if (label.isEmpty())
@@ -314,15 +313,17 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
                 _patchOutgoingPrepDisplay(scope, label);
             } else if (!AiCursorTurnPhaseHelper::isHiddenFromTurnPhaseUi(label)) {
                 _patchStreamDisplayForTurnPhase(scope, label);
-            } else if (!turn.streamDisplayCache) {
+            } else if (!turn.streamDisplay()) {
                 turn.cachedStreamingStatusLabel = QStringLiteral("Working…");
             } else {
                 // A phase the row never names still shows that work goes on.
-                turn.streamDisplayCache->streamingStatusLabel = QStringLiteral("Working…");
-                turn.streamDisplayCache->isStreaming = true;
+                ParsedAiChatDisplay working = *turn.streamDisplay();
+                working.streamingStatusLabel = QStringLiteral("Working…");
+                working.isStreaming = true;
+                turn.replaceStreamDisplay(std::move(working));
             }
         });
-        if (session->isStreaming && (!session->currentStreamText.isEmpty() || session->streamDisplayCache))
+        if (session->isStreaming && (!session->currentStreamText.isEmpty() || session->streamDisplay()))
             _refreshStreamDisplayCacheForChat(chat);
     }
     m_core.streamSurface.notifyListeners();
@@ -404,11 +405,11 @@ QCoro::Task<void> AiAssistantStreamDisplay::_loadVisibleTranscriptFromLocalCopy(
 
 // ---- Parse inputs and the status line -------------------------------------------------
 
-AiFileDiffCache AiAssistantStreamDisplay::_streamFileDiffCacheForParse(const AiActiveTurnSession &turn)
+AiFileDiffCache AiAssistantStreamDisplay::_streamFileDiffCacheForParse(const TurnSession &turn)
 {
-    if (turn.streamFileDiffCache.isEmpty() || !turn.streamDisplayCache)
+    if (turn.streamFileDiffCache.isEmpty() || !turn.streamDisplay())
         return {};
-    for (const AiActivityItemPtr &item : turn.streamDisplayCache->activities) {
+    for (const AiActivityItemPtr &item : turn.streamDisplay()->activities) {
         if (!item || !item->fileDiff() || !item->fileDiff()->isStreaming)
             continue;
         // Only the entries of the file being written; the others are final.
@@ -458,7 +459,7 @@ std::optional<QString> AiAssistantStreamDisplay::_statusLabelForDisplay(const Ai
 
 const std::optional<ParsedAiChatDisplay> &AiAssistantStreamDisplay::streamDisplay() const
 {
-    return m_core._uiTurn().streamDisplayCache;
+    return m_core._uiTurn().streamDisplay();
 }
 
 std::optional<QString> AiAssistantStreamDisplay::streamingStatusLabel() const

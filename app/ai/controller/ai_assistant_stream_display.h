@@ -57,9 +57,9 @@ public:
     // Resets the scope's turn's display; a parse still running is dropped.
     void _clearStreamDisplayCache(const TurnScope &scope);
     // A busy turn with nothing to show gets a "Working…" placeholder.
-    static void _ensureMinimumStreamingChrome(AiActiveTurnSession &turn);
+    static void _ensureMinimumStreamingChrome(TurnSession &turn);
     // The earlier diffs of the file being streamed, for the next full parse.
-    static AiFileDiffCache _streamFileDiffCacheForParse(const AiActiveTurnSession &turn);
+    static AiFileDiffCache _streamFileDiffCacheForParse(const TurnSession &turn);
     // The status line of a freshly parsed display; none when the turn no
     // longer streams.
     static std::optional<QString> _statusLabelForDisplay(const AiActiveTurnSession &turn,

@@ -17,9 +17,9 @@ void AiAssistantStreamDisplay::_notifyStreamSurface(const TurnScope &scope)
 
 void AiAssistantStreamDisplay::_patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     turn.cachedStreamingStatusLabel = phase;
-    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
+    const ParsedAiChatDisplay previous = turn.streamDisplay().value_or(ParsedAiChatDisplay::empty(true));
     const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, previous.activities, previous.statusSteps);
     if (steps.isEmpty() && !turn.activeTurnPlan && !turn.cursorOrchestrationDisplayActive) {
         _notifyStreamSurface(scope);
@@ -29,7 +29,7 @@ void AiAssistantStreamDisplay::_patchStreamDisplayForTurnPhase(const TurnScope &
     next.statusSteps = steps;
     next.streamingStatusLabel = phase;
     next.isStreaming = true;
-    turn.streamDisplayCache = next;
+    turn.replaceStreamDisplay(next);
     _notifyStreamSurface(scope);
 }
 
@@ -70,12 +70,12 @@ ParsedAiChatDisplay AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(con
 
 void AiAssistantStreamDisplay::_patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const QString line = label.trimmed();
     if (!turn.isStreaming || line.isEmpty())
         return;
     turn.cachedStreamingStatusLabel = line;
-    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
+    const ParsedAiChatDisplay previous = turn.streamDisplay().value_or(ParsedAiChatDisplay::empty(true));
     ParsedAiChatDisplay next;
     next.thinkingBlocks = previous.thinkingBlocks;
     next.openThinking = previous.openThinking;
@@ -86,7 +86,7 @@ void AiAssistantStreamDisplay::_patchOutgoingPrepDisplay(const TurnScope &scope,
     next.streamingStatusLabel = line;
     next.activities = AiCursorTurnPhaseHelper::mergePrepActivities(previous.activities, line);
     next.isStreaming = true;
-    turn.streamDisplayCache = next;
+    turn.replaceStreamDisplay(next);
     _notifyStreamSurface(scope);
 }
 

@@ -93,7 +93,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         const bool seal = options.sealPartialStreamOnAbort
                           || AiCursorTurnFailureHelper::shouldSealInFlightStream(startedRun, streamText);
         if (runner && seal && !projectId.isEmpty())
-            runner->units().checkpoints.sealInFlightStreamForUserInterrupt(chatId, turn.streamDisplayCache, projectId,
+            runner->units().checkpoints.sealInFlightStreamForUserInterrupt(chatId, turn.streamDisplay(), projectId,
                                                                            streamText);
 
         if (runner && options.asUserInterrupt)
@@ -110,10 +110,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         m_core._setActiveTurnChatId(scope, std::nullopt);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_controller.billing()._isOptimizingPrompt = false;
-        turn.resetToolState();
-        turn.streamAppliedFilePaths.clear();
-        turn.streamBaselineFiles = QMap<QString, QString>();
-        turn.streamStartedAt.reset();
+        turn.endTurnEdits();
         m_controller.streamDisplay()._clearStreamDisplayCache(scope);
 
         if (settleBilling) {

@@ -80,7 +80,9 @@ void AiTurnFileBaselines::rememberStreamBaseline(const TurnScope &scope, const Q
 {
     if (text.isEmpty())
         return;
-    aliasBaseline(m_core._turn(scope).streamBaselineFiles, path, text);
+    QMap<QString, QString> aliases;
+    aliasBaseline(aliases, path, text);
+    m_core._turn(scope).storeStreamBaselines(aliases);
 }
 
 void AiTurnFileBaselines::aliasBaseline(QMap<QString, QString> &map, const QString &path,
@@ -197,8 +199,8 @@ QStringList AiTurnFileBaselines::pathsReferencedInMessage(const QString &text)
 QMap<QString, QString> AiTurnFileBaselines::lightweightStreamBaselinesForParse(const TurnScope &scope,
                                                                                     const QString &text)
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
-    const QMap<QString, QString> &recorded = turn.streamBaselineFiles;
+    const TurnSession &turn = m_core._turn(scope);
+    const QMap<QString, QString> &recorded = turn.streamBaselines();
     QMap<QString, QString> markers;
     for (const QString &path : pathsInStreamResponse(text)) {
         const QString slashed = normalizedBaselinePath(path);
@@ -219,10 +221,10 @@ QMap<QString, QString> AiTurnFileBaselines::lightweightStreamBaselinesForParse(c
 
 QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const qint64 signature = appliedPathsSignature(turn.streamAppliedFilePaths);
-    if (turn.cachedStreamBaselinesForDisplay && turn.cachedStreamBaselinesAppliedSignature == signature)
-        return *turn.cachedStreamBaselinesForDisplay;
+    if (std::optional<QMap<QString, QString>> kept = turn.streamBaselinesForDisplay(signature))
+        return *kept;
 
     m_core._turn(scope).materializeWholeStreamingLegText();
     const QString text = turn.currentStreamText;
@@ -230,13 +232,13 @@ QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const Turn
     if (turn.isStreaming) {
         map = lightweightStreamBaselinesForParse(scope, text);
     } else if (text.isEmpty()) {
-        map = turn.streamBaselineFiles;
+        map = turn.streamBaselines();
     } else {
         const AiIdePort &ide = m_environment.ide();
         const QMap<QString, QString> ideBaselines = ide.aiDiffBaselinesSnapshot();
         const std::optional<QString> root = ide.projectRoot();
         const QMap<QString, QString> pending = userBaselinesForPendingTurn(scope);
-        map = turn.streamBaselineFiles;
+        map = turn.streamBaselines();
         for (const QMap<QString, QString> *source : {&ideBaselines, &pending}) {
             for (auto it = source->cbegin(); it != source->cend(); ++it) {
                 if (map.value(it.key()).isEmpty())
@@ -246,7 +248,7 @@ QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const Turn
         for (const QString &path : pathsInStreamResponse(text)) {
             std::optional<QString> current = baselineLookup(map, path);
             if (!current)
-                current = baselineLookup(turn.streamBaselineFiles, path);
+                current = baselineLookup(turn.streamBaselines(), path);
             if (current && !current->isEmpty()) {
                 rememberStreamBaseline(scope, path, *current);
                 continue;
@@ -275,9 +277,7 @@ QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const Turn
             rememberStreamBaseline(scope, path, value);
         }
     }
-    turn.cachedStreamBaselinesForDisplay = withoutProtectedPaths(map);
-    turn.cachedStreamBaselinesAppliedSignature = signature;
-    return *turn.cachedStreamBaselinesForDisplay;
+    return turn.keepStreamBaselinesForDisplay(withoutProtectedPaths(map), signature);
 }
 
 // ---- User messages -------------------------------------------------------------------------
@@ -333,18 +333,18 @@ QMap<QString, QString> AiTurnFileBaselines::fileBaselinesForDisplayCache(const Q
 
 QMap<QString, QString> AiTurnFileBaselines::persistedFileBaselines(const TurnScope &scope) const
 {
-    return withoutProtectedPaths(m_core._turn(scope).streamBaselineFiles);
+    return withoutProtectedPaths(m_core._turn(scope).streamBaselines());
 }
 
 void AiTurnFileBaselines::seedPersistedBaselinesFromStreamDisplay(const TurnScope &scope,
                                                                        QMap<QString, QString> &baselines) const
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const TurnSession &turn = m_core._turn(scope);
     const auto missing = [&baselines](const QString &path) {
         return !DiffBaselineHelper::isUsableBaselineText(baselineLookup(baselines, path));
     };
-    if (turn.streamDisplayCache) {
-        for (const AiActivityItemPtr &item : turn.streamDisplayCache->activities) {
+    if (turn.streamDisplay()) {
+        for (const AiActivityItemPtr &item : turn.streamDisplay()->activities) {
             if (!item || !item->fileDiff())
                 continue;
             const AiFileDiffActivity &card = *item->fileDiff();
@@ -353,7 +353,7 @@ void AiTurnFileBaselines::seedPersistedBaselinesFromStreamDisplay(const TurnScop
                 aliasBaseline(baselines, card.pathHint, old);
         }
     }
-    for (auto it = turn.streamBaselineFiles.cbegin(); it != turn.streamBaselineFiles.cend(); ++it) {
+    for (auto it = turn.streamBaselines().cbegin(); it != turn.streamBaselines().cend(); ++it) {
         if (!it.value().isEmpty() && missing(it.key()))
             aliasBaseline(baselines, it.key(), it.value());
     }
@@ -382,7 +382,7 @@ QMap<QString, QString> AiTurnFileBaselines::fileBaselinesForResponse(const QStri
     const AiIdePort &ide = m_environment.ide();
     const QMap<QString, QString> ideBaselines = ide.aiDiffBaselinesSnapshot();
     const std::optional<QString> root = ide.projectRoot();
-    const QMap<QString, QString> &streamed = m_core._turn(TurnScope::unbound()).streamBaselineFiles;
+    const QMap<QString, QString> &streamed = m_core._turn(TurnScope::unbound()).streamBaselines();
     for (const QString &path : pathsInStreamResponse(text)) {
         std::optional<QString> value = nonEmptyBaseline(baselineLookup(map, path));
         if (!value)

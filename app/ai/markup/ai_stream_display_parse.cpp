@@ -45,19 +45,18 @@ QCoro::Task<AiStreamDisplayParseResult> runAiChatDisplayParseForStream(AiStreamD
     co_return co_await std::move(running);
 }
 
-AiStreamDisplayParseRequest AiStreamDisplayParseSequencer::streamingRequest(const AiActiveTurnSession &session,
+AiStreamDisplayParseRequest AiStreamDisplayParseSequencer::streamingRequest(const AiStreamDisplayTurn &session,
                                                                             const std::optional<QString> &projectTypeId,
                                                                             const AiFileDiffCache &passedCache)
 {
     // The turn's lightweight baselines serve as both maps.
     AiFileContents baselines;
-    const QMap<QString, QString> &source =
-        session.cachedStreamBaselinesForDisplay ? *session.cachedStreamBaselinesForDisplay : session.streamBaselineFiles;
+    const QMap<QString, QString> &source = session.streamBaselinesForParse();
     baselines.reserve(source.size());
     for (auto it = source.cbegin(); it != source.cend(); ++it)
         baselines.append({it.key(), it.value()});
     AiStreamDisplayParseRequest request;
-    request.content = session.currentStreamText;
+    request.content = session.streamRecord().currentStreamText;
     request.existingFiles = baselines;
     request.fileBaselines = baselines;
     request.projectTypeId = projectTypeId;
@@ -67,33 +66,35 @@ AiStreamDisplayParseRequest AiStreamDisplayParseSequencer::streamingRequest(cons
     return request;
 }
 
-void AiStreamDisplayParseSequencer::start(const std::shared_ptr<AiActiveTurnSession> &session,
+void AiStreamDisplayParseSequencer::start(const std::shared_ptr<AiStreamDisplayTurn> &session,
                                           AiStreamDisplayParseRequest request, AiStreamDisplayParseHooks hooks)
 {
     if (!session)
         return;
-    if (session->streamDisplayParseInFlight) {
-        session->streamDisplayRefreshQueued = true;
+    AiActiveTurnSession &turn = session->streamRecord();
+    if (turn.streamDisplayParseInFlight) {
+        turn.streamDisplayRefreshQueued = true;
         return;
     }
-    session->streamDisplayParseInFlight = true;
-    const qint64 generation = ++session->streamDisplayParseGeneration;
+    turn.streamDisplayParseInFlight = true;
+    const qint64 generation = ++turn.streamDisplayParseGeneration;
     spawn(run(session, std::move(request), std::move(hooks), generation),
           QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh"));
 }
 
 ParsedAiChatDisplay AiStreamDisplayParseSequencer::accept(
-    AiActiveTurnSession &session, const AiStreamDisplayParseResult &result, const QString &parsedText,
+    AiStreamDisplayTurn &session, const AiStreamDisplayParseResult &result, const QString &parsedText,
     const std::function<ParsedAiChatDisplay(const ParsedAiChatDisplay &)> &applyOrchestrationSteps)
 {
-    AiFileDiffCache replacedCache = std::exchange(session.streamFileDiffCache, result.fileDiffCache);
-    ParsedAiChatDisplay merged = AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplayCache);
+    AiActiveTurnSession &turn = session.streamRecord();
+    AiFileDiffCache replacedCache = std::exchange(turn.streamFileDiffCache, result.fileDiffCache);
+    ParsedAiChatDisplay merged = AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplay());
     if (applyOrchestrationSteps)
         merged = applyOrchestrationSteps(merged);
-    std::optional<ParsedAiChatDisplay> replaced = std::exchange(session.streamDisplayCache, merged);
+    std::optional<ParsedAiChatDisplay> replaced = session.replaceStreamDisplay(merged);
     // Followed, not shared: sharing the reply's buffer would make the next
     // tick copy the whole reply to append to it.
-    session.noteStreamDisplayParsed(parsedText);
+    turn.noteStreamDisplayParsed(parsedText);
     // The display a long reply replaces holds thousands of items, and
     // letting go of them takes milliseconds: a worker does it. Nothing in it
     // is written once built, and its counts are atomic.
@@ -104,7 +105,7 @@ ParsedAiChatDisplay AiStreamDisplayParseSequencer::accept(
     return merged;
 }
 
-QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnSession> weakSession,
+QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiStreamDisplayTurn> weakSession,
                                                      AiStreamDisplayParseRequest request,
                                                      AiStreamDisplayParseHooks hooks, qint64 generation)
 {
@@ -120,25 +121,26 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnS
     }
 
     // A session removed meanwhile has nobody left to show the result to.
-    const std::shared_ptr<AiActiveTurnSession> session = weakSession.lock();
+    const std::shared_ptr<AiStreamDisplayTurn> session = weakSession.lock();
     if (!session)
         co_return;
+    AiActiveTurnSession &turn = session->streamRecord();
 
     try {
         if (!result) {
             log(QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh: ") + errorWithStack(failure));
         } else {
             const bool internal = hooks.isInternalPhase && hooks.isInternalPhase();
-            const bool stale = !session->isStreaming || session->streamDisplayParseGeneration != generation
-                || (internal && !session->cursorOrchestrationDisplayActive);
+            const bool stale = !turn.isStreaming || turn.streamDisplayParseGeneration != generation
+                || (internal && !turn.cursorOrchestrationDisplayActive);
             if (!stale) {
                 const ParsedAiChatDisplay merged = accept(*session, *result, parsedText, hooks.applyOrchestrationSteps);
-                session->lastStreamDisplayFullParseAt = Clock::instance().nowMs();
+                turn.lastStreamDisplayFullParseAt = Clock::instance().nowMs();
                 if (hooks.accepted)
                     hooks.accepted(result->display);
                 const QString fingerprint = AiStreamDisplayFastPath::fingerprint(merged);
-                if (!AiStreamDisplayFastPath::fingerprintsEqual(session->lastStreamDisplayFingerprint, fingerprint)) {
-                    session->lastStreamDisplayFingerprint = fingerprint;
+                if (!AiStreamDisplayFastPath::fingerprintsEqual(turn.lastStreamDisplayFingerprint, fingerprint)) {
+                    turn.lastStreamDisplayFingerprint = fingerprint;
                     if (hooks.publish)
                         hooks.publish(merged);
                 }
@@ -149,9 +151,9 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnS
             + errorWithStack(errorText(std::current_exception())));
     }
 
-    session->streamDisplayParseInFlight = false;
-    if (session->streamDisplayRefreshQueued) {
-        session->streamDisplayRefreshQueued = false;
+    turn.streamDisplayParseInFlight = false;
+    if (turn.streamDisplayRefreshQueued) {
+        turn.streamDisplayRefreshQueued = false;
         if (hooks.runQueuedRefresh)
             hooks.runQueuedRefresh();
     }

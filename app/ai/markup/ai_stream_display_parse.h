@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/markup/ai_activity_helper.h"
+#include "app/ai/markup/ai_stream_display_turn.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 
 #include <QString>
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace orvane {
-
-class AiActiveTurnSession;
 
 // Everything a full parse of one reply needs, as plain values: it is copied
 // to a background worker and never shared.
@@ -66,11 +65,11 @@ class AiStreamDisplayParseSequencer {
 public:
     // Starts a parse unless one is in flight (then only marks a refresh as
     // queued). Never throws; the work continues without the caller.
-    static void start(const std::shared_ptr<AiActiveTurnSession> &session, AiStreamDisplayParseRequest request,
+    static void start(const std::shared_ptr<AiStreamDisplayTurn> &session, AiStreamDisplayParseRequest request,
                       AiStreamDisplayParseHooks hooks);
 
     // The request of the streaming profile for the session's current text.
-    static AiStreamDisplayParseRequest streamingRequest(const AiActiveTurnSession &session,
+    static AiStreamDisplayParseRequest streamingRequest(const AiStreamDisplayTurn &session,
                                                         const std::optional<QString> &projectTypeId,
                                                         const AiFileDiffCache &passedCache);
 
@@ -79,11 +78,11 @@ public:
     // when given) and the text it was built from. The replaced display is
     // let go of on a worker. Returns the stored display.
     static ParsedAiChatDisplay accept(
-        AiActiveTurnSession &session, const AiStreamDisplayParseResult &result, const QString &parsedText,
+        AiStreamDisplayTurn &session, const AiStreamDisplayParseResult &result, const QString &parsedText,
         const std::function<ParsedAiChatDisplay(const ParsedAiChatDisplay &)> &applyOrchestrationSteps = {});
 
 private:
-    static QCoro::Task<void> run(std::weak_ptr<AiActiveTurnSession> weakSession, AiStreamDisplayParseRequest request,
+    static QCoro::Task<void> run(std::weak_ptr<AiStreamDisplayTurn> weakSession, AiStreamDisplayParseRequest request,
                                  AiStreamDisplayParseHooks hooks, qint64 generation);
 };
 

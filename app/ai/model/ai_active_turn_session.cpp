@@ -219,18 +219,6 @@ void AiActiveTurnSession::resetAttachmentStaging()
     pendingAttachmentOverlay.reset();
 }
 
-void AiActiveTurnSession::resetStreamBaselines(QMap<QString, QString> baselines)
-{
-    streamBaselineFiles = std::move(baselines);
-    invalidateStreamBaselinesCache();
-}
-
-void AiActiveTurnSession::invalidateStreamBaselinesCache()
-{
-    cachedStreamBaselinesForDisplay.reset();
-    cachedStreamBaselinesAppliedSignature = 0;
-}
-
 QCoro::Task<void> AiActiveTurnSession::cancelStreamSubscription()
 {
     std::optional<AiTurnStreamSubscription> taken = std::exchange(streamSubscription, std::nullopt);

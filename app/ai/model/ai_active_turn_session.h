@@ -44,8 +44,9 @@ struct AiTurnStreamSubscription {
 
 // The mutable state of the AI turn of one chat: the record the assistant's
 // turn session is built on, one per chat id plus a default one (chat id ""),
-// so several chats stream side by side. The agent event handler applies
-// events to it; the state a turn keeps to itself lives on the turn session.
+// so several chats stream side by side. The turn session applies the agent's
+// events to it; the state a turn keeps to itself (its live display and its
+// file baselines among it) lives on the turn session.
 // Everything runs on the UI loop: no locks.
 class AiActiveTurnSession {
 public:
@@ -93,7 +94,6 @@ public:
     std::optional<AiTurnStreamSubscription> streamSubscription;
     // Times are milliseconds since the epoch, read from the Clock.
     std::optional<qint64> streamStartedAt;
-    std::optional<ParsedAiChatDisplay> streamDisplayCache;
     std::optional<QString> cachedStreamingStatusLabel;
     std::optional<QString> lastStreamDisplayFingerprint;
     std::optional<QString> lastStreamDisplayParsedText;
@@ -111,9 +111,6 @@ public:
     // Keyed as the message parse keys its file-diff cache.
     QHash<QString, AiActivityItemPtr> streamFileDiffCache;
     QSet<QString> streamAppliedFilePaths;
-    QMap<QString, QString> streamBaselineFiles;
-    std::optional<QMap<QString, QString>> cachedStreamBaselinesForDisplay;
-    qint64 cachedStreamBaselinesAppliedSignature = 0;
     std::optional<QString> pendingBaselineFlushUserMessageId;
 
     // --- Agent run -----------------------------------------------------
@@ -254,11 +251,6 @@ public:
     void cancelTimers();
     // The attachments staged for the turn's task message are dropped.
     void resetAttachmentStaging();
-    // A new turn's edits are measured against `baselines` (the assistant's
-    // file overlay as the turn starts, protected paths left out).
-    void resetStreamBaselines(QMap<QString, QString> baselines);
-    // The display map of the baselines is built again at its next read.
-    void invalidateStreamBaselinesCache();
 
     // Takes the subscription and cancels it, waiting at most 2 s; a cancel
     // that fails or takes longer is abandoned without error.

@@ -134,25 +134,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_await std::move(failed);
         co_return;
     }
-    _resetStreamingLegBuffer(scope);
-    turn.pendingLegVertexUsage.reset();
-    AiCursorUsageBillingHelper::resetTurn(
-        turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
-        [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
-    turn.billingChain = QtFuture::makeReadyFuture();
-    turn.estimateBillableFloor = 0;
-    turn.estimateContextTokens = 0;
-    turn.usageBilledTokens = 0;
-    turn.estimateFloorSettled = false;
-    turn.usesPersonalAgentKey = false;
-    if (!turn.projectId || turn.projectId->isEmpty())
-        turn.projectId = projectId;
-    if (!turn.projectRoot || turn.projectRoot->isEmpty())
-        turn.projectRoot = projectRoot;
-    if (!turn.resumeExistingRun) {
-        turn.runId.reset();
-        turn.endRunningToolCalls();
-    }
+    turn.resetForNewSend(projectId, projectRoot);
 
     // A gateway that cannot run the agent fails the turn before any token
     // is held.
@@ -178,7 +160,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_return;
     {
         TurnSession &fresh = core()._turn(scope);
-        fresh.streamSubscription.reset();
+        fresh.dropStreamSubscription();
         fresh.forgetLastTouches();
         const QString resolvedModel = m_chat._resolvedFirebaseModelId();
         fresh.modelId = resolvedModel;
@@ -239,7 +221,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_await std::move(failed);
         co_return;
     }
-    core()._turn(scope).billingSettlementPending = true;
+    core()._turn(scope).markBillingSettlementPending();
     if (_answerWithClarificationQuestion(scope)) {
         QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).streamingLegText);
         co_await std::move(finished);

@@ -217,7 +217,6 @@ public:
 
     // ---- Live display ------------------------------------------------------------------
     void _appendStreamingLegChunk(const TurnScope &scope, const QString &text);
-    void _resetStreamingLegBuffer(const TurnScope &scope);
     // Throttled patches of the live reply, per chat, each bound to its chat
     // whatever is selected: the open thought at most every 280 ms, the
     // process log at most every 500 ms; updates between share one timer.

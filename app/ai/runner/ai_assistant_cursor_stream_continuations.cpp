@@ -56,7 +56,7 @@ std::optional<QString> AiAssistantCursorStream::_deliveryContinuationMessage(con
     const ParsedAiChatDisplay parsed = AiChatDisplayHelper::parse(turn.streamingLegText, options);
     const bool changed = !m_controller.editedFilePathsForChat(chatId).isEmpty() || !turn.lastTouches().isEmpty();
     const bool notAQuestion = !turn.activeTurnPlan || turn.activeTurnPlan->intent != AiTurnIntent::question;
-    const bool thinkingOpen = continuationThinkingOpen(turn.streamDisplayCache);
+    const bool thinkingOpen = continuationThinkingOpen(turn.streamDisplay());
     // The agent asked the user something: that is the turn's answer.
     if (!parsed.questions.isEmpty())
         return std::nullopt;

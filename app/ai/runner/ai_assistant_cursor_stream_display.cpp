@@ -38,7 +38,7 @@ qint64 throttleWaitMs(qint64 intervalMs, qint64 elapsedMs)
 // does nothing.
 TimerHandle armPatchTimer(AiAssistantCore &core, const std::shared_ptr<bool> &runnerAlive, const QString &chatId,
                           const std::shared_ptr<TurnSession> &session, qint64 delayMs,
-                          std::function<void(AiActiveTurnSession &)> patch)
+                          std::function<void(TurnSession &)> patch)
 {
     const std::weak_ptr<bool> alive = runnerAlive;
     const std::weak_ptr<TurnSession> armedFor = session;
@@ -60,14 +60,6 @@ void AiAssistantCursorStream::_appendStreamingLegChunk(const TurnScope &scope, c
     core()._turn(scope).apply(TurnTextAppended{text, TurnTextKind::reply, std::nullopt});
 }
 
-void AiAssistantCursorStream::_resetStreamingLegBuffer(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.streamingLegBuffer.clear();
-    turn.streamingLegText.clear();
-    turn.streamingLegTextDirty = false;
-}
-
 // ---- Throttled patches ------------------------------------------------------------------
 
 void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)
@@ -75,10 +67,8 @@ void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)
     const std::shared_ptr<TurnSession> session = core()._ensureTurn(chatId);
     if (!session)
         return;
-    const auto patchNow = [this, chatId](AiActiveTurnSession &turn) {
-        turn.thinkingTipPatchTimer.cancel();
-        turn.thinkingTipPatchTimer = TimerHandle();
-        turn.lastThinkingTipPatchAt = Clock::instance().nowMs();
+    const auto patchNow = [this, chatId](TurnSession &turn) {
+        turn.noteThinkingTipPatched(Clock::instance().nowMs());
         _applyThinkingTipPatch(chatId);
     };
     const qint64 elapsed = Clock::instance().nowMs() - session->lastThinkingTipPatchAt;
@@ -99,17 +89,17 @@ void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
         return;
     bool needsMerge = false;
     core()._runWithTurnSync(chatId, [this, &needsMerge](const TurnScope &scope) {
-        AiActiveTurnSession &turn = core()._turn(scope);
+        TurnSession &turn = core()._turn(scope);
         // A turn that stopped streaming keeps the display its end left.
         if (!turn.isStreaming)
             return;
-        needsMerge = turn.streamMarkersNeedMerge(turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr);
+        needsMerge = turn.streamMarkersNeedMerge(turn.streamDisplay() ? &*turn.streamDisplay() : nullptr);
         if (needsMerge || !turn.thinkingFenceOpen)
             return;
         const QString tip = QStringLiteral("\n```orvane-thinking\n") + turn.liveThinkingText;
         const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(
-            turn.streamDisplayCache ? *turn.streamDisplayCache : ParsedAiChatDisplay::empty(true), tip);
-        turn.streamDisplayCache = next;
+            turn.streamDisplay() ? *turn.streamDisplay() : ParsedAiChatDisplay::empty(true), tip);
+        turn.replaceStreamDisplay(next);
         m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
     });
     // The tip cannot draw the blocks the stream announced; the process log can.
@@ -131,7 +121,7 @@ void AiAssistantCursorStream::_scheduleLiveProcessLogPatch(const QString &chatId
         return;
     session->processLogPatchTimer =
         armPatchTimer(core(), m_alive, chatId, session, throttleWaitMs(kProcessLogIntervalMs, elapsed),
-                      [this, chatId](AiActiveTurnSession &) { _flushLiveProcessLogPatch(chatId); });
+                      [this, chatId](TurnSession &) { _flushLiveProcessLogPatch(chatId); });
 }
 
 void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
@@ -139,9 +129,7 @@ void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
     const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
     if (!session)
         return;
-    session->processLogPatchTimer.cancel();
-    session->processLogPatchTimer = TimerHandle();
-    session->lastProcessLogPatchAt = Clock::instance().nowMs();
+    session->noteProcessLogPatched(Clock::instance().nowMs());
     core()._runWithTurnSync(chatId,
                             [this](const TurnScope &scope) { m_startDisplay->patchLiveProcessLogDisplay(scope); });
 }
@@ -151,9 +139,9 @@ void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
 
 bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const
 {
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const TurnSession &turn = core()._turn(scope);
     return AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(
-        turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr, turn.cachedStreamingStatusLabel,
+        turn.streamDisplay() ? &*turn.streamDisplay() : nullptr, turn.cachedStreamingStatusLabel,
         turn.currentStreamText, turn.cursorOrchestrationDisplayActive);
 }
 

@@ -83,27 +83,14 @@ bool finishIsDesignHeavy(const std::optional<AiTurnPlan> &plan)
 QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<AiChatContent> contents,
                                                          QList<CursorSendImage> images, QString projectId)
 {
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.projectId = projectId;
-    turn.composerError.reset();
-    turn.composerErrorRaw.reset();
-    turn.replySealed = false;
-    core()._sealedReplyChatIds.remove(scope.chatId);
+    TurnSession &turn = core()._turn(scope);
     // A new turn's reply starts without an id; one that follows its run on
     // keeps the reply it has.
-    if (!turn.resumeExistingRun) {
-        turn.inFlightAssistantMessageId.reset();
-        turn.lastCheckpointTextLength = 0;
-    }
-    turn.isActiveTurn = true;
+    turn.beginBoundTurn(projectId, Clock::instance().nowMs());
+    core()._sealedReplyChatIds.remove(scope.chatId);
     core()._setIsStreaming(scope, true);
-    turn.streamStartedAt = Clock::instance().nowMs();
     // The launch may have opened the turn's waiter already; it waits on that one.
-    if (!turn.agentTurnCompleter) {
-        auto completer = std::make_shared<QPromise<void>>();
-        completer->start();
-        turn.agentTurnCompleter = completer;
-    }
+    turn.ensureTurnCompleter();
     core()._notifyUi();
 
     try {
@@ -196,10 +183,10 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             co_return;
 
         core()._turn(scope).materializeWholeStreamingLegText();
-        AiActiveTurnSession &turn = core()._turn(scope);
+        TurnSession &turn = core()._turn(scope);
         QString reply = _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
-        if (reply.isEmpty() && turn.streamDisplayCache) {
-            const QString summary = turn.streamDisplayCache->summaryText.trimmed();
+        if (reply.isEmpty() && turn.streamDisplay()) {
+            const QString summary = turn.streamDisplay()->summaryText.trimmed();
             if (!summary.isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(summary)) {
                 _appendStreamingLegChunk(scope, QStringLiteral("\n\n") + summary + QStringLiteral("\n"));
                 core()._turn(scope).materializeWholeStreamingLegText();
@@ -335,9 +322,9 @@ QCoro::Task<void> AiAssistantCursorStream::_releaseDetachedTurn(TurnScope scope,
         if (owner.gone())
             co_return;
     }
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.startAttachTimer.cancel();
-    turn.followingCloudRun = false;
+    TurnSession &turn = core()._turn(scope);
+    turn.cancelStartAttachTimer();
+    turn.endFollowingRun();
     core()._setIsStreaming(scope, false);
     if (core()._activeTurnChatId(scope) == scope.chatId)
         core()._setActiveTurnChatId(scope, std::nullopt);
@@ -405,7 +392,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         || core()._isAssistantReplySealed(chatId) || core()._turn(scope).replySealed)
         co_return;
     core()._markAssistantReplySealed(chatId);
-    core()._turn(scope).replySealed = true;
+    core()._turn(scope).markReplySealed();
 
     bool mayDrainQueue = false;
     bool failed = false;
@@ -519,7 +506,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     AiAssistantChat &chat = m_chat;
 
     // The display the user watched, before the finishing phase is drawn into it.
-    const std::optional<ParsedAiChatDisplay> liveDisplay = core()._turn(scope).streamDisplayCache;
+    const std::optional<ParsedAiChatDisplay> liveDisplay = core()._turn(scope).streamDisplay();
     const QString liveSummary = liveDisplay ? liveDisplay->summaryText.trimmed() : QString();
     // The recap is recognised also with the dirty-finish notice after it,
     // which then stays with the summary that replaces it.
@@ -576,7 +563,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     if (!baselines.isEmpty())
         reply.fileBaselines = baselines;
     const std::optional<ParsedAiChatDisplay> shownDisplay =
-        liveDisplay ? liveDisplay : core()._turn(scope).streamDisplayCache;
+        liveDisplay ? liveDisplay : core()._turn(scope).streamDisplay();
     if (shownDisplay) {
         const QMap<QString, QString> rowBaselines = m_baselines.fileBaselinesForDisplayCache(id, baselines);
         AiMessageDisplayCache::instance().seed(
@@ -791,10 +778,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
 
 void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
 {
-    TurnSession &turn = core()._turn(scope);
-    turn.streamNotifyTimer.cancel();
-    turn.billingSettlementPending = false;
-    turn.forgetLiveUsage();
+    core()._turn(scope).completeTurn();
     if (core()._streamingChatId(scope) == scope.chatId)
         core()._setStreamingChatId(scope, std::nullopt);
     m_delivery._completeAgentTurn(scope.chatId);

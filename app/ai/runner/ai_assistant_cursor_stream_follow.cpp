@@ -52,7 +52,7 @@ QCoro::Task<bool> AiAssistantCursorStream::followLiveCloudRun(QString chatId, QS
         co_return false;
     // The follow ends its turn itself once it started; this is the last guard.
     if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chat))
-        session->followingCloudRun = false;
+        session->endFollowingRun();
     co_return false;
 }
 
@@ -174,31 +174,10 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
 
     AiAssistantDelivery &delivery = m_delivery;
     delivery._resetTurnFinishGuards(chatId);
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.cloudReattachPlaceholder = false;
-    turn.followingCloudRun = true;
-    turn.resumeExistingRun = true;
-    turn.runId = runId;
-    turn.isActiveTurn = true;
+    TurnSession &turn = core()._turn(scope);
+    turn.beginFollowingRun(runId, from.afterSeq, userMessageId, project, from.agentId, Clock::instance().nowMs());
     core()._setIsStreaming(scope, true);
-    if (userMessageId && !userMessageId->isEmpty())
-        turn.pendingTurnUserMessageId = userMessageId;
-    if (!turn.projectId || turn.projectId->isEmpty())
-        turn.projectId = project;
-    if (from.agentId && !turn.agentId)
-        turn.agentId = from.agentId;
-    turn.composerError.reset();
-    turn.composerErrorRaw.reset();
-    turn.streamStartedAt = Clock::instance().nowMs();
-    // A replay from the run's start rebuilds the reply from the first event;
-    // a later resume point adds to what the chat already shows.
-    turn.lastAppliedEventSeq = from.afterSeq;
-    if (from.afterSeq == 0) {
-        turn.streamingLegBuffer.clear();
-        turn.streamingLegText.clear();
-        turn.streamingLegTextDirty = false;
-        turn.currentStreamText.clear();
-    } else if (turn.streamingLegBuffer.isEmpty()) {
+    if (from.afterSeq != 0 && turn.streamingLegBuffer.isEmpty()) {
         // The session that streamed before the break ended with this
         // machine's part of the turn; what it streamed is the stored copy
         // of the reply, and the events after the resume point add to it.
@@ -206,19 +185,12 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
         for (const MessageModel &stored : _transcriptOfChat(chatId)) {
             if (stored.uid != replyId || stored.role != MessageRole::assistant)
                 continue;
-            if (!AiDeliveryErrorHelper::isDeliveryErrorText(stored.content)) {
-                turn.streamingLegBuffer = stored.content;
-                turn.streamingLegTextDirty = true;
-                turn.materializeWholeStreamingLegText();
-            }
+            if (!AiDeliveryErrorHelper::isDeliveryErrorText(stored.content))
+                turn.adoptStoredReply(stored.content);
             break;
         }
     }
-    if (!turn.agentTurnCompleter) {
-        auto completer = std::make_shared<QPromise<void>>();
-        completer->start();
-        turn.agentTurnCompleter = completer;
-    }
+    turn.ensureTurnCompleter();
     core()._clearUserAbortedTurn(chatId);
     delivery._cloudRunDeadChatIds.remove(chatId);
     const QString messageId = userMessageId.value_or(QString());
@@ -235,7 +207,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     // The leg reads the run's log from the chat's resume point; a follow
     // never starts a run of its own.
     _catchingUpChatIds.insert(chatId);
-    turn.resumeExistingRun = true;
+    turn.requestRunResume();
     try {
         const AiActiveTurnSession &reading = core()._turn(scope);
         const QString modelId = reading.modelId.value_or(m_chat._selectedModelId);
@@ -250,7 +222,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
         co_return false;
     _catchingUpChatIds.remove(chatId);
 
-    AiActiveTurnSession &ended = core()._turn(scope);
+    TurnSession &ended = core()._turn(scope);
     // A log that ends without its done event was cut off: the reply may be
     // incomplete, and the run may go on from the resume point the leg kept.
     if (!failure && delivery._detachedCloudRunChatIds.contains(chatId))
@@ -259,7 +231,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
         failure = ended.composerErrorRaw;
     if (failure)
         AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"), errorWithStack(*failure));
-    ended.followingCloudRun = false;
+    ended.endFollowingRun();
     // Cut off again: the run may still go on. This machine's part of the
     // turn ends and the next attempt follows it at the 5-second mark; a
     // failure would be refused for a detached chat and leave it busy.

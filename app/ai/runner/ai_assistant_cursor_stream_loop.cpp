@@ -111,11 +111,10 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     const bool catchingUp = _catchingUpChatIds.contains(chatId);
     m_streamDisplay._patchStreamDisplayForTurnPhase(
         scope, catchingUp ? QStringLiteral("Catching up\u2026") : QStringLiteral("Starting workspace\u2026"));
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     if (!newSend && !catchingUp)
-        _resetStreamingLegBuffer(scope);
-    AiCursorUsageBillingHelper::resetLeg([&turn](bool v) { turn.billedUsageWithoutRunId = v; },
-                                         [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
+        turn.resetStreamingLeg();
+    turn.beginLeg();
 
     const bool resume = turn.resumeExistingRun;
     AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
@@ -167,10 +166,10 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         if (owner.gone() || !_legSessionLive(scope))
             co_return;
     }
-    AiActiveTurnSession &sending = core()._turn(scope);
-    sending.resumeExistingRun = false;
+    TurnSession &sending = core()._turn(scope);
+    sending.clearRunResume();
     if (catchingUp && !resumeStream) {
-        sending.agentStreamListening = false;
+        sending.stopListening();
         co_return;
     }
 
@@ -205,12 +204,9 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             : CursorAgentClient::idempotencyKeyForUserMessage(sending.pendingTurnUserMessageId);
         request.conversationHistory = uploadHistory;
         source = m_service.sendTurn(std::move(request));
-        // A new run numbers its events from the start: the last number of
-        // an earlier run of the turn would drop them as already applied.
-        sending.lastAppliedEventSeq = 0;
     }
 
-    sending.agentStreamListening = true;
+    sending.startListening(!resumeStream);
     auto leg = std::make_shared<AiCursorRunLeg>(
         core().timerContext(),
         [this, owner, scope, projectId](AiCursorRunLeg &running, const CursorStreamEvent &event) {
@@ -316,7 +312,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     // A turn's stop cancels the stream through its session. Nothing can
     // arrive after that, so the leg ends then and there instead of waiting
     // for its watchdog; the turn, not the run, ended it.
-    core()._turn(scope).streamSubscription = AiTurnStreamSubscription{[weakLeg]() -> QCoro::Task<void> {
+    core()._turn(scope).holdStreamSubscription(AiTurnStreamSubscription{[weakLeg]() -> QCoro::Task<void> {
         if (const std::shared_ptr<AiCursorRunLeg> cancelled = weakLeg.lock()) {
             if (!cancelled->isCompleted())
                 cancelled->endedByTurn = true;
@@ -325,7 +321,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             cancelled->complete();
         }
         co_return;
-    }};
+    }});
 
     std::exception_ptr failure;
     try {
@@ -434,19 +430,19 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
                 if (loopProbeFoundFinished(probe)) {
                     known = true;
                 } else if (probe.lifecycle != AiCursorRunLifecycle::unknown) {
-                    core()._turn(scope).resumeExistingRun = true;
+                    core()._turn(scope).requestRunResume();
                     known = true;
                 }
             }
             if (!known) {
-                AiActiveTurnSession &turn = core()._turn(scope);
+                TurnSession &turn = core()._turn(scope);
                 // Without a run to go back to, only text already shown is
                 // worth resuming for.
                 if (turn.streamingLegBuffer.trimmed().isEmpty()) {
                     leg->failed = true;
                     m_startDisplay->setCursorComposerError(scope, error);
                 } else {
-                    turn.resumeExistingRun = true;
+                    turn.requestRunResume();
                 }
             }
         } else {
@@ -578,8 +574,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     _trackCursorToolCall(scope, event);
     // The run attached: the start guard has done its job.
     if (!loopTrimmed(turn.runId).isEmpty()) {
-        turn.startAttachTimer.cancel();
-        turn.startAttachTimer = TimerHandle();
+        turn.cancelStartAttachTimer();
     }
     // Once the user stopped the turn, events come only for its bill: the
     // run's end then reports the stop itself, which is no failure to show.
@@ -625,10 +620,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     if (event.kind == CursorStreamEventKind::done || failure) {
         _flushLiveProcessLogPatch(chatId);
-        core()._turn(scope).materializeWholeStreamingLegText();
-        AiActiveTurnSession &ended = core()._turn(scope);
-        ended.streamNotifyTimer.cancel();
-        ended.lastStreamUiNotifyAt = Clock::instance().nowMs();
+        core()._turn(scope).noteLegEnded(Clock::instance().nowMs());
         m_streamDisplay._refreshStreamDisplayCacheForChat(chatId);
         m_streamDisplay._notifyStreamSurface(scope);
         core()._notifyUi();

@@ -17,13 +17,13 @@ namespace orvane {
 QStringList AiAssistantCursorStream::_openHarnessTodosForTurn(const TurnScope &scope)
 {
     core()._turn(scope).materializeWholeStreamingLegText();
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const TurnSession &turn = core()._turn(scope);
     AiChatDisplayHelper::ParseOptions options;
     options.isStreaming = true;
     options.includeDeliveryFallback = false;
     QList<AiStatusStep> steps = AiChatDisplayHelper::parse(turn.streamingLegText, options).statusSteps;
-    if (steps.isEmpty() && turn.streamDisplayCache)
-        steps = turn.streamDisplayCache->statusSteps;
+    if (steps.isEmpty() && turn.streamDisplay())
+        steps = turn.streamDisplay()->statusSteps;
     return AiCursorHarnessPolicy::openTodosFromStatusSteps(steps);
 }
 

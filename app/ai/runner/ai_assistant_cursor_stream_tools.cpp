@@ -187,14 +187,14 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
     // IDE's clean copy and the disk all hold the new text, so this is the
     // last moment the text before the turn's edit is known. A later write of
     // the same file keeps the first text.
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     const std::optional<QString> projectId = m_files->cloudProjectIdOfTurn(scope);
     // A file the editor never held has no text in the session; the
     // workspace mirror still holds it as it was read when the project opened.
     const bool mirrorIsTurns = projectId && CloudWorkspaceFileCache::projectId() == projectId->trimmed();
     bool remembered = false;
     for (const QString &path : paths) {
-        const std::optional<QString> recorded = AiTurnFileBaselines::baselineLookup(turn.streamBaselineFiles, path);
+        const std::optional<QString> recorded = AiTurnFileBaselines::baselineLookup(turn.streamBaselines(), path);
         if (DiffBaselineHelper::isUsableBaselineText(recorded))
             continue;
         std::optional<QString> before = m_files->memoryBaselineForLiveDiff(scope, path);

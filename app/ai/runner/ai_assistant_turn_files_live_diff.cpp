@@ -73,8 +73,8 @@ void AiAssistantTurnFiles::ensureLiveFileDiffCardForPath(const QString &chatId, 
     if (!confined || !ProjectDiskSyncHelper::shouldIncludeInCloudSync(*confined))
         return;
     const QString target = *confined;
-    if (session->streamDisplayCache) {
-        const AiActivityItemList &activities = session->streamDisplayCache->activities;
+    if (session->streamDisplay()) {
+        const AiActivityItemList &activities = session->streamDisplay()->activities;
         const qsizetype index = _indexOfFileDiffForPath(activities, target);
         if (index >= 0 && liveDiffCardShowsChange(*activities.at(index)->fileDiff()))
             return;
@@ -151,7 +151,7 @@ std::optional<QString> AiAssistantTurnFiles::memoryBaselineForLiveDiff(const Tur
                                                                            const QString &path) const
 {
     const std::optional<QString> streamed =
-        AiTurnFileBaselines::baselineLookup(m_core._turn(scope).streamBaselineFiles, path);
+        AiTurnFileBaselines::baselineLookup(m_core._turn(scope).streamBaselines(), path);
     if (liveDiffUsableText(streamed))
         return streamed;
     const QString current = m_baselines.sessionContentForBaseline(path);
@@ -187,8 +187,8 @@ qsizetype AiAssistantTurnFiles::_indexOfFileDiffForPath(const AiActivityItemList
 void AiAssistantTurnFiles::applyLiveFileDiffCard(const TurnScope &scope, const AiFileDiffActivity &card,
                                                      const QString &path)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
-    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
+    TurnSession &turn = m_core._turn(scope);
+    const ParsedAiChatDisplay previous = turn.streamDisplay().value_or(ParsedAiChatDisplay::empty(true));
     const qsizetype existingIndex = _indexOfFileDiffForPath(previous.activities, path);
     AiFileDiffActivity next = card;
     std::optional<AiFileDiffActivity> existing;
@@ -201,13 +201,8 @@ void AiAssistantTurnFiles::applyLiveFileDiffCard(const TurnScope &scope, const A
             return;
     }
 
-    if (const std::optional<QString> block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(next)) {
-        turn.materializeStreamingLegText();
-        turn.streamingLegBuffer = AiCursorFileDiffHelper::upsertSynthesizedFence(turn.streamingLegBuffer, *block,
-                                                                                   next.pathHint);
-        turn.streamingLegTextDirty = true;
-        turn.materializeStreamingLegText();
-    }
+    if (const std::optional<QString> block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(next))
+        turn.apply(TurnFileChanged{next.pathHint, *block, std::nullopt, false});
 
     const AiActivityItemPtr item = AiActivityItem::ofFileDiff(next);
     AiActivityItemList activities = previous.activities;
@@ -251,7 +246,7 @@ void AiAssistantTurnFiles::applyLiveFileDiffCard(const TurnScope &scope, const A
     display.hasFileDiffActivity = true;
     display.uniqueFileDiffCount = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(activities);
     display.isStreaming = true;
-    turn.streamDisplayCache = display;
+    turn.replaceStreamDisplay(display);
     m_streamDisplay._commitStreamDisplayIfChanged(scope, display);
 }
 

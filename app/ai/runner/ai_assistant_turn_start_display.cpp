@@ -76,10 +76,10 @@ void AiAssistantTurnStartDisplay::setCursorComposerError(const TurnScope &scope,
 bool AiAssistantTurnStartDisplay::shouldSurfaceLandedTransportComposerError(const TurnScope &scope,
                                                                             const QString &raw) const
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const TurnSession &turn = m_core._turn(scope);
     const bool sealed = m_core._isAssistantReplySealed(scope.chatId);
     const bool summaryShown =
-        turn.streamDisplayCache && !turn.streamDisplayCache->summaryText.trimmed().isEmpty();
+        turn.streamDisplay() && !turn.streamDisplay()->summaryText.trimmed().isEmpty();
     const bool landed = sealed || summaryShown || !turn.streamingLegBuffer.trimmed().isEmpty();
     return AiCursorDeliveryHelper::shouldSurfaceTransportComposerError(raw, landed);
 }
@@ -88,7 +88,7 @@ bool AiAssistantTurnStartDisplay::shouldSurfaceLandedTransportComposerError(cons
 
 void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     if (!turn.isStreaming)
         return;
     m_core._turn(scope).materializeWholeStreamingLegText();
@@ -102,7 +102,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
     const AiFileContents baselines =
         AiAssistantCursorStream::_fileContentsOf(m_baselines.lightweightStreamBaselinesForParse(scope, text));
     AiFileDiffCache diffCache = turn.streamFileDiffCache;
-    const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplayCache;
+    const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplay();
     ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
         live ? *live : ParsedAiChatDisplay::empty(true), text, baselines, baselines,
         m_core._selectedProjectTypeId(), &diffCache);
@@ -111,7 +111,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
     if (live)
         next = AiStreamActivitySealHelper::mergeDisplay(next, live);
     next = AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(turn, next);
-    turn.streamDisplayCache = next;
+    turn.replaceStreamDisplay(next);
     m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
     m_toolsCore._scheduleUsageChipRefresh(false);
 }
@@ -120,29 +120,28 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
 
 void AiAssistantTurnStartDisplay::armStartAttachTimeout(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const QString chatId = scope.isBound() ? scope.chatId : turn.chatId;
     if (chatId.isEmpty())
         return;
-    turn.startAttachTimer.cancel();
     // The timer carries the chat, not the session: a later turn of the chat
     // re-arms it, and a finished one has cancelled it. It lives with the
     // controller, so a runner replaced meanwhile is not called.
     const AiRunnerOwner owner = _owner();
-    turn.startAttachTimer = Clock::instance().singleShot(
+    turn.armStartAttachTimer(Clock::instance().singleShot(
         AiCursorTurnFailureHelper::startAttachTimeoutMs(), m_core.timerContext(), [this, owner, chatId] {
             if (owner.gone())
                 return;
             const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
             if (!session || !session->isBusy() || !session->runId.value_or(QString()).trimmed().isEmpty())
                 return;
-            session->startAttachTimer = TimerHandle();
+            session->cancelStartAttachTimer();
             AiAbortOptions options;
             options.failureMessage = QStringLiteral("The AI assistant did not start. Try again.");
             options.asUserInterrupt = false;
             m_turnStop._abortActiveTurn(chatId, true, options);
             spawn(m_runner.cancelActiveCursorRun(chatId), QStringLiteral("cancelActiveCursorRun"));
-        });
+        }));
 }
 
 void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString &chatId,
@@ -154,7 +153,7 @@ void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString 
     std::optional<QString> messageId;
     m_core._runWithTurnSync(chat, [&](const TurnScope &scope) {
         setCursorComposerError(scope, QStringLiteral("workspace_gateway_unreachable"));
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         messageId = userMessageId;
         if (!messageId || messageId->isEmpty())
             messageId = turn.pendingTurnUserMessageId;
@@ -162,7 +161,7 @@ void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString 
         m_core._setStreamingChatId(scope, std::nullopt);
         m_core._setActiveTurnChatId(scope, std::nullopt);
         turn.cachedStreamingStatusLabel.reset();
-        turn.streamDisplayCache.reset();
+        turn.clearStreamDisplay();
         m_streamDisplay._clearStreamDisplayCache(scope);
         if (messageId && !messageId->isEmpty()) {
             QCoro::Task<void> failed =

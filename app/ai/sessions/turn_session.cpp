@@ -1,5 +1,6 @@
 #include "app/ai/sessions/turn_session.h"
 
+#include "app/ai/activity/ai_cursor_usage_billing_helper.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/markup/ai_cursor_explore_helper.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
@@ -10,6 +11,7 @@
 #include "app/core/clock.h"
 
 #include <QStringList>
+#include <QtCore/QFuture>
 
 #include <utility>
 
@@ -25,6 +27,199 @@ constexpr qsizetype kLiveShellLines = 30;
 } // namespace
 
 TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)) {}
+
+// ---- Sends, legs and the run --------------------------------------------------------
+
+void TurnSession::resetForNewSend(const QString &projectId, const QString &projectRoot)
+{
+    resetStreamingLeg();
+    pendingLegVertexUsage.reset();
+    AiCursorUsageBillingHelper::resetTurn(
+        billedUsageRunIds, mergedUsageRunIds, [this](bool v) { billedUsageWithoutRunId = v; },
+        [this](bool v) { mergedUsageWithoutRunId = v; });
+    billingChain = QtFuture::makeReadyFuture();
+    estimateBillableFloor = 0;
+    estimateContextTokens = 0;
+    usageBilledTokens = 0;
+    estimateFloorSettled = false;
+    usesPersonalAgentKey = false;
+    if (!this->projectId || this->projectId->isEmpty())
+        this->projectId = projectId;
+    if (!this->projectRoot || this->projectRoot->isEmpty())
+        this->projectRoot = projectRoot;
+    if (!resumeExistingRun) {
+        runId.reset();
+        endRunningToolCalls();
+    }
+}
+
+void TurnSession::beginBoundTurn(const QString &projectId, qint64 nowMs)
+{
+    this->projectId = projectId;
+    composerError.reset();
+    composerErrorRaw.reset();
+    replySealed = false;
+    if (!resumeExistingRun) {
+        inFlightAssistantMessageId.reset();
+        lastCheckpointTextLength = 0;
+    }
+    isActiveTurn = true;
+    streamStartedAt = nowMs;
+}
+
+void TurnSession::beginFollowingRun(const QString &runId, qint64 afterSeq,
+                                    const std::optional<QString> &userMessageId, const QString &projectId,
+                                    const std::optional<QString> &agentId, qint64 nowMs)
+{
+    cloudReattachPlaceholder = false;
+    followingCloudRun = true;
+    resumeExistingRun = true;
+    this->runId = runId;
+    isActiveTurn = true;
+    if (userMessageId && !userMessageId->isEmpty())
+        pendingTurnUserMessageId = userMessageId;
+    if (!this->projectId || this->projectId->isEmpty())
+        this->projectId = projectId;
+    if (agentId && !this->agentId)
+        this->agentId = agentId;
+    composerError.reset();
+    composerErrorRaw.reset();
+    streamStartedAt = nowMs;
+    lastAppliedEventSeq = afterSeq;
+    if (afterSeq == 0) {
+        resetStreamingLeg();
+        currentStreamText.clear();
+    }
+}
+
+void TurnSession::adoptStoredReply(const QString &content)
+{
+    streamingLegBuffer = content;
+    streamingLegTextDirty = true;
+    materializeWholeStreamingLegText();
+}
+
+void TurnSession::ensureTurnCompleter()
+{
+    if (agentTurnCompleter)
+        return;
+    auto completer = std::make_shared<QPromise<void>>();
+    completer->start();
+    agentTurnCompleter = completer;
+}
+
+void TurnSession::endTurnEdits()
+{
+    resetToolState();
+    streamAppliedFilePaths.clear();
+    forgetStreamBaselines();
+    streamStartedAt.reset();
+}
+
+void TurnSession::noteThinkingTipPatched(qint64 nowMs)
+{
+    thinkingTipPatchTimer.cancel();
+    thinkingTipPatchTimer = TimerHandle();
+    lastThinkingTipPatchAt = nowMs;
+}
+
+void TurnSession::noteProcessLogPatched(qint64 nowMs)
+{
+    processLogPatchTimer.cancel();
+    processLogPatchTimer = TimerHandle();
+    lastProcessLogPatchAt = nowMs;
+}
+
+void TurnSession::resetStreamingLeg()
+{
+    streamingLegBuffer.clear();
+    streamingLegText.clear();
+    streamingLegTextDirty = false;
+}
+
+void TurnSession::beginLeg()
+{
+    AiCursorUsageBillingHelper::resetLeg([this](bool v) { billedUsageWithoutRunId = v; },
+                                         [this](bool v) { mergedUsageWithoutRunId = v; });
+}
+
+void TurnSession::startListening(bool newRun)
+{
+    if (newRun)
+        lastAppliedEventSeq = 0;
+    agentStreamListening = true;
+}
+
+void TurnSession::armStartAttachTimer(TimerHandle timer)
+{
+    startAttachTimer.cancel();
+    startAttachTimer = std::move(timer);
+}
+
+void TurnSession::cancelStartAttachTimer()
+{
+    startAttachTimer.cancel();
+    startAttachTimer = TimerHandle();
+}
+
+void TurnSession::noteLegEnded(qint64 nowMs)
+{
+    materializeWholeStreamingLegText();
+    streamNotifyTimer.cancel();
+    lastStreamUiNotifyAt = nowMs;
+}
+
+void TurnSession::completeTurn()
+{
+    streamNotifyTimer.cancel();
+    billingSettlementPending = false;
+    forgetLiveUsage();
+}
+
+// ---- The live display --------------------------------------------------------------
+
+std::optional<ParsedAiChatDisplay> TurnSession::replaceStreamDisplay(std::optional<ParsedAiChatDisplay> display)
+{
+    return std::exchange(m_streamDisplay, std::move(display));
+}
+
+void TurnSession::resetStreamBaselines(QMap<QString, QString> baselines)
+{
+    m_streamBaselines = std::move(baselines);
+    invalidateStreamBaselinesCache();
+}
+
+void TurnSession::storeStreamBaselines(const QMap<QString, QString> &entries)
+{
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        m_streamBaselines.insert(it.key(), it.value());
+}
+
+std::optional<QMap<QString, QString>> TurnSession::streamBaselinesForDisplay(qint64 appliedSignature) const
+{
+    if (m_streamBaselinesForDisplay && m_streamBaselinesAppliedSignature == appliedSignature)
+        return m_streamBaselinesForDisplay;
+    return std::nullopt;
+}
+
+const QMap<QString, QString> &TurnSession::keepStreamBaselinesForDisplay(QMap<QString, QString> map,
+                                                                        qint64 appliedSignature)
+{
+    m_streamBaselinesForDisplay = std::move(map);
+    m_streamBaselinesAppliedSignature = appliedSignature;
+    return *m_streamBaselinesForDisplay;
+}
+
+void TurnSession::invalidateStreamBaselinesCache()
+{
+    m_streamBaselinesForDisplay.reset();
+    m_streamBaselinesAppliedSignature = 0;
+}
+
+const QMap<QString, QString> &TurnSession::streamBaselinesForParse() const
+{
+    return m_streamBaselinesForDisplay ? *m_streamBaselinesForDisplay : m_streamBaselines;
+}
 
 void TurnSession::noteToolCallStatus(const QString &callId, const std::optional<QString> &status)
 {
@@ -267,8 +462,8 @@ void TurnSession::_applyEvent(const TurnFileChanged &event)
     });
     // The first text seen before a file's edit is its baseline for the whole
     // turn; later edits start from the agent's own writes.
-    if (event.oldContent && !streamBaselineFiles.contains(event.path))
-        streamBaselineFiles.insert(event.path, *event.oldContent);
+    if (event.oldContent && !m_streamBaselines.contains(event.path))
+        m_streamBaselines.insert(event.path, *event.oldContent);
     if (event.applied)
         streamAppliedFilePaths.insert(event.path);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/ai/activity/turn_event_sink.h"
+#include "app/ai/markup/ai_stream_display_turn.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_cursor_usage.h"
+#include "app/ai/model/parsed_ai_chat_display.h"
 
 #include <QList>
 #include <QMap>
@@ -31,13 +33,93 @@ namespace orvane {
 // What the agent's events do to the turn arrives as turn events, applied
 // here and nowhere else: the reply's text and its work-log blocks, the files
 // the edits touched and their baselines, the phase, the run's ids and end.
-class TurnSession : public AiActiveTurnSession, public TurnEventSink {
+//
+// The live display and the baselines: the display shown while the reply
+// streams (replaced whole by each refresh, read by the finish and the
+// checkpoints) and the before texts of the files the turn's edits touched,
+// with the display map built from them, kept while the turn applies no
+// further path.
+class TurnSession : public AiActiveTurnSession, public TurnEventSink, public AiStreamDisplayTurn {
 public:
     explicit TurnSession(QString chatId);
 
     // ---- Turn events ---------------------------------------------------------------
     const AiActiveTurnSession &record() const override { return *this; }
     void apply(const TurnEvent &event) override;
+
+    // ---- The live display --------------------------------------------------------------
+    AiActiveTurnSession &streamRecord() override { return *this; }
+    const AiActiveTurnSession &streamRecord() const override { return *this; }
+    const std::optional<ParsedAiChatDisplay> &streamDisplay() const override { return m_streamDisplay; }
+    std::optional<ParsedAiChatDisplay> replaceStreamDisplay(std::optional<ParsedAiChatDisplay> display) override;
+    void clearStreamDisplay() { m_streamDisplay.reset(); }
+
+    // ---- File baselines ----------------------------------------------------------------
+    const QMap<QString, QString> &streamBaselines() const override { return m_streamBaselines; }
+    // A new turn's edits are measured against `baselines` (the assistant's
+    // file overlay as the turn starts, protected paths left out); the
+    // display map is built again at its next read.
+    void resetStreamBaselines(QMap<QString, QString> baselines);
+    // The turn's edits are over: no path has a before text any more.
+    void forgetStreamBaselines() { m_streamBaselines.clear(); }
+    // Each entry replaces the before text of its path.
+    void storeStreamBaselines(const QMap<QString, QString> &entries);
+    // The display map of the baselines, while the turn's applied paths still
+    // have `appliedSignature`.
+    std::optional<QMap<QString, QString>> streamBaselinesForDisplay(qint64 appliedSignature) const;
+    // Keeps `map` as the display map for the applied paths of `appliedSignature`.
+    const QMap<QString, QString> &keepStreamBaselinesForDisplay(QMap<QString, QString> map, qint64 appliedSignature);
+    // The display map is built again at its next read.
+    void invalidateStreamBaselinesCache();
+    const QMap<QString, QString> &streamBaselinesForParse() const override;
+
+    // ---- Sends, legs and the run --------------------------------------------------------
+    // A send starts over: the leg's text, the usage merged and billed, the
+    // debit chain and the estimate; the project is filled in where the turn
+    // has none; a run the turn does not resume is forgotten with its calls.
+    void resetForNewSend(const QString &projectId, const QString &projectRoot);
+    // The turn's own run starts: no error shown, the reply not sealed, and
+    // unless it resumes its run, a reply without an id yet.
+    void beginBoundTurn(const QString &projectId, qint64 nowMs);
+    // The turn follows a run that is already going, from `afterSeq`: a replay
+    // from the start rebuilds the reply, a later point adds to what it has.
+    void beginFollowingRun(const QString &runId, qint64 afterSeq, const std::optional<QString> &userMessageId,
+                           const QString &projectId, const std::optional<QString> &agentId, qint64 nowMs);
+    // The stored copy of the reply, taken as the leg's text so far.
+    void adoptStoredReply(const QString &content);
+    // The turn's completion is pending until it finishes.
+    void ensureTurnCompleter();
+    void endFollowingRun() { followingCloudRun = false; }
+    // The turn's edits are over: its tool state, applied paths, baselines
+    // and start time go; the live display stays for the reply's seal.
+    void endTurnEdits();
+    // A throttled patch of the live reply ran now: its timer is spent.
+    void noteThinkingTipPatched(qint64 nowMs);
+    void noteProcessLogPatched(qint64 nowMs);
+    // The streamed leg starts empty; its marker counts stay.
+    void resetStreamingLeg();
+    // A new leg merges and bills its usage without a run id afresh.
+    void beginLeg();
+    // The next leg reads the run the turn has instead of starting one.
+    void requestRunResume() { resumeExistingRun = true; }
+    void clearRunResume() { resumeExistingRun = false; }
+    // The leg listens to its run; a run just started numbers its events from
+    // the start, so an earlier run's last number drops none of them.
+    void startListening(bool newRun);
+    void stopListening() { agentStreamListening = false; }
+    void holdStreamSubscription(AiTurnStreamSubscription subscription) { streamSubscription = std::move(subscription); }
+    void dropStreamSubscription() { streamSubscription.reset(); }
+    // At most one timer waits for the run to attach.
+    void armStartAttachTimer(TimerHandle timer);
+    void cancelStartAttachTimer();
+    // The leg's end: the reply's whole text is made and the throttled
+    // notice it waited for is given now.
+    void noteLegEnded(qint64 nowMs);
+    void markReplySealed() { replySealed = true; }
+    // The run is done and its billing is to be settled.
+    void markBillingSettlementPending() { billingSettlementPending = true; }
+    // The turn is complete: nothing to settle or notify, no live usage.
+    void completeTurn();
 
     // ---- Running tool calls ------------------------------------------------------
     // The call runs from a "running" or "in_progress" report (trimmed, any
@@ -130,6 +212,10 @@ private:
         materializeStreamingLegText();
     }
 
+    std::optional<ParsedAiChatDisplay> m_streamDisplay;
+    QMap<QString, QString> m_streamBaselines;
+    std::optional<QMap<QString, QString>> m_streamBaselinesForDisplay;
+    qint64 m_streamBaselinesAppliedSignature = 0;
     QSet<QString> m_runningToolCallIds;
     QSet<QString> m_invokedToolCallIds;
     QSet<QString> m_invokedToolNames;

@@ -18,14 +18,14 @@ TEST(AiStreamHandlerFileDiffTest, EditCallsWriteOneBlockPerFileAndKeepTheFirstBa
     FakeClock clock;
     const AiStreamHandler handler;
     TurnSession turn{QString()};
-    turn.streamBaselineFiles.insert(QStringLiteral("lib/b.dart"), QStringLiteral("b before"));
+    turn.storeStreamBaselines({{QStringLiteral("lib/b.dart"), QStringLiteral("b before")}});
 
     // A running write with the old text in its arguments: the block is
     // written and the old text becomes the file's baseline.
     handler.applyEvent(streamToolCall(QStringLiteral("edit"), QStringLiteral("running"), QStringLiteral("c1"),
                                       Json{{"path", "lib/a.dart"}, {"oldText", "one"}, {"newText", "one\ntwo"}}),
                        turn);
-    EXPECT_EQ(turn.streamBaselineFiles.value(QStringLiteral("lib/a.dart")), QStringLiteral("one"));
+    EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("lib/a.dart")), QStringLiteral("one"));
     EXPECT_TRUE(turn.streamAppliedFilePaths.isEmpty());
     EXPECT_EQ(turn.streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 1);
 
@@ -35,7 +35,7 @@ TEST(AiStreamHandlerFileDiffTest, EditCallsWriteOneBlockPerFileAndKeepTheFirstBa
                                       Json{{"path", "lib/a.dart"}, {"newText", "one\ntwo\nthree"}}),
                        turn);
     EXPECT_EQ(turn.streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 1);
-    EXPECT_EQ(turn.streamBaselineFiles.value(QStringLiteral("lib/a.dart")), QStringLiteral("one"));
+    EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("lib/a.dart")), QStringLiteral("one"));
     EXPECT_TRUE(turn.streamAppliedFilePaths.contains(QStringLiteral("lib/a.dart")));
     EXPECT_TRUE(turn.streamingLegBuffer.contains(QStringLiteral("\"additions\":2")));
 
@@ -45,7 +45,7 @@ TEST(AiStreamHandlerFileDiffTest, EditCallsWriteOneBlockPerFileAndKeepTheFirstBa
                        turn);
     EXPECT_TRUE(turn.streamingLegBuffer.contains(QStringLiteral("path=\"lib/b.dart\"")));
     EXPECT_FALSE(turn.streamAppliedFilePaths.contains(QStringLiteral("lib/b.dart")));
-    EXPECT_EQ(turn.streamBaselineFiles.value(QStringLiteral("lib/b.dart")), QStringLiteral("b before"));
+    EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("lib/b.dart")), QStringLiteral("b before"));
 
     // Other tools and statuses write no file block.
     handler.applyEvent(streamToolCall(QStringLiteral("read"), QStringLiteral("completed"), QStringLiteral("c3"),

@@ -13,8 +13,8 @@
 #include "app/ai/blocks/ai_work_log_expansion_store.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_surface_notifier.h"
-#include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/after_frame.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_clock.h"
@@ -734,11 +734,11 @@ public:
         ParsedAiChatDisplay display = ParsedAiChatDisplay::empty(true);
         display.openThinking = open;
         display.isThinkingOpen = true;
-        session->streamDisplayCache = display;
+        session->replaceStreamDisplay(display);
         assistant().streamSurface().notifyListeners();
     }
 
-    std::shared_ptr<AiActiveTurnSession> session;
+    std::shared_ptr<TurnSession> session;
 };
 
 } // namespace

@@ -76,10 +76,10 @@ public:
     }
 
     // The turn of the chat applied these paths, before-edit texts given.
-    AiActiveTurnSession &turnThatApplied(const QMap<QString, QString> &baselines, const QStringList &applied)
+    TurnSession &turnThatApplied(const QMap<QString, QString> &baselines, const QStringList &applied)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kFilesChat);
-        turn->streamBaselineFiles = baselines;
+        const std::shared_ptr<TurnSession> turn = assistant().core()._ensureTurn(kFilesChat);
+        turn->resetStreamBaselines(baselines);
         for (const QString &path : applied)
             turn->streamAppliedFilePaths.insert(path);
         return *turn;
@@ -171,7 +171,7 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     assistant().noteDiskEditDuringActiveTurn(source);
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{});
 
-    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    TurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
     turn.isStreaming = true;
     turn.isActiveTurn = true;
     ASSERT_TRUE(turn.isBusy());
@@ -339,7 +339,7 @@ TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssi
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
 
     selectChat(assistant(), kFilesChat);
-    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    TurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
     turn.isStreaming = true;
     turn.isActiveTurn = true;
     session.noteFileSavedToDisk(QStringLiteral("lib/saved.dart"));
@@ -362,7 +362,7 @@ TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
     AiFileDiffActivity other;
     other.pathHint = QStringLiteral("lib/b.dart");
     other.additions = 9;
-    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    TurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
     turn.streamFileDiffCache.insert(QStringLiteral("k1"), AiActivityItem::ofFileDiff(thin));
     turn.streamFileDiffCache.insert(QStringLiteral("k2"), AiActivityItem::ofFileDiff(rich));
     turn.streamFileDiffCache.insert(QStringLiteral("k3"), AiActivityItem::ofFileDiff(other));

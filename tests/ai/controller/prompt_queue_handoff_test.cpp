@@ -709,7 +709,7 @@ TEST_F(PromptQueueHandoffTest, ATurnEndedByAnInstantReplyOrByItsRunLeavesTheSame
         EXPECT_FALSE(turn->hasRunningToolCall());
         EXPECT_EQ(turn->shellCommandCount(), 0);
         EXPECT_TRUE(turn->streamAppliedFilePaths.isEmpty());
-        EXPECT_TRUE(turn->streamBaselineFiles.isEmpty());
+        EXPECT_TRUE(turn->streamBaselines().isEmpty());
         EXPECT_TRUE(turn->streamingLegText.isEmpty());
         EXPECT_FALSE(turn->pendingTurnModelTier.has_value());
         EXPECT_EQ(turn->usageBilledTokens, 0);

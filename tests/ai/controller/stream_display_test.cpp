@@ -2,7 +2,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
-#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/clock.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
@@ -54,7 +54,7 @@ public:
         processEvents();
     }
 
-    std::shared_ptr<AiActiveTurnSession> session;
+    std::shared_ptr<TurnSession> session;
     int streamRedraws = 0;
     int fullParses = 0;
     QStringList parsedTexts;
@@ -75,7 +75,7 @@ TEST_F(StreamDisplayTest, EventsCloserThanTheIntervalShareOneTimer)
     // once, with a full parse since nothing is shown yet.
     event(QStringLiteral("Looking at the header."));
     EXPECT_EQ(fullParses, 1);
-    ASSERT_TRUE(session->streamDisplayCache);
+    ASSERT_TRUE(session->streamDisplay());
     EXPECT_EQ(session->lastStreamUiNotifyAt, startMs);
     EXPECT_FALSE(session->streamNotifyTimer.isActive());
     EXPECT_EQ(streamRedraws, 1);
@@ -175,7 +175,7 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
     EXPECT_TRUE(session->streamDisplayRefreshQueued);
     clock.advance(300);
     processEvents();
-    ASSERT_TRUE(session->streamDisplayCache);
+    ASSERT_TRUE(session->streamDisplay());
     EXPECT_EQ(session->lastStreamDisplayParsedText, first);
     // Short replies are not spaced: the queued refresh parsed at once.
     EXPECT_EQ(parsedTexts, (QStringList{first, second}));
@@ -187,7 +187,7 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
         kChat, [this](const TurnScope &scope) { display()._clearStreamDisplayCache(scope); });
     clock.advance(300);
     processEvents();
-    EXPECT_FALSE(session->streamDisplayCache);
+    EXPECT_FALSE(session->streamDisplay());
     EXPECT_FALSE(session->lastStreamDisplayParsedText);
     EXPECT_FALSE(session->cachedStreamingStatusLabel);
     EXPECT_FALSE(session->streamDisplayParseInFlight);
@@ -201,16 +201,16 @@ TEST_F(StreamDisplayTest, AFullParseOfAnOrchestratedTurnCarriesThePlansStepsAndT
     session->cursorOrchestrationDisplayActive = true;
     session->cachedStreamingStatusLabel = QStringLiteral("Executing\u2026");
     refresh(QStringLiteral("Reading the layout."));
-    ASSERT_TRUE(session->streamDisplayCache);
-    EXPECT_TRUE(session->streamDisplayCache->statusSteps.isEmpty());
+    ASSERT_TRUE(session->streamDisplay());
+    EXPECT_TRUE(session->streamDisplay()->statusSteps.isEmpty());
 
     AiTurnPlan plan;
     plan.todo = {QStringLiteral("Add the header"), QStringLiteral("Wire the login")};
     session->activeTurnPlan = plan;
     refresh(QStringLiteral("Reading the layout, then the header."));
-    ASSERT_TRUE(session->streamDisplayCache);
-    ASSERT_EQ(session->streamDisplayCache->statusSteps.size(), 2);
-    EXPECT_EQ(session->streamDisplayCache->streamingStatusLabel, QStringLiteral("Executing\u2026"));
+    ASSERT_TRUE(session->streamDisplay());
+    ASSERT_EQ(session->streamDisplay()->statusSteps.size(), 2);
+    EXPECT_EQ(session->streamDisplay()->streamingStatusLabel, QStringLiteral("Executing\u2026"));
     EXPECT_EQ(fullParses, 2);
 }
 
@@ -244,32 +244,32 @@ TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAP
     display()._refreshStreamDisplayCache(TurnScope::unbound());
     processEvents();
     EXPECT_EQ(fullParses, 1);
-    ASSERT_TRUE(session->streamDisplayCache);
+    ASSERT_TRUE(session->streamDisplay());
     EXPECT_EQ(streamRedraws, 0);
 
     // A busy turn with a blank reply and nothing shown gets "Working…"; one
     // that shows something keeps it.
-    AiActiveTurnSession &waiting = *assistant().core()._ensureTurn(QStringLiteral("B"));
+    TurnSession &waiting = *assistant().core()._ensureTurn(QStringLiteral("B"));
     waiting.isActiveTurn = true;
     waiting.currentStreamText = QStringLiteral("  ");
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(waiting);
-    ASSERT_TRUE(waiting.streamDisplayCache);
+    ASSERT_TRUE(waiting.streamDisplay());
     EXPECT_EQ(waiting.cachedStreamingStatusLabel, QStringLiteral("Working…"));
-    EXPECT_EQ(waiting.streamDisplayCache->streamingStatusLabel, QStringLiteral("Working…"));
-    EXPECT_TRUE(waiting.streamDisplayCache->isStreaming);
+    EXPECT_EQ(waiting.streamDisplay()->streamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_TRUE(waiting.streamDisplay()->isStreaming);
     EXPECT_EQ(display().streamingStatusLabel(), QStringLiteral("Working…"));
 
     ParsedAiChatDisplay shown = ParsedAiChatDisplay::empty(true);
     shown.activities << streamDisplayTestFileDiff(QStringLiteral("lib/main.dart"));
-    session->streamDisplayCache = shown;
+    session->replaceStreamDisplay(shown);
     session->cachedStreamingStatusLabel.reset();
     session->currentStreamText.clear();
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(*session);
     EXPECT_FALSE(session->cachedStreamingStatusLabel);
-    EXPECT_EQ(session->streamDisplayCache->activities.size(), 1);
-    AiActiveTurnSession idle(QStringLiteral("C"));
+    EXPECT_EQ(session->streamDisplay()->activities.size(), 1);
+    TurnSession idle(QStringLiteral("C"));
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(idle);
-    EXPECT_FALSE(idle.streamDisplayCache);
+    EXPECT_FALSE(idle.streamDisplay());
 }
 
 TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
@@ -307,7 +307,7 @@ TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
         {"a word beginning with a meta word", QStringLiteral("Doneness check"), {}, {}, {},
          QStringLiteral("Doneness check")},
     };
-    AiActiveTurnSession turn(QStringLiteral("A"));
+    TurnSession turn(QStringLiteral("A"));
     turn.isStreaming = true;
     for (const Case &c : cases) {
         ParsedAiChatDisplay display = ParsedAiChatDisplay::empty(true);
@@ -371,7 +371,7 @@ public:
 
 TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondResyncSoonAfterDoesNothing)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kChat);
+    const std::shared_ptr<TurnSession> turn = assistant().core()._ensureTurn(kChat);
     turn->isStreaming = true;
     turn->isActiveTurn = true;
     transcript()._messages = {ask};
@@ -379,9 +379,9 @@ TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondRe
 
     resync();
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
-    ASSERT_TRUE(turn->streamDisplayCache);
-    EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Working…"));
-    EXPECT_TRUE(turn->streamDisplayCache->isStreaming);
+    ASSERT_TRUE(turn->streamDisplay());
+    EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_TRUE(turn->streamDisplay()->isStreaming);
     EXPECT_EQ(assistant().streamDisplay().streamingStatusLabel(), QStringLiteral("Working…"));
     EXPECT_EQ(streamRedraws, 1);
     EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, clock.nowMs());
@@ -392,7 +392,7 @@ TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondRe
     // 100 ms later the same chat is left alone, even with its row blank again.
     const qint64 firstAt = clock.nowMs();
     turn->cachedStreamingStatusLabel.reset();
-    turn->streamDisplayCache.reset();
+    turn->clearStreamDisplay();
     clock.advance(100);
     resync();
     processEvents();
@@ -480,7 +480,7 @@ TEST_F(ForegroundResyncTest, AnEmptyVisibleChatIsReadBackFromItsLocalCopy)
 TEST_F(ForegroundResyncTest, CatchUpShowsWorkingForAPhaseTheRowNeverNames)
 {
     const QString hidden = QStringLiteral("Status: running \u2014 indexing");
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kChat);
+    const std::shared_ptr<TurnSession> turn = assistant().core()._ensureTurn(kChat);
     turn->isActiveTurn = true;
     turn->cachedStreamingStatusLabel = hidden;
     AiAssistantStreamDisplay &display = assistant().streamDisplay();
@@ -488,21 +488,22 @@ TEST_F(ForegroundResyncTest, CatchUpShowsWorkingForAPhaseTheRowNeverNames)
     // Without a display the status line itself says that work goes on.
     display._catchUpVisibleStreamSurface();
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
-    EXPECT_FALSE(turn->streamDisplayCache);
+    EXPECT_FALSE(turn->streamDisplay());
     EXPECT_EQ(streamRedraws, 1);
 
     // With one, the display does and is shown as streaming.
     turn->cachedStreamingStatusLabel = hidden;
-    turn->streamDisplayCache = ParsedAiChatDisplay::empty(false);
-    turn->streamDisplayCache->streamingStatusLabel = hidden;
+    ParsedAiChatDisplay hiddenPhase = ParsedAiChatDisplay::empty(false);
+    hiddenPhase.streamingStatusLabel = hidden;
+    turn->replaceStreamDisplay(hiddenPhase);
     display._catchUpVisibleStreamSurface(kChat);
     EXPECT_EQ(turn->cachedStreamingStatusLabel, hidden);
-    EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Working…"));
-    EXPECT_TRUE(turn->streamDisplayCache->isStreaming);
+    EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_TRUE(turn->streamDisplay()->isStreaming);
     EXPECT_EQ(streamRedraws, 2);
 
     // A chat that is not on screen is left alone.
-    const std::shared_ptr<AiActiveTurnSession> other = assistant().core()._ensureTurn(QStringLiteral("B"));
+    const std::shared_ptr<TurnSession> other = assistant().core()._ensureTurn(QStringLiteral("B"));
     other->isActiveTurn = true;
     display._catchUpVisibleStreamSurface(QStringLiteral("B"));
     EXPECT_EQ(other->cachedStreamingStatusLabel, std::nullopt);

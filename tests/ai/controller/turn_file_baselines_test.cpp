@@ -175,9 +175,9 @@ TEST_F(FileBaselinesTest, ASharedFileNameGivesNoCatalogPathAndAliasesOnlyTheWrit
 
     // Only real texts are remembered for the turn.
     baselines().rememberStreamBaseline(scope, QStringLiteral("card.dart"), QString());
-    EXPECT_TRUE(turn->streamBaselineFiles.isEmpty());
+    EXPECT_TRUE(turn->streamBaselines().isEmpty());
     baselines().rememberStreamBaseline(scope, QStringLiteral("card.dart"), QStringLiteral("old"));
-    EXPECT_EQ(turn->streamBaselineFiles.value(QStringLiteral("lib/widgets/card.dart")), QStringLiteral("old"));
+    EXPECT_EQ(turn->streamBaselines().value(QStringLiteral("lib/widgets/card.dart")), QStringLiteral("old"));
 }
 
 TEST_F(FileBaselinesTest, AChatsStoredBaselinesKeepRealTextsAndLaterOnesWin)
@@ -234,8 +234,8 @@ TEST_F(FileBaselinesTest, TheLiveMapHoldsOnlyMarkersAndEmptyValues)
                       baselineProjectFile(QStringLiteral("lib/recorded.dart"), QStringLiteral("agent's other text"))};
     turn->isStreaming = true;
     turn->streamAppliedFilePaths = {QStringLiteral("lib/applied.dart"), QStringLiteral("lib/recorded.dart")};
-    turn->streamBaselineFiles = {{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")},
-                                 {QStringLiteral("lib/applied.dart"), QString()}};
+    turn->resetStreamBaselines({{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")},
+                                 {QStringLiteral("lib/applied.dart"), QString()}});
     const QString text = baselineWriteFence(QStringLiteral("\\lib\\untouched.dart")) + baselineWriteFence(QStringLiteral("lib/applied.dart"))
                          + baselineWriteFence(QStringLiteral("/lib/recorded.dart")) + baselineWriteFence(QStringLiteral("lib/brand_new.dart"))
                          + baselineWriteFence(QStringLiteral(".env"));
@@ -280,9 +280,9 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
     files().holdAgentText(QStringLiteral("lib/a.dart"), QStringLiteral("overlay a"));
     files().holdAgentText(QStringLiteral(".env"), QStringLiteral("KEY=1"));
     files()._resetStreamBaselinesForTurn(scope);
-    EXPECT_EQ(turn->streamBaselineFiles,
+    EXPECT_EQ(turn->streamBaselines(),
               (QMap<QString, QString>{{QStringLiteral("lib/a.dart"), QStringLiteral("overlay a")}}));
-    EXPECT_FALSE(turn->cachedStreamBaselinesForDisplay);
+    EXPECT_EQ(turn->streamBaselinesForParse(), turn->streamBaselines());
     EXPECT_FALSE(baselines().streamBaselinesForDisplay(scope).isSharedWith(third));
 }
 
@@ -300,7 +300,7 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
                                     {{QStringLiteral("lib/user.dart"), QStringLiteral("user before")}});
     assistant().transcript()._messages = {user};
     turn->pendingTurnUserMessageId = user.uid;
-    turn->streamBaselineFiles = {{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")}};
+    turn->resetStreamBaselines({{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")}});
     turn->streamAppliedFilePaths = {QStringLiteral("lib/recorded.dart"), QStringLiteral("lib/user.dart"),
                                     QStringLiteral("lib/applied_new.dart")};
     QString text;
@@ -321,8 +321,8 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
         EXPECT_EQ(shown.value(QString::fromUtf8(path)), before) << path;
     }
     // What was resolved is remembered for the rest of the turn.
-    EXPECT_EQ(turn->streamBaselineFiles.value(QStringLiteral("lib/on_disk.dart")), QStringLiteral("disk text"));
-    EXPECT_FALSE(turn->streamBaselineFiles.contains(QStringLiteral("lib/nowhere.dart")));
+    EXPECT_EQ(turn->streamBaselines().value(QStringLiteral("lib/on_disk.dart")), QStringLiteral("disk text"));
+    EXPECT_FALSE(turn->streamBaselines().contains(QStringLiteral("lib/nowhere.dart")));
 
     // A stored reply is drawn from the same sources.
     const QMap<QString, QString> forReply = baselines().fileBaselinesForResponse(
@@ -425,9 +425,9 @@ TEST_F(FileBaselinesTest, AHeadReadSendsOnlyTheNormalisedPath)
 TEST_F(FileBaselinesTest, TheSealedReplyKeepsTheLiveCardsOldTexts)
 {
     files()._files = {baselineProjectFile(QStringLiteral("lib/card.dart"), QStringLiteral("now"))};
-    turn->streamBaselineFiles = {{QStringLiteral("lib/a.dart"), QStringLiteral("a before")},
+    turn->resetStreamBaselines({{QStringLiteral("lib/a.dart"), QStringLiteral("a before")},
                                  {QStringLiteral("lib/empty.dart"), QString()},
-                                 {QStringLiteral(".env"), QStringLiteral("KEY=1")}};
+                                 {QStringLiteral(".env"), QStringLiteral("KEY=1")}});
     ParsedAiChatDisplay live = ParsedAiChatDisplay::empty(true);
     const auto card = [](const QString &path, std::optional<QString> old) {
         AiFileDiffActivity diff;
@@ -439,7 +439,7 @@ TEST_F(FileBaselinesTest, TheSealedReplyKeepsTheLiveCardsOldTexts)
                        card(QStringLiteral("lib/a.dart"), QStringLiteral("older a")),
                        card(QStringLiteral("lib/none.dart"), std::nullopt),
                        card(QStringLiteral("config/.env"), QStringLiteral("KEY=0"))};
-    turn->streamDisplayCache = live;
+    turn->replaceStreamDisplay(live);
 
     QMap<QString, QString> persisted = baselines().persistedFileBaselines(scope);
     EXPECT_EQ(persisted, (QMap<QString, QString>{{QStringLiteral("lib/a.dart"), QStringLiteral("a before")},

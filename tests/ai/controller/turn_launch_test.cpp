@@ -169,7 +169,7 @@ public:
 
     MessageModel userMessage;
     const QString messagesPath = QStringLiteral("Projects/P/Chats/A/Messages");
-    std::shared_ptr<AiActiveTurnSession> session;
+    std::shared_ptr<TurnSession> session;
     qsizetype eventsBefore = 0;
 };
 
@@ -392,7 +392,7 @@ TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
     EXPECT_TRUE(noTurnRunning());
 
     // Without an error nothing is failed.
-    const std::shared_ptr<AiActiveTurnSession> clean = assistant().core().ensureTurnSession(QStringLiteral("C"));
+    const std::shared_ptr<TurnSession> clean = assistant().core().ensureTurnSession(QStringLiteral("C"));
     auto untouched = observe(assistant().core()._runWithTurn<bool>(QStringLiteral("C"), [this](TurnScope scope) {
         return assistant().launch()._failOutgoingTurnIfComposerBlocked(scope, QStringLiteral("C"));
     }));
@@ -562,13 +562,13 @@ TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
 {
     session->isStreaming = true;
     session->isActiveTurn = true;
-    session->streamDisplayCache = ParsedAiChatDisplay::empty(true);
+    session->replaceStreamDisplay(ParsedAiChatDisplay::empty(true));
     assistant().turnRunner().units().startDisplay.stopTurnBecauseWorkspaceDropped(kLaunchChat);
     pumpFrames();
 
     EXPECT_FALSE(session->isStreaming);
     EXPECT_FALSE(session->isActiveTurn);
-    EXPECT_FALSE(session->streamDisplayCache.has_value());
+    EXPECT_FALSE(session->streamDisplay().has_value());
     EXPECT_EQ(session->composerErrorRaw, QStringLiteral("workspace_gateway_unreachable"));
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(rememberedError(),

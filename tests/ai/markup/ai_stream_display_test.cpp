@@ -5,8 +5,8 @@
 #include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/markup/ai_stream_display_refresh_decision.h"
 #include "app/ai/markup/ai_stream_reveal_helper.h"
-#include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_chat_timeline_content.h"
+#include "app/ai/sessions/turn_session.h"
 #include "tests/ai/markup/display_dump.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
@@ -154,7 +154,7 @@ struct ManualParses {
 TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
 {
     test::FakeClock clock;
-    auto session = std::make_shared<AiActiveTurnSession>(QStringLiteral("chat"));
+    auto session = std::make_shared<TurnSession>(QStringLiteral("chat"));
     session->isStreaming = true;
     session->currentStreamText = replyWithTwoFiles();
     ManualParses parses;
@@ -173,7 +173,7 @@ TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
     ++session->streamDisplayParseGeneration;
     parses.finish(0);
     EXPECT_FALSE(session->streamDisplayParseInFlight);
-    EXPECT_FALSE(session->streamDisplayCache);
+    EXPECT_FALSE(session->streamDisplay());
     EXPECT_TRUE(session->streamFileDiffCache.isEmpty());
     EXPECT_TRUE(published.isEmpty());
     EXPECT_EQ(queuedRuns, 1);
@@ -184,14 +184,14 @@ TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
     session->isStreaming = false;
     parses.finish(1);
     EXPECT_FALSE(session->streamDisplayParseInFlight);
-    EXPECT_FALSE(session->streamDisplayCache);
+    EXPECT_FALSE(session->streamDisplay());
     EXPECT_TRUE(published.isEmpty());
 
     // An accepted result takes over the cache and is published once.
     session->isStreaming = true;
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
     parses.finish(2);
-    ASSERT_TRUE(session->streamDisplayCache);
+    ASSERT_TRUE(session->streamDisplay());
     EXPECT_FALSE(session->streamFileDiffCache.isEmpty());
     EXPECT_EQ(session->lastStreamDisplayParsedText, request.content);
     EXPECT_EQ(published.size(), 1);
@@ -207,7 +207,7 @@ TEST(AiStreamDisplayParseTest, ResultsForARemovedSessionAndFailuresAreHarmless)
 {
     test::FakeClock clock;
     test::LogCapture logs;
-    auto session = std::make_shared<AiActiveTurnSession>(QStringLiteral("chat"));
+    auto session = std::make_shared<TurnSession>(QStringLiteral("chat"));
     session->isStreaming = true;
     session->currentStreamText = QStringLiteral("Hello");
     ManualParses parses;
@@ -219,14 +219,14 @@ TEST(AiStreamDisplayParseTest, ResultsForARemovedSessionAndFailuresAreHarmless)
     parses.finish(0);
     EXPECT_TRUE(published.isEmpty());
 
-    session = std::make_shared<AiActiveTurnSession>(QStringLiteral("chat"));
+    session = std::make_shared<TurnSession>(QStringLiteral("chat"));
     session->isStreaming = true;
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
     parses.pending.at(1).promise->setException(std::make_exception_ptr(std::runtime_error("parse broke")));
     parses.pending.at(1).promise->finish();
     test::processEvents();
     EXPECT_FALSE(session->streamDisplayParseInFlight);
-    EXPECT_FALSE(session->streamDisplayCache);
+    EXPECT_FALSE(session->streamDisplay());
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh: ")));
 }
 

@@ -11,12 +11,12 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/markup/ai_stream_display_parse.h"
-#include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/panel/ai_assistant_message_body.h"
 #include "app/ai/panel/ai_assistant_message_shell.h"
 #include "app/ai/panel/ai_cached_message_content_widget.h"
 #include "app/ai/panel/ai_streaming_message_content_widget.h"
 #include "app/ai/panel/ai_turn_progress_strip.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/after_frame.h"
 #include "app/core/errors.h"
 #include "app/ui/orvane_rich_text_view.h"
@@ -722,11 +722,11 @@ public:
 
     void publish(const ParsedAiChatDisplay &display)
     {
-        session->streamDisplayCache = display;
+        session->replaceStreamDisplay(display);
         assistant().streamSurface().notifyListeners();
     }
 
-    std::shared_ptr<AiActiveTurnSession> session;
+    std::shared_ptr<TurnSession> session;
 };
 
 } // namespace

@@ -270,9 +270,9 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         turn->effectiveAgentModeForTurn = mode;
         turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"),
                                         QStringLiteral("lib/link.dart"), QStringLiteral("../x")};
-        turn->streamBaselineFiles = {{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
+        turn->resetStreamBaselines({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
                                      {QStringLiteral("lib/link.dart"), QStringLiteral("before link")},
-                                     {QStringLiteral("../x"), QStringLiteral("before x")}};
+                                     {QStringLiteral("../x"), QStringLiteral("before x")}});
         edited()._conversationEditedPaths.insert(QStringLiteral("A"),
                                                 {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart")});
         AiContextLastTouch touch;

@@ -5,9 +5,9 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_send.h"
-#include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_assistant_turn_files.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/ai/qstring_printer.h"
@@ -57,7 +57,7 @@ public:
         turn->isStreaming = true;
         world.ide.root = project.path();
         writeFile(QStringLiteral("src/a.ts"), QStringLiteral("one\ntwo\nthree\n"));
-        turn->streamBaselineFiles.insert(QStringLiteral("src/a.ts"), QStringLiteral("one\n"));
+        turn->storeStreamBaselines({{QStringLiteral("src/a.ts"), QStringLiteral("one\n")}});
     }
     ~LiveFileDiffTest() override { CloudWorkspaceFileCache::clear(); }
 
@@ -79,7 +79,7 @@ public:
     }
 
     QTemporaryDir project;
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
 };
 
 } // namespace
@@ -92,7 +92,7 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
     };
     for (const Case &c : {Case{"local folder", false}, Case{"cloud workspace", true}}) {
         SCOPED_TRACE(c.name);
-        turn->streamDisplayCache.reset();
+        turn->clearStreamDisplay();
         turn->streamingLegBuffer = QStringLiteral("Working on it.\n");
         turn->streamingLegTextDirty = true;
         if (c.cloud) {
@@ -107,8 +107,8 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
         EXPECT_EQ(runner().turnFiles().liveDiffPathsInFlight(), QSet<QString>{QStringLiteral("src/a.ts")});
         settleLiveDiffs();
 
-        ASSERT_TRUE(turn->streamDisplayCache);
-        const ParsedAiChatDisplay &display = *turn->streamDisplayCache;
+        ASSERT_TRUE(turn->streamDisplay());
+        const ParsedAiChatDisplay &display = *turn->streamDisplay();
         const QList<AiFileDiffActivity> cards = liveDiffCardsOf(display.activities);
         ASSERT_EQ(cards.size(), 1);
         EXPECT_EQ(cards.at(0).pathHint, QStringLiteral("src/a.ts"));
@@ -127,7 +127,7 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
         EXPECT_TRUE(turn->streamingLegText.startsWith(QStringLiteral("Working on it.\n")));
         EXPECT_EQ(turn->streamingLegText.count(QStringLiteral("```orvane-file path=\"src/a.ts\"")), 1);
         // Chat B, on screen all along, got nothing.
-        EXPECT_FALSE(assistant().core()._turnOrNull(QStringLiteral("B"))->streamDisplayCache);
+        EXPECT_FALSE(assistant().core()._turnOrNull(QStringLiteral("B"))->streamDisplay());
 
         // A card that already shows the change is not computed again.
         runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
@@ -167,7 +167,7 @@ TEST_F(LiveFileDiffTest, NothingStartsWithoutAStreamingTurnARootOrAPathInsideThe
         runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, c.path);
         EXPECT_TRUE(runner().turnFiles().liveDiffPathsInFlight().isEmpty());
         settleLiveDiffs();
-        EXPECT_FALSE(turn->streamDisplayCache);
+        EXPECT_FALSE(turn->streamDisplay());
     }
     for (const char *refused : {"../x", "/etc/passwd", "link.txt"})
         EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: refused agent file path outside the project: ")
@@ -182,17 +182,17 @@ TEST_F(LiveFileDiffTest, AResultForATurnThatEndedMeanwhileIsDropped)
     ASSERT_EQ(runner().turnFiles().liveDiffPathsInFlight().size(), 1);
     turn->isStreaming = false;
     settleLiveDiffs();
-    EXPECT_FALSE(turn->streamDisplayCache);
+    EXPECT_FALSE(turn->streamDisplay());
     EXPECT_TRUE(turn->streamingLegText.isEmpty());
 
     // Also when the chat started a new turn in the meantime.
     turn->isStreaming = true;
     runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
     assistant().core()._removeTurnSession(kLiveDiffChat);
-    const std::shared_ptr<AiActiveTurnSession> next = assistant().core()._ensureTurn(kLiveDiffChat);
+    const std::shared_ptr<TurnSession> next = assistant().core()._ensureTurn(kLiveDiffChat);
     next->isStreaming = true;
     settleLiveDiffs();
-    EXPECT_FALSE(next->streamDisplayCache);
+    EXPECT_FALSE(next->streamDisplay());
 }
 
 TEST_F(LiveFileDiffTest, APoorerCardChangesNothingARicherOneReplacesItInActivitiesAndTimeline)
@@ -205,7 +205,7 @@ TEST_F(LiveFileDiffTest, APoorerCardChangesNothingARicherOneReplacesItInActiviti
     display.timeline = {makeTimelineItem(AiChatTimelineThinking{QStringLiteral("Looking"), std::nullopt, false}),
                         makeTimelineItem(AiChatTimelineActivities{{other, shown}}),
                         makeTimelineItem(AiChatTimelineCommentary{QStringLiteral("Done soon"), true})};
-    turn->streamDisplayCache = display;
+    turn->replaceStreamDisplay(display);
 
     AiAssistantTurnFiles &files = runner().turnFiles();
     const auto apply = [&](const AiFileDiffActivity &card) {
@@ -214,13 +214,13 @@ TEST_F(LiveFileDiffTest, APoorerCardChangesNothingARicherOneReplacesItInActiviti
     };
 
     apply(liveDiffCard(path, 1, 0));
-    ASSERT_TRUE(turn->streamDisplayCache);
-    EXPECT_EQ(turn->streamDisplayCache->activities, display.activities);
-    EXPECT_EQ(turn->streamDisplayCache->timeline, display.timeline);
+    ASSERT_TRUE(turn->streamDisplay());
+    EXPECT_EQ(turn->streamDisplay()->activities, display.activities);
+    EXPECT_EQ(turn->streamDisplay()->timeline, display.timeline);
     EXPECT_TRUE(turn->streamingLegText.isEmpty());
 
     apply(liveDiffCard(path, 6, 6));
-    const ParsedAiChatDisplay &after = *turn->streamDisplayCache;
+    const ParsedAiChatDisplay &after = *turn->streamDisplay();
     const QList<AiFileDiffActivity> cards = liveDiffCardsOf(after.activities);
     ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards.at(0).pathHint, QStringLiteral("src/b.ts"));
@@ -240,9 +240,9 @@ TEST_F(LiveFileDiffTest, APoorerCardChangesNothingARicherOneReplacesItInActiviti
     // A new file's card joins the last item when that is an activity group,
     // else a group of its own.
     apply(liveDiffCard(QStringLiteral("src/c.ts"), 2, 2));
-    ASSERT_EQ(turn->streamDisplayCache->timeline.size(), 4);
-    EXPECT_EQ(liveDiffCardsOf(turn->streamDisplayCache->timeline.at(3)->as<AiChatTimelineActivities>()->items).size(), 1);
+    ASSERT_EQ(turn->streamDisplay()->timeline.size(), 4);
+    EXPECT_EQ(liveDiffCardsOf(turn->streamDisplay()->timeline.at(3)->as<AiChatTimelineActivities>()->items).size(), 1);
     apply(liveDiffCard(QStringLiteral("src/d.ts"), 2, 2));
-    ASSERT_EQ(turn->streamDisplayCache->timeline.size(), 4);
-    EXPECT_EQ(liveDiffCardsOf(turn->streamDisplayCache->timeline.at(3)->as<AiChatTimelineActivities>()->items).size(), 2);
+    ASSERT_EQ(turn->streamDisplay()->timeline.size(), 4);
+    EXPECT_EQ(liveDiffCardsOf(turn->streamDisplay()->timeline.at(3)->as<AiChatTimelineActivities>()->items).size(), 2);
 }

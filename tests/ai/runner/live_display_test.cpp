@@ -3,8 +3,8 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/ai/markup/ai_stream_display_parse.h"
-#include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/sessions/turn_session.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -59,7 +59,7 @@ public:
     }
 
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
-    std::shared_ptr<AiActiveTurnSession> otherTurn() { return assistant().core()._turnOrNull(kOtherChat); }
+    std::shared_ptr<TurnSession> otherTurn() { return assistant().core()._turnOrNull(kOtherChat); }
 
     // Runs `body` while chat B is bound, as the event of another chat would.
     void whileOtherChatBound(const std::function<void()> &body)
@@ -74,9 +74,9 @@ public:
         whileOtherChatBound([this] { runner()._scheduleThinkingTipPatch(kChat); });
     }
 
-    QString shownThought() const { return turn->streamDisplayCache ? turn->streamDisplayCache->openThinking : QString(); }
+    QString shownThought() const { return turn->streamDisplay() ? turn->streamDisplay()->openThinking : QString(); }
 
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
     QObject listener;
     int surfaceNotifications = 0;
 };
@@ -110,7 +110,7 @@ TEST_F(LiveDisplayTest, AThoughtIsPatchedAtMostEvery280MsAndABurstSharesOneTimer
     EXPECT_EQ(turn->lastThinkingTipPatchAt, clock.nowMs());
     // Patched while another chat was bound and on screen: that chat's row
     // stays as it was, and the panel does not redraw for a chat it hides.
-    EXPECT_FALSE(otherTurn()->streamDisplayCache);
+    EXPECT_FALSE(otherTurn()->streamDisplay());
     EXPECT_EQ(surfaceNotifications, 0);
 }
 
@@ -127,15 +127,15 @@ TEST_F(LiveDisplayTest, ATimerOfAnEndedTurnPatchesNothing)
 
     // The turn ends and the chat starts another before the timers fire.
     assistant().core()._removeTurnSession(kChat);
-    const std::shared_ptr<AiActiveTurnSession> next = assistant().core()._ensureTurn(kChat);
+    const std::shared_ptr<TurnSession> next = assistant().core()._ensureTurn(kChat);
     next->isStreaming = true;
     next->thinkingFenceOpen = true;
     next->pushLiveThinking(QStringLiteral("A new thought."));
     next->appendStreamingChunk(QStringLiteral("A new reply."));
     clock.advance(1000);
-    EXPECT_FALSE(next->streamDisplayCache);
+    EXPECT_FALSE(next->streamDisplay());
     EXPECT_TRUE(next->streamingLegTextDirty);
-    EXPECT_FALSE(turn->streamDisplayCache);
+    EXPECT_FALSE(turn->streamDisplay());
 }
 
 TEST_F(LiveDisplayTest, AnAnnouncedFileChangeTheDisplayLacksTurnsATipIntoAProcessLogPatch)
@@ -144,7 +144,7 @@ TEST_F(LiveDisplayTest, AnAnnouncedFileChangeTheDisplayLacksTurnsATipIntoAProces
     turn->appendStreamingChunk(QStringLiteral("Updating the page.") + fileBlock(QStringLiteral("lib/a.dart")));
     think(QStringLiteral("The button needs a label."));
     // The process log drew the change; the tip did not draw the thought.
-    EXPECT_EQ(fileDiffCount(turn->streamDisplayCache), 1);
+    EXPECT_EQ(fileDiffCount(turn->streamDisplay()), 1);
     EXPECT_FALSE(shownThought().contains(QStringLiteral("The button needs a label.")));
     EXPECT_FALSE(turn->streamingLegTextDirty);
 
@@ -152,7 +152,7 @@ TEST_F(LiveDisplayTest, AnAnnouncedFileChangeTheDisplayLacksTurnsATipIntoAProces
     clock.advance(300);
     think(QStringLiteral(" Adding it."));
     EXPECT_EQ(shownThought(), QStringLiteral("The button needs a label. Adding it."));
-    EXPECT_EQ(fileDiffCount(turn->streamDisplayCache), 1);
+    EXPECT_EQ(fileDiffCount(turn->streamDisplay()), 1);
 }
 
 TEST_F(LiveDisplayTest, TheProcessLogIsPatchedAtMostEvery500MsAndAFlushPatchesAtOnce)
@@ -163,7 +163,7 @@ TEST_F(LiveDisplayTest, TheProcessLogIsPatchedAtMostEvery500MsAndAFlushPatchesAt
             runner()._scheduleLiveProcessLogPatch(kChat);
         });
     };
-    const auto patched = [this] { return turn->streamDisplayCache && !turn->streamingLegTextDirty; };
+    const auto patched = [this] { return turn->streamDisplay() && !turn->streamingLegTextDirty; };
 
     // The session began now: the first event waits out the 500 ms.
     clock.advance(200);
@@ -177,7 +177,7 @@ TEST_F(LiveDisplayTest, TheProcessLogIsPatchedAtMostEvery500MsAndAFlushPatchesAt
     EXPECT_FALSE(patched());
     clock.advance(1);
     EXPECT_TRUE(patched());
-    EXPECT_EQ(turn->streamDisplayCache->openThinking, QStringLiteral("Reading the files"));
+    EXPECT_EQ(turn->streamDisplay()->openThinking, QStringLiteral("Reading the files"));
     EXPECT_EQ(turn->lastProcessLogPatchAt, clock.nowMs());
 
     // A flush does not wait for the pending timer, and drops it.
@@ -186,7 +186,7 @@ TEST_F(LiveDisplayTest, TheProcessLogIsPatchedAtMostEvery500MsAndAFlushPatchesAt
     ASSERT_TRUE(turn->processLogPatchTimer.isActive());
     whileOtherChatBound([this] { runner()._flushLiveProcessLogPatch(kChat); });
     EXPECT_TRUE(patched());
-    EXPECT_EQ(turn->streamDisplayCache->openThinking, QStringLiteral("Reading the files again"));
+    EXPECT_EQ(turn->streamDisplay()->openThinking, QStringLiteral("Reading the files again"));
     EXPECT_FALSE(turn->processLogPatchTimer.isActive());
 
     // 500 ms after the flush an event is patched at once.
@@ -194,7 +194,7 @@ TEST_F(LiveDisplayTest, TheProcessLogIsPatchedAtMostEvery500MsAndAFlushPatchesAt
     schedule(QStringLiteral(" and once more"));
     EXPECT_TRUE(patched());
     EXPECT_FALSE(turn->processLogPatchTimer.isActive());
-    EXPECT_FALSE(otherTurn()->streamDisplayCache);
+    EXPECT_FALSE(otherTurn()->streamDisplay());
 }
 
 TEST_F(LiveDisplayTest, FromA24576CharacterReplyTheProcessLogGivesWayToTheFullRefresh)
@@ -218,7 +218,7 @@ TEST_F(LiveDisplayTest, FromA24576CharacterReplyTheProcessLogGivesWayToTheFullRe
         whileOtherChatBound([this] { runner()._flushLiveProcessLogPatch(kChat); });
         settleWrites();
         EXPECT_EQ(fullParses, c.fullRefresh ? 1 : 0) << c.length;
-        EXPECT_TRUE(turn->streamDisplayCache) << c.length;
+        EXPECT_TRUE(turn->streamDisplay()) << c.length;
         EXPECT_EQ(turn->currentStreamText.size(), c.length);
     }
 }
@@ -232,7 +232,7 @@ TEST_F(LiveDisplayTest, APhaseWithoutStepsOnlyNotifiesAndABlankPreparationLineCh
 
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready…")); });
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Getting ready…"));
-    EXPECT_FALSE(turn->streamDisplayCache);
+    EXPECT_FALSE(turn->streamDisplay());
     EXPECT_EQ(surfaceNotifications, 1);
 
     // With a plan the phase draws the plan's steps under its label.
@@ -240,22 +240,22 @@ TEST_F(LiveDisplayTest, APhaseWithoutStepsOnlyNotifiesAndABlankPreparationLineCh
     plan.todo = {QStringLiteral("Build the header"), QStringLiteral("Wire the menu")};
     turn->activeTurnPlan = plan;
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Executing…")); });
-    ASSERT_TRUE(turn->streamDisplayCache);
-    EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Executing…"));
-    EXPECT_EQ(turn->streamDisplayCache->statusSteps.size(), 2);
+    ASSERT_TRUE(turn->streamDisplay());
+    EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Executing…"));
+    EXPECT_EQ(turn->streamDisplay()->statusSteps.size(), 2);
     EXPECT_EQ(surfaceNotifications, 2);
 
-    const ParsedAiChatDisplay before = *turn->streamDisplayCache;
+    const ParsedAiChatDisplay before = *turn->streamDisplay();
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral(" \n\t ")); });
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Executing…"));
-    EXPECT_EQ(AiStreamDisplayFastPath::fingerprint(*turn->streamDisplayCache),
+    EXPECT_EQ(AiStreamDisplayFastPath::fingerprint(*turn->streamDisplay()),
               AiStreamDisplayFastPath::fingerprint(before));
     EXPECT_EQ(surfaceNotifications, 2);
 
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral(" Uploading files… ")); });
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Uploading files…"));
-    EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Uploading files…"));
-    EXPECT_EQ(turn->streamDisplayCache->statusSteps.size(), 2);
+    EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Uploading files…"));
+    EXPECT_EQ(turn->streamDisplay()->statusSteps.size(), 2);
     EXPECT_EQ(surfaceNotifications, 3);
 }
 
@@ -298,7 +298,7 @@ TEST_F(LiveDisplayTest, TheBilledOneOffCallSendsItsPromptsAndRaisesWhatFailed)
 TEST(LiveDisplayParseTest, AnAcceptedParseLeavesTheReplyGrowingInPlace)
 {
     FakeClock clock;
-    AiActiveTurnSession turn(kChat);
+    TurnSession turn(kChat);
     turn.isStreaming = true;
     turn.streamingLegText.reserve(1 << 16);
     turn.appendStreamingChunk(QStringLiteral("Reading the layout.\n```orvane-thinking\nThe header is crowded."));
@@ -309,10 +309,10 @@ TEST(LiveDisplayParseTest, AnAcceptedParseLeavesTheReplyGrowingInPlace)
             AiStreamDisplayParseSequencer::streamingRequest(turn, std::nullopt, turn.streamFileDiffCache);
         const AiStreamDisplayParseResult result = parseAiChatDisplayForStream(request);
         const ParsedAiChatDisplay stored = AiStreamDisplayParseSequencer::accept(turn, result, request.content);
-        ASSERT_TRUE(turn.streamDisplayCache);
-        EXPECT_EQ(AiStreamDisplayFastPath::fingerprint(*turn.streamDisplayCache),
+        ASSERT_TRUE(turn.streamDisplay());
+        EXPECT_EQ(AiStreamDisplayFastPath::fingerprint(*turn.streamDisplay()),
                   AiStreamDisplayFastPath::fingerprint(stored));
-        EXPECT_EQ(turn.streamDisplayCache->openThinking, QStringLiteral("The header is crowded."));
+        EXPECT_EQ(turn.streamDisplay()->openThinking, QStringLiteral("The header is crowded."));
     }
     EXPECT_EQ(turn.lastStreamDisplayParsedText, turn.currentStreamText);
 

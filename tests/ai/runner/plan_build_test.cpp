@@ -29,7 +29,7 @@ public:
         turn()->isActiveTurn = true;
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core()._ensureTurn(kPlanChat); }
+    std::shared_ptr<TurnSession> turn() { return assistant().core()._ensureTurn(kPlanChat); }
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
 
     void storePlan(const QString &reply)
@@ -130,7 +130,7 @@ TEST_F(PlanBuildTest, OpenToDosAreTheUnfinishedStepsAndTheCheckpointIsClearedOnl
                            AiStatusStep{QStringLiteral("Build"), false, false, false},
                            AiStatusStep{QStringLiteral("  "), false, false, false},
                            AiStatusStep{QStringLiteral("Verify"), false, false, false}};
-    turn()->streamDisplayCache = display;
+    turn()->replaceStreamDisplay(display);
     QStringList open;
     assistant().core()._runWithTurnSync(kPlanChat,
                                         [&](const TurnScope &scope) { open = runner()._openHarnessTodosForTurn(scope); });

@@ -150,7 +150,7 @@ public:
     }
 
     MessageModel userTurn;
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
 };
 
 } // namespace
@@ -222,7 +222,7 @@ TEST_F(TurnFinishTest, TheSyntheticRecapGivesWayToTheLiveSummaryKeepingTheDirtyF
         prepareTurn();
         ParsedAiChatDisplay live;
         live.summaryText = c.liveSummary;
-        turn->streamDisplayCache = live;
+        turn->replaceStreamDisplay(live);
         finish(c.text);
         const std::optional<MessageModel> reply = cachedMessage(kReplyId);
         ASSERT_TRUE(reply);
@@ -336,7 +336,7 @@ TEST_F(TurnFinishTest, A600KbReplyIsWrittenOverOverflowPartsAndReadBackWhole)
     const QString path = QStringLiteral("lib/screens/login.dart");
     const QString before = QString(400'000, QLatin1Char('b'));
     turn->streamAppliedFilePaths = {path};
-    turn->streamBaselineFiles = {{path, before}};
+    turn->resetStreamBaselines({{path, before}});
     finish(reply);
 
     const QList<QVariantMap> docs = messageDocuments();

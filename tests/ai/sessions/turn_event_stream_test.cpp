@@ -121,8 +121,8 @@ TEST(TurnEventStreamTest, ARecordedRunLeavesItsTextActivityFilesUsagePhaseAndEnd
     // One card per file, however often it was edited.
     EXPECT_EQ(text.count(QStringLiteral("```orvane-file path=\"src/app.ts\"")), 1) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("```orvane-file path=\"src/draft.ts\"")), 1) << text.toStdString();
-    EXPECT_EQ(turn.streamBaselineFiles.value(QStringLiteral("src/app.ts")), QStringLiteral("old\n"));
-    EXPECT_EQ(turn.streamBaselineFiles.value(QStringLiteral("src/draft.ts")), QStringLiteral("draft\n"));
+    EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("src/app.ts")), QStringLiteral("old\n"));
+    EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("src/draft.ts")), QStringLiteral("draft\n"));
     EXPECT_EQ(turn.streamAppliedFilePaths, QSet<QString>{QStringLiteral("src/app.ts")});
 
     ASSERT_TRUE(turn.pendingLegVertexUsage.has_value());

@@ -27,6 +27,16 @@ QStringList touchedPaths(const TurnSession &turn)
     return paths;
 }
 
+// A streaming turn showing a reply with `summary`, whose edits of a.ts are
+// measured against `before`.
+void showEditOfA(TurnSession &turn, const QString &summary, const QString &before)
+{
+    ParsedAiChatDisplay live = ParsedAiChatDisplay::empty(true);
+    live.summaryText = summary;
+    turn.replaceStreamDisplay(live);
+    turn.resetStreamBaselines({{QStringLiteral("a.ts"), before}});
+}
+
 } // namespace
 
 TEST(TurnSessionTest, ACallRunsFromARunningReportUntilAnyOtherAndNeverWithoutAnId)
@@ -163,4 +173,114 @@ TEST(TurnSessionTest, ANewTurnsToolStateStartsEmptyWhileWhatTheTurnUsedAndTouche
     EXPECT_EQ(turn.invokedToolNames(), QSet<QString>{QStringLiteral("orvane_verify")});
     EXPECT_EQ(turn.verifySucceeded(), true);
     EXPECT_EQ(touchedPaths(turn), QStringList{QStringLiteral("lib/a.dart")});
+}
+
+TEST(TurnSessionTest, TheBaselinesDisplayMapServesItsAppliedPathsUntilTheBaselinesAreReset)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    showEditOfA(turn, QStringLiteral("Editing"), QStringLiteral("a before"));
+    EXPECT_EQ(turn.streamBaselinesForParse(), turn.streamBaselines());
+
+    const QMap<QString, QString> shown{{QStringLiteral("a.ts"), QStringLiteral("marker")}};
+    turn.keepStreamBaselinesForDisplay(shown, 7);
+    EXPECT_EQ(turn.streamBaselinesForDisplay(7), shown);
+    EXPECT_FALSE(turn.streamBaselinesForDisplay(8));
+    EXPECT_EQ(turn.streamBaselinesForParse(), shown);
+
+    // Stored entries replace a path's text; the kept map stands until reset.
+    turn.storeStreamBaselines({{QStringLiteral("a.ts"), QStringLiteral("a again")}});
+    EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("a.ts")), QStringLiteral("a again"));
+    EXPECT_EQ(turn.streamBaselinesForParse(), shown);
+
+    turn.resetStreamBaselines({{QStringLiteral("b.ts"), QStringLiteral("b before")}});
+    EXPECT_FALSE(turn.streamBaselinesForDisplay(7));
+    EXPECT_EQ(turn.streamBaselinesForParse(),
+              (QMap<QString, QString>{{QStringLiteral("b.ts"), QStringLiteral("b before")}}));
+    ASSERT_TRUE(turn.streamDisplay());
+    EXPECT_EQ(turn.streamDisplay()->summaryText, QStringLiteral("Editing"));
+
+    const std::optional<ParsedAiChatDisplay> replaced = turn.replaceStreamDisplay(std::nullopt);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->summaryText, QStringLiteral("Editing"));
+    EXPECT_FALSE(turn.streamDisplay());
+}
+
+TEST(TurnSessionTest, ASendStartsItsLegAndBillingOverAndForgetsOnlyARunItDoesNotResume)
+{
+    for (const bool resume : {false, true}) {
+        TurnSession turn(QStringLiteral("chat"));
+        turn.projectId = QStringLiteral("kept");
+        turn.runId = QStringLiteral("run-1");
+        turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
+        turn.appendStreamingChunk(QStringLiteral("earlier leg"));
+        turn.billedUsageRunIds.insert(QStringLiteral("run-0"));
+        turn.usageBilledTokens = 40;
+        turn.usesPersonalAgentKey = true;
+        if (resume)
+            turn.requestRunResume();
+
+        turn.resetForNewSend(QStringLiteral("other"), QStringLiteral("/root"));
+        EXPECT_TRUE(turn.streamingLegBuffer.isEmpty()) << resume;
+        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty()) << resume;
+        EXPECT_EQ(turn.usageBilledTokens, 0) << resume;
+        EXPECT_FALSE(turn.usesPersonalAgentKey) << resume;
+        EXPECT_EQ(turn.projectId, QStringLiteral("kept")) << resume;
+        EXPECT_EQ(turn.projectRoot, QStringLiteral("/root")) << resume;
+        EXPECT_EQ(turn.runId.has_value(), resume) << resume;
+        EXPECT_EQ(turn.hasRunningToolCall(), resume) << resume;
+    }
+}
+
+TEST(TurnSessionTest, AFollowFromTheRunsStartRebuildsTheReplyAndALaterPointAddsToIt)
+{
+    for (const qint64 afterSeq : {qint64(0), qint64(12)}) {
+        TurnSession turn(QStringLiteral("chat"));
+        turn.appendStreamingChunk(QStringLiteral("shown so far"));
+        turn.materializeWholeStreamingLegText();
+        turn.composerError = QStringLiteral("Connection lost");
+        turn.lastAppliedEventSeq = 30;
+
+        turn.beginFollowingRun(QStringLiteral("run-2"), afterSeq, QStringLiteral("u1"), QStringLiteral("p"),
+                               QStringLiteral("agent"), 500);
+        EXPECT_EQ(turn.lastAppliedEventSeq, afterSeq);
+        EXPECT_EQ(turn.streamingLegBuffer.isEmpty(), afterSeq == 0) << afterSeq;
+        EXPECT_EQ(turn.currentStreamText.isEmpty(), afterSeq == 0) << afterSeq;
+        EXPECT_FALSE(turn.composerError) << afterSeq;
+        EXPECT_TRUE(turn.followingCloudRun && turn.resumeExistingRun && turn.isActiveTurn) << afterSeq;
+        EXPECT_EQ(turn.runId, QStringLiteral("run-2"));
+        EXPECT_EQ(turn.pendingTurnUserMessageId, QStringLiteral("u1"));
+        EXPECT_EQ(turn.streamStartedAt, 500);
+    }
+}
+
+TEST(TurnSessionTest, ANewRunNumbersItsEventsFromTheStartAndAResumedOneKeepsItsPlace)
+{
+    for (const bool newRun : {true, false}) {
+        TurnSession turn(QStringLiteral("chat"));
+        turn.lastAppliedEventSeq = 9;
+        turn.startListening(newRun);
+        EXPECT_TRUE(turn.agentStreamListening);
+        EXPECT_EQ(turn.lastAppliedEventSeq, newRun ? 0 : 9);
+        turn.stopListening();
+        EXPECT_FALSE(turn.agentStreamListening);
+    }
+}
+
+TEST(TurnSessionTest, TheEndOfATurnsEditsClearsTheBaselinesAndAppliedPathsAndKeepsTheDisplayAndTouches)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    showEditOfA(turn, QStringLiteral("Edited a.ts"), QStringLiteral("before"));
+    turn.streamAppliedFilePaths.insert(QStringLiteral("a.ts"));
+    turn.streamStartedAt = 100;
+    turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
+    turn.noteLastTouch(touchOf(QStringLiteral("a.ts"), QStringLiteral("edit")));
+
+    turn.endTurnEdits();
+    EXPECT_TRUE(turn.streamBaselines().isEmpty());
+    EXPECT_TRUE(turn.streamAppliedFilePaths.isEmpty());
+    EXPECT_FALSE(turn.streamStartedAt);
+    EXPECT_FALSE(turn.hasRunningToolCall());
+    ASSERT_TRUE(turn.streamDisplay());
+    EXPECT_EQ(turn.streamDisplay()->summaryText, QStringLiteral("Edited a.ts"));
+    EXPECT_EQ(touchedPaths(turn), QStringList{QStringLiteral("a.ts")});
 }
