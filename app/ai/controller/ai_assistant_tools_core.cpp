@@ -5,10 +5,9 @@
 
 namespace orvane {
 
-AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core,
-                                           AiAssistantChat &chat, AiAssistantTranscript &transcript,
-                                           const AiAssistantEnvironment &environment)
-    : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment)
+AiAssistantToolsCore::AiAssistantToolsCore(AiAssistantCore &core, AiAssistantChat &chat,
+                                           AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment)
+    : m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment)
 {
 }
 

@@ -128,14 +128,14 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
         sections.answerOnly =
             contract.answerOnly || (turn.activeTurnPlan && turn.activeTurnPlan->intent == AiTurnIntent::question);
     }
-    sections.workingMemorySection = tools._workingMemoryForAgentPrompt(scope).value_or(QString());
+    sections.workingMemorySection = tools.promptSections()._workingMemoryForAgentPrompt(scope).value_or(QString());
     sections.harnessResumeSection = resumeSection.value_or(QString());
     sections.ideTerminalSessionsSection = ideSection.value_or(QString());
     if (!sticky) {
-        for (const AiConversationTurn &earlier : tools._conversationTurnsFromContextWindow(scope))
+        for (const AiConversationTurn &earlier : tools.promptSections()._conversationTurnsFromContextWindow(scope))
             sections.recentTurns.append({earlier.content, earlier.role});
-        sections.conversationSummary = tools._conversationSummaryForAgentPrompt(scope).value_or(QString());
-        sections.conversationHistoryPath = tools._conversationHistoryPathForAgentPrompt(scope).value_or(QString());
+        sections.conversationSummary = tools.promptSections()._conversationSummaryForAgentPrompt(scope).value_or(QString());
+        sections.conversationHistoryPath = tools.promptSections()._conversationHistoryPathForAgentPrompt(scope).value_or(QString());
     }
     QString message = m_service.buildTaskMessage(contextTokenBudget, requestText, skillContext, sections);
     for (const QString &overlay : _stackOverlaysForTaskMessage())
