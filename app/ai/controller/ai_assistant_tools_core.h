@@ -15,6 +15,7 @@
 #include "app/ai/model/ai_agent_mode.h"
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_context_usage_report.h"
+#include "app/ai/model/ai_cursor_turn_model_params.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/clock.h"
@@ -64,6 +65,10 @@ public:
     // The mode the scope's turn runs in: the one resolved for it, else the
     // mode chosen for outgoing turns.
     AiAgentMode _effectiveAgentModeForTurn(const TurnScope &scope) const;
+    // The agent parameters of a call to the model given under the
+    // composer's fast, MAX, effort and thinking settings; thinking is on
+    // whenever MAX mode forces it.
+    AiCursorTurnModelParams _resolveCursorTurnModelParams(const QString &modelId) const;
 
     // ---- Context sources -----------------------------------------------------------
     QCoro::Task<void> _reconfigureContextAfterAssistantTurn(TurnScope scope);
@@ -167,6 +172,9 @@ public:
     bool isMessageExcludedFromContext(const QString &messageId) const;
     // True: the agent may start.
     QCoro::Task<bool> finalizeContextBudgetForCursorSend(QString chatId);
+    // The chat's skill context no longer counts against its budget; no
+    // skill is removed. Always true.
+    QCoro::Task<bool> _trimOrvaneSkillsToFitBudget(QString chatId);
     QCoro::Task<void> _persistContextUsageForChat(QString chatId);
     void _calibrateContextEstimateFromCursorUsage(const AiCursorUsage &usage);
     // What the agent reported for the chat's run (its usage, its tools) is

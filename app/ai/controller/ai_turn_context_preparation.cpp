@@ -237,10 +237,18 @@ QCoro::Task<void> AiTurnContextPreparation::_routeModeForTurn(TurnScope scope, Q
 QCoro::Task<void> AiTurnContextPreparation::_refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId,
                                                                               QString prompt)
 {
+    QCoro::Task<void> lookingUp =
+        lookUpReferencesInFolder(scope, std::move(chatId), m_units.context._referenceLookupRoot(), std::move(prompt));
+    co_await std::move(lookingUp);
+}
+
+QCoro::Task<void> AiTurnContextPreparation::lookUpReferencesInFolder(TurnScope scope, QString chatId, QString folder,
+                                                                     QString prompt)
+{
     const OutgoingTurnMark mark = _outgoingTurnMark(scope);
     const std::weak_ptr<bool> alive = m_alive;
     AiReferenceScanRequest request;
-    request.projectRoot = m_units.context._referenceLookupRoot();
+    request.projectRoot = folder.trimmed();
     if (request.projectRoot.isEmpty())
         co_return;
     request.chipPaths = _composerContextChipPaths();

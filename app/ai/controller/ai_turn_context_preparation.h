@@ -57,7 +57,13 @@ public:
     // fails, each step bounded in time.
     QCoro::Task<AiContextPlan> _prepareContextForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
     QCoro::Task<void> _routeModeForTurn(TurnScope scope, QString chatId, QString prompt);
+    // In the root the reference lookup works in.
     QCoro::Task<void> _refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
+    // The repositories the prompt names, looked up in the folder given: the
+    // turn keeps what was found, none when nothing was. A prompt that names
+    // nothing to look up, by the rule the preparation decides with, and an
+    // empty folder leave the turn's lookup as it is.
+    QCoro::Task<void> lookUpReferencesInFolder(TurnScope scope, QString chatId, QString folder, QString prompt);
     // The contents of the last 12 agent-context messages, oldest first.
     QStringList _conversationTextsForRelevance(const TurnScope &scope) const;
 
