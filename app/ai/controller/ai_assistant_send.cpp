@@ -14,6 +14,7 @@
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_turn_context_preparation.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_outgoing_user_message.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
@@ -401,7 +402,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::_sendPromptBody(TurnScope s
 
     // ---- Context and launch --------------------------------------------------------------------
     // The preparation gives up waiting after its limit, also for a closed window.
-    QCoro::Task<AiContextPlan> prepare = m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, finalText);
+    QCoro::Task<AiContextPlan> prepare = m_controller.turnContextPreparation()._prepareContextForOutgoingTurn(scope, chatId, finalText);
     const AiContextPlan plan = co_await std::move(prepare);
     if (!*alive)
         co_return std::nullopt;

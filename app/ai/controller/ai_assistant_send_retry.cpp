@@ -12,6 +12,7 @@
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_turn_context_preparation.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_start_display.h"
@@ -169,7 +170,7 @@ QCoro::Task<void> AiAssistantSend::_retryBody(TurnScope scope, QString userMessa
 
     // The preparation may end after the chat's window closed.
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
-    QCoro::Task<AiContextPlan> prepare = m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, text);
+    QCoro::Task<AiContextPlan> prepare = m_controller.turnContextPreparation()._prepareContextForOutgoingTurn(scope, chatId, text);
     const AiContextPlan plan = co_await std::move(prepare);
     if (!*alive)
         co_return;

@@ -1,14 +1,14 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/core/orvane_assert.h"
 
 namespace orvane {
 
-AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core,
-                                           AiAssistantChat &chat, AiAssistantTranscript &transcript,
-                                           const AiAssistantEnvironment &environment)
-    : m_controller(controller), m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment)
+AiAssistantToolsCore::AiAssistantToolsCore(AiAssistantCore &core, AiAssistantChat &chat,
+                                           AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment)
+    : m_core(core), m_chat(chat), m_transcript(transcript), m_environment(environment)
 {
 }
 
@@ -35,6 +35,12 @@ void AiAssistantToolsCore::dropCachedUsageReport()
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
 {
     return m_core._turn(scope).effectiveAgentModeForTurn.value_or(_turnAgentMode);
+}
+
+AiCursorTurnModelParams AiAssistantToolsCore::_resolveCursorTurnModelParams(const QString &modelId) const
+{
+    return AiCursorTurnModelParamsResolver::resolve(m_chat._fastMode, m_chat._maxMode, modelId, m_chat._modelEffort,
+                                                    m_chat.thinkingEnabled());
 }
 
 } // namespace orvane

@@ -10,10 +10,12 @@
 #include "app/ai/controller/ai_context_work.h"
 #include "app/ai/controller/ai_turn_context_sources.h"
 #include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/controller/ai_turn_prompt_sections.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_agent_mode.h"
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_context_usage_report.h"
+#include "app/ai/model/ai_cursor_turn_model_params.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/clock.h"
@@ -41,7 +43,6 @@ class AiAssistantComposer;
 class AiAssistantCore;
 class AiConversationCompaction;
 class AiTokenCalibration;
-class ControllerAiAssistant;
 
 // The numbers the usage chip shows.
 struct AiUsageChipSnapshot {
@@ -51,46 +52,32 @@ struct AiUsageChipSnapshot {
     qint64 sentTokens = 0;
 };
 
-// One earlier turn of the chat as the agent's task message quotes it.
-struct AiConversationTurn {
-    QString content;
-    // "User" or "Assistant".
-    QString role;
-    friend bool operator==(const AiConversationTurn &, const AiConversationTurn &) = default;
-};
-
-// The context of outgoing turns: its preparation, the context window and
-// usage chip, the exclusions and usage records, and turn routing. The budget
-// is a unit it holds; the compaction is the controller's.
+// The context of outgoing turns: where it comes from, the context window and
+// usage chip, the exclusions and usage records, and the modes turns are
+// routed to. The budget and the prompt sections are units it holds; the
+// compaction and the preparation before a turn are the controller's.
 class AiAssistantToolsCore : public AiContextEstimates {
 public:
-    AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core, AiAssistantChat &chat,
-                         AiAssistantTranscript &transcript, const AiAssistantEnvironment &environment);
+    AiAssistantToolsCore(AiAssistantCore &core, AiAssistantChat &chat, AiAssistantTranscript &transcript,
+                         const AiAssistantEnvironment &environment);
     ~AiAssistantToolsCore() override;
 
     // The mode the scope's turn runs in: the one resolved for it, else the
     // mode chosen for outgoing turns.
     AiAgentMode _effectiveAgentModeForTurn(const TurnScope &scope) const;
+    // The agent parameters of a call to the model given under the
+    // composer's fast, MAX, effort and thinking settings; thinking is on
+    // whenever MAX mode forces it.
+    AiCursorTurnModelParams _resolveCursorTurnModelParams(const QString &modelId) const;
 
-    // ---- Context preparation ------------------------------------------------------
-    // Routes, pins, compacts and looks up for the chat's outgoing turn; never
-    // fails, each step bounded in time.
-    QCoro::Task<AiContextPlan> _prepareContextForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
-    QCoro::Task<AiContextPlan> _prepareContextForOutgoingTurnBody(TurnScope scope, QString chatId, QString prompt);
+    // ---- Context sources -----------------------------------------------------------
     QCoro::Task<void> _reconfigureContextAfterAssistantTurn(TurnScope scope);
-    QCoro::Task<void> _initFirebaseForComposer(TurnScope scope);
     QString _projectRootForTurn(const QString &chatId, const std::optional<QString> &projectId = std::nullopt) const;
     QString _agentCwdForChat(const QString &chatId, const QString &fallbackFolder) const;
-    QStringList _composerContextChipPaths() const;
     static QString _buildContextualUserMessage(const QString &text);
     QCoro::Task<QList<AiChatContent>> _buildContents(AiContextPlan plan, QString text);
     AiIdePromptContext _ideContextForPrompt() const;
-    // Routing, compaction and the reference lookup of an outgoing turn.
-    QCoro::Task<void> _routeModeForTurn(TurnScope scope, QString chatId, QString prompt);
-    QCoro::Task<void> _refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
     void _invalidateContextCaches();
-    // The contents of the last 12 agent-context messages, oldest first.
-    QStringList _conversationTextsForRelevance(const TurnScope &scope) const;
 
     // ---- Estimates for billing -----------------------------------------------------
     qint64 estimateOutgoingContextTokens(const QString &prompt) const override;
@@ -170,13 +157,9 @@ public:
     void _replaceLoadedChat(const ChatSessionModel &chat);
 
     // ---- Agent prompt sections ------------------------------------------------------------
-    QList<AiConversationTurn> _conversationTurnsFromContextWindow(const TurnScope &scope,
-                                                                  std::optional<int> maxMessages = std::nullopt);
-    std::optional<QString> _conversationSummaryForAgentPrompt(const TurnScope &scope) const;
-    std::optional<QString> _conversationHistoryPathForAgentPrompt(const TurnScope &scope) const;
-    AiContextWorkingMemory _workingMemoryForChat(const TurnScope &scope,
-                                                 const std::optional<ChatSessionModel> &chat = std::nullopt) const;
-    std::optional<QString> _workingMemoryForAgentPrompt(const TurnScope &scope) const;
+    // The task message's sections drawn from the chat and its window.
+    AiTurnPromptSections &promptSections() { return m_promptSections; }
+    const AiTurnPromptSections &promptSections() const { return m_promptSections; }
 
     // ---- Context budget and usage records ---------------------------------------------------
     QHash<QString, AiCursorUsage> _cursorUsageByChatId;
@@ -189,6 +172,9 @@ public:
     bool isMessageExcludedFromContext(const QString &messageId) const;
     // True: the agent may start.
     QCoro::Task<bool> finalizeContextBudgetForCursorSend(QString chatId);
+    // The chat's skill context no longer counts against its budget; no
+    // skill is removed. Always true.
+    QCoro::Task<bool> _trimOrvaneSkillsToFitBudget(QString chatId);
     QCoro::Task<void> _persistContextUsageForChat(QString chatId);
     void _calibrateContextEstimateFromCursorUsage(const AiCursorUsage &usage);
     // What the agent reported for the chat's run (its usage, its tools) is
@@ -209,26 +195,11 @@ public:
 private:
     // Work that waits on the clock may resume after the controller is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // The turn a preparation step works for: the session and the user
-    // message it answers. A step that finishes late writes only while the
-    // same turn runs.
-    struct OutgoingTurnMark {
-        const AiActiveTurnSession *session = nullptr;
-        std::optional<QString> userMessageId;
-    };
-    OutgoingTurnMark _outgoingTurnMark(const TurnScope &scope) const;
-    bool _isSameOutgoingTurn(const TurnScope &scope, const OutgoingTurnMark &mark) const;
-    // The preparation ends here: the user aborted the chat's turn, or
-    // another turn took the session's place.
-    bool _outgoingPrepStopped(const TurnScope &scope, const QString &chatId, const OutgoingTurnMark &mark) const;
-    void _showOutgoingPrepStatus(const TurnScope &scope, const QString &label);
-    QStringList _editedFilePathsForChat(const QString &chatId) const;
     QHash<QString, AiUsageChipSnapshot> _usageChipSnapshotsByChatId;
     QHash<QString, std::optional<AiContextUsageReport>> _usageReportsByChatId;
     AiContextUsageReport _contextUsageReportForChat(const QString &chatId);
     void _setContextBudgetComposerError(const QString &chatId, const QString &error);
 
-    ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
     AiAssistantChat &m_chat;
     AiAssistantTranscript &m_transcript;
@@ -239,6 +210,7 @@ private:
     AiConversationCompaction *m_compaction = nullptr;
     AiAssistantComposer *m_composer = nullptr;
     AiContextBudget m_budget{*this, m_core, m_chat};
+    AiTurnPromptSections m_promptSections{*this, m_core, m_chat};
 };
 
 } // namespace orvane

@@ -248,8 +248,10 @@ QCoro::Task<bool> AiAssistantToolsCore::finalizeContextBudgetForCursorSend(QStri
         toolNames, _skillPromptTokensByChatId.value(chatId, 0), root, subagents);
     if (overhead >= budget) {
         // Skills give way first: the turn goes without them.
-        _skillPromptTokensByChatId.insert(chatId, 0);
-        overhead = AiCursorContextEstimator::estimateFixedOverheadTokens(toolNames, 0, root, subagents);
+        QCoro::Task<bool> trimming = _trimOrvaneSkillsToFitBudget(chatId);
+        co_await std::move(trimming);
+        overhead = AiCursorContextEstimator::estimateFixedOverheadTokens(
+            toolNames, _skillPromptTokensByChatId.value(chatId, 0), root, subagents);
     }
     if (overhead >= budget && AiContextBudgetHelper::baselineExceedsBudget(budget, toolNames, root)) {
         _setContextBudgetComposerError(
@@ -276,6 +278,12 @@ QCoro::Task<bool> AiAssistantToolsCore::finalizeContextBudgetForCursorSend(QStri
             co_return false;
         }
     }
+    co_return true;
+}
+
+QCoro::Task<bool> AiAssistantToolsCore::_trimOrvaneSkillsToFitBudget(QString chatId)
+{
+    _skillPromptTokensByChatId.insert(chatId, 0);
     co_return true;
 }
 

@@ -183,10 +183,11 @@ QCoro::Task<void> AiConversationCompaction::_ensureConversationSummaryForChat(Ch
     const bool credentialed = credentials.runToken || credentials.apiKey;
     if (!streaming && !root.isEmpty() && credentialed) {
         AiAssistantChat &chats = m_chat;
-        const AiCursorTurnModelParams params = AiCursorTurnModelParamsResolver::resolve(
-            chats._fastMode, chats._maxMode, chats._selectedModelId, chats._modelEffort, chats._thinkingEnabled);
+        // The parameters are those of the model the summary is asked of.
+        const QString modelId = chats._resolvedFirebaseModelId();
+        const AiCursorTurnModelParams params = m_context._resolveCursorTurnModelParams(modelId);
         QCoro::Task<std::optional<AiConversationSummaryResult>> summarizing = helper.summarizeIncrementally(
-            chat.conversationSummary, toFold, chats._resolvedFirebaseModelId(), root,
+            chat.conversationSummary, toFold, modelId, root,
             params.isEmpty() ? std::nullopt : std::optional<AiCursorTurnModelParams>(params), std::move(credentials));
         const std::weak_ptr<bool> alive = m_alive;
         const std::optional<AiConversationSummaryResult> result = co_await std::move(summarizing);

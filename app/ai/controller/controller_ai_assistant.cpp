@@ -22,6 +22,7 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/ai_turn_context_preparation.h"
 #include "app/ai/controller/ai_turn_file_baselines.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/core/app_container.h"
@@ -50,7 +51,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_chat(std::make_unique<AiAssistantChat>(*m_environment, storage)),
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
-      m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core, *m_chat, *m_transcript, *m_environment)),
+      m_toolsCore(std::make_unique<AiAssistantToolsCore>(*m_core, *m_chat, *m_transcript, *m_environment)),
       m_skills(std::make_unique<AiAssistantSkills>(*m_core, *m_toolsCore, *m_environment, storage)),
       m_composer(std::make_unique<AiAssistantComposer>(*m_core, *m_chat, *m_toolsCore)),
       m_projectFiles(std::make_unique<AiAssistantProjectFiles>(*this, *m_core, *m_chat, *m_transcript, *m_toolsCore,
@@ -74,7 +75,10 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
                                                              *m_composer, *m_transcript, *m_toolsCore, *m_billing,
                                                              *m_delivery, *m_turnStop, *m_send, *m_skills)),
       m_questions(std::make_unique<AiAssistantQuestions>(*m_core, *m_chat, *m_transcript, *m_send, *m_streamDisplay,
-                                                         *m_promptQueue))
+                                                         *m_promptQueue)),
+      m_turnContextPreparation(std::make_unique<AiTurnContextPreparation>(AiTurnContextPreparation::Units{
+          *m_core, *m_chat, *m_transcript, *m_environment, *m_toolsCore, *m_composer, *m_compaction, *m_send,
+          *m_turnStop, *m_streamDisplay, *m_editedFiles}))
 {
     m_chat->_bindController(*this);
     m_toolsCore->useSkills(*m_skills);

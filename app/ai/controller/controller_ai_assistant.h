@@ -52,6 +52,7 @@ class AiPromptQueueStore;
 class AiSurfaceNotifier;
 class AiTurnBillingIntentStore;
 class AiTurnBillingSettlement;
+class AiTurnContextPreparation;
 class AiTurnFileBaselines;
 class AiTurnRunner;
 struct AiPromptOptimizationPreflight;
@@ -98,6 +99,8 @@ public:
     AiAssistantToolsCore &toolsCore() { return *m_toolsCore; }
     AiAssistantBilling &billing() { return *m_billing; }
     AiConversationCompaction &compaction() { return *m_compaction; }
+    // What an outgoing turn's context is made ready with before it launches.
+    AiTurnContextPreparation &turnContextPreparation() { return *m_turnContextPreparation; }
     AiTurnBillingSettlement &settlement() { return *m_settlement; }
     AiAssistantDelivery &delivery() { return *m_delivery; }
     AiAssistantTurnStop &turnStop() { return *m_turnStop; }
@@ -425,6 +428,7 @@ private:
     std::unique_ptr<AiAssistantSend> m_send;
     std::unique_ptr<AiAssistantPromptQueue> m_promptQueue;
     std::unique_ptr<AiAssistantQuestions> m_questions;
+    std::unique_ptr<AiTurnContextPreparation> m_turnContextPreparation;
     // Last: it uses the units, so it goes first.
     std::unique_ptr<AiTurnRunner> m_turnRunner;
 };

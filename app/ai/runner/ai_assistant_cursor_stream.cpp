@@ -3,6 +3,8 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_cursor_verify_orchestrator.h"
 #include "app/ai/activity/ai_cursor_usage_billing_helper.h"
+#include "app/ai/activity/ai_turn_planner.h"
+#include "app/ai/composer/ai_context_budget_helper.h"
 #include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -29,6 +31,7 @@
 #include "app/core/async.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/secret_redaction.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
@@ -52,6 +55,7 @@ AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controll
     : m_controller(controller), m_core(controller.core()), m_chat(controller.chat()),
       m_promptQueue(controller.promptQueues()), m_skills(controller.skills()), m_transcript(controller.transcript()), m_delivery(controller.delivery()),
       m_environment(controller.environment()), m_toolsCore(controller.toolsCore()),
+      m_turnContext(controller.turnContextPreparation()),
       m_send(controller.send()), m_questions(controller.questions()), m_composer(controller.composer()),
       m_projectFiles(controller.projectFiles()), m_editedFiles(controller.editedFiles()),
       m_turnStop(controller.turnStop()), m_settlement(controller.settlement()),
@@ -222,30 +226,52 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_return;
     }
     core()._turn(scope).markBillingSettlementPending();
+    // The turn's working folder: the chat's own project, else the one it was started in.
+    const QString workingDirectory = m_toolsCore._agentCwdForChat(scope.chatId, projectRoot);
+    // The plan and the references it names come first: a prompt whose
+    // reference is ambiguous is answered with the question before any run.
+    std::optional<QString> planFailure;
+    try {
+        QCoro::Task<void> planned =
+            _runOrvaneTurnPlannerIfNeeded(scope, workingDirectory, _extractLatestUserPrompt(contents));
+        co_await std::move(planned);
+    } catch (...) {
+        planFailure = errorText(std::current_exception());
+    }
+    if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
+        co_return;
+    if (planFailure) {
+        AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorWithStack(*planFailure));
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *planFailure, projectId);
+        co_await std::move(failed);
+        co_return;
+    }
     if (_answerWithClarificationQuestion(scope)) {
         QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).streamingLegText);
         co_await std::move(finished);
         co_return;
     }
+    // The skills the plan asks for, within those in effect; the MAX extras
+    // only when the turn's skill budget and the context budget leave room.
+    m_skills.refreshEffectiveSkill(false);
+    const std::optional<AiTurnPlan> turnPlan = core()._turn(scope).activeTurnPlan;
+    const QStringList skillIds = AiTurnPlanner::instance().skillIdsFromPlan(turnPlan, m_toolsCore.effectiveSkillIds());
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
     core()._notifyUi();
-    // The turn's working folder: the chat's own project, else the one it was started in.
-    const QString workingDirectory = m_toolsCore._agentCwdForChat(scope.chatId, projectRoot);
-    {
-        QCoro::Task<void> planned = _runOrvaneTurnPlannerIfNeeded(scope, _extractLatestUserPrompt(contents));
-        co_await std::move(planned);
-    }
-    if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
-        co_return;
+    const bool designHeavy =
+        turnPlan && (turnPlan->designBriefRequired || turnPlan->intent == AiTurnIntent::newFeature
+                     || turnPlan->intent == AiTurnIntent::scaffold || turnPlan->intent == AiTurnIntent::uiPolish);
+    const qint64 skillBudget = AiContextBudgetHelper::orvaneSkillBudgetForTurn(
+        m_controller.contextTokenBudget(), m_toolsCore._cursorToolNamesByChatId.value(scope.chatId), designHeavy,
+        workingDirectory);
+    const AiSkillTurnSignals skillSignals = _skillSignalsForBudget(_buildSkillTurnSignals(scope, skillIds), skillBudget);
     // A re-sent prompt found the project prepared when it first went out.
     const bool restartSamePrompt = m_send._restartSamePrompt;
     m_send._restartSamePrompt = false;
     // The private skill context goes with the run; what it costs counts
     // against the chat's context.
-    m_skills.refreshEffectiveSkill(false);
     const OrvaneCursorSkillContext skillContext = m_service.prepareTurn(
-        workingDirectory, core()._selectedProjectTypeId().value_or(QString()),
-        AiSkillTurnSignals::forMode(QString()), QStringList());
+        workingDirectory, core()._selectedProjectTypeId().value_or(QString()), skillSignals, skillIds);
     m_toolsCore._skillPromptTokensByChatId.insert(scope.chatId,
                                                               _skillPromptTokensForContext(skillContext.text));
     QCoro::Task<void> usage = m_toolsCore._persistContextUsageForChat(scope.chatId);

@@ -8,6 +8,7 @@
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_project_records.h"
+#include "app/ai/model/ai_skill_records.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/ai/runner/ai_runner_owner.h"
 #include "app/core/clock.h"
@@ -55,6 +56,7 @@ class AiAssistantTranscript;
 class AiAssistantTurnStop;
 class AiCursorRunLeg;
 class AiTurnBillingSettlement;
+class AiTurnContextPreparation;
 class AiTurnFileBaselines;
 
 // The agent turn runner: opens the billed turn, starts the run on the
@@ -255,10 +257,16 @@ public:
     // The chat's agent keeps its own conversation: its next message carries
     // no history. Not after a send marked fresh.
     bool _isStickyAgentFollowUp(const TurnScope &scope) const;
-    // The turn's plan from the prompt and the references the preparation
-    // found; its to-dos are kept (and shown before the run) only when the
-    // user is asked which reference was meant.
-    QCoro::Task<void> _runOrvaneTurnPlannerIfNeeded(TurnScope scope, QString userPrompt);
+    // The turn's plan from the prompt and the references it names, looked
+    // up in the turn's working folder; its to-dos are kept (and shown before
+    // the run) only when the user is asked which reference was meant.
+    QCoro::Task<void> _runOrvaneTurnPlannerIfNeeded(TurnScope scope, QString workingDirectory, QString userPrompt);
+    // What the skill loader is told of the turn: its mode (auto as agent),
+    // the project, the files held, the MAX setting and the skills.
+    AiSkillTurnSignals _buildSkillTurnSignals(const TurnScope &scope, const QStringList &skillIds) const;
+    // A skill budget or a context budget too small for the MAX extras drops
+    // them.
+    AiSkillTurnSignals _skillSignalsForBudget(const AiSkillTurnSignals &turnSignals, qint64 skillBudget) const;
     QCoro::Task<void> _revealTurnPlanToClient(TurnScope scope);
     // The debugger's running session as evidence for the agent; none while
     // it is idle.
@@ -473,6 +481,7 @@ private:
     AiAssistantDelivery &m_delivery;
     const AiAssistantEnvironment &m_environment;
     AiAssistantToolsCore &m_toolsCore;
+    AiTurnContextPreparation &m_turnContext;
     AiAssistantSend &m_send;
     AiAssistantQuestions &m_questions;
     AiAssistantComposer &m_composer;

@@ -674,7 +674,7 @@ QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnSco
     AiAssistantToolsCore &tools = m_toolsCore;
     const AiContextWorkingMemory updated = memory.updateFromTurn(
         memory.summarizeAssistantForMemory(text), m_composer.composerContextChips(),
-        m_controller.editedFilePathsForChat(scope.chatId), tools._workingMemoryForChat(scope, record),
+        m_controller.editedFilePathsForChat(scope.chatId), tools.promptSections()._workingMemoryForChat(scope, record),
         m_environment.ide().activeFilePath(), core()._turn(scope).activeTurnPlan, touches, userText);
     if (updated.isEmpty())
         co_return;

@@ -6,6 +6,7 @@
 #include "app/ai/composer/ai_ide_evidence_helper.h"
 #include "app/ai/composer/ai_reference_design_extract_helper.h"
 #include "app/ai/composer/orvane_stack_meta_helper.h"
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_ide_port.h"
@@ -13,9 +14,11 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_send.h"
+#include "app/ai/controller/ai_turn_context_preparation.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_stack_infrastructure.h"
 #include "app/core/errors.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/cursor_agent_service.h"
 
 namespace orvane {
@@ -50,13 +53,27 @@ void taskMessageAppendBlock(QString &message, const QString &block)
 
 } // namespace
 
-QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnScope scope, QString userPrompt)
+QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnScope scope, QString workingDirectory,
+                                                                        QString userPrompt)
 {
+    // A re-sent prompt goes without references; a new one has them looked
+    // up in the folder its agent works in, which for a chat of another
+    // project is not the folder the preparation looked in. A cloud root
+    // holds nothing on this disk to look in, and the preparation's own
+    // folder was looked in already with the same prompt.
+    const QString folder = workingDirectory.trimmed();
+    if (m_send._restartSamePrompt) {
+        core()._turn(scope).activeReferenceLookup.reset();
+    } else if (!folder.isEmpty() && !CloudWorkspaceHelper::isVirtualRoot(folder)
+               && folder != m_toolsCore._referenceLookupRoot()) {
+        const AiRunnerOwner owner = _owner();
+        QCoro::Task<void> lookingUp =
+            m_turnContext.lookUpReferencesInFolder(scope, scope.chatId, folder, userPrompt);
+        co_await std::move(lookingUp);
+        if (owner.gone())
+            co_return;
+    }
     AiActiveTurnSession &turn = core()._turn(scope);
-    // The preparation looked the references up; a re-sent prompt goes
-    // without them.
-    if (m_send._restartSamePrompt)
-        turn.activeReferenceLookup.reset();
     const std::optional<AiReferenceLookupResult> lookup = turn.activeReferenceLookup;
     const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
     AiTurnPlan plan = AiTurnPlanner::instance().fallbackPlanFromUserMessage(mode, userPrompt);
@@ -87,6 +104,30 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
             co_return;
     }
     core()._notifyUi();
+}
+
+AiSkillTurnSignals AiAssistantCursorStream::_buildSkillTurnSignals(const TurnScope &scope,
+                                                                   const QStringList &skillIds) const
+{
+    // The mode this turn was routed to: the composer's routing may since
+    // have moved on with another chat's turn.
+    const AiAgentMode mode = m_toolsCore._effectiveAgentModeForTurn(scope);
+    AiSkillTurnSignals turnSignals;
+    turnSignals.mode = mode == AiAgentMode::auto_ ? AiAgentMode::agent : mode;
+    turnSignals.writesCode = turnSignals.mode == AiAgentMode::agent || turnSignals.mode == AiAgentMode::debug
+        || turnSignals.mode == AiAgentMode::multitask;
+    turnSignals.projectTypeId = core()._selectedProjectTypeId().value_or(QString());
+    turnSignals.fileCount = m_projectFiles.files().size();
+    turnSignals.maxMode = m_chat._maxMode;
+    turnSignals.maxContextMode = m_chat._maxMode;
+    turnSignals.skillIds = skillIds;
+    return turnSignals;
+}
+
+AiSkillTurnSignals AiAssistantCursorStream::_skillSignalsForBudget(const AiSkillTurnSignals &turnSignals,
+                                                                  qint64 skillBudget) const
+{
+    return turnSignals.forBudget(skillBudget, m_controller.contextTokenBudget());
 }
 
 QCoro::Task<void> AiAssistantCursorStream::_revealTurnPlanToClient(TurnScope scope)
@@ -128,14 +169,14 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
         sections.answerOnly =
             contract.answerOnly || (turn.activeTurnPlan && turn.activeTurnPlan->intent == AiTurnIntent::question);
     }
-    sections.workingMemorySection = tools._workingMemoryForAgentPrompt(scope).value_or(QString());
+    sections.workingMemorySection = tools.promptSections()._workingMemoryForAgentPrompt(scope).value_or(QString());
     sections.harnessResumeSection = resumeSection.value_or(QString());
     sections.ideTerminalSessionsSection = ideSection.value_or(QString());
     if (!sticky) {
-        for (const AiConversationTurn &earlier : tools._conversationTurnsFromContextWindow(scope))
+        for (const AiConversationTurn &earlier : tools.promptSections()._conversationTurnsFromContextWindow(scope))
             sections.recentTurns.append({earlier.content, earlier.role});
-        sections.conversationSummary = tools._conversationSummaryForAgentPrompt(scope).value_or(QString());
-        sections.conversationHistoryPath = tools._conversationHistoryPathForAgentPrompt(scope).value_or(QString());
+        sections.conversationSummary = tools.promptSections()._conversationSummaryForAgentPrompt(scope).value_or(QString());
+        sections.conversationHistoryPath = tools.promptSections()._conversationHistoryPathForAgentPrompt(scope).value_or(QString());
     }
     QString message = m_service.buildTaskMessage(contextTokenBudget, requestText, skillContext, sections);
     for (const QString &overlay : _stackOverlaysForTaskMessage())

@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_conversation_compaction.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/markup/conversation_context_helper.h"
+#include "app/ai/model/cursor_model_definition.h"
 #include "app/core/clock.h"
 #include "app/platform/app_constant.h"
 #include "app/remote/embedded_functions.h"
@@ -270,6 +271,29 @@ TEST_F(CompactionTest, TurnsOutsideTheWindowAreFoldedThroughTheModelWithTheUsers
         EXPECT_EQ(storedSummary(kFoldChat), QStringLiteral("Login screen added in lib/login.dart."));
     }
     EXPECT_FALSE(logs.contains(kFoldKey));
+}
+
+// The summary is asked of the model the composer resolves to, with that
+// model's own parameters: under Auto that is not the model last picked.
+TEST_F(CompactionTest, TheSummaryGoesWithTheParametersOfTheModelItIsAskedOf)
+{
+    world.user->personalCursorApiKey = kFoldKey;
+    const QString picked = chats()._selectedModelId;
+    const std::optional<CursorModelDefinition> pickedDefinition = CursorModelCatalogHelper::definitionFor(picked);
+    ASSERT_TRUE(pickedDefinition && pickedDefinition->thinkingParameter());
+    assistant().setAutoModel(true);
+    useLongTranscript();
+
+    compact();
+
+    ASSERT_EQ(metaCalls.size(), 1);
+    const AiConversationSummaryMetaCall &call = metaCalls.first();
+    ASSERT_NE(call.modelId, picked);
+    const std::optional<CursorModelDefinition> asked = CursorModelCatalogHelper::definitionFor(call.modelId);
+    ASSERT_TRUE(asked && asked->thinkingParameter());
+    ASSERT_NE(asked->thinkingParameter()->id, pickedDefinition->thinkingParameter()->id);
+    ASSERT_TRUE(call.modelParams);
+    EXPECT_EQ(call.modelParams->thinkingParameterId, asked->thinkingParameter()->id);
 }
 
 TEST_F(CompactionTest, TheFoldedTurnsAreKeptInTheRecoverableHistoryUnderHome)

@@ -555,6 +555,23 @@ TEST_F(ChatContextBudgetSendCheckTest, RulesAndToolsOverTheBudgetStopTheSendWhil
     }
 }
 
+// Trimming the skills to fit takes only the chat's skill context out of
+// its budget and always lets the send go on.
+TEST_F(ChatContextBudgetSendCheckTest, TrimmingTheSkillsToFitZeroesOnlyThatChatsSkillContext)
+{
+    tools()._skillPromptTokensByChatId.insert(kBudgetChat, 9000);
+    tools()._skillPromptTokensByChatId.insert(QStringLiteral("other"), 700);
+    tools()._cursorToolNamesByChatId.insert(kBudgetChat, kBudgetThreeTools);
+
+    auto out = observe(tools()._trimOrvaneSkillsToFitBudget(kBudgetChat));
+    drain(out, 100);
+
+    EXPECT_EQ(out->value, std::optional<bool>(true));
+    EXPECT_EQ(tools()._skillPromptTokensByChatId.value(kBudgetChat, -1), 0);
+    EXPECT_EQ(tools()._skillPromptTokensByChatId.value(QStringLiteral("other")), 700);
+    EXPECT_EQ(tools()._cursorToolNamesByChatId.value(kBudgetChat), kBudgetThreeTools);
+}
+
 TEST_F(ChatContextBudgetSendCheckTest, AReportOverTheWindowStopsTheSendOnceTheExclusionsAreSynced)
 {
     // The turn runs in Ask while the composer shows Agent: the report counts

@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_context_preparation.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/core/clock.h"
 #include "app/platform/app_constant.h"
@@ -286,7 +287,7 @@ TEST_F(AssistantTurnRoutingTest, RelevanceReadsTheLastTwelveContextMessages)
                 expected.append(QStringLiteral("text %1").arg(i));
         }
         transcript() = messages;
-        EXPECT_EQ(tools()._conversationTextsForRelevance(TurnScope::unbound()), expected);
+        EXPECT_EQ(assistant().turnContextPreparation()._conversationTextsForRelevance(TurnScope::unbound()), expected);
     }
 }
 
@@ -314,7 +315,7 @@ TEST_F(AssistantTurnRoutingTest, ConversationTurnsLeaveOutTheRunningPromptOtherC
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.maxMessages.value_or(-1));
-        EXPECT_EQ(tools()._conversationTurnsFromContextWindow(TurnScope::unbound(), c.maxMessages), c.turns);
+        EXPECT_EQ(tools().promptSections()._conversationTurnsFromContextWindow(TurnScope::unbound(), c.maxMessages), c.turns);
     }
 }
 
@@ -345,19 +346,19 @@ TEST_F(AssistantTurnRoutingTest, TheSummaryAndItsHistoryPathNeedASummaryAndAHist
         ChatSessionModel chat = listedChat(kRouteChat).value();
         chat.conversationSummary = c.summary;
         setChat(chat);
-        EXPECT_EQ(tools()._conversationSummaryForAgentPrompt(TurnScope::unbound()), c.summarySection);
-        EXPECT_EQ(tools()._conversationHistoryPathForAgentPrompt(TurnScope::unbound()), c.path);
+        EXPECT_EQ(tools().promptSections()._conversationSummaryForAgentPrompt(TurnScope::unbound()), c.summarySection);
+        EXPECT_EQ(tools().promptSections()._conversationHistoryPathForAgentPrompt(TurnScope::unbound()), c.path);
     }
     selectChat(assistant(), std::nullopt);
-    EXPECT_EQ(tools()._conversationSummaryForAgentPrompt(TurnScope::unbound()), std::nullopt);
-    EXPECT_EQ(tools()._conversationHistoryPathForAgentPrompt(TurnScope::unbound()), std::nullopt);
+    EXPECT_EQ(tools().promptSections()._conversationSummaryForAgentPrompt(TurnScope::unbound()), std::nullopt);
+    EXPECT_EQ(tools().promptSections()._conversationHistoryPathForAgentPrompt(TurnScope::unbound()), std::nullopt);
 }
 
 TEST_F(AssistantTurnRoutingTest, TheWorkingMemoryIsTheChatsStoredOne)
 {
     ChatSessionModel chat = listedChat(kRouteChat).value();
-    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound()), AiContextWorkingMemory{});
-    EXPECT_EQ(tools()._workingMemoryForAgentPrompt(TurnScope::unbound()), std::nullopt);
+    EXPECT_EQ(tools().promptSections()._workingMemoryForChat(TurnScope::unbound()), AiContextWorkingMemory{});
+    EXPECT_EQ(tools().promptSections()._workingMemoryForAgentPrompt(TurnScope::unbound()), std::nullopt);
 
     AiContextWorkingMemory memory;
     memory.activeGoal = QStringLiteral("Ship the login screen");
@@ -365,18 +366,18 @@ TEST_F(AssistantTurnRoutingTest, TheWorkingMemoryIsTheChatsStoredOne)
     chat.contextWorkingMemory = memory.toMap();
     setChat(chat);
 
-    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound()), memory);
-    const std::optional<QString> section = tools()._workingMemoryForAgentPrompt(TurnScope::unbound());
+    EXPECT_EQ(tools().promptSections()._workingMemoryForChat(TurnScope::unbound()), memory);
+    const std::optional<QString> section = tools().promptSections()._workingMemoryForAgentPrompt(TurnScope::unbound());
     ASSERT_TRUE(section);
     EXPECT_TRUE(section->startsWith(QStringLiteral("## Working memory (this Orvane chat — binding)")))
         << section->toStdString();
     EXPECT_TRUE(section->contains(QStringLiteral("Ship the login screen")));
     // Another chat given by the caller is read instead.
     const ChatSessionModel other = listedChat(kRouteOtherChat).value();
-    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound(), other), AiContextWorkingMemory{});
+    EXPECT_EQ(tools().promptSections()._workingMemoryForChat(TurnScope::unbound(), other), AiContextWorkingMemory{});
     // Without any chat the memory is empty.
     selectChat(assistant(), std::nullopt);
-    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound()), AiContextWorkingMemory{});
+    EXPECT_EQ(tools().promptSections()._workingMemoryForChat(TurnScope::unbound()), AiContextWorkingMemory{});
 }
 
 TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealSwitch)
@@ -410,7 +411,7 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
         tools()._agentModeByChatId.insert(kRouteChat, c.previous);
         core().ensureTurnSession(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("a1");
 
-        AiAssistantToolsCore &routing = tools();
+        AiTurnContextPreparation &routing = assistant().turnContextPreparation();
         auto out = observe(core()._runWithTurn<void>(kRouteChat, [&routing](TurnScope scope) {
             return routing._routeModeForTurn(scope, kRouteChat, QStringLiteral("What does the header do?"));
         }));

@@ -165,7 +165,9 @@ TEST_F(TurnTaskMessageTest, APlanKeepsItsToDosOnlyWhileTheUserIsAskedWhichRefere
     const auto plan = [this, &prompt] {
         AiAssistantCursorStream &stream = runner();
         auto out = observe(assistant().core()._runWithTurn<void>(
-            QStringLiteral("A"), [&stream, prompt](TurnScope scope) { return stream._runOrvaneTurnPlannerIfNeeded(scope, prompt); }));
+            QStringLiteral("A"), [&stream, prompt](TurnScope scope) {
+                return stream._runOrvaneTurnPlannerIfNeeded(scope, QStringLiteral("/work/A"), prompt);
+            }));
         drain(out, 1000);
         ASSERT_TRUE(turn->activeTurnPlan);
     };
@@ -215,4 +217,57 @@ TEST_F(TurnTaskMessageTest, TheStackOverlaysFollowTheRequestInTheirOrderBeforeTh
     EXPECT_TRUE(message.contains(QStringLiteral("## Firebase project scope (binding — enforced)")));
     EXPECT_TRUE(message.contains(QStringLiteral("shop-prod")));
     EXPECT_TRUE(message.contains(QStringLiteral("## Figma (official MCP)")));
+}
+
+// The skill loader is told the turn's mode, auto as agent, and the skills
+// planned; a skill budget of 4,000 tokens or less, or a context budget
+// below 40,000, drops the MAX extras.
+TEST_F(TurnTaskMessageTest, SkillSignalsCarryTheTurnsModeAndKeepTheMaxExtrasOnlyWithRoomForThem)
+{
+    const struct {
+        AiAgentMode routed;
+        AiAgentMode told;
+        bool writesCode;
+    } modes[] = {
+        {AiAgentMode::auto_, AiAgentMode::agent, true},
+        {AiAgentMode::multitask, AiAgentMode::multitask, true},
+        {AiAgentMode::ask, AiAgentMode::ask, false},
+        {AiAgentMode::plan, AiAgentMode::plan, false},
+    };
+    for (const auto &m : modes) {
+        SCOPED_TRACE(AiAgentModeX::id(m.routed).toStdString());
+        turn->effectiveAgentModeForTurn = m.routed;
+        AiSkillTurnSignals told;
+        assistant().core()._runWithTurnSync(QStringLiteral("A"), [&](const TurnScope &scope) {
+            told = runner()._buildSkillTurnSignals(scope, {QStringLiteral("design")});
+        });
+        EXPECT_EQ(told.mode, m.told);
+        EXPECT_EQ(told.writesCode, m.writesCode);
+        EXPECT_EQ(told.skillIds, QStringList{QStringLiteral("design")});
+        EXPECT_FALSE(told.maxMode);
+    }
+
+    assistant().setSelectedModelId(QStringLiteral("claude-haiku-4-5"));
+    AiSkillTurnSignals max;
+    max.maxMode = true;
+    max.maxContextMode = true;
+    const struct {
+        const char *tier;
+        qint64 skillBudget;
+        bool kept;
+    } budgets[] = {
+        {"high", 4001, true},
+        {"high", 4000, false},
+        {"low", 4001, false},
+    };
+    for (const auto &b : budgets) {
+        SCOPED_TRACE(b.tier);
+        assistant().toolsCore().contextBudget().restoreContextBudgetTierId(QString::fromLatin1(b.tier));
+        const qint64 contextBudget = assistant().contextTokenBudget();
+        ASSERT_GT(contextBudget, 0);
+        ASSERT_EQ(contextBudget >= 40000, QLatin1String(b.tier) == QLatin1String("high")) << contextBudget;
+        const AiSkillTurnSignals given = runner()._skillSignalsForBudget(max, b.skillBudget);
+        EXPECT_EQ(given.maxMode, b.kept);
+        EXPECT_EQ(given.maxContextMode, b.kept);
+    }
 }

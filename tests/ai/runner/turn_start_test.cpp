@@ -8,6 +8,7 @@
 #include "app/workspace/cursor_agent_client.h"
 #include "tests/ai/runner/open_turn_fixture.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/scripted_context_work.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +59,19 @@ public:
 private:
     std::shared_ptr<QPromise<void>> m_answer = std::make_shared<QPromise<void>>();
 };
+
+// A scan of the disk for the prompt's references: one the user is asked
+// about, or a failure.
+QCoro::Task<AiReferenceLookupResult> startTestAmbiguousScan(bool fails)
+{
+    if (fails)
+        throw std::runtime_error("reference_scan_failed");
+    AiReferenceLookupResult lookup;
+    lookup.mentions.append(AiReferenceMention{});
+    lookup.needsClarification = true;
+    lookup.clarificationPrompt = QStringLiteral("Which header do you mean, the site or the app one?");
+    co_return lookup;
+}
 
 // Chat A's turn, started through the runner while chat B is on screen.
 class TurnStartTest : public AssistantFixture {
@@ -381,5 +395,79 @@ TEST_F(TurnStartTest, TheDebuggersSessionReachesTheRunAsEvidenceAndAnIdleOneAdds
             EXPECT_TRUE(message.contains(QStringLiteral("\n\n") + failed + QStringLiteral("\n\n"))) << message.toStdString();
             EXPECT_LT(at, message.indexOf(QStringLiteral("## User request")));
         }
+    }
+}
+
+// A prompt naming a file has its references looked up in the folder the
+// turn's agent works in, before the turn decides whether to ask: an
+// ambiguous reference is asked about as the reply, and a lookup that fails
+// fails the turn; neither starts a run.
+TEST_F(TurnStartTest, APromptsReferencesAreLookedUpInTheWorkingFolderBeforeTheTurnAsksOrRuns)
+{
+    const QString folder = QStringLiteral("/work/site");
+    const struct {
+        const char *name;
+        bool fails;
+    } cases[] = {{"Ambiguous", false}, {"LookupFailed", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QStringLiteral("ref-") + QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        turn->projectRoot = folder;
+        QStringList scanned;
+        ScriptedContextWork work;
+        work.scan = [&scanned, fails = c.fails](AiReferenceScanRequest request) {
+            scanned.append(request.projectRoot);
+            return startTestAmbiguousScan(fails);
+        };
+        world.contextWork = &work;
+        const QString runId = QStringLiteral("run-") + chatId;
+        scriptRun(runId, startTestTextDone(runId));
+        const qsizetype startsBefore = runStartMessages().size();
+        startTurn({AiChatContent::user(QStringLiteral("Fix the header in lib/header.dart"))}, chatId);
+        world.contextWork = nullptr;
+
+        EXPECT_EQ(scanned, QStringList{folder});
+        EXPECT_EQ(runStartMessages().size(), startsBefore);
+        EXPECT_FALSE(turn->isBusy());
+        const QList<MessageModel> transcript = transcriptOf(chatId);
+        if (c.fails) {
+            ASSERT_EQ(transcript.size(), 1);
+            EXPECT_EQ(transcript.front().assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
+            EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._startCursorAgentStream: reference_scan_failed")),
+                      1);
+        } else {
+            ASSERT_EQ(transcript.size(), 2);
+            EXPECT_EQ(transcript.back().content, QStringLiteral("Which header do you mean, the site or the app one?"));
+        }
+    }
+}
+
+// The skill loader hears the turn's own mode: a turn that writes code
+// carries the project type's standing card, an Ask turn goes without it.
+TEST_F(TurnStartTest, ATurnThatWritesCodeCarriesTheStandingSkillCardAndAnAskTurnGoesWithoutIt)
+{
+    const struct {
+        const char *name;
+        AiAgentMode mode;
+        bool carried;
+    } cases[] = {
+        {"Agent", AiAgentMode::agent, true},
+        {"Debug", AiAgentMode::debug, true},
+        {"Ask", AiAgentMode::ask, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QStringLiteral("skill-") + QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        turn->effectiveAgentModeForTurn = c.mode;
+        const QString runId = QStringLiteral("run-") + chatId;
+        scriptRun(runId, startTestTextDone(runId));
+        const qsizetype before = runStartMessages().size();
+        startTurn({AiChatContent::user(QStringLiteral("Fix the header"))}, chatId);
+
+        const QStringList sent = runStartMessages();
+        ASSERT_GT(sent.size(), before);
+        EXPECT_EQ(sent.at(before).contains(QStringLiteral("\n\n## Orvane\n- ")), c.carried) << sent.at(before).toStdString();
     }
 }

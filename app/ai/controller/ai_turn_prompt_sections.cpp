@@ -1,10 +1,10 @@
-#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_turn_prompt_sections.h"
 
 #include "app/ai/composer/ai_context_history_file_helper.h"
 #include "app/ai/composer/ai_context_working_memory_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
-#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/markup/conversation_history_sanitizer.h"
 #include "app/core/errors.h"
 
@@ -15,14 +15,19 @@ const QString kPromptSectionHistoryPath = QStringLiteral(".orvane/chat-history.m
 
 } // namespace
 
-QList<AiConversationTurn> AiAssistantToolsCore::_conversationTurnsFromContextWindow(const TurnScope &scope,
+AiTurnPromptSections::AiTurnPromptSections(AiAssistantToolsCore &context, AiAssistantCore &core, AiAssistantChat &chat)
+    : m_context(context), m_core(core), m_chat(chat)
+{
+}
+
+QList<AiConversationTurn> AiTurnPromptSections::_conversationTurnsFromContextWindow(const TurnScope &scope,
                                                                                     std::optional<int> maxMessages)
 {
     std::optional<QString> chatId = m_core._resolvedBoundChatId(scope);
     if (!chatId || chatId->isEmpty())
         chatId = m_chat._selectedChatId;
     const bool chatKnown = chatId && !chatId->isEmpty();
-    QList<MessageModel> messages = contextWindow().messages;
+    QList<MessageModel> messages = m_context.contextWindow().messages;
     if (maxMessages && *maxMessages < messages.size())
         messages = messages.mid(messages.size() - std::max(0, *maxMessages));
     // The running turn's own prompt goes to the agent as the request itself.
@@ -48,7 +53,7 @@ QList<AiConversationTurn> AiAssistantToolsCore::_conversationTurnsFromContextWin
     return turns;
 }
 
-std::optional<QString> AiAssistantToolsCore::_conversationSummaryForAgentPrompt(const TurnScope &scope) const
+std::optional<QString> AiTurnPromptSections::_conversationSummaryForAgentPrompt(const TurnScope &scope) const
 {
     const std::optional<ChatSessionModel> chat = m_core._agentContextChat(scope);
     if (!chat)
@@ -59,7 +64,7 @@ std::optional<QString> AiAssistantToolsCore::_conversationSummaryForAgentPrompt(
     return summary;
 }
 
-std::optional<QString> AiAssistantToolsCore::_conversationHistoryPathForAgentPrompt(const TurnScope &scope) const
+std::optional<QString> AiTurnPromptSections::_conversationHistoryPathForAgentPrompt(const TurnScope &scope) const
 {
     const std::optional<ChatSessionModel> chat = m_core._agentContextChat(scope);
     if (!chat || chat->conversationSummary.trimmed().isEmpty())
@@ -77,7 +82,7 @@ std::optional<QString> AiAssistantToolsCore::_conversationHistoryPathForAgentPro
     return kPromptSectionHistoryPath;
 }
 
-AiContextWorkingMemory AiAssistantToolsCore::_workingMemoryForChat(const TurnScope &scope,
+AiContextWorkingMemory AiTurnPromptSections::_workingMemoryForChat(const TurnScope &scope,
                                                                    const std::optional<ChatSessionModel> &chat) const
 {
     const std::optional<ChatSessionModel> target = chat ? chat : m_core._agentContextChat(scope);
@@ -86,7 +91,7 @@ AiContextWorkingMemory AiAssistantToolsCore::_workingMemoryForChat(const TurnSco
     return AiContextWorkingMemory::fromMap(target->contextWorkingMemory);
 }
 
-std::optional<QString> AiAssistantToolsCore::_workingMemoryForAgentPrompt(const TurnScope &scope) const
+std::optional<QString> AiTurnPromptSections::_workingMemoryForAgentPrompt(const TurnScope &scope) const
 {
     const QString section = AiContextWorkingMemoryHelper::instance().formatPromptSection(_workingMemoryForChat(scope));
     if (section.trimmed().isEmpty())

@@ -1,18 +1,19 @@
-#include "app/ai/controller/ai_assistant_composer.h"
-#include "app/ai/controller/ai_assistant_edited_files.h"
-#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_turn_context_preparation.h"
 
+#include "app/ai/composer/ai_reference_lookup_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_composer.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_send.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_context_work.h"
 #include "app/ai/controller/ai_conversation_compaction.h"
-#include "app/ai/controller/ai_ide_port.h"
-#include "app/ai/controller/ai_outgoing_context_estimate.h"
-#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_context_sources.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -42,9 +43,13 @@ QString contextPrepTrimmed(const std::optional<QString> &text) { return text.val
 
 } // namespace
 
+AiTurnContextPreparation::AiTurnContextPreparation(Units units) : m_units(units) {}
+
+AiTurnContextPreparation::~AiTurnContextPreparation() { *m_alive = false; }
+
 // ---- Preparation ----------------------------------------------------------------
 
-QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurn(TurnScope scope, QString chatId,
+QCoro::Task<AiContextPlan> AiTurnContextPreparation::_prepareContextForOutgoingTurn(TurnScope scope, QString chatId,
                                                                                 QString prompt)
 {
     // A window that closes while a step waits takes this controller with it;
@@ -62,12 +67,12 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurn(
                                     errorWithStack(errorText(std::current_exception())));
         co_return AiContextPlan{};
     }
-    if (m_core._isUserAbortedTurn(chatId))
-        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+    if (m_units.core._isUserAbortedTurn(chatId))
+        m_units.turnStop._finalizeAbortedOutgoingPipeline(chatId);
     co_return AiContextPlan{};
 }
 
-QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnBody(TurnScope scope, QString chatId,
+QCoro::Task<AiContextPlan> AiTurnContextPreparation::_prepareContextForOutgoingTurnBody(TurnScope scope, QString chatId,
                                                                                     QString prompt)
 {
     const OutgoingTurnMark mark = _outgoingTurnMark(scope);
@@ -79,12 +84,12 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
     if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return AiContextPlan{};
 
-    if (contextPrepModePinsProject(_effectiveAgentModeForTurn(scope))) {
-        const QString projectId = contextPrepTrimmed(m_environment.openProjectId());
-        const QString root = contextPrepTrimmed(m_core._composerProjectRoot());
+    if (contextPrepModePinsProject(m_units.context._effectiveAgentModeForTurn(scope))) {
+        const QString projectId = contextPrepTrimmed(m_units.environment.openProjectId());
+        const QString root = contextPrepTrimmed(m_units.core._composerProjectRoot());
         if (!projectId.isEmpty() && !root.isEmpty()) {
             // A chat's later turns keep the project its first turn was pinned to.
-            const std::shared_ptr<TurnSession> session = m_core._ensureTurn(chatId);
+            const std::shared_ptr<TurnSession> session = m_units.core._ensureTurn(chatId);
             if (session && contextPrepTrimmed(session->projectId).isEmpty())
                 session->projectId = projectId;
             if (session && contextPrepTrimmed(session->projectRoot).isEmpty())
@@ -92,10 +97,10 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
         }
     }
 
-    _contextCaches.raiseRevision();
-    _invalidateContextCaches();
-    ConversationContextHelper::instance().bindModelId(m_chat._selectedModelId);
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    m_units.context._contextCaches.raiseRevision();
+    m_units.context._invalidateContextCaches();
+    ConversationContextHelper::instance().bindModelId(m_units.chat._selectedModelId);
+    AiActiveTurnSession &turn = m_units.core._turn(scope);
     turn.activeTurnPlan.reset();
     turn.activeReferenceLookup.reset();
 
@@ -106,14 +111,14 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
     if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return AiContextPlan{};
 
-    if (m_controller.send()._restartSamePrompt) {
+    if (m_units.send._restartSamePrompt) {
         // A restart of the same prompt was compacted and looked up already.
         _showOutgoingPrepStatus(scope, kPrepStartingTurn);
-        m_core._notifyUi();
+        m_units.core._notifyUi();
     } else {
         std::exception_ptr compactionFailure;
         try {
-            QCoro::Task<void> compacting = compaction().prepareContextCompactionForSend(chatId);
+            QCoro::Task<void> compacting = m_units.compaction.prepareContextCompactionForSend(chatId);
             co_await std::move(compacting);
         } catch (...) {
             compactionFailure = std::current_exception();
@@ -126,9 +131,9 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
         }
         if (!_isSameOutgoingTurn(scope, mark))
             co_return AiContextPlan{};
-        if (m_core._turn(scope).isStreaming) {
+        if (m_units.core._turn(scope).isStreaming) {
             _showOutgoingPrepStatus(scope, kPrepStartingTurn);
-            m_core._notifyUi();
+            m_units.core._notifyUi();
         }
         if (_outgoingPrepStopped(scope, chatId, mark))
             co_return AiContextPlan{};
@@ -145,94 +150,54 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
     }
     if (_outgoingPrepStopped(scope, chatId, mark))
         co_return AiContextPlan{};
-    m_core._notifyUi();
+    m_units.core._notifyUi();
     co_return AiContextPlan{};
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(TurnScope scope)
+QCoro::Task<void> AiTurnContextPreparation::_initFirebaseForComposer(TurnScope scope)
 {
-    std::optional<QString> chatId = m_core._resolvedBoundChatId(scope);
-    if (!chatId || chatId->isEmpty())
-        chatId = m_chat._selectedChatId;
-    QCoro::Task<void> reconfigure = AiContextAfterReply::run(m_core._turn(scope), _contextCaches, m_afterReplySteps,
-                                                             chatId.value_or(QString()), m_alive);
-    co_await std::move(reconfigure);
-}
-
-QCoro::Task<void> AiAssistantToolsCore::_initFirebaseForComposer(TurnScope scope)
-{
-    m_core._turn(scope).firebaseModelId = m_chat._resolvedFirebaseModelId();
+    m_units.core._turn(scope).firebaseModelId = m_units.chat._resolvedFirebaseModelId();
     co_return;
 }
 
 // ---- Which turn a step works for ---------------------------------------------------
 
-AiAssistantToolsCore::OutgoingTurnMark AiAssistantToolsCore::_outgoingTurnMark(const TurnScope &scope) const
+AiTurnContextPreparation::OutgoingTurnMark AiTurnContextPreparation::_outgoingTurnMark(const TurnScope &scope) const
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const AiActiveTurnSession &turn = m_units.core._turn(scope);
     return {&turn, turn.pendingTurnUserMessageId};
 }
 
-bool AiAssistantToolsCore::_isSameOutgoingTurn(const TurnScope &scope, const OutgoingTurnMark &mark) const
+bool AiTurnContextPreparation::_isSameOutgoingTurn(const TurnScope &scope, const OutgoingTurnMark &mark) const
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const AiActiveTurnSession &turn = m_units.core._turn(scope);
     return &turn == mark.session && turn.pendingTurnUserMessageId == mark.userMessageId;
 }
 
-bool AiAssistantToolsCore::_outgoingPrepStopped(const TurnScope &scope, const QString &chatId,
+bool AiTurnContextPreparation::_outgoingPrepStopped(const TurnScope &scope, const QString &chatId,
                                                 const OutgoingTurnMark &mark) const
 {
-    return m_core._isUserAbortedTurn(chatId) || !_isSameOutgoingTurn(scope, mark);
+    return m_units.core._isUserAbortedTurn(chatId) || !_isSameOutgoingTurn(scope, mark);
 }
 
-void AiAssistantToolsCore::_showOutgoingPrepStatus(const TurnScope &scope, const QString &label)
+void AiTurnContextPreparation::_showOutgoingPrepStatus(const TurnScope &scope, const QString &label)
 {
-    m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, label);
+    m_units.streamDisplay._patchOutgoingPrepDisplay(scope, label);
 }
 
-// ---- Context sources -------------------------------------------------------------------
-
-QString AiAssistantToolsCore::_projectRootForTurn(const QString &chatId, const std::optional<QString> &projectId) const
+QStringList AiTurnContextPreparation::_composerContextChipPaths() const
 {
-    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-    return AiTurnContextSources::projectRoot(session ? session->projectRoot : std::nullopt,
-                                             session ? session->projectId : std::nullopt,
-                                             m_core._composerProjectRoot(), projectId);
+    return AiTurnContextSources::chipPaths(m_units.composer._composerContextChips);
 }
 
-QString AiAssistantToolsCore::_agentCwdForChat(const QString &chatId, const QString &fallbackFolder) const
+QStringList AiTurnContextPreparation::_editedFilePathsForChat(const QString &chatId) const
 {
-    return AiTurnContextSources::agentCwd(_projectRootForTurn(chatId), fallbackFolder);
+    return m_units.editedFiles.heldEditedPaths(chatId);
 }
 
-QStringList AiAssistantToolsCore::_composerContextChipPaths() const
+QStringList AiTurnContextPreparation::_conversationTextsForRelevance(const TurnScope &scope) const
 {
-    return AiTurnContextSources::chipPaths(composer()._composerContextChips);
-}
-
-QString AiAssistantToolsCore::_buildContextualUserMessage(const QString &text)
-{
-    return AiTurnContextSources::contextualUserMessage(text);
-}
-
-QCoro::Task<QList<AiChatContent>> AiAssistantToolsCore::_buildContents(AiContextPlan, QString text)
-{
-    co_return AiTurnContextSources::contents(text);
-}
-
-AiIdePromptContext AiAssistantToolsCore::_ideContextForPrompt() const
-{
-    return AiTurnContextSources::ideContext(m_environment.ide());
-}
-
-QStringList AiAssistantToolsCore::_editedFilePathsForChat(const QString &chatId) const
-{
-    return m_controller.editedFiles()._conversationEditedPaths.value(chatId);
-}
-
-QStringList AiAssistantToolsCore::_conversationTextsForRelevance(const TurnScope &scope) const
-{
-    const QList<MessageModel> messages = m_transcript._agentContextMessages(scope);
+    const QList<MessageModel> messages = m_units.transcript._agentContextMessages(scope);
     QStringList texts;
     for (qsizetype i = std::max<qsizetype>(0, messages.size() - kRelevanceMessageCount); i < messages.size(); ++i)
         texts.append(messages.at(i).content);
@@ -241,49 +206,49 @@ QStringList AiAssistantToolsCore::_conversationTextsForRelevance(const TurnScope
 
 // ---- Routing, compaction and reference lookup -----------------------------------------
 
-QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QString chatId, QString prompt)
+QCoro::Task<void> AiTurnContextPreparation::_routeModeForTurn(TurnScope scope, QString chatId, QString prompt)
 {
     const OutgoingTurnMark mark = _outgoingTurnMark(scope);
     const std::weak_ptr<bool> alive = m_alive;
     std::optional<AiAgentMode> sticky;
-    if (_agentModeByChatId.contains(chatId))
-        sticky = _agentModeByChatId.value(chatId);
+    if (m_units.context._agentModeByChatId.contains(chatId))
+        sticky = m_units.context._agentModeByChatId.value(chatId);
     const bool hasAttachments =
-        m_core._turn(scope).turnHasAttachments || !composer()._pendingAttachments.isEmpty();
+        m_units.core._turn(scope).turnHasAttachments || !m_units.composer._pendingAttachments.isEmpty();
     _showOutgoingPrepStatus(scope, kPrepRoutingMode);
-    QCoro::Task<AiTurnModeRouteOutcome> routing = m_environment.contextWork().routeMode(
-        m_chat._agentMode, hasAttachments, sticky, prompt);
+    QCoro::Task<AiTurnModeRouteOutcome> routing = m_units.environment.contextWork().routeMode(
+        m_units.chat._agentMode, hasAttachments, sticky, prompt);
     const AiTurnModeRouteOutcome outcome = co_await std::move(routing);
     if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return;
     const AiAgentMode routed = outcome.route.effectiveMode;
-    const AiAgentMode previous = _turnAgentMode;
-    _turnAgentMode = routed;
-    m_core._turn(scope).effectiveAgentModeForTurn = routed;
-    _agentModeByChatId.insert(chatId, routed);
+    const AiAgentMode previous = m_units.context._turnAgentMode;
+    m_units.context._turnAgentMode = routed;
+    m_units.core._turn(scope).effectiveAgentModeForTurn = routed;
+    m_units.context._agentModeByChatId.insert(chatId, routed);
     if (routed != previous && routed != AiAgentMode::auto_) {
-        AiAssistantChat &chat = m_chat;
+        AiAssistantChat &chat = m_units.chat;
         chat._showEffectiveModeNotice(chat._agentMode == AiAgentMode::auto_, previous, routed);
     }
     log(QStringLiteral("AiTurnModeRouter: ") + outcome.route.toString());
     _showOutgoingPrepStatus(scope, kPrepPreparingTurn);
 }
 
-QString AiAssistantToolsCore::_referenceLookupRoot() const
+QCoro::Task<void> AiTurnContextPreparation::_refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId,
+                                                                              QString prompt)
 {
-    const QString indexRoot = contextPrepTrimmed(m_environment.codebaseIndexRoot());
-    if (!indexRoot.isEmpty())
-        return indexRoot;
-    return contextPrepTrimmed(m_core._composerProjectRoot());
+    QCoro::Task<void> lookingUp =
+        lookUpReferencesInFolder(scope, std::move(chatId), m_units.context._referenceLookupRoot(), std::move(prompt));
+    co_await std::move(lookingUp);
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId,
-                                                                              QString prompt)
+QCoro::Task<void> AiTurnContextPreparation::lookUpReferencesInFolder(TurnScope scope, QString chatId, QString folder,
+                                                                     QString prompt)
 {
     const OutgoingTurnMark mark = _outgoingTurnMark(scope);
     const std::weak_ptr<bool> alive = m_alive;
     AiReferenceScanRequest request;
-    request.projectRoot = _referenceLookupRoot();
+    request.projectRoot = folder.trimmed();
     if (request.projectRoot.isEmpty())
         co_return;
     request.chipPaths = _composerContextChipPaths();
@@ -291,41 +256,19 @@ QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(T
     if (!AiReferenceLookupHelper::shouldRunForMessage(request.chipPaths, request.editedPaths,
                                                       _conversationTextsForRelevance(scope), prompt))
         co_return;
-    request.projectFolders = m_environment.dashboardProjectFolders();
+    request.projectFolders = m_units.environment.dashboardProjectFolders();
     request.message = prompt;
     QCoro::Task<AiReferenceLookupResult> scan =
-        m_environment.contextWork().scanReferences(std::move(request));
+        m_units.environment.contextWork().scanReferences(std::move(request));
     const AiReferenceLookupResult result = co_await std::move(scan);
     // The preparation stops waiting after 12 s; a result that comes later
     // still belongs to its turn, but never to the next one.
     if (alive.expired() || !_isSameOutgoingTurn(scope, mark))
         co_return;
     if (result.isEmpty())
-        m_core._turn(scope).activeReferenceLookup.reset();
+        m_units.core._turn(scope).activeReferenceLookup.reset();
     else
-        m_core._turn(scope).activeReferenceLookup = result;
-}
-
-void AiAssistantToolsCore::_invalidateContextCaches()
-{
-    _contextCaches.drop(m_core._turn(TurnScope::unbound()).isStreaming);
-    // A hydrating transcript refreshes the chip once it is painted.
-    if (!m_transcript._transcriptHydrating)
-        _scheduleUsageChipRefresh(false);
-}
-
-// ---- Estimates for billing ----------------------------------------------------------------
-
-qint64 AiAssistantToolsCore::estimateOutgoingContextTokens(const QString &prompt) const
-{
-    return AiOutgoingContextEstimate::tokens(_usageChipSnapshot.sentTokens,
-                                             ConversationContextHelper::instance().estimateTokens(prompt));
-}
-
-qint64 AiAssistantToolsCore::_assumedOutputContextTokens(qint64 inputTokens) const
-{
-    return AiOutgoingContextEstimate::assumedOutputTokens(
-        inputTokens, m_environment.billingSettings().assumedOutputRatioPercent);
+        m_units.core._turn(scope).activeReferenceLookup = result;
 }
 
 } // namespace orvane
