@@ -765,7 +765,7 @@ TEST_F(CloudResumeTest, AFollowInAFreshSessionFromALaterEventKeepsItsResumePoint
     EXPECT_EQ(polls.first(), 7);
     EXPECT_FALSE(polls.contains(0));
     const QString whole = kPartOne + QStringLiteral(" ") + kPartTwo;
-    const std::optional<MessageModel> reply = shownMessage(restarted, QStringLiteral("asst_r1"));
+    const std::optional<MessageModel> reply = messageShownBy(restarted, QStringLiteral("asst_r1"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->content, whole);
     qsizetype replies = 0;
@@ -775,7 +775,7 @@ TEST_F(CloudResumeTest, AFollowInAFreshSessionFromALaterEventKeepsItsResumePoint
     const std::optional<QVariantMap> document = store.read(messagesPath + QStringLiteral("/asst_r1"));
     ASSERT_TRUE(document);
     EXPECT_EQ(document->value(QStringLiteral("content")).toString(), whole);
-    EXPECT_EQ(shownMessage(restarted, QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
+    EXPECT_EQ(messageShownBy(restarted, QStringLiteral("u1"))->assistantDeliveryStatus, kResumeNone);
     EXPECT_FALSE(checkpoints().load(kResumeChat).has_value());
 }
 
