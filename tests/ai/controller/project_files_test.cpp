@@ -78,7 +78,7 @@ public:
     // The turn of the chat applied these paths, before-edit texts given.
     AiActiveTurnSession &turnThatApplied(const QMap<QString, QString> &baselines, const QStringList &applied)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kFilesChat);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kFilesChat);
         turn->streamBaselineFiles = baselines;
         for (const QString &path : applied)
             turn->streamAppliedFilePaths.insert(path);
@@ -171,7 +171,7 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     assistant().noteDiskEditDuringActiveTurn(source);
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{});
 
-    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    AiActiveTurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
     turn.isStreaming = true;
     turn.isActiveTurn = true;
     ASSERT_TRUE(turn.isBusy());
@@ -204,7 +204,7 @@ TEST_F(ProjectFilesTest, TheOverlayWinsOverTheFileRecord)
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("disk a"));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/none.dart")), QString());
     // The stored list itself is left as it was.
-    EXPECT_EQ(files()._files.at(1).content, QStringLiteral("disk b"));
+    EXPECT_EQ(files().files().at(1).content, QStringLiteral("disk b"));
 }
 
 // ---- Writes and reverts of the agent -----------------------------------------------------------
@@ -229,8 +229,8 @@ TEST_F(ProjectFilesTest, ARevertRestoresBaselinesDeletesCreatedFilesAndReportsOn
     EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/a.dart"))), QStringLiteral("before a"));
     EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("lib/new.dart"))));
     EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/untouched.dart"))), QStringLiteral("keep"));
-    ASSERT_EQ(files()._files.size(), 1);
-    EXPECT_EQ(files()._files.at(0).content, QStringLiteral("before a"));
+    ASSERT_EQ(files().files().size(), 1);
+    EXPECT_EQ(files().files().at(0).content, QStringLiteral("before a"));
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant: reverted unsafe edit write(s): lib/a.dart, lib/new.dart")));
 }
 
@@ -339,7 +339,7 @@ TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssi
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
 
     selectChat(assistant(), kFilesChat);
-    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    AiActiveTurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
     turn.isStreaming = true;
     turn.isActiveTurn = true;
     session.noteFileSavedToDisk(QStringLiteral("lib/saved.dart"));
@@ -362,7 +362,7 @@ TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
     AiFileDiffActivity other;
     other.pathHint = QStringLiteral("lib/b.dart");
     other.additions = 9;
-    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    AiActiveTurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
     turn.streamFileDiffCache.insert(QStringLiteral("k1"), AiActivityItem::ofFileDiff(thin));
     turn.streamFileDiffCache.insert(QStringLiteral("k2"), AiActivityItem::ofFileDiff(rich));
     turn.streamFileDiffCache.insert(QStringLiteral("k3"), AiActivityItem::ofFileDiff(other));
@@ -382,7 +382,7 @@ TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkip
     // A project in the cloud workspace: nothing is read.
     files()._files = {projectFileRecord(QStringLiteral("lib/kept.dart"), QStringLiteral("kept"))};
     runTask(assistant().reloadDiskFileModels());
-    ASSERT_EQ(files()._files.size(), 1);
+    ASSERT_EQ(files().files().size(), 1);
 
     openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("same")},
                       {QStringLiteral("lib/b.dart"), QStringLiteral("disk b")}});
@@ -392,7 +392,7 @@ TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkip
     runTask(assistant().reloadDiskFileModels());
     pumpFrames();
     QStringList paths;
-    for (const FileModel &file : files()._files)
+    for (const FileModel &file : files().files())
         paths << file.path;
     EXPECT_EQ(paths, (QStringList{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}));
     EXPECT_EQ(files().fileContentOverlay().keys(), QStringList{QStringLiteral("lib/b.dart")});
@@ -427,7 +427,7 @@ TEST_F(ProjectFilesTest, AReloadEndingAfterAProjectSwitchChangesNothing)
             world.openProjectId = QStringLiteral("Q");
         files()._resetProjectFiles();
         ASSERT_TRUE(pumpUntil([&out] { return out->done; }));
-        EXPECT_TRUE(files()._files.isEmpty());
+        EXPECT_TRUE(files().files().isEmpty());
         world.openProjectId = kProjectId;
     }
 }
@@ -437,10 +437,10 @@ TEST_F(ProjectFilesTest, BindingAProjectLoadsItsFilesAndClearsTheLoadingMark)
     openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
     world.openProjectId = QStringLiteral("P2");
     assistant().loadForProject();
-    EXPECT_TRUE(assistant().chat()._isLoadingProjectFiles);
-    ASSERT_TRUE(driveUntil([this] { return !assistant().chat()._isLoadingProjectFiles; }, 10));
-    ASSERT_EQ(files()._files.size(), 1);
-    EXPECT_EQ(files()._files.at(0).projectId, QStringLiteral("P2"));
+    EXPECT_TRUE(assistant().chat().isLoadingProjectFiles());
+    ASSERT_TRUE(driveUntil([this] { return !assistant().chat().isLoadingProjectFiles(); }, 10));
+    ASSERT_EQ(files().files().size(), 1);
+    EXPECT_EQ(files().files().at(0).projectId, QStringLiteral("P2"));
 }
 
 TEST_F(ProjectFilesTest, TheFileListIsBackFilledOncePerChat)
@@ -448,13 +448,13 @@ TEST_F(ProjectFilesTest, TheFileListIsBackFilledOncePerChat)
     openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
     selectChat(assistant(), kFilesChat);
     runTask(files()._maybeBackfillArtifactsFromHistory());
-    ASSERT_TRUE(pumpUntil([this] { return !files()._files.isEmpty(); }));
+    ASSERT_TRUE(pumpUntil([this] { return !files().files().isEmpty(); }));
 
     // A second call for the same chat does nothing, even with no files.
     files()._files = {};
     runTask(files()._maybeBackfillArtifactsFromHistory());
     pumpFrames(3);
-    EXPECT_TRUE(files()._files.isEmpty());
+    EXPECT_TRUE(files().files().isEmpty());
     EXPECT_TRUE(files()._artifactBackfillChatIds.contains(kFilesChat));
 }
 
