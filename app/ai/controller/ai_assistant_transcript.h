@@ -157,6 +157,8 @@ public:
     bool isTranscriptHydrating() const { return _transcriptHydrating; }
     // What the last restore of the selected chat brought in.
     const QList<MessageModel> &restoredMessages() const { return _restoredMessages; }
+    // Raised by every change to the visible transcript.
+    qint64 transcriptRevision() const { return _transcriptRevision; }
 
 private:
     // The generation and the selection a deferred step started with still hold.
