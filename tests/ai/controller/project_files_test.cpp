@@ -42,17 +42,6 @@ void writeProjectText(const QString &path, const QString &text)
     file.write(text.toUtf8());
 }
 
-FileModel projectFileRecord(const QString &path, const QString &content)
-{
-    FileModel file;
-    file.uid = FileModel::uidForPath(path);
-    file.projectId = AssistantFixture::kProjectId;
-    file.path = path;
-    file.content = content;
-    file.language = QStringLiteral("dart");
-    return file;
-}
-
 class ProjectFilesTest : public AssistantFixture {
 public:
     ProjectFilesTest()
@@ -191,8 +180,8 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
 
 TEST_F(ProjectFilesTest, TheOverlayWinsOverTheFileRecord)
 {
-    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("disk a")),
-                      projectFileRecord(QStringLiteral("lib/b.dart"), QStringLiteral("disk b"))};
+    files().registerNewFileLocal(QStringLiteral("disk a"), QStringLiteral("lib/a.dart"));
+    files().registerNewFileLocal(QStringLiteral("disk b"), QStringLiteral("lib/b.dart"));
     EXPECT_EQ(files().effectiveFileModels().size(), 2);
     files().holdAgentText(QStringLiteral("lib/b.dart"), QStringLiteral("agent b"));
     const QList<FileModel> effective = assistant().effectiveFileModels();
@@ -215,8 +204,8 @@ TEST_F(ProjectFilesTest, ARevertRestoresBaselinesDeletesCreatedFilesAndReportsOn
                       {QStringLiteral("lib/new.dart"), QStringLiteral("created")},
                       {QStringLiteral("notes.txt"), QStringLiteral("plain file")},
                       {QStringLiteral("lib/untouched.dart"), QStringLiteral("keep")}});
-    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("agent a")),
-                      projectFileRecord(QStringLiteral("lib/new.dart"), QStringLiteral("created"))};
+    files().registerNewFileLocal(QStringLiteral("agent a"), QStringLiteral("lib/a.dart"));
+    files().registerNewFileLocal(QStringLiteral("created"), QStringLiteral("lib/new.dart"));
     turnThatApplied({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
                      {QStringLiteral("notes.txt/x.dart"), QStringLiteral("cannot land")}},
                     {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"), QStringLiteral("notes.txt/x.dart")});
@@ -297,7 +286,7 @@ TEST_F(ProjectFilesTest, ATurnsFileIsWrittenIntoTheLocalProjectOnly)
 
 TEST_F(ProjectFilesTest, ACloudProjectsRevertChangesMemoryOnlyAndStillReportsThePath)
 {
-    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("agent a"))};
+    files().registerNewFileLocal(QStringLiteral("agent a"), QStringLiteral("lib/a.dart"));
     turnThatApplied({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")}}, {QStringLiteral("lib/a.dart")});
     EXPECT_EQ(revert({QStringLiteral("lib/a.dart")}), QStringList{QStringLiteral("lib/a.dart")});
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("before a"));
@@ -380,7 +369,8 @@ TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
 TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkipsAnUnchangedListing)
 {
     // A project in the cloud workspace: nothing is read.
-    files()._files = {projectFileRecord(QStringLiteral("lib/kept.dart"), QStringLiteral("kept"))};
+    files().registerNewFileLocal(QStringLiteral("kept"), QStringLiteral("lib/kept.dart"));
+    pumpFrames();
     runTask(assistant().reloadDiskFileModels());
     ASSERT_EQ(files().files().size(), 1);
 
