@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/spawn.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/fixtures/assistant_fixture.h"
 
 using namespace orvane;
@@ -47,7 +48,6 @@ public:
 
     void showChatWithMessages()
     {
-        selectChat(assistant(), kChipChat);
         QList<MessageModel> messages;
         for (int i = 0; i < 3; ++i) {
             MessageModel message;
@@ -58,7 +58,10 @@ public:
             message.content = QStringLiteral("Make the header sticky on small screens, please.");
             messages.append(message);
         }
-        assistant().transcript()._messages = messages;
+        // Shown from the chat's copy in memory, as after an earlier visit.
+        AiChatMessageSnapshotCache::instance().put(kChipChat, messages);
+        assistant().selectChat(kChipChat);
+        ASSERT_EQ(assistant().transcript().messages().size(), messages.size());
     }
 
     int chipRedraws = 0;
