@@ -192,6 +192,12 @@ public:
     // changes; the controller hands them over once they exist.
     void useSkills(const AiAssistantSkills &skills) { m_skills = &skills; }
 
+    // ---- Reads of the context caches and the chip's refresh ----------------------------
+    const AiContextCaches &contextCaches() const { return _contextCaches; }
+    // Counts every chip refresh that started.
+    qint64 usageChipRefreshGeneration() const { return _usageChipRefreshGeneration; }
+    bool isUsageChipRefreshScheduled() const { return _usageChipRefreshTimer.isActive(); }
+
 private:
     // Work that waits on the clock may resume after the controller is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

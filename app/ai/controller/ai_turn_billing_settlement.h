@@ -89,6 +89,11 @@ public:
     std::optional<QFuture<void>> _openBillingIntentRecovery;
     AiTurnBillingIntentStore _billingIntentStore;
 
+    // ---- Reads of the settlement queue ---------------------------------------------------
+    // Finished once every queued settlement ran.
+    QFuture<void> settlementsDone() const { return _turnBillingSettlementChain; }
+    bool isOpenBillingIntentRecoveryRunning() const { return _openBillingIntentRecovery.has_value(); }
+
 private:
     static AiTurnBillingIntent::Instant _intentNow();
     static std::optional<QString> _trimmedBillingTurnId(const TurnSession &turn);

@@ -8,6 +8,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/clock.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/ai/controller/assistant_environment_fake.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/log_capture.h"
@@ -41,7 +42,7 @@ struct CoreTestController {
 
     AiAssistantCore &core() { return controller->core(); }
     AiAssistantChat &chat() { return controller->chat(); }
-    void select(const QString &chatId) { chat()._selectedChatId = chatId; }
+    void select(const QString &chatId) { controller->selectChat(chatId); }
 };
 
 const QString coreChatA = QStringLiteral("A");
@@ -420,11 +421,18 @@ TEST(AiAssistantCoreTest, TheLatestAssistantReplyIsFoundFromTheEnd)
         m.role = role;
         return m;
     };
-    transcript._messages = {message("u1", MessageRole::user)};
+    AiChatMessageSnapshotCache::instance().put(coreChatA, {message("u1", MessageRole::user)});
+    AiChatMessageSnapshotCache::instance().put(
+        coreChatB, {message("u1", MessageRole::user), message("a1", MessageRole::assistant),
+                    message("a2", MessageRole::assistant), message("u2", MessageRole::user)});
+    t.select(coreChatA);
+    ASSERT_EQ(transcript.messages().size(), 1);
     EXPECT_FALSE(t.controller->latestAssistantMessageId().has_value());
-    transcript._messages = {message("u1", MessageRole::user), message("a1", MessageRole::assistant),
-                            message("a2", MessageRole::assistant), message("u2", MessageRole::user)};
+    t.select(coreChatB);
+    ASSERT_EQ(transcript.messages().size(), 4);
     EXPECT_EQ(t.controller->latestAssistantMessageId(), std::optional<QString>(QStringLiteral("a2")));
+    AiChatMessageSnapshotCache::instance().remove(coreChatA);
+    AiChatMessageSnapshotCache::instance().remove(coreChatB);
 }
 
 // The deferred save after a turn waits while the visible project still has

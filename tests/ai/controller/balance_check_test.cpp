@@ -52,7 +52,7 @@ public:
     bool openTurn(const QString &chatId, const QList<MessageModel> &contents)
     {
         AiAssistantCore &core = assistant().core();
-        core._ensureTurn(chatId)->pendingTurnUserMessageId = QStringLiteral("m-") + chatId;
+        core.ensureTurnSession(chatId)->pendingTurnUserMessageId = QStringLiteral("m-") + chatId;
         AiAssistantBilling &billing = assistant().billing();
         QList<AiChatContent> chatContents;
         for (const MessageModel &message : contents)
@@ -65,7 +65,7 @@ public:
         return out->value.value_or(false);
     }
 
-    AiActiveTurnSession &session(const QString &chatId) { return *assistant().core()._ensureTurn(chatId); }
+    AiActiveTurnSession &session(const QString &chatId) { return *assistant().core().ensureTurnSession(chatId); }
 
     // One usage debit of the chat's turn, bound to the chat: `billable`
     // tokens for 200 input and 100 output tokens (none with `input` 0).
@@ -439,7 +439,7 @@ TEST_F(BalanceCheckTest, ABusyLedgerShowsItsWaitOnThePreparationLineAndTheUsersS
                                         });
     const QString busy = QStringLiteral("Too many AI requests. Please wait and try again.");
     AiAssistantCore &core = assistant().core();
-    core._ensureTurn(QStringLiteral("A"))->pendingTurnUserMessageId = QStringLiteral("m-A");
+    core.ensureTurnSession(QStringLiteral("A"))->pendingTurnUserMessageId = QStringLiteral("m-A");
     AiAssistantBilling &billing = assistant().billing();
     const QList<AiChatContent> contents{AiChatContent::user(QStringLiteral("Add a login screen"))};
     auto out = observe(core._runWithTurn<bool>(QStringLiteral("A"), [&billing, contents](TurnScope scope) {

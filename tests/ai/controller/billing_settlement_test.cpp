@@ -29,7 +29,7 @@ public:
     std::shared_ptr<AiActiveTurnSession> openTurn(const QString &chatId)
     {
         EXPECT_TRUE(openBilledTurn(chatId));
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
         EXPECT_TRUE(turn && turn->billingIntentId);
         return turn;
     }
@@ -57,7 +57,7 @@ public:
         AiAbortOptions failure;
         failure.asUserInterrupt = false;
         assistant().turnStop()._abortActiveTurn(chatId, true, failure);
-        return settlement._turnBillingSettlementChain;
+        return settlement.settlementsDone();
     }
 
     // Runs the clock until `done`, passing the settlement's pause and the
@@ -112,7 +112,7 @@ TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettle
     const qint64 stoppedAt = clock.nowMs();
     selectChat(assistant(), chat);
     assistant().stopStreaming();
-    QFuture<void> settled = assistant().settlement()._turnBillingSettlementChain;
+    QFuture<void> settled = assistant().settlement().settlementsDone();
     EXPECT_FALSE(turn->isStreaming);
     const std::optional<AiTurnBillingIntent> marked = intentOf(*turn);
     ASSERT_TRUE(marked);
@@ -141,7 +141,7 @@ TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettle
     // Its pending billing forgotten, the idle session leaves the table.
     EXPECT_FALSE(turn->pendingTurnTokenPerCent);
     EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
-    EXPECT_EQ(assistant().core()._turnOrNull(chat), nullptr);
+    EXPECT_EQ(assistant().core().turnSession(chat), nullptr);
     EXPECT_TRUE(openIntents().isEmpty());
     for (const QString &line : logs.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("_runTurnBillingSettlement"))) << line.toStdString();
@@ -174,7 +174,7 @@ TEST_F(BillingSettlementTest, TwoChatsSettleOneAfterTheOtherEachTwoSecondsOrMore
     EXPECT_GE(bAt - aAt, 2000);
     for (const std::shared_ptr<AiActiveTurnSession> &turn : {a, b}) {
         EXPECT_TRUE(turn->billingSettled);
-        EXPECT_EQ(assistant().core()._turnOrNull(turn->chatId), nullptr);
+        EXPECT_EQ(assistant().core().turnSession(turn->chatId), nullptr);
     }
     EXPECT_TRUE(openIntents().isEmpty());
 }
@@ -186,7 +186,7 @@ TEST_F(BillingSettlementTest, ASettlementWithoutCredentialsOrUserStillEndsTheTur
     const QString lostIntent = lost->billingIntentId.value_or(QString());
     const QString outIntent = out->billingIntentId.value_or(QString());
     selectChat(assistant(), QStringLiteral("lost"));
-    const qint64 revision = assistant().transcript()._transcriptRevision;
+    const qint64 revision = assistant().transcript().transcriptRevision();
 
     // Its run token went before the turn settled: the intent is dropped
     // for the back end's recovery to settle.
@@ -199,8 +199,8 @@ TEST_F(BillingSettlementTest, ASettlementWithoutCredentialsOrUserStillEndsTheTur
                               QStringLiteral(" without billing credentials (server recover will settle the reserved "
                                              "floor)")));
     EXPECT_FALSE(AiTurnBillingIntentStore(intentStorage).read(lostIntent, kUserId));
-    EXPECT_EQ(assistant().core()._turnOrNull(QStringLiteral("lost")), nullptr);
-    EXPECT_EQ(assistant().transcript()._transcriptRevision, revision + 1);
+    EXPECT_EQ(assistant().core().turnSession(QStringLiteral("lost")), nullptr);
+    EXPECT_EQ(assistant().transcript().transcriptRevision(), revision + 1);
 
     // Signed out: the session settles, the user's records are not touched.
     world.signedInUserId.clear();
@@ -208,8 +208,8 @@ TEST_F(BillingSettlementTest, ASettlementWithoutCredentialsOrUserStillEndsTheTur
     runUntil([&] { return outSettled.isFinished(); });
     EXPECT_TRUE(out->billingSettled);
     EXPECT_TRUE(AiTurnBillingIntentStore(intentStorage).read(outIntent, kUserId));
-    EXPECT_EQ(assistant().core()._turnOrNull(QStringLiteral("out")), nullptr);
-    EXPECT_EQ(assistant().transcript()._transcriptRevision, revision + 1);
+    EXPECT_EQ(assistant().core().turnSession(QStringLiteral("out")), nullptr);
+    EXPECT_EQ(assistant().transcript().transcriptRevision(), revision + 1);
 }
 
 TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecoveryWaitsForQueuedSettlements)
@@ -224,12 +224,12 @@ TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecover
     runUntil([&] { return streaming->turnBillingAccumulator.totalBilled() > 0; });
     const qint64 charged = streaming->turnBillingAccumulator.totalBilled();
 
-    std::shared_ptr<AiActiveTurnSession> unrecorded = assistant().core()._ensureTurn(QStringLiteral("unrecorded"));
+    std::shared_ptr<AiActiveTurnSession> unrecorded = assistant().core().ensureTurnSession(QStringLiteral("unrecorded"));
     unrecorded->isActiveTurn = true;
     unrecorded->estimateBillableFloor = 500;
     unrecorded->estimateContextTokens = 900;
     unrecorded->pendingTurnTokenPerCent = 50;
-    std::shared_ptr<AiActiveTurnSession> idle = assistant().core()._ensureTurn(QStringLiteral("idle"));
+    std::shared_ptr<AiActiveTurnSession> idle = assistant().core().ensureTurnSession(QStringLiteral("idle"));
     idle->estimateBillableFloor = 500;
     std::shared_ptr<AiActiveTurnSession> finished = openTurn(QStringLiteral("finished"));
 
@@ -267,7 +267,7 @@ TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecover
     runUntil([&] {
         if (settled.isFinished() && settledAt < 0)
             settledAt = clock.nowMs();
-        return !settlement._openBillingIntentRecovery.has_value();
+        return !settlement.isOpenBillingIntentRecoveryRunning();
     });
     ASSERT_EQ(recoveriesAt.size(), 1);
     EXPECT_GE(recoveriesAt.first(), settledAt);
@@ -351,7 +351,7 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     prompt.content = QStringLiteral("Keep the header on top");
     prompt.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
     AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {prompt});
-    std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+    std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
     turn->pendingTurnUserMessageId = prompt.uid;
     scriptRun(QStringLiteral("run-A1"),
               {

@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/platform/backend/query.h"
 #include "app/platform/backend/store_fault_hook.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/message_model.h"
 #include "app/workspace/agent_branch_session.h"
 #include "tests/ai/controller/chat_sessions_fixture.h"
@@ -35,9 +36,6 @@ public:
         putChat(QStringLiteral("A"), 3000);
         putChat(QStringLiteral("B"), 2000);
         bindFresh(assistant());
-        assistant().selectChat(QStringLiteral("B"));
-        assistant().selectChat(QStringLiteral("A"));
-        pumpFrames();
         const QString a = QStringLiteral("A");
         MessageModel first = chatMessage(QStringLiteral("m1"), MessageRole::user, QStringLiteral("Make a game"), a);
         MessageModel second =
@@ -47,7 +45,12 @@ public:
         second.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(2000000);
         third.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(3000000);
         second.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-        assistant().transcript()._messages = {first, second, third};
+        // The transcript comes from the chat's copy in memory, as after an earlier visit.
+        AiChatMessageSnapshotCache::instance().put(a, {first, second, third});
+        assistant().selectChat(QStringLiteral("B"));
+        assistant().selectChat(a);
+        pumpFrames();
+        ASSERT_EQ(assistant().transcript().messages().size(), 3);
     }
     QList<MessageModel> storedMessagesOf(const QString &chatId)
     {
@@ -76,10 +79,10 @@ TEST_F(ChatLifecycleTest, NewChatsWaitForTheListAndNumberTheirDefaultTitles)
     const std::optional<QString> first = runTask(assistant().createChat());
     const std::optional<QString> second = runTask(assistant().createChat());
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(chat._findChatSession(*first)->title, QStringLiteral("Conversation 3"));
-    EXPECT_EQ(chat._findChatSession(*second)->title, QStringLiteral("Conversation 4"));
-    EXPECT_EQ(chat._selectedChatId, second);
-    EXPECT_EQ(chat._findChatSession(*second)->contextTokenBudget, assistant().contextTokenBudget());
+    EXPECT_EQ(listedChat(*first)->title, QStringLiteral("Conversation 3"));
+    EXPECT_EQ(listedChat(*second)->title, QStringLiteral("Conversation 4"));
+    EXPECT_EQ(chat.selectedChatId(), second);
+    EXPECT_EQ(listedChat(*second)->contextTokenBudget, assistant().contextTokenBudget());
     EXPECT_FALSE(chatStored(*first)) << "a draft lives only on this machine";
 }
 
@@ -94,8 +97,8 @@ TEST_F(ChatLifecycleTest, AClosedUnsentDraftIsNeverStored)
 
     assistant().closeChatTab(*draft);
     settle();
-    EXPECT_FALSE(chat._findChatSession(*draft));
-    EXPECT_FALSE(chat._openChatTabIds.contains(*draft));
+    EXPECT_FALSE(listedChat(*draft));
+    EXPECT_FALSE(chat.openChatTabIds().contains(*draft));
     EXPECT_FALSE(chatStored(*draft));
     EXPECT_FALSE(stored(kDraftsKeyP).isValid()) << "no draft left, so no key";
 }
@@ -124,19 +127,19 @@ TEST_F(ChatLifecycleTest, AForkCopiesTheMessagesUpToTheOneChosenWithNewIds)
             if (known.uid == QStringLiteral("A"))
                 known.title = c.sourceTitle;
         }
-        const QList<MessageModel> source = assistant().transcript()._messages;
-        const qsizetype chatsBefore = chat._chats.size();
+        const QList<MessageModel> source = assistant().transcript().messages();
+        const qsizetype chatsBefore = chat.chats().size();
 
         const std::optional<QString> fork = runTask(assistant().forkChatFromMessage(c.messageId));
         settle();
         if (c.copied < 0) {
             EXPECT_EQ(fork, std::nullopt);
-            EXPECT_EQ(chat._chats.size(), chatsBefore);
-            EXPECT_EQ(chat._selectedChatId, QStringLiteral("A"));
+            EXPECT_EQ(chat.chats().size(), chatsBefore);
+            EXPECT_EQ(chat.selectedChatId(), QStringLiteral("A"));
             continue;
         }
         ASSERT_TRUE(fork);
-        EXPECT_EQ(chat._selectedChatId, fork);
+        EXPECT_EQ(chat.selectedChatId(), fork);
         const std::optional<QVariantMap> doc = store.read(chatsPathOf(kProjectId) + QStringLiteral("/") + *fork);
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->value(QStringLiteral("title")).toString(), c.forkTitle);
@@ -164,16 +167,16 @@ TEST_F(ChatLifecycleTest, DeletingTheSelectedChatSelectsTheNextTabAndRemovesItsD
                                                       .toMap(false));
 
     runTask(assistant().deleteChat(QStringLiteral("A")));
-    EXPECT_TRUE(chat._pendingDeleteChatIds.contains(QStringLiteral("A")));
-    EXPECT_FALSE(chat._findChatSession(QStringLiteral("A")));
-    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+    EXPECT_TRUE(chat.isPendingDeleteChat(QStringLiteral("A")));
+    EXPECT_FALSE(listedChat(QStringLiteral("A")));
+    EXPECT_TRUE(assistant().transcript().messages().isEmpty());
     settle();
     driveUntil([&] { return !chatStored(QStringLiteral("A")); }, 1000);
     settle();
     EXPECT_FALSE(chatStored(QStringLiteral("A")));
     EXPECT_FALSE(store.read(messagesPath + QStringLiteral("m1")));
-    EXPECT_EQ(chat._openChatTabIds, QStringList{"B"});
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("B"));
+    EXPECT_EQ(chat.openChatTabIds(), QStringList{"B"});
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("B"));
 
     // B's edited files and unsent draft go with it.
     AiAssistantComposer &composer = assistant().composer();
@@ -185,8 +188,8 @@ TEST_F(ChatLifecycleTest, DeletingTheSelectedChatSelectsTheNextTabAndRemovesItsD
     driveUntil([&] { return !chatStored(QStringLiteral("B")); }, 1000);
     EXPECT_TRUE(assistant().editedFiles().editedFilePathsForChat(QStringLiteral("B")).isEmpty());
     EXPECT_TRUE(composer._composerDrafts.load(QStringLiteral("B")).isEmpty());
-    EXPECT_TRUE(chat._openChatTabIds.isEmpty());
-    EXPECT_TRUE(chat._allTabsClosed) << "the last chat went";
+    EXPECT_TRUE(chat.openChatTabIds().isEmpty());
+    EXPECT_TRUE(chat.allTabsClosed()) << "the last chat went";
 }
 
 TEST_F(ChatLifecycleTest, AFailedCloudDeleteBringsBackChatTabAndSelection)
@@ -197,12 +200,12 @@ TEST_F(ChatLifecycleTest, AFailedCloudDeleteBringsBackChatTabAndSelection)
                                     StoreCode::Unavailable);
 
     runTask(assistant().deleteChat(QStringLiteral("A")));
-    driveUntil([&] { return !chat._pendingDeleteChatIds.contains(QStringLiteral("A")); }, 1000);
+    driveUntil([&] { return !chat.isPendingDeleteChat(QStringLiteral("A")); }, 1000);
     settle();
     EXPECT_TRUE(chatStored(QStringLiteral("A")));
-    EXPECT_TRUE(chat._findChatSession(QStringLiteral("A")));
-    EXPECT_EQ(chat._openChatTabIds, (QStringList{"B", "A"}));
-    EXPECT_EQ(chat._selectedChatId, QStringLiteral("A"));
+    EXPECT_TRUE(listedChat(QStringLiteral("A")));
+    EXPECT_EQ(chat.openChatTabIds(), (QStringList{"B", "A"}));
+    EXPECT_EQ(chat.selectedChatId(), QStringLiteral("A"));
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant.deleteChat: ")));
 }
 
@@ -212,7 +215,7 @@ TEST_F(ChatLifecycleTest, DeletingARunningChatStopsItsTurnAndQueueBeforeItsDocum
     AiAssistantChat &chat = chats();
     AiAssistantCore &core = assistant().core();
     const QString b = QStringLiteral("B");
-    core._ensureTurn(b)->isActiveTurn = true;
+    core.ensureTurnSession(b)->isActiveTurn = true;
     AiPromptQueueItem queued;
     queued.id = QStringLiteral("q1");
     queued.chatId = b;
@@ -227,13 +230,13 @@ TEST_F(ChatLifecycleTest, DeletingARunningChatStopsItsTurnAndQueueBeforeItsDocum
     store.store().faults().failNext(StoreOperation::Delete, messagesPath, StoreCode::Unavailable);
 
     runTask(assistant().deleteChat(b));
-    driveUntil([&] { return !chat._pendingDeleteChatIds.contains(b); }, 1000);
+    driveUntil([&] { return !chat.isPendingDeleteChat(b); }, 1000);
     settle();
     EXPECT_EQ(chat.queuedPromptCountForChat(b), 0);
-    EXPECT_FALSE(core._turnOrNull(b) && core._turnOrNull(b)->isActiveTurn);
+    EXPECT_FALSE(core.turnSession(b) && core.turnSession(b)->isActiveTurn);
     EXPECT_FALSE(chat.isChatSessionBusy(b));
     EXPECT_TRUE(chatStored(b)) << "the failed deletion brought the chat back";
-    EXPECT_TRUE(chat._findChatSession(b));
+    EXPECT_TRUE(listedChat(b));
 }
 
 TEST_F(ChatLifecycleTest, DeletingAChatThrowsItsAgentBranchAwayAndAGatewayFailureDoesNotStopTheDelete)
@@ -264,7 +267,7 @@ TEST_F(ChatLifecycleTest, DeletingAChatThrowsItsAgentBranchAwayAndAGatewayFailur
         1000));
     settle();
     EXPECT_TRUE(AgentBranchSession::isTracked(b, kProjectId)) << "a failed discard records nothing";
-    EXPECT_FALSE(chats()._findChatSession(b));
+    EXPECT_FALSE(listedChat(b));
     const std::lock_guard lock(guard);
     ASSERT_EQ(discardBodies.size(), 2);
     EXPECT_TRUE(discardBodies.at(1).contains(R"("chatId":"B")"));
@@ -273,17 +276,16 @@ TEST_F(ChatLifecycleTest, DeletingAChatThrowsItsAgentBranchAwayAndAGatewayFailur
 TEST_F(ChatLifecycleTest, RenamePinAndFavouriteWriteTheChatAndAFailedWriteLeavesTheListAsItWas)
 {
     openTwoChats();
-    AiAssistantChat &chat = chats();
     const QString a = QStringLiteral("A");
     const QString docPath = chatsPathOf(kProjectId) + QStringLiteral("/A");
 
     runTask(assistant().renameChat(a, QStringLiteral("   ")));
-    EXPECT_EQ(chat._findChatSession(a)->title, QStringLiteral("Chat A")) << "a blank title changes nothing";
+    EXPECT_EQ(listedChat(a)->title, QStringLiteral("Chat A")) << "a blank title changes nothing";
     runTask(assistant().renameChat(a, QStringLiteral("  Space game ")));
     runTask(assistant().toggleChatPinned(a));
     runTask(assistant().toggleChatFavorite(a));
     settle();
-    EXPECT_EQ(chat._findChatSession(a)->title, QStringLiteral("Space game"));
+    EXPECT_EQ(listedChat(a)->title, QStringLiteral("Space game"));
     EXPECT_EQ(store.read(docPath)->value(QStringLiteral("title")).toString(), QStringLiteral("Space game"));
     EXPECT_TRUE(store.read(docPath)->value(QStringLiteral("isPinned")).toBool());
     EXPECT_TRUE(store.read(docPath)->value(QStringLiteral("isFavorite")).toBool());
@@ -293,9 +295,9 @@ TEST_F(ChatLifecycleTest, RenamePinAndFavouriteWriteTheChatAndAFailedWriteLeaves
     runTask(assistant().toggleChatPinned(a));
     runTask(assistant().toggleChatFavorite(a));
     settle();
-    EXPECT_EQ(chat._findChatSession(a)->title, QStringLiteral("Space game"));
-    EXPECT_TRUE(chat._findChatSession(a)->isPinned);
-    EXPECT_TRUE(chat._findChatSession(a)->isFavorite);
+    EXPECT_EQ(listedChat(a)->title, QStringLiteral("Space game"));
+    EXPECT_TRUE(listedChat(a)->isPinned);
+    EXPECT_TRUE(listedChat(a)->isFavorite);
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._updateChatSession: ")));
 }
 
@@ -306,7 +308,7 @@ TEST_F(ChatLifecycleTest, AViewOnlyMemberChangesNoChatButMayStillOpenADraft)
     world.ide.lockRole = ProjectRole::view;
     const QString a = QStringLiteral("A");
     const QVariantMap before = *store.read(chatsPathOf(kProjectId) + QStringLiteral("/A"));
-    const qsizetype chatsBefore = chat._chats.size();
+    const qsizetype chatsBefore = chat.chats().size();
 
     struct Case {
         const char *name;
@@ -324,9 +326,9 @@ TEST_F(ChatLifecycleTest, AViewOnlyMemberChangesNoChatButMayStillOpenADraft)
         c.run();
         settle();
         EXPECT_EQ(*store.read(chatsPathOf(kProjectId) + QStringLiteral("/A")), before);
-        EXPECT_EQ(chat._chats.size(), chatsBefore);
-        EXPECT_FALSE(chat._pendingDeleteChatIds.contains(a));
-        EXPECT_EQ(chat._selectedChatId, a);
+        EXPECT_EQ(chat.chats().size(), chatsBefore);
+        EXPECT_FALSE(chat.isPendingDeleteChat(a));
+        EXPECT_EQ(chat.selectedChatId(), a);
     }
     EXPECT_TRUE(runTask(assistant().createChat())) << "a local draft needs no edit right";
 }

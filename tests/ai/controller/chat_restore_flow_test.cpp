@@ -37,6 +37,16 @@ QStringList restoreIds(const QList<MessageModel> &messages)
     return ids;
 }
 
+// The message of that id on the controller's screen, or none.
+std::optional<MessageModel> restoreShownMessage(ControllerAiAssistant &controller, const QString &id)
+{
+    for (const MessageModel &message : controller.transcript().messages()) {
+        if (message.uid == id)
+            return message;
+    }
+    return std::nullopt;
+}
+
 // The lists a controller's screen showed, in order, each once.
 using RestorePaints = std::vector<QStringList>;
 
@@ -73,7 +83,7 @@ public:
         };
         auto watch = std::make_shared<Watch>();
         const auto look = [&controller, watch] {
-            const QStringList ids = restoreIds(controller.transcript()._messages);
+            const QStringList ids = restoreIds(controller.transcript().messages());
             if (watch->shown.empty() || ids != watch->shown.back())
                 watch->shown.push_back(ids);
         };
@@ -106,8 +116,9 @@ public:
     static bool restored(ControllerAiAssistant &controller)
     {
         const AiAssistantTranscript &transcript = controller.transcript();
-        return !transcript._transcriptRestoring && !transcript._transcriptHydrating && !transcript._isLoadingMessages
-               && !transcript._restoringTranscriptChatId && !transcript._messages.isEmpty()
+        return !transcript.isTranscriptRestoring() && !transcript.isTranscriptHydrating()
+               && !transcript.isLoadingMessages() && !transcript.restoringTranscriptChatId()
+               && !transcript.messages().isEmpty()
                && transcript._storeImportInFlightChatIds.isEmpty();
     }
 
@@ -134,7 +145,7 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     ControllerAiAssistant &first = assistant();
     const QString chatId = sendFirstPrompt(first);
     ASSERT_FALSE(chatId.isEmpty());
-    const QList<MessageModel> sent = first.transcript()._messages;
+    const QList<MessageModel> sent = first.transcript().messages();
     ASSERT_EQ(sent.size(), 2);
     const QString userId = sent.at(0).uid;
     const QString replyId = sent.at(1).uid;
@@ -147,7 +158,7 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     bind(again);
 
     // The tab and the selection come back at once, the transcript right after.
-    EXPECT_EQ(again.chat()._openChatTabIds, QStringList{chatId});
+    EXPECT_EQ(again.chat().openChatTabIds(), QStringList{chatId});
     EXPECT_EQ(again.chat().selectedChatId(), chatId);
     RestorePaints shown = paintUntil(again, [&] { return restored(again); });
     ASSERT_GE(shown.size(), 2u);
@@ -203,7 +214,7 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     bind(third);
     // The file is painted first; the stored documents are merged into it after.
     shown = paintUntil(third, [&] {
-        const std::optional<MessageModel> a5 = third.transcript()._messageById(QStringLiteral("a5"));
+        const std::optional<MessageModel> a5 = restoreShownMessage(third, QStringLiteral("a5"));
         return restored(third) && a5 && a5->content == longer.content;
     });
     const QStringList all = QStringList({userId, replyId}) + restoreIds(more);
@@ -214,7 +225,7 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     EXPECT_EQ(shown.at(2), all.mid(6));
     EXPECT_EQ(shown.at(3), all);
     // The stored longer reply won the merge.
-    EXPECT_EQ(third.transcript()._messageById(QStringLiteral("a5"))->content, longer.content);
+    EXPECT_EQ(restoreShownMessage(third, QStringLiteral("a5"))->content, longer.content);
     // The reconcile: answered turns show nothing, the failed send stays
     // failed, the unanswered last message failed.
     AiAssistantDelivery &delivery = third.delivery();
@@ -224,9 +235,9 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     EXPECT_TRUE(orphan.failed);
     EXPECT_EQ(orphan.errorText, QStringLiteral("The assistant response failed. Try again."));
     // Its cloud run may still answer, so its own status stays pending.
-    EXPECT_EQ(third.transcript()._messageById(QStringLiteral("u6"))->assistantDeliveryStatus,
+    EXPECT_EQ(restoreShownMessage(third, QStringLiteral("u6"))->assistantDeliveryStatus,
               MessageAssistantDeliveryStatus::pending);
-    EXPECT_EQ(third.transcript()._messageById(QStringLiteral("u5"))->assistantDeliveryStatus,
+    EXPECT_EQ(restoreShownMessage(third, QStringLiteral("u5"))->assistantDeliveryStatus,
               MessageAssistantDeliveryStatus::none);
 
     // ---- A second device: no local file, no local storage -------------------------------
@@ -236,11 +247,11 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     ControllerAiAssistant &device = makeController(otherDeviceStorage());
     bind(device);
     paintUntil(device, [&] { return !device.chat().isChatsLoading(); });
-    EXPECT_TRUE(device.transcript()._messages.isEmpty());
+    EXPECT_TRUE(device.transcript().messages().isEmpty());
     device.selectChat(chatId);
-    paintUntil(device, [&] { return restored(device) && device.transcript()._messages.size() == all.size(); });
-    EXPECT_EQ(restoreIds(device.transcript()._messages), all);
-    EXPECT_EQ(device.transcript()._messageById(replyId)->content, sent.at(1).content);
+    paintUntil(device, [&] { return restored(device) && device.transcript().messages().size() == all.size(); });
+    EXPECT_EQ(restoreIds(device.transcript().messages()), all);
+    EXPECT_EQ(restoreShownMessage(device, replyId)->content, sent.at(1).content);
 }
 
 TEST_F(ChatRestoreFlowTest, AChatEndingInAnInstantReplyComesBackAnswered)
@@ -248,7 +259,7 @@ TEST_F(ChatRestoreFlowTest, AChatEndingInAnInstantReplyComesBackAnswered)
     ControllerAiAssistant &first = assistant();
     const QString chatId = sendFirstPrompt(first);
     ASSERT_FALSE(chatId.isEmpty());
-    const QList<MessageModel> sent = first.transcript()._messages;
+    const QList<MessageModel> sent = first.transcript().messages();
     ASSERT_EQ(sent.size(), 2);
 
     // An earlier version's instant reply repeated the agent's work log and
@@ -278,8 +289,8 @@ TEST_F(ChatRestoreFlowTest, AChatEndingInAnInstantReplyComesBackAnswered)
     forgetMemory();
     ControllerAiAssistant &again = makeController();
     bind(again);
-    paintUntil(again, [&] { return restored(again) && again.transcript()._messages.size() == 4; });
-    ASSERT_EQ(restoreIds(again.transcript()._messages), QStringList({sent.at(0).uid, sent.at(1).uid, stray.uid,
+    paintUntil(again, [&] { return restored(again) && again.transcript().messages().size() == 4; });
+    ASSERT_EQ(restoreIds(again.transcript().messages()), QStringList({sent.at(0).uid, sent.at(1).uid, stray.uid,
                                                                       instant.uid}));
     AiAssistantDelivery &delivery = again.delivery();
     EXPECT_FALSE(delivery.userMessageDeliveryUi(stray.uid).failed);
@@ -290,7 +301,7 @@ TEST_F(ChatRestoreFlowTest, AChatEndingInAnInstantReplyComesBackAnswered)
     auto out = observe(again.sendPrompt(QStringLiteral("qwzx")));
     ASSERT_TRUE(driveUntil([&out] { return out->done; }, 15000));
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
-    EXPECT_TRUE(again.transcript()._messages.last().content.startsWith(
+    EXPECT_TRUE(again.transcript().messages().last().content.startsWith(
         QStringLiteral("`qwzx` doesn't read as a real request")));
     EXPECT_FALSE(AiUnfinishedOutgoingStore(again.chat().storage()).peek().has_value());
 }

@@ -49,6 +49,15 @@ public:
         store.put(chatsPathOf(projectId) + QStringLiteral("/") + id, chatDoc(id, updatedMs, lastMessageMs));
     }
     AiAssistantChat &chats() { return assistant().chat(); }
+    // The chat as the open project's list holds it, or none.
+    std::optional<ChatSessionModel> listedChat(const QString &id)
+    {
+        for (const ChatSessionModel &chat : chats().chats()) {
+            if (chat.uid == id)
+                return chat;
+        }
+        return std::nullopt;
+    }
 
     // Binds the open project as a fresh state and lets the first snapshot in.
     void bindFresh(ControllerAiAssistant &controller)

@@ -42,17 +42,6 @@ void writeProjectText(const QString &path, const QString &text)
     file.write(text.toUtf8());
 }
 
-FileModel projectFileRecord(const QString &path, const QString &content)
-{
-    FileModel file;
-    file.uid = FileModel::uidForPath(path);
-    file.projectId = AssistantFixture::kProjectId;
-    file.path = path;
-    file.content = content;
-    file.language = QStringLiteral("dart");
-    return file;
-}
-
 class ProjectFilesTest : public AssistantFixture {
 public:
     ProjectFilesTest()
@@ -78,7 +67,7 @@ public:
     // The turn of the chat applied these paths, before-edit texts given.
     TurnSession &turnThatApplied(const QMap<QString, QString> &baselines, const QStringList &applied)
     {
-        const std::shared_ptr<TurnSession> turn = assistant().core()._ensureTurn(kFilesChat);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kFilesChat);
         turn->resetStreamBaselines(baselines);
         for (const QString &path : applied)
             turn->streamAppliedFilePaths.insert(path);
@@ -171,7 +160,7 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     assistant().noteDiskEditDuringActiveTurn(source);
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{});
 
-    TurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    TurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
     turn.isStreaming = true;
     turn.isActiveTurn = true;
     ASSERT_TRUE(turn.isBusy());
@@ -191,8 +180,8 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
 
 TEST_F(ProjectFilesTest, TheOverlayWinsOverTheFileRecord)
 {
-    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("disk a")),
-                      projectFileRecord(QStringLiteral("lib/b.dart"), QStringLiteral("disk b"))};
+    files().registerNewFileLocal(QStringLiteral("disk a"), QStringLiteral("lib/a.dart"));
+    files().registerNewFileLocal(QStringLiteral("disk b"), QStringLiteral("lib/b.dart"));
     EXPECT_EQ(files().effectiveFileModels().size(), 2);
     files().holdAgentText(QStringLiteral("lib/b.dart"), QStringLiteral("agent b"));
     const QList<FileModel> effective = assistant().effectiveFileModels();
@@ -204,7 +193,7 @@ TEST_F(ProjectFilesTest, TheOverlayWinsOverTheFileRecord)
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("disk a"));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/none.dart")), QString());
     // The stored list itself is left as it was.
-    EXPECT_EQ(files()._files.at(1).content, QStringLiteral("disk b"));
+    EXPECT_EQ(files().files().at(1).content, QStringLiteral("disk b"));
 }
 
 // ---- Writes and reverts of the agent -----------------------------------------------------------
@@ -215,8 +204,8 @@ TEST_F(ProjectFilesTest, ARevertRestoresBaselinesDeletesCreatedFilesAndReportsOn
                       {QStringLiteral("lib/new.dart"), QStringLiteral("created")},
                       {QStringLiteral("notes.txt"), QStringLiteral("plain file")},
                       {QStringLiteral("lib/untouched.dart"), QStringLiteral("keep")}});
-    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("agent a")),
-                      projectFileRecord(QStringLiteral("lib/new.dart"), QStringLiteral("created"))};
+    files().registerNewFileLocal(QStringLiteral("agent a"), QStringLiteral("lib/a.dart"));
+    files().registerNewFileLocal(QStringLiteral("created"), QStringLiteral("lib/new.dart"));
     turnThatApplied({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
                      {QStringLiteral("notes.txt/x.dart"), QStringLiteral("cannot land")}},
                     {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"), QStringLiteral("notes.txt/x.dart")});
@@ -229,8 +218,8 @@ TEST_F(ProjectFilesTest, ARevertRestoresBaselinesDeletesCreatedFilesAndReportsOn
     EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/a.dart"))), QStringLiteral("before a"));
     EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("lib/new.dart"))));
     EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/untouched.dart"))), QStringLiteral("keep"));
-    ASSERT_EQ(files()._files.size(), 1);
-    EXPECT_EQ(files()._files.at(0).content, QStringLiteral("before a"));
+    ASSERT_EQ(files().files().size(), 1);
+    EXPECT_EQ(files().files().at(0).content, QStringLiteral("before a"));
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant: reverted unsafe edit write(s): lib/a.dart, lib/new.dart")));
 }
 
@@ -297,7 +286,7 @@ TEST_F(ProjectFilesTest, ATurnsFileIsWrittenIntoTheLocalProjectOnly)
 
 TEST_F(ProjectFilesTest, ACloudProjectsRevertChangesMemoryOnlyAndStillReportsThePath)
 {
-    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("agent a"))};
+    files().registerNewFileLocal(QStringLiteral("agent a"), QStringLiteral("lib/a.dart"));
     turnThatApplied({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")}}, {QStringLiteral("lib/a.dart")});
     EXPECT_EQ(revert({QStringLiteral("lib/a.dart")}), QStringList{QStringLiteral("lib/a.dart")});
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("before a"));
@@ -339,7 +328,7 @@ TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssi
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
 
     selectChat(assistant(), kFilesChat);
-    TurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    TurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
     turn.isStreaming = true;
     turn.isActiveTurn = true;
     session.noteFileSavedToDisk(QStringLiteral("lib/saved.dart"));
@@ -362,7 +351,7 @@ TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
     AiFileDiffActivity other;
     other.pathHint = QStringLiteral("lib/b.dart");
     other.additions = 9;
-    TurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    TurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
     turn.streamFileDiffCache.insert(QStringLiteral("k1"), AiActivityItem::ofFileDiff(thin));
     turn.streamFileDiffCache.insert(QStringLiteral("k2"), AiActivityItem::ofFileDiff(rich));
     turn.streamFileDiffCache.insert(QStringLiteral("k3"), AiActivityItem::ofFileDiff(other));
@@ -380,9 +369,10 @@ TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
 TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkipsAnUnchangedListing)
 {
     // A project in the cloud workspace: nothing is read.
-    files()._files = {projectFileRecord(QStringLiteral("lib/kept.dart"), QStringLiteral("kept"))};
+    files().registerNewFileLocal(QStringLiteral("kept"), QStringLiteral("lib/kept.dart"));
+    pumpFrames();
     runTask(assistant().reloadDiskFileModels());
-    ASSERT_EQ(files()._files.size(), 1);
+    ASSERT_EQ(files().files().size(), 1);
 
     openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("same")},
                       {QStringLiteral("lib/b.dart"), QStringLiteral("disk b")}});
@@ -392,7 +382,7 @@ TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkip
     runTask(assistant().reloadDiskFileModels());
     pumpFrames();
     QStringList paths;
-    for (const FileModel &file : files()._files)
+    for (const FileModel &file : files().files())
         paths << file.path;
     EXPECT_EQ(paths, (QStringList{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}));
     EXPECT_EQ(files().fileContentOverlay().keys(), QStringList{QStringLiteral("lib/b.dart")});
@@ -427,7 +417,7 @@ TEST_F(ProjectFilesTest, AReloadEndingAfterAProjectSwitchChangesNothing)
             world.openProjectId = QStringLiteral("Q");
         files()._resetProjectFiles();
         ASSERT_TRUE(pumpUntil([&out] { return out->done; }));
-        EXPECT_TRUE(files()._files.isEmpty());
+        EXPECT_TRUE(files().files().isEmpty());
         world.openProjectId = kProjectId;
     }
 }
@@ -437,10 +427,10 @@ TEST_F(ProjectFilesTest, BindingAProjectLoadsItsFilesAndClearsTheLoadingMark)
     openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
     world.openProjectId = QStringLiteral("P2");
     assistant().loadForProject();
-    EXPECT_TRUE(assistant().chat()._isLoadingProjectFiles);
-    ASSERT_TRUE(driveUntil([this] { return !assistant().chat()._isLoadingProjectFiles; }, 10));
-    ASSERT_EQ(files()._files.size(), 1);
-    EXPECT_EQ(files()._files.at(0).projectId, QStringLiteral("P2"));
+    EXPECT_TRUE(assistant().chat().isLoadingProjectFiles());
+    ASSERT_TRUE(driveUntil([this] { return !assistant().chat().isLoadingProjectFiles(); }, 10));
+    ASSERT_EQ(files().files().size(), 1);
+    EXPECT_EQ(files().files().at(0).projectId, QStringLiteral("P2"));
 }
 
 TEST_F(ProjectFilesTest, TheFileListIsBackFilledOncePerChat)
@@ -448,13 +438,13 @@ TEST_F(ProjectFilesTest, TheFileListIsBackFilledOncePerChat)
     openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
     selectChat(assistant(), kFilesChat);
     runTask(files()._maybeBackfillArtifactsFromHistory());
-    ASSERT_TRUE(pumpUntil([this] { return !files()._files.isEmpty(); }));
+    ASSERT_TRUE(pumpUntil([this] { return !files().files().isEmpty(); }));
 
     // A second call for the same chat does nothing, even with no files.
     files()._files = {};
     runTask(files()._maybeBackfillArtifactsFromHistory());
     pumpFrames(3);
-    EXPECT_TRUE(files()._files.isEmpty());
+    EXPECT_TRUE(files().files().isEmpty());
     EXPECT_TRUE(files()._artifactBackfillChatIds.contains(kFilesChat));
 }
 

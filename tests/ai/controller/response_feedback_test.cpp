@@ -121,8 +121,9 @@ TEST_F(ResponseFeedbackTest, ARatingFromAnotherClientLocksTheReply)
 
     // Without the look-up the store's own check refuses the second rating.
     delivery()._feedbackLockedMessageIds.clear();
+    ASSERT_TRUE(assistant().shouldShowResponseFeedback(QStringLiteral("r1"))) << "only the lock hid it";
     EXPECT_EQ(submit(QStringLiteral("r1"), AiResponseFeedbackRating::like), kAlreadyRated);
-    EXPECT_TRUE(delivery()._feedbackLockedMessageIds.contains(QStringLiteral("r1")));
+    EXPECT_FALSE(assistant().shouldShowResponseFeedback(QStringLiteral("r1"))) << "the refusal locks the reply";
     EXPECT_EQ(store.read(feedbackPath(QStringLiteral("r1")))
                   ->value(QStringLiteral("feedback"))
                   .toMap()
@@ -203,25 +204,25 @@ TEST_F(ResponseFeedbackTest, TheRowIsOfferedOnlyUnderTheLatestFinishedReplyOfAnI
         {"latest finished reply", [](ResponseFeedbackTest &) {}, QStringLiteral("r2"), true},
         {"older reply", [](ResponseFeedbackTest &) {}, QStringLiteral("r1"), false},
         {"turn running",
-         [](ResponseFeedbackTest &t) { t.assistant().core()._ensureTurn(kFeedbackChat)->isActiveTurn = true; },
+         [](ResponseFeedbackTest &t) { t.assistant().core().ensureTurnSession(kFeedbackChat)->isActiveTurn = true; },
          QStringLiteral("r2"), false},
         {"narration only",
          [](ResponseFeedbackTest &t) {
-             QList<MessageModel> messages = t.assistant().transcript()._messages;
+             QList<MessageModel> messages = t.assistant().transcript().messages();
              messages.last().content = QStringLiteral("Let me check the login files first.");
              t.load(messages);
          },
          QStringLiteral("r2"), false},
         {"unanswered question",
          [](ResponseFeedbackTest &t) {
-             QList<MessageModel> messages = t.assistant().transcript()._messages;
+             QList<MessageModel> messages = t.assistant().transcript().messages();
              messages.last().content = questionFence();
              t.load(messages);
          },
          QStringLiteral("r2"), false},
         {"answered question",
          [](ResponseFeedbackTest &t) {
-             QList<MessageModel> messages = t.assistant().transcript()._messages;
+             QList<MessageModel> messages = t.assistant().transcript().messages();
              messages.last().content = questionFence();
              t.load(messages);
              t.assistant().questions()._questionAnswers.insert(

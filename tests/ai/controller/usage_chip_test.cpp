@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/spawn.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/fixtures/assistant_fixture.h"
 
 using namespace orvane;
@@ -33,7 +34,7 @@ public:
     {
         AiCursorContextEstimator::setTokenCounterForTest([](const QString &text) { return qint64(text.size()); });
         AiCursorContextEstimator::setMcpEstimator([](const QString &) { return qint64(0); });
-        assistant().chat()._autoModel = true;
+        assistant().chat().setAutoModel(true);
         QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, &chipListener,
                          [this] { ++chipRedraws; });
     }
@@ -47,7 +48,6 @@ public:
 
     void showChatWithMessages()
     {
-        selectChat(assistant(), kChipChat);
         QList<MessageModel> messages;
         for (int i = 0; i < 3; ++i) {
             MessageModel message;
@@ -58,7 +58,10 @@ public:
             message.content = QStringLiteral("Make the header sticky on small screens, please.");
             messages.append(message);
         }
-        assistant().transcript()._messages = messages;
+        // Shown from the chat's copy in memory, as after an earlier visit.
+        AiChatMessageSnapshotCache::instance().put(kChipChat, messages);
+        assistant().selectChat(kChipChat);
+        ASSERT_EQ(assistant().transcript().messages().size(), messages.size());
     }
 
     int chipRedraws = 0;
@@ -93,17 +96,17 @@ TEST_F(UsageChipTest, TwoRefreshesInOneEventComputeAndNotifyOnce)
     settleBackgroundWork();
     tools().dropCachedUsageReport();
     chipRedraws = 0;
-    const qint64 generation = tools()._usageChipRefreshGeneration;
+    const qint64 generation = tools().usageChipRefreshGeneration();
 
     spawn(tools()._refreshUsageChipSnapshotAsync(false));
     spawn(tools()._refreshUsageChipSnapshotAsync(false));
     EXPECT_EQ(chipRedraws, 0);
-    EXPECT_FALSE(tools()._contextCaches.usageReport);
+    EXPECT_FALSE(tools().contextCaches().usageReport);
     clock.advance(0);
     pumpFrames();
 
     EXPECT_EQ(chipRedraws, 1);
-    EXPECT_EQ(tools()._usageChipRefreshGeneration, generation + 2);
+    EXPECT_EQ(tools().usageChipRefreshGeneration(), generation + 2);
     ASSERT_TRUE(tools().usageChipReport());
     EXPECT_EQ(tools().usageChipSnapshot().budgetTokens, assistant().contextTokenBudget());
     EXPECT_GT(tools().usageChipSnapshot().sentTokens, 0);
@@ -145,8 +148,8 @@ TEST_F(UsageChipTest, TypingChangesTheKeysAndTheSameTextReusesBothCaches)
     prompt = QStringLiteral("Add a");
     tools().contextWindow();
     tools().buildContextUsageReport();
-    const qint64 windowKey = tools()._contextCaches.contextWindowKey;
-    const qint64 reportKey = tools()._contextCaches.usageReportKey;
+    const qint64 windowKey = tools().contextCaches().contextWindowKey;
+    const qint64 reportKey = tools().contextCaches().usageReportKey;
 
     // Marks on the cached values show whether the next read recomputed.
     tools()._contextCaches.contextWindow->usedTokens = -7;
@@ -157,15 +160,15 @@ TEST_F(UsageChipTest, TypingChangesTheKeysAndTheSameTextReusesBothCaches)
     prompt = QStringLiteral("Add a login screen");
     EXPECT_GE(tools().contextWindow().usedTokens, 0);
     EXPECT_GE(tools().buildContextUsageReport().droppedMessageCount, 0);
-    EXPECT_NE(tools()._contextCaches.contextWindowKey, windowKey);
-    EXPECT_NE(tools()._contextCaches.usageReportKey, reportKey);
+    EXPECT_NE(tools().contextCaches().contextWindowKey, windowKey);
+    EXPECT_NE(tools().contextCaches().usageReportKey, reportKey);
 
     // The full-discovery flag is part of the report's key only.
-    const qint64 typedWindowKey = tools()._contextCaches.contextWindowKey;
-    const qint64 typedReportKey = tools()._contextCaches.usageReportKey;
+    const qint64 typedWindowKey = tools().contextCaches().contextWindowKey;
+    const qint64 typedReportKey = tools().contextCaches().usageReportKey;
     tools().buildContextUsageReport(true);
-    EXPECT_EQ(tools()._contextCaches.contextWindowKey, typedWindowKey);
-    EXPECT_NE(tools()._contextCaches.usageReportKey, typedReportKey);
+    EXPECT_EQ(tools().contextCaches().contextWindowKey, typedWindowKey);
+    EXPECT_NE(tools().contextCaches().usageReportKey, typedReportKey);
 }
 
 TEST_F(UsageChipTest, AssumedOutputFollowsTheBillingRatio)
@@ -188,14 +191,14 @@ TEST_F(UsageChipTest, AChatLeftAndShownAgainGetsItsChipBack)
     showChatWithMessages();
     tools()._usageChipSnapshot = AiUsageChipSnapshot{64000, 1, 42, 26880};
     tools()._usageChipReport = ConversationContextHelper::emptyCursorUsageReport(64000);
-    assistant().chat()._stashUsageChipForChat(kChipChat);
-    assistant().chat()._stashUsageChipForChat(QString());
+    tools().stashUsageChip(kChipChat);
+    tools().stashUsageChip(QString());
     EXPECT_EQ(tools().stashedUsageChipCount(), 1);
 
     tools()._usageChipSnapshot = AiUsageChipSnapshot{};
     tools()._usageChipReport.reset();
     chipRedraws = 0;
-    assistant().chat()._restoreUsageChipForChat(kChipChat);
+    tools().restoreUsageChip(kChipChat);
     EXPECT_EQ(chipRedraws, 1);
     EXPECT_EQ(tools().usageChipSnapshot().percentFull, 42);
     EXPECT_EQ(tools().usageChipSnapshot().sentTokens, 26880);
@@ -222,12 +225,12 @@ TEST_F(UsageChipTest, DroppedCachesRefreshTheChipOnlyOnceTheTranscriptIsPainted)
 
     transcript._beginTranscriptHydrate();
     tools()._invalidateContextCaches();
-    EXPECT_FALSE(tools()._usageChipRefreshTimer.isActive());
+    EXPECT_FALSE(tools().isUsageChipRefreshScheduled());
 
     tools()._usageChipSnapshot = AiUsageChipSnapshot{};
     chipRedraws = 0;
     transcript._endTranscriptHydrate();
-    EXPECT_TRUE(tools()._usageChipRefreshTimer.isActive());
+    EXPECT_TRUE(tools().isUsageChipRefreshScheduled());
     clock.advance(350);
     clock.advance(0);
     pumpFrames();

@@ -68,6 +68,15 @@ public:
     }
 
     AiAssistantChat &chat() { return assistant().chat(); }
+    // The chat as the assistant's list holds it, or none.
+    std::optional<ChatSessionModel> listedHeaderChat(const QString &id)
+    {
+        for (const ChatSessionModel &listed : chat().chats()) {
+            if (listed.uid == id)
+                return listed;
+        }
+        return std::nullopt;
+    }
 
     void openChats(const QStringList &ids, const std::optional<QString> &selected)
     {
@@ -145,7 +154,7 @@ TEST_F(ChatHeaderTest, NewConversationWaitsForTheChatsAndTheRowRebuildsOnlyForIt
     EXPECT_EQ(header.newChatButton()->tooltipText(), QStringLiteral("New conversation"));
     EXPECT_EQ(header.historyButton()->tooltipText(), QStringLiteral("Conversation history"));
     press(header.newChatButton());
-    ASSERT_TRUE(driveUntil([&] { return chat()._openChatTabIds.size() == 2; }, 1000));
+    ASSERT_TRUE(driveUntil([&] { return chat().openChatTabIds().size() == 2; }, 1000));
     settle();
     EXPECT_EQ(strip().visibleEntries().size(), 2);
     EXPECT_EQ(header.rowBuilds(), builds + 1);
@@ -160,9 +169,9 @@ TEST_F(ChatHeaderTest, WithoutOpenTabsTheButtonsStillWorkAndANewTabRenamesOnADou
     EXPECT_EQ(strip().emptyLabel()->text(), QStringLiteral("No open conversations"));
 
     press(header.newChatButton());
-    ASSERT_TRUE(driveUntil([&] { return chat()._openChatTabIds.size() == 1; }, 1000));
+    ASSERT_TRUE(driveUntil([&] { return chat().openChatTabIds().size() == 1; }, 1000));
     settle();
-    const QString id = chat()._openChatTabIds.first();
+    const QString id = chat().openChatTabIds().first();
     AiChatTab *tab = strip().tabFor(id);
     ASSERT_NE(tab, nullptr);
     QTest::mouseDClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
@@ -173,7 +182,7 @@ TEST_F(ChatHeaderTest, WithoutOpenTabsTheButtonsStillWorkAndANewTabRenamesOnADou
     QTest::keyClicks(editor, QStringLiteral("Login screen"));
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(driveUntil([&] {
-        const std::optional<ChatSessionModel> renamed = chat()._findChatSession(id);
+        const std::optional<ChatSessionModel> renamed = listedHeaderChat(id);
         return renamed && renamed->title == QStringLiteral("Login screen");
     }, 1000));
     settle();
@@ -197,11 +206,11 @@ TEST_F(ChatHeaderTest, TheHistoryPopupListsTheChatsAndSaysWhenThereAreNone)
     QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, QPoint(20, other->height() / 2));
     settle();
     // The second click of a double click may still come.
-    EXPECT_NE(chat()._selectedChatId, kHeaderOtherChat);
+    EXPECT_NE(chat().selectedChatId(), kHeaderOtherChat);
     clock.advance(AiConversationHistoryRowWidget::doubleClickWaitMs);
     settle();
     EXPECT_TRUE(header.historyRoute() == nullptr || header.historyRoute()->isClosed());
-    EXPECT_EQ(chat()._selectedChatId, kHeaderOtherChat);
+    EXPECT_EQ(chat().selectedChatId(), kHeaderOtherChat);
 
     struct Case {
         bool loading;
@@ -249,7 +258,7 @@ TEST_F(ChatHeaderTest, AHistoryRowRenamesOnlyToANewTitle)
         settle();
         settleWrites();
         const bool renames = text.trimmed() == QStringLiteral("Plan");
-        EXPECT_EQ(chat()._findChatSession(kHeaderOtherChat)->title,
+        EXPECT_EQ(listedHeaderChat(kHeaderOtherChat)->title,
                   renames ? QStringLiteral("Plan") : QStringLiteral("Conversation C2"));
     }
 }
@@ -293,12 +302,12 @@ TEST_F(ChatHeaderTest, DeletingFromTheHistoryAsksFirstAndACancelKeepsThePopup)
         if (!confirm) {
             ASSERT_NE(header.historyRoute(), nullptr);
             EXPECT_FALSE(header.historyRoute()->isClosed());
-            EXPECT_TRUE(chat()._findChatSession(kHeaderOtherChat).has_value());
+            EXPECT_TRUE(listedHeaderChat(kHeaderOtherChat).has_value());
         }
     }
     settleWrites();
     EXPECT_TRUE(header.historyRoute() == nullptr || header.historyRoute()->isClosed());
-    EXPECT_FALSE(chat()._findChatSession(kHeaderOtherChat).has_value());
+    EXPECT_FALSE(listedHeaderChat(kHeaderOtherChat).has_value());
 }
 
 TEST_F(ChatHeaderTest, AHistoryRowsTitleTakesItsFreeWidthAndEveryIconHasAGlyph)
