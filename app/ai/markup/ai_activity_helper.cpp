@@ -464,15 +464,18 @@ struct BlockMatch {
     AiActivityItemPtr item;
 };
 
-// What each explore line of one reply reads as: the blocks of a long reply
-// repeat the same searches and addresses, which are read once.
+// What each line of one reply's activity blocks reads as, a video step
+// first: the blocks of a long reply repeat the same searches and
+// addresses, which are read once.
 using ExploreReadings = QHash<QString, std::optional<AiExploreActivity>>;
 
 std::optional<AiExploreActivity> exploreReading(const QString &line, ExploreReadings &readings)
 {
     if (const auto it = readings.constFind(line); it != readings.constEnd())
         return *it;
-    auto reading = AiActivityHelper::classifyExploreLine(line);
+    auto reading = AiChatVideoReadHelper::activityFromLine(line);
+    if (!reading)
+        reading = AiActivityHelper::classifyExploreLine(line);
     readings.insert(line, reading);
     return reading;
 }
@@ -489,10 +492,6 @@ QList<AiActivityItemPtr> parseActivityBody(const QString &body, bool partial, Ex
             continue;
         if (const auto digits = durationDigits(line)) {
             duration = parseCount(*digits);
-            continue;
-        }
-        if (auto video = AiChatVideoReadHelper::activityFromLine(line)) {
-            items.append(AiActivityItem::ofExplore(std::move(*video)));
             continue;
         }
         if (auto explore = exploreReading(line, readings)) {
