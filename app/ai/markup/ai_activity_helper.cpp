@@ -13,6 +13,7 @@
 #include "app/ai/model/ecma_white_space.h"
 #include "app/platform/project_explorer_path_filter.h"
 
+#include <QHash>
 #include <QUrl>
 
 #include <algorithm>
@@ -463,8 +464,24 @@ struct BlockMatch {
     AiActivityItemPtr item;
 };
 
+// What each line of one reply's activity blocks reads as, a video step
+// first: the blocks of a long reply repeat the same searches and
+// addresses, which are read once.
+using ExploreReadings = QHash<QString, std::optional<AiExploreActivity>>;
+
+std::optional<AiExploreActivity> exploreReading(const QString &line, ExploreReadings &readings)
+{
+    if (const auto it = readings.constFind(line); it != readings.constEnd())
+        return *it;
+    auto reading = AiChatVideoReadHelper::activityFromLine(line);
+    if (!reading)
+        reading = AiActivityHelper::classifyExploreLine(line);
+    readings.insert(line, reading);
+    return reading;
+}
+
 // The entries of an activity body; a duration line times the first entry.
-QList<AiActivityItemPtr> parseActivityBody(const QString &body, bool partial)
+QList<AiActivityItemPtr> parseActivityBody(const QString &body, bool partial, ExploreReadings &readings)
 {
     const auto &p = activityPatterns();
     QList<AiActivityItemPtr> items;
@@ -477,11 +494,7 @@ QList<AiActivityItemPtr> parseActivityBody(const QString &body, bool partial)
             duration = parseCount(*digits);
             continue;
         }
-        if (auto video = AiChatVideoReadHelper::activityFromLine(line)) {
-            items.append(AiActivityItem::ofExplore(std::move(*video)));
-            continue;
-        }
-        if (auto explore = AiActivityHelper::classifyExploreLine(line)) {
+        if (auto explore = exploreReading(line, readings)) {
             items.append(AiActivityItem::ofExplore(std::move(*explore)));
             continue;
         }
@@ -678,15 +691,16 @@ QList<AiActivityPositionedMatch> AiActivityHelper::parsePositioned(const QString
             matches.append({files.open->start, text.size(), throughCache(std::move(*change), fileDiffCache, false)});
     }
 
+    ExploreReadings exploreReadings;
     for (const MarkedBlocks &blocks : {marked.at(1), marked.at(2)}) {
         for (const auto &block : blocks.closed) {
-            for (const auto &item : parseActivityBody(block.body, false))
+            for (const auto &item : parseActivityBody(block.body, false, exploreReadings))
                 matches.append({block.start, block.end, item});
         }
         // The open reading starts only from an opener without closing
         // backticks, so a closed block is never read twice.
         if (isStreaming && blocks.open) {
-            for (const auto &item : parseActivityBody(blocks.open->body, true))
+            for (const auto &item : parseActivityBody(blocks.open->body, true, exploreReadings))
                 matches.append({blocks.open->start, text.size(), item});
         }
     }

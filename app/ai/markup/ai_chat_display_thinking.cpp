@@ -161,23 +161,33 @@ QString AiChatDisplayHelper::_sanitizeThinkingProse(const QString &text)
     cleaned = _withoutDeveloperDump(cleaned);
     if (cleaned.isEmpty())
         return QString();
-    QStringList kept;
-    for (const QString &line : cleaned.split(QLatin1Char('\n'))) {
-        const QString right = withoutTrailingSpace(line);
-        const QString content = right.trimmed();
-        if (content.isEmpty()) {
-            if (!kept.isEmpty() && !kept.last().isEmpty())
-                kept.append(QString());
+    // The kept lines are joined as they are read: a run of blank lines
+    // between two kept lines becomes one, and blank lines at the end go.
+    QString kept;
+    kept.reserve(cleaned.size());
+    bool anyKept = false;
+    bool blankAfterKept = false;
+    for (const QStringView line : QStringView(cleaned).tokenize(QLatin1Char('\n'))) {
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1).isSpace())
+            --end;
+        const QStringView right = line.first(end);
+        const QStringView contentView = right.trimmed();
+        if (contentView.isEmpty()) {
+            blankAfterKept = anyKept;
             continue;
         }
+        const QString content = contentView.toString();
         if (displaythinking::isMachineryLine(content) || _isThinkingCodeLine(content)
             || displaythinking::mentionsShellChatter(content))
             continue;
-        kept.append(right);
+        if (anyKept)
+            kept += blankAfterKept ? QStringView(u"\n\n") : QStringView(u"\n");
+        kept += right;
+        anyKept = true;
+        blankAfterKept = false;
     }
-    while (!kept.isEmpty() && kept.last().isEmpty())
-        kept.removeLast();
-    const QString joined = kept.join(QLatin1Char('\n')).trimmed();
+    const QString joined = kept.trimmed();
     if (joined.isEmpty() || _looksLikeCodeBlock(joined) || AiActivitySanitizeHelper::looksLikeLeakedToolPayload(joined))
         return QString();
     return flowThinkingProseForDisplay(joined);

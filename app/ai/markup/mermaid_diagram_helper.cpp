@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -482,7 +483,7 @@ bool isSyntaxMermaidLine(const QString &line)
 
 // Whether some body line (trimmed, or raw where a rule reads indentation)
 // meets the kind's requirement.
-bool hasBodyForKind(DiagramKind kind, const QStringList &trimmed, const QStringList &raw)
+bool hasBodyForKind(DiagramKind kind, std::span<const QString> trimmed, std::span<const QString> raw)
 {
     const auto &p = mermaidPatterns();
     const auto any = [&](const std::function<bool(const QString &)> &test) {
@@ -738,10 +739,24 @@ namespace {
 
 // Several passes of one parse ask about the same diagram; the answers depend
 // on its text alone.
+// What cleaning makes of one line, apart from its neighbours.
+struct CleanedLine {
+    QString cleaned;
+    bool settled = false;
+    bool likely = false;
+    // Filled only for a likely line: its normal form, and whether that is
+    // the cleaned line itself.
+    QString normal;
+    bool normalUnchanged = false;
+};
+
 struct DiagramAnswers {
     int scopes = 0;
     QHash<QString, QString> cleaned;
     QHash<QString, bool> renderable;
+    // Diagrams of one reply differ in a few lines and share the rest.
+    QHash<QString, CleanedLine> lines;
+    QHash<QString, DiagramKind> kinds;
 };
 
 thread_local DiagramAnswers t_answers;
@@ -775,6 +790,8 @@ MermaidDiagramHelper::AnswerScope::~AnswerScope()
     if (--t_answers.scopes == 0) {
         t_answers.cleaned.clear();
         t_answers.renderable.clear();
+        t_answers.lines.clear();
+        t_answers.kinds.clear();
     }
 }
 
@@ -801,51 +818,66 @@ bool MermaidDiagramHelper::isRenderableSource(const QString &source)
 
 namespace {
 
-QString cleanedDiagramSource(const QString &source, bool *fixedPoint)
+// `line` has no trailing white space and is not empty.
+CleanedLine cleanedLineOf(const QString &line)
 {
-    QStringList out;
+    CleanedLine c;
+    c.cleaned = trimInlineTrailingProse(line, &c.settled);
+    // A line that trims to blank is kept where a blank line would not be.
+    c.settled = c.settled && !c.cleaned.trimmed().isEmpty();
+    c.likely = MermaidDiagramHelper::isLikelyMermaidLine(c.cleaned);
+    if (!c.likely || c.cleaned.isEmpty())
+        return c;
     // Lines the first trimming left settled are not trimmed a second time
     // on their way to their normal form: it would give them back as they are.
-    std::vector<bool> settled;
+    if (c.settled) {
+        c.normal = normalizeTrimmedDiagramLine(c.cleaned);
+        c.normalUnchanged = c.normal == c.cleaned;
+    } else {
+        c.normal = MermaidDiagramHelper::normalizeDiagramLine(c.cleaned);
+    }
+    return c;
+}
+
+QString cleanedDiagramSource(const QString &source, bool *fixedPoint)
+{
+    // Each kept line with its normal form; a blank line has none.
+    struct Kept {
+        QString cleaned;
+        std::optional<CleanedLine> line;
+    };
+    std::vector<Kept> out;
     for (const QString &raw : source.split(QLatin1Char('\n'))) {
         const QString line = withoutTrailingSpace(raw);
         if (line.isEmpty()) {
-            if (!out.isEmpty() && !out.last().trimmed().isEmpty()) {
-                out.append(QString());
-                settled.push_back(true);
-            }
+            if (!out.empty() && !out.back().cleaned.trimmed().isEmpty())
+                out.push_back({});
             continue;
         }
-        bool lineSettled = false;
-        const QString cleaned = trimInlineTrailingProse(line, &lineSettled);
-        // A line that trims to blank is kept where a blank line would not be.
-        lineSettled = lineSettled && !cleaned.trimmed().isEmpty();
+        CleanedLine c = keptAnswer(t_answers.lines, line, cleanedLineOf);
         // The first line that is not diagram syntax ends the diagram.
-        if (!MermaidDiagramHelper::isLikelyMermaidLine(cleaned))
+        if (!c.likely)
             break;
-        out.append(cleaned);
-        settled.push_back(lineSettled);
+        QString cleaned = c.cleaned;
+        out.push_back({std::move(cleaned), std::move(c)});
     }
-    while (!out.isEmpty() && out.last().trimmed().isEmpty())
-        out.removeLast();
+    while (!out.empty() && out.back().cleaned.trimmed().isEmpty())
+        out.pop_back();
     // A second cleaning reads these lines as they stand now: it gives them
     // back when every line was settled and kept its normal form, and
     // nothing around the whole is cut off by the final trim.
     bool unchangedOnSecondLook = true;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        QString &line = out[i];
-        if (line.isEmpty())
+    QStringList normal;
+    normal.reserve(qsizetype(out.size()));
+    for (const Kept &kept : out) {
+        if (kept.cleaned.isEmpty()) {
+            normal.append(QString());
             continue;
-        if (settled[size_t(i)]) {
-            QString normal = normalizeTrimmedDiagramLine(line);
-            unchangedOnSecondLook = unchangedOnSecondLook && normal == line;
-            line = std::move(normal);
-        } else {
-            unchangedOnSecondLook = false;
-            line = MermaidDiagramHelper::normalizeDiagramLine(line);
         }
+        unchangedOnSecondLook = unchangedOnSecondLook && kept.line->settled && kept.line->normalUnchanged;
+        normal.append(kept.line->normal);
     }
-    const QString joined = out.join(QLatin1Char('\n'));
+    const QString joined = normal.join(QLatin1Char('\n'));
     QString clean = joined.trimmed();
     if (fixedPoint)
         *fixedPoint = unchangedOnSecondLook && clean.size() == joined.size();
@@ -857,9 +889,12 @@ bool renderableDiagramSource(const QString &source)
     const QString clean = MermaidDiagramHelper::sanitizeSource(source);
     if (clean.isEmpty())
         return false;
+    const QStringList lines = clean.split(QLatin1Char('\n'));
     QStringList trimmed;
     QStringList raw;
-    for (const QString &line : clean.split(QLatin1Char('\n'))) {
+    trimmed.reserve(lines.size());
+    raw.reserve(lines.size());
+    for (const QString &line : lines) {
         const QString t = line.trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1String("%%")))
             continue;
@@ -868,7 +903,7 @@ bool renderableDiagramSource(const QString &source)
     }
     if (trimmed.isEmpty())
         return false;
-    const DiagramKind kind = detectDiagramKind(trimmed.first());
+    const DiagramKind kind = keptAnswer(t_answers.kinds, trimmed.first(), detectDiagramKind);
     if (kind == DiagramKind::none) {
         const auto syntaxLines = std::count_if(trimmed.begin(), trimmed.end(), isSyntaxMermaidLine);
         if (syntaxLines == 0)
@@ -879,7 +914,11 @@ bool renderableDiagramSource(const QString &source)
     }
     if (trimmed.size() == 1)
         return false;
-    return hasBodyForKind(kind, trimmed.mid(1), raw.mid(1));
+    // The body is every line after the first, read where it lies.
+    const auto body = [](const QStringList &list) {
+        return std::span<const QString>(list.constData() + 1, size_t(list.size() - 1));
+    };
+    return hasBodyForKind(kind, body(trimmed), body(raw));
 }
 
 } // namespace

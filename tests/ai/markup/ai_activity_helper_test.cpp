@@ -124,6 +124,30 @@ TEST(AiActivityHelperTest, ExploreBlocksAndDuration)
     EXPECT_TRUE(parse(QStringLiteral("```orvane-activity\nexplore: lib/a.dart\n```")).isEmpty());
 }
 
+// Blocks of one reply repeat lines; each block still gets entries of its
+// own, timed by its own duration.
+TEST(AiActivityHelperTest, RepeatedLinesGiveEachBlockItsOwnEntries)
+{
+    const QString lines = QStringLiteral("grep: Cart in lib\nbrowse: https://pub.dev/x\nexplore: lib/a.dart:1-9");
+    const QString text = exploreBlock(lines + QStringLiteral("\nduration_ms: 5"))
+        + exploreBlock(lines + QStringLiteral("\nduration_ms: 9")) + exploreBlock(lines);
+    const auto matches = parse(text);
+    const auto alone = parse(exploreBlock(lines));
+    ASSERT_EQ(alone.size(), 3);
+    ASSERT_EQ(matches.size(), 9);
+    const std::optional<qint64> durations[] = {5, std::nullopt, std::nullopt, 9, std::nullopt,
+                                               std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const auto entry = matches[i].item->explore();
+        ASSERT_TRUE(entry.has_value()) << i;
+        EXPECT_EQ(entry->label, alone[i % 3].item->explore()->label) << i;
+        EXPECT_EQ(entry->kind, alone[i % 3].item->explore()->kind) << i;
+        EXPECT_EQ(entry->durationMs, durations[i]) << i;
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_NE(matches[i].item, matches[j].item) << i << ' ' << j;
+    }
+}
+
 // Each kind of block is read as if alone: closing ticks may open a block of
 // another kind, and the explore and video markers share one tag.
 TEST(AiActivityHelperTest, BlocksOfEachKindAreReadOnTheirOwn)

@@ -101,6 +101,29 @@ TEST(MermaidDiagramHelperTest, ExtractionOrderAndRepeats)
     EXPECT_TRUE(MermaidDiagramHelper::extractDiagrams(q("flowchart\nA --> B")).isEmpty());
 }
 
+// Diagrams of one reply share lines; while a scope keeps answers, each
+// diagram still comes out as it does when it is cleaned on its own.
+TEST(MermaidDiagramHelperTest, KeptAnswersMatchFreshOnes)
+{
+    const QString text = q("```mermaid\ngraph TD\nA --> B[Done]The build is green.\nB --> D[label (x)]\n```\n"
+                           "```mermaid\ngraph TD\nA --> B[Done]The build is green.\nA --> BThe end\n```\n"
+                           "```mermaid\nflowchart LR\nB --> D[label (x)]\n\nA --> BThe end\nThat is all for now.\n"
+                           "C --> E\n```\n"
+                           "```mermaid\nA --> BThe end\nB --> D[label (x)]\n```\n"
+                           "```mermaid\ngraph TD\nA --> B[Done]The build is green.\nB --> D[label (x)]\n```\n");
+    const QStringList fresh = MermaidDiagramHelper::extractDiagrams(text);
+    ASSERT_EQ(fresh.size(), 4);
+    QList<bool> freshDrawable;
+    for (const QString &source : fresh)
+        freshDrawable.append(MermaidDiagramHelper::isRenderableSource(source));
+    const MermaidDiagramHelper::AnswerScope scope;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(MermaidDiagramHelper::extractDiagrams(text), fresh) << pass;
+        for (qsizetype i = 0; i < fresh.size(); ++i)
+            EXPECT_EQ(MermaidDiagramHelper::isRenderableSource(fresh.at(i)), freshDrawable.at(i)) << i;
+    }
+}
+
 TEST(MermaidDiagramHelperTest, WrappingRawDiagrams)
 {
     EXPECT_EQ(MermaidDiagramHelper::wrapRawDiagrams(q("Intro\n\ngraph TD\nA --> B\n| a | b |\n|---|---|")),
