@@ -1,10 +1,13 @@
 #include "app/platform/backend/store_fault_hook.h"
 #include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/get_storage_helper.h"
 #include "app/project/controller_dashboard.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +38,14 @@ ControllerDashboard::Deps signedIn()
 
 class DashboardTest : public ::testing::Test {
 protected:
+    // The order of the cards reads when each project was last opened from
+    // the program's local store: a store of its own, so that what an earlier
+    // test opened does not reorder them.
+    DashboardTest() { test::runTask(GetStorageHelper::instance().initAt(storageDir.path())); }
+
     test::FakeClock clock;
     test::StoreFixture store;
+    QTemporaryDir storageDir;
 };
 
 TEST_F(DashboardTest, TenProjectsGiveOnePageWithMoreThenAnEmptyPage)
