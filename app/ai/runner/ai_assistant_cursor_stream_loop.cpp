@@ -113,7 +113,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         scope, catchingUp ? QStringLiteral("Catching up\u2026") : QStringLiteral("Starting workspace\u2026"));
     TurnSession &turn = core()._turn(scope);
     if (!newSend && !catchingUp)
-        turn.resetStreamingLeg();
+        turn._resetStreamingLegBuffer();
     turn.beginLeg();
 
     const bool resume = turn.resumeExistingRun;

@@ -32,7 +32,7 @@ TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)
 
 void TurnSession::resetForNewSend(const QString &projectId, const QString &projectRoot)
 {
-    resetStreamingLeg();
+    _resetStreamingLegBuffer();
     pendingLegVertexUsage.reset();
     AiCursorUsageBillingHelper::resetTurn(
         billedUsageRunIds, mergedUsageRunIds, [this](bool v) { billedUsageWithoutRunId = v; },
@@ -87,7 +87,7 @@ void TurnSession::beginFollowingRun(const QString &runId, qint64 afterSeq,
     streamStartedAt = nowMs;
     lastAppliedEventSeq = afterSeq;
     if (afterSeq == 0) {
-        resetStreamingLeg();
+        _resetStreamingLegBuffer();
         currentStreamText.clear();
     }
 }
@@ -130,7 +130,7 @@ void TurnSession::noteProcessLogPatched(qint64 nowMs)
     lastProcessLogPatchAt = nowMs;
 }
 
-void TurnSession::resetStreamingLeg()
+void TurnSession::_resetStreamingLegBuffer()
 {
     streamingLegBuffer.clear();
     streamingLegText.clear();

@@ -97,7 +97,7 @@ public:
     void noteThinkingTipPatched(qint64 nowMs);
     void noteProcessLogPatched(qint64 nowMs);
     // The streamed leg starts empty; its marker counts stay.
-    void resetStreamingLeg();
+    void _resetStreamingLegBuffer();
     // A new leg merges and bills its usage without a run id afresh.
     void beginLeg();
     // The next leg reads the run the turn has instead of starting one.
