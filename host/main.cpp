@@ -8,7 +8,6 @@
 int main(int argc, char **argv)
 {
     orvane::FirstFrameReport::markMainEntered();
-    orvane::prefetchBrandLogo();
     orvane::prefetchFontConfiguration();
     // The web engine loads at the first page, not here.
     orvane::DeferredWebViewPlatform::install();
@@ -21,7 +20,12 @@ int main(int argc, char **argv)
         orvane::AppEntry::beginJoiningRunningInstance();
         return std::nullopt;
     };
-    entry.joinRunningInstance = &orvane::AppEntry::joinRunningInstance;
+    entry.joinRunningInstance = [] {
+        // The first moment the application object exists: the logo's decode
+        // may not begin before it.
+        orvane::prefetchBrandLogo();
+        return orvane::AppEntry::joinRunningInstance();
+    };
     entry.chooseBackend = &orvane::AppEntry::chooseBackend;
     entry.prepare = &orvane::AppEntry::prepare;
     entry.applyStagedUpdate = &orvane::AppEntry::applyStagedUpdate;

@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace orvane {
 
@@ -63,6 +64,12 @@ void AppInstanceLock::beginClaim()
 {
     if (m_firstTry.valid() || m_lock)
         return;
+    // Qt takes the first thread that asks for its thread data as the main
+    // thread, and a lock file left by an ended holder is read through a
+    // file object. Called before the application object, the first try
+    // could win that race and the application would then be made outside
+    // what Qt calls the main thread, so this thread claims it first.
+    (void)QThread::currentThread();
     m_firstTry = std::async(std::launch::async, &AppInstanceLock::tryFolder, m_dataFolder);
 }
 

@@ -1,8 +1,8 @@
 #include "app/platform/brand_logo.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QThread>
 
 #include <future>
 
@@ -11,20 +11,20 @@ namespace {
 
 // A QImage may be decoded on any thread; only the pixmap made from it
 // belongs to the GUI thread.
+QImage decodeLogo()
+{
+    // Read as the PNG it is: a reader left to find the format loads and asks
+    // every image format plugin first.
+    QImageReader reader(QStringLiteral(":/assets/logo/splash_logo.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    // In the pixmap's own format, so that making the pixmap on the GUI
+    // thread is a copy and not a conversion.
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 std::shared_future<QImage> &logoDecode()
 {
-    static std::shared_future<QImage> decode =
-        std::async(std::launch::async, [] {
-            // Read as the PNG it is: a reader left to find the format loads
-            // and asks every image format plugin first, and those loads hold
-            // the library loader that the application object needs for its
-            // own plugins at the same moment.
-            QImageReader reader(QStringLiteral(":/assets/logo/splash_logo.png"), "png");
-            reader.setAutoDetectImageFormat(false);
-            // In the pixmap's own format, so that making the pixmap on the
-            // GUI thread is a copy and not a conversion.
-            return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }).share();
+    static std::shared_future<QImage> decode;
     return decode;
 }
 
@@ -32,18 +32,28 @@ std::shared_future<QImage> &logoDecode()
 
 void prefetchBrandLogo()
 {
-    // Qt takes the first thread that asks for its thread data as the main
-    // thread, and the decode's file is such an ask. Called before the
-    // application object, the decode would win that race and the
-    // application would then be made outside what Qt calls the main thread,
-    // so this thread claims it first.
-    (void)QThread::currentThread();
-    (void)logoDecode();
+    // Even a reader told the format sets up Qt's plugin loader, which reads
+    // the library paths; the application object's constructor frees and
+    // resets those paths without the loader's lock. Begun before it, the
+    // decode now and then read a freed list and the process crashed before
+    // its first frame.
+    if (!QCoreApplication::instance())
+        return;
+    std::shared_future<QImage> &decode = logoDecode();
+    if (decode.valid())
+        return;
+    decode = std::async(std::launch::async, decodeLogo).share();
+    // A start that ends at once (a second start, a staged update) must not
+    // take the application away while the logo is still being read.
+    qAddPostRoutine([] { logoDecode().wait(); });
 }
 
 const QPixmap &brandLogo()
 {
-    static const QPixmap logo = QPixmap::fromImage(logoDecode().get());
+    static const QPixmap logo = [] {
+        const std::shared_future<QImage> &decode = logoDecode();
+        return QPixmap::fromImage(decode.valid() ? decode.get() : decodeLogo());
+    }();
     return logo;
 }
 

@@ -1,4 +1,5 @@
 #include "app/platform/app_version.h"
+#include "app/platform/brand_logo.h"
 #include "app/platform/window_manager.h"
 #include "app/shell/app_entry.h"
 #include "app/platform/method_channel_registry.h"
@@ -40,6 +41,7 @@ namespace {
 // a whole process shows (exit code, standard error, children after a kill).
 constexpr const char *kNoRootMode = "ORVANE_HOST_TEST_NO_ROOT";
 constexpr const char *kKillProbeMode = "ORVANE_HOST_TEST_KILL_PROBE";
+constexpr const char *kEarlyLogoMode = "ORVANE_HOST_TEST_EARLY_LOGO";
 
 int noRootChild()
 {
@@ -75,13 +77,50 @@ int killProbeChild(const QByteArray &pidFile)
         ::pause();
 }
 
+qsizetype threadsOfThisProcess()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Asks for the logo's decode before the application object exists, as the
+// top of main() might, then again under it. 0 when the first ask started no
+// thread and the second gave the whole logo.
+int earlyLogoChild()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const qsizetype threadsBefore = threadsOfThisProcess();
+    prefetchBrandLogo();
+    if (threadsOfThisProcess() != threadsBefore)
+        return 91;
+    int argc = 1;
+    char name[] = "host";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    prefetchBrandLogo();
+    const QImage expected =
+        QImage(QStringLiteral(":/assets/logo/splash_logo.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage logo = brandLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return !expected.isNull() && logo == expected ? 0 : 92;
+}
+
 const bool childModeRan = [] {
     if (!qgetenv(kNoRootMode).isEmpty())
         std::_Exit(noRootChild());
     if (const QByteArray file = qgetenv(kKillProbeMode); !file.isEmpty())
         std::_Exit(killProbeChild(file));
+    if (!qgetenv(kEarlyLogoMode).isEmpty())
+        std::_Exit(earlyLogoChild());
     return false;
 }();
+
+// Starts a copy of this test program in the child mode `mode`.
+void startChildMode(QProcess &child, const char *mode)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(mode), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
 
 bool processGone(qint64 pid)
 {
@@ -167,14 +206,22 @@ TEST(HostVersion, IsTheProjectVersionWithItsBuildNumber)
 TEST(HostStartUp, WithoutARootViewPrintsTheFailureShowsNoWindowAndExitsWithOne)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kNoRootMode), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    startChildMode(child, kNoRootMode);
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 1);
     EXPECT_TRUE(child.readAllStandardError().contains("Failed to create view controller.\n"));
+}
+
+TEST(HostStartUp, TheLogoIsDecodedBesideTheStartOnlyOnceTheApplicationObjectExists)
+{
+    // Qt's image plugin loader, which the decode sets up, races the making
+    // of the application object.
+    QProcess child;
+    startChildMode(child, kEarlyLogoMode);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "91: a thread began before the application object; 92: not the whole logo";
 }
 
 TEST(HostStartUp, ShowsTheWindowMaximisedOnlyAfterTheRootViewRenderedItsFirstFrame)
