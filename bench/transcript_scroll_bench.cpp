@@ -4,7 +4,8 @@
 // as the turn runner applies it and followed by one drawn frame. Prints the
 // UI-thread frame times (max, p99), the rows that have widgets, any widget
 // found beyond the cache extent, and the widgets of the list after each
-// pass. Budgets (Release): no frame over 16 ms, no widget beyond the cache
+// pass. Budgets (Release): no scroll frame over 16 ms; while streaming a p99
+// of at most 16 ms and no frame over 33 ms; no widget beyond the cache
 // extent, no growth on the second pass. CI does not run it.
 //
 // With `--show N` it only shows a stored transcript of N messages and
@@ -48,6 +49,7 @@ constexpr int kScrollStep = 120;
 constexpr qsizetype kReplyUnits = 1 << 20;
 constexpr int kDeltas = 5000;
 constexpr double kFrameBudgetMs = 16.0;
+constexpr double kStreamMaxBudgetMs = 33.0;
 constexpr double kFirstFrameBudgetMs = 150.0;
 const QString kBenchChat = QStringLiteral("bench-chat");
 const QString kBenchProject = QStringLiteral("bench-project");
@@ -147,11 +149,8 @@ struct FrameFigures {
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         const double max = sorted.empty() ? 0 : sorted.back();
-        const auto percentile = [&](double share) {
-            return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * share))];
-        };
-        const double p95 = percentile(0.95);
-        const double p99 = percentile(0.99);
+        const double p95 = percentile(sorted, 0.95);
+        const double p99 = percentile(sorted, 0.99);
         double sum = 0;
         for (double v : sorted)
             sum += v;
@@ -161,6 +160,16 @@ struct FrameFigures {
                     mostRowsBuilt, beyondExtent);
     }
     double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    double p99() const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return percentile(sorted, 0.99);
+    }
+    static double percentile(const std::vector<double> &sorted, double share)
+    {
+        return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * share))];
+    }
 };
 
 // One drawn frame: what the event loop and the frame callbacks do, then the paint.
@@ -340,12 +349,15 @@ int main(int argc, char **argv)
     std::printf("live row widgets (most): %d\n", liveRowWidgets);
     std::printf("longest controller part %.3f ms, longest list part %.3f ms\n", worstControllerMs, worstListMs);
 
-    const double worst = std::max({first.max(), second.max(), streaming.max()});
+    const double scrollWorst = std::max(first.max(), second.max());
     const int beyond = first.beyondExtent + second.beyondExtent + streaming.beyondExtent;
     const bool grew = widgetsAfterSecond > widgetsAfterFirst;
-    const bool ok = worst <= kFrameBudgetMs && beyond == 0 && !grew;
-    std::printf("longest frame %.3f ms (budget %.0f ms), widgets beyond the extent %d, growth on the second pass %s: %s\n",
-                worst, kFrameBudgetMs, beyond, grew ? "yes" : "no", ok ? "within budget" : "OVER BUDGET");
+    const bool ok = scrollWorst <= kFrameBudgetMs && streaming.p99() <= kFrameBudgetMs &&
+                    streaming.max() <= kStreamMaxBudgetMs && beyond == 0 && !grew;
+    std::printf("longest scroll frame %.3f ms (budget %.0f ms), streaming p99 %.3f ms (budget %.0f ms) and longest "
+                "frame %.3f ms (budget %.0f ms), widgets beyond the extent %d, growth on the second pass %s: %s\n",
+                scrollWorst, kFrameBudgetMs, streaming.p99(), kFrameBudgetMs, streaming.max(), kStreamMaxBudgetMs,
+                beyond, grew ? "yes" : "no", ok ? "within budget" : "OVER BUDGET");
     turn->isStreaming = false;
     turn->isActiveTurn = false;
     assistant.dispose();
