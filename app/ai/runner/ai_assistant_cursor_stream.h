@@ -242,6 +242,10 @@ public:
     // run's resume point, usage and balance, tool and edit notes and the
     // live display. A failed run's text goes to the composer.
     void _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event, const QString &projectId);
+    // The scope's chat was deleted (or is being deleted) while its run still
+    // reports: the event is for nobody. The first such event of each run is
+    // logged.
+    bool _dropsEventOfGoneChat(const TurnScope &scope, const CursorStreamEvent &event);
     // The event names a run other than the one the turn follows.
     static bool _isOtherRunsEvent(const AiActiveTurnSession &turn, const CursorStreamEvent &event);
     // The trackers of one tool call, in their order: the tools the turn
@@ -323,8 +327,9 @@ public:
     QSet<QString> _freshSendChatIds;
     // The agent each chat's runs went to, for the next run start.
     QHash<QString, QString> _agentIdByChat;
-    // Chats deleted while their run still reported: each is logged once.
-    QSet<QString> m_goneChatsLogged;
+    // Runs of deleted chats that still reported, by chat and run: each is
+    // logged once.
+    QSet<QString> m_goneChatRunsLogged;
     // Chats following a run they re-attached to: their leg only reads the
     // run's events from the chat's resume point and never starts a run.
     QSet<QString> _catchingUpChatIds;

@@ -217,8 +217,12 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
                 running.complete();
                 return;
             }
-            if (!_legSessionLive(scope))
+            if (!_legSessionLive(scope)) {
+                // A deleted chat's session may be gone already; its run is
+                // still logged once.
+                (void)_dropsEventOfGoneChat(scope, event);
                 return;
+            }
             // Another run's end does not end this run's leg.
             if (_isOtherRunsEvent(*scope.session, event))
                 return;
@@ -533,20 +537,13 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
                                                       const QString &projectId)
 {
     const QString chatId = scope.chatId;
+    // Not even the bill of a stopped run: what it reports has no chat left
+    // to be shown or billed in.
+    if (_dropsEventOfGoneChat(scope, event))
+        return;
     TurnSession &turn = core()._turn(scope);
     if (core()._isUserAbortedTurn(chatId) && !turn.billingSettlementPending)
         return;
-    // A chat deleted from its project's list takes nothing more. The list
-    // of another project, or one still loading, says nothing about it.
-    const AiAssistantChat &chats = m_chat;
-    if (!chats.isChatsLoading() && !chats.chats().isEmpty() && chats._projectId && turn.projectId
-        && *chats._projectId == *turn.projectId && !chats._chatSessionById(chatId)) {
-        if (!m_goneChatsLogged.contains(chatId)) {
-            m_goneChatsLogged.insert(chatId);
-            log(QStringLiteral("ControllerAiAssistant: events of deleted chat ") + chatId + QStringLiteral(" dropped"));
-        }
-        return;
-    }
     if (core()._isAssistantReplySealed(chatId) && !core()._turnOrNull(chatId))
         return;
     // What another run reports is neither this turn's reply nor its bill.
@@ -627,6 +624,32 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     } else if (event.kind == CursorStreamEventKind::message) {
         m_streamDisplay._notifyStreamUiThrottled(chatId);
     }
+}
+
+bool AiAssistantCursorStream::_dropsEventOfGoneChat(const TurnScope &scope, const CursorStreamEvent &event)
+{
+    const QString chatId = scope.chatId;
+    const AiAssistantChat &chats = m_chat;
+    // A chat on its way out is gone already, even when it was the last one
+    // listed. Otherwise only the list of the turn's own project, loaded,
+    // says a chat is gone: another project's, or one still loading, says
+    // nothing about it.
+    const std::optional<QString> turnProject = scope.session ? scope.session->projectId : std::nullopt;
+    const bool gone = chats.isPendingDeleteChat(chatId)
+        || (!chats.isChatsLoading() && !chats.chats().isEmpty() && chats._projectId && turnProject
+            && *chats._projectId == *turnProject && !chats._chatSessionById(chatId));
+    if (!gone)
+        return false;
+    QString runId = scope.session ? loopTrimmed(scope.session->runId) : QString();
+    if (runId.isEmpty())
+        runId = loopTrimmed(event.runId);
+    const QString key = chatId + QLatin1Char('\n') + runId;
+    if (!m_goneChatRunsLogged.contains(key)) {
+        m_goneChatRunsLogged.insert(key);
+        log(QStringLiteral("AiCursorStream: events for a chat that is gone dropped chat=") + chatId
+            + QStringLiteral(" run=") + runId);
+    }
+    return true;
 }
 
 bool AiAssistantCursorStream::_isOtherRunsEvent(const AiActiveTurnSession &turn, const CursorStreamEvent &event)

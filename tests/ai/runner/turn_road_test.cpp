@@ -41,6 +41,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <future>
 #include <mutex>
 
 using namespace orvane;
@@ -148,6 +149,9 @@ struct TurnRoadMachine {
     // Once the first run's log went out, the machine runs the queued prompt.
     bool firstRunServed = false;
     QString chatId;
+    // While set, a run's cancel is answered only once the test lets it go.
+    std::shared_future<void> cancelGate;
+    int cancelsAsked = 0;
 };
 
 class TurnRoadTest : public AssistantFixture {
@@ -169,6 +173,17 @@ public:
     {
         const QByteArray method = request.headers.value("x-orvane-workspace-method");
         const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        if (method == "POST" && path.endsWith("/cancel")) {
+            std::shared_future<void> gate;
+            {
+                std::lock_guard<std::mutex> lock(machine.mutex);
+                ++machine.cancelsAsked;
+                gate = machine.cancelGate;
+            }
+            if (gate.valid())
+                gate.wait();
+            return json(404, R"({"error":"not_found"})");
+        }
         std::lock_guard<std::mutex> lock(machine.mutex);
         if (method == "POST" && path == "/v1/turns") {
             ++machine.turnStarts;
@@ -254,6 +269,17 @@ public:
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         m_machine->events = turnRoadFailedRunEvents();
         m_machine->holdLog = held;
+    }
+    // Holds the runs' cancels until the promise is kept.
+    void holdCancels(std::promise<void> &gate)
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->cancelGate = gate.get_future().share();
+    }
+    int cancelsAsked()
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        return m_machine->cancelsAsked;
     }
     int turnStarts()
     {
@@ -689,6 +715,66 @@ TEST_F(TurnRoadTest, RepeatedLateAndOtherRunsEventsChangeNothingDrawnOrBilled)
     ASSERT_EQ(charged.size(), 2);
     EXPECT_GT(charged.at(0), 0);
     EXPECT_EQ(charged.at(1), charged.at(0));
+}
+
+// A chat deleted while its run still streams takes nothing of what the run
+// goes on sending until the deletion has stopped it: no turn session comes
+// back for it, nothing is stored, drawn or billed, and the run's events are
+// dropped with one line.
+TEST_F(TurnRoadTest, EventsForADeletedChatAreDroppedWithOneLogLine)
+{
+    setReply(QStringLiteral("The login screen is in place."), true);
+    const std::optional<QString> created = runTask(assistant().chat().createChat());
+    ASSERT_TRUE(created);
+    const QString chatId = *created;
+    assistant().setPromptText(kTurnRoadPrompt);
+    auto sent = observe(assistant().sendPrompt(kTurnRoadPrompt));
+    ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && server.heldReplies() >= 1; }, 1000));
+    std::promise<void> cancelGate;
+    holdCancels(cancelGate);
+
+    runTask(assistant().deleteChat(chatId));
+    ASSERT_TRUE(driveUntil([this] { return cancelsAsked() >= 1; }, 1000));
+    const qint64 balance = ledgerBalance();
+    const QString line = QStringLiteral("AiCursorStream: events for a chat that is gone dropped chat=") + chatId
+        + QStringLiteral(" run=") + QString::fromUtf8(kTurnRoadRunId);
+    int drawn = 0;
+    {
+        QObject listener;
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, [&] { ++drawn; });
+        // The run's whole log, its reply, usage and end included, comes
+        // while the deletion waits for the run's cancel.
+        server.release();
+        const auto arrived = [&] {
+            const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
+            return logs.count(line) > 0 || (turn && turn->lastAppliedEventSeq > 0);
+        };
+        EXPECT_TRUE(driveUntil(arrived, 1000));
+        pumpFrames(2);
+    }
+    // The deletion takes the chat's stored messages once the run is
+    // stopped: what reached the store before then is looked at now.
+    const auto storedReplies = [&] {
+        int replies = 0;
+        for (const QVariantMap &doc : storedDocuments(chatId))
+            replies += doc.value(QStringLiteral("uid")).toString() == kTurnRoadReplyId ? 1 : 0;
+        return replies;
+    };
+    EXPECT_EQ(storedReplies(), 0);
+    cancelGate.set_value();
+    driveUntil([&] { return sent->done && !assistant().anyTurnBusy() && !assistant().core().turnSession(chatId); },
+               3000);
+    settleBackgroundWork();
+    settleWrites();
+
+    EXPECT_EQ(assistant().core().turnSession(chatId), nullptr);
+    EXPECT_TRUE(storedDocuments(chatId).isEmpty());
+    for (const MessageModel &message : assistant().transcript().messages()) {
+        EXPECT_NE(message.chatId, chatId) << message.uid.toStdString();
+    }
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(ledgerBalance(), balance);
+    EXPECT_EQ(logs.count(line), 1) << logs.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TurnRoadTest, WithoutAGatewayTheMessageIsKeptAndNothingIsBilled)
