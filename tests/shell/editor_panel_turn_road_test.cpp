@@ -7,11 +7,14 @@
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_chat_tab_strip_entry.h"
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/panel/ai_message_action_button.h"
 #include "app/ai/panel/ai_turn_progress_strip.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
@@ -54,6 +57,14 @@ const QByteArray kEditorRoadScript = R"(
 {"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "completed", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {\n  margin: 48px auto;\n}\n"}}}
 {"afterMs": 1100, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "The login form is in place. Its styles are in `login.css`, centred below the header."}]}}}
 {"afterMs": 100, "event": "done", "payload": {"status": "finished", "durationMs": 2100, "usage": {"inputTokens": 1200, "outputTokens": 300}}}
+)";
+
+// A run that has written its file, for the stops to come after.
+const QByteArray kWrittenFileOpening = R"(
+{"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 100, "event": "run", "payload": {}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "running", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {}\n"}}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "completed", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {\n  margin: 48px auto;\n}\n"}}}
 )";
 
 // The assistant's replies by id, oldest first, and what they say.
@@ -128,6 +139,20 @@ protected:
     QWidget *row(const QString &key) const
     {
         return panel->messageList() ? panel->messageList()->rowWidget(key) : nullptr;
+    }
+
+    // Stop pressed, then the turn's end and the chat's calls to the machine
+    // run out.
+    bool stopAndSettle()
+    {
+        QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+        ControllerAiAssistant &assistant = panel->assistant();
+        const auto quiet = [&] {
+            SignedInAppRoad::closeConnectFirebaseDialogs();
+            return !assistant.anyTurnBusy() && !row(AiChatMessageList::kStreamingRowKey)
+                   && assistant.promptQueues().machineCallsInFlight() == 0;
+        };
+        return SignedInAppRoad::pumpUntilSettled(quiet, 30000);
     }
 
     // The live row's phase, when it shows one.
@@ -255,11 +280,7 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
 TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
 {
     // Each run waits a while after its write, time enough to press Stop.
-    ASSERT_NO_FATAL_FAILURE(openChat(R"(
-{"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
-{"afterMs": 100, "event": "run", "payload": {}}
-{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "running", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {}\n"}}}
-{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "completed", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {\n  margin: 48px auto;\n}\n"}}}
+    ASSERT_NO_FATAL_FAILURE(openChat(kWrittenFileOpening + R"(
 {"afterMs": 3000, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "The login form is in place."}]}}}
 {"afterMs": 100, "event": "done", "payload": {"status": "finished", "durationMs": 3600, "usage": {"inputTokens": 1200, "outputTokens": 300}}}
 )"));
@@ -295,14 +316,8 @@ TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
         },
         30000))
         << seenStates.join(QLatin1Char('\n')).toStdString();
-    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
     // A sentence the turn's end puts up comes by the frame.
-    const auto quiet = [&] {
-        SignedInAppRoad::closeConnectFirebaseDialogs();
-        return !assistant.anyTurnBusy() && !row(AiChatMessageList::kStreamingRowKey)
-               && assistant.promptQueues().machineCallsInFlight() == 0;
-    };
-    ASSERT_TRUE(SignedInAppRoad::pumpUntilSettled(quiet, 30000));
+    ASSERT_TRUE(stopAndSettle());
 
     EXPECT_EQ(assistant.composerError(), std::nullopt);
     EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
@@ -312,6 +327,54 @@ TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
             failures << label->text();
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('|')).toStdString();
+}
+
+// The user stops a turn that has written its file and run a command: what
+// it did stays as its reply, and neither the chat's tab nor the reply's
+// actions call the stop a failure.
+TEST_F(EditorPanelTurnRoadTest, StoppingATurnAfterItsWorkMarksNeitherTabNorReplyFailed)
+{
+    // The run thinks on after its write and its command until the stop.
+    ASSERT_NO_FATAL_FAILURE(openChat(kWrittenFileOpening + R"(
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "Shell", "status": "running", "call_id": "c2", "args": {"command": "ls -la"}}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "Shell", "status": "completed", "call_id": "c2", "args": {"command": "ls -la"}, "result": {"exitCode": 0, "stdout": "index.html\nlogin.css\n", "value": {"executionTime": 120}}}}
+{"afterMs": 200, "event": "message", "payload": {"type": "thinking", "text": "Checking the page"}}
+{"afterMs": 600000, "event": "done", "payload": {"status": "finished", "durationMs": 1000, "usage": {"inputTokens": 10, "outputTokens": 10}}}
+)"));
+    ControllerAiAssistant &assistant = panel->assistant();
+    typeAndSend(QStringLiteral("Add a login screen"));
+    // The thought comes after the write and the command: the turn has done both.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            SignedInAppRoad::closeConnectFirebaseDialogs();
+            return livePhase() == QStringLiteral("Thinking") && bar->stopButton()->isVisible();
+        },
+        20000));
+    ASSERT_TRUE(stopAndSettle());
+
+    const auto replies = editorRoadReplies(assistant);
+    ASSERT_EQ(replies.size(), 1);
+    QString promptId;
+    for (const MessageModel &message : assistant.transcript()._messages) {
+        if (message.role == MessageRole::user)
+            promptId = message.uid;
+    }
+    ASSERT_FALSE(promptId.isEmpty());
+    EXPECT_FALSE(assistant.delivery().userMessageDeliveryUi(promptId).failed);
+    EXPECT_FALSE(assistant.delivery().isAssistantResponseFailed(promptId));
+    for (const AiChatTabStripEntry &entry : assistant.chat().chatTabStripEntries()) {
+        if (entry.id == *chatId) {
+            EXPECT_FALSE(entry.showFailed);
+        }
+    }
+    QWidget *reply = row(replies.first().first);
+    ASSERT_NE(reply, nullptr);
+    QStringList actions;
+    for (const AiMessageActionButton *button : reply->findChildren<AiMessageActionButton *>())
+        actions << button->label();
+    EXPECT_FALSE(actions.contains(QStringLiteral("Retry"))) << actions.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(assistant.composerError(), std::nullopt);
+    EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
 }
 
 // While a prompt waits behind a running turn, every stop Tab makes in the

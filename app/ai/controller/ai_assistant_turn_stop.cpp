@@ -143,9 +143,10 @@ void AiAssistantTurnStop::_settleUserMessageOfAbortedTurn(const TurnScope &scope
         error = QStringLiteral("Stopped.");
     AiAssistantDelivery &delivery = m_controller.delivery();
     // A user who stopped a turn that had already answered keeps the answer,
-    // and the reason stays on hand for the message.
+    // and the reason stays on hand for the message. The part of the reply a
+    // stop seals is such an answer: the stop was asked for, it failed nothing.
     bool answered = false;
-    if (options.asUserInterrupt && !options.sealPartialStreamOnAbort) {
+    if (options.asUserInterrupt) {
         const QList<MessageModel> &messages = m_transcript._messages;
         for (qsizetype i = 0; i < messages.size() && !answered; ++i) {
             if (messages.at(i).uid == userMessageId)

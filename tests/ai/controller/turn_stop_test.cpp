@@ -141,7 +141,7 @@ public:
 
 } // namespace
 
-TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
+TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndItsMessageStaysAnswered)
 {
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Keep the header on top"))});
     const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
@@ -180,8 +180,8 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
 
     assistant().stopStreaming();
 
-    // At once: the partial reply is the chat's finished reply, and the
-    // message failed with the stop's own text.
+    // At once: the partial reply is the chat's finished reply; the message
+    // it answers keeps the stop's own text, and no failure is shown.
     const QList<MessageModel> &visible = assistant().transcript().messages();
     ASSERT_EQ(visible.size(), 2);
     const QString replyId = visible.at(1).uid;
@@ -189,9 +189,9 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
     EXPECT_EQ(visible.at(1).role, MessageRole::assistant);
     EXPECT_TRUE(visible.at(1).content.contains(kStopPartial));
     EXPECT_EQ(visible.at(1).parentMessageId, kStopUser);
-    EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
+    EXPECT_EQ(visibleStatus(kStopUser), kStopNone);
     EXPECT_EQ(rememberedError(kStopUser), kStopped);
-    EXPECT_EQ(assistant().delivery().userMessageDeliveryUi(kStopUser).errorText, kStopped);
+    EXPECT_FALSE(assistant().delivery().userMessageDeliveryUi(kStopUser).failed);
     EXPECT_TRUE(assistant().core().isUserAbortedTurn(kStopChat));
     EXPECT_FALSE(turn->isStreaming);
     EXPECT_FALSE(turn->isActiveTurn);
@@ -200,10 +200,10 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->size(), 2);
 
-    // Stored: one reply document, the failed status, and the local file.
+    // Stored: one reply document, no failed status, and the local file.
     settleWrites();
     EXPECT_EQ(storedReplyIds(), QStringList{replyId});
-    EXPECT_EQ(storedStatus(kStopUser), QStringLiteral("failed"));
+    EXPECT_EQ(storedStatus(kStopUser), QString());
     runTask(AiChatLocalTranscriptStore::instance().flushPending());
     const auto file = runTask(AiChatLocalTranscriptStore::instance().loadAsync(kStopChat, kProjectId));
     ASSERT_TRUE(file);
@@ -223,8 +223,8 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
         visibleIds << message.uid;
     EXPECT_EQ(visibleIds, QStringList({kStopUser, replyId}));
     // Nor does the run's end settle the message over the stop.
-    EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
-    EXPECT_EQ(storedStatus(kStopUser), QStringLiteral("failed"));
+    EXPECT_EQ(visibleStatus(kStopUser), kStopNone);
+    EXPECT_EQ(storedStatus(kStopUser), QString());
     EXPECT_EQ(rememberedError(kStopUser), kStopped);
 }
 
@@ -250,8 +250,8 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
          kStopped, false},
         {"interrupt without a reply", false, true, false, std::nullopt, std::nullopt, kStopFailed,
          QStringLiteral("failed"), kStopped, false},
-        {"stop that seals, after a reply", true, true, true, std::nullopt, std::nullopt, kStopFailed,
-         QStringLiteral("failed"), kStopped, false},
+        {"stop that seals, after a reply", true, true, true, std::nullopt, std::nullopt, kStopNone, QString(),
+         kStopped, false},
         {"billing failure after a reply", true, false, false, noTokens, std::nullopt, kStopFailed,
          QStringLiteral("failed"), noTokens, false},
         {"failure shows the turn's error", false, false, false, QStringLiteral("  "),
