@@ -57,7 +57,7 @@ public:
         turn()->isActiveTurn = true;
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core()._ensureTurn(kCardChat); }
+    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core().ensureTurnSession(kCardChat); }
 
     void addReply(const QString &id, const QString &content)
     {

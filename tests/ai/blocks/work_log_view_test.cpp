@@ -721,7 +721,7 @@ public:
     LiveThinkingLogTest()
     {
         AiWorkLogExpansionStore::instance().clear();
-        session = assistant().core()._ensureTurn(QStringLiteral("A"));
+        session = assistant().core().ensureTurnSession(QStringLiteral("A"));
         selectChat(assistant(), QStringLiteral("A"));
         session->isStreaming = true;
         session->isActiveTurn = true;

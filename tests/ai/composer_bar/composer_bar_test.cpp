@@ -389,7 +389,7 @@ public:
 
     void queue(const QString &text)
     {
-        const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kComposerQueueChat);
+        const std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kComposerQueueChat);
         const bool wasStreaming = std::exchange(session->isStreaming, true);
         assistant().composer()._promptText = text;
         EXPECT_TRUE(assistant().enqueuePrompt(text, kComposerQueueChat));

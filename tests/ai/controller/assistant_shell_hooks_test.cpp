@@ -29,11 +29,11 @@ TEST(AssistantShellHooksTest, ProjectsSeeTheAssistantsBusyTurns)
     EXPECT_FALSE(port.hasPendingChatTurnWorkForProject(QStringLiteral("P")));
     EXPECT_EQ(DashboardHooks::installed().busyAgentCountForProject(QStringLiteral("P")), 0);
 
-    const auto a = assistant.core()._ensureTurn(QStringLiteral("A"));
+    const auto a = assistant.core().ensureTurnSession(QStringLiteral("A"));
     a->projectId = QStringLiteral("P");
     a->isStreaming = true;
     // An idle chat of another project does not count.
-    assistant.core()._ensureTurn(QStringLiteral("B"))->projectId = QStringLiteral("Q");
+    assistant.core().ensureTurnSession(QStringLiteral("B"))->projectId = QStringLiteral("Q");
 
     EXPECT_TRUE(port.hasPendingChatTurnWorkForProject(QStringLiteral("P")));
     EXPECT_TRUE(port.hasPendingChatTurnWorkForProject(QStringLiteral(" P ")));

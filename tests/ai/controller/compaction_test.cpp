@@ -334,7 +334,7 @@ TEST_F(CompactionTest, WithoutRootOrCredentialsOrWhileATurnStreamsTheDigestIsDet
         metaCalls.clear();
         world.user->personalCursorApiKey = c.key ? std::optional<QString>(kFoldKey) : std::nullopt;
         world.ide.root = c.root ? std::optional<QString>(QStringLiteral("cloud://P")) : std::nullopt;
-        std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kFoldChat);
+        std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kFoldChat);
         session->isStreaming = c.streaming;
         useShortTranscript();
 
@@ -396,7 +396,7 @@ TEST_F(CompactionTest, TheSummaryIsBilledOnlyWithPositiveUsageAndAnOpenProject)
         assistant().core()._removeTurnSession(kFoldChat);
         world.openProjectId = kProjectId;
         ASSERT_TRUE(openBilledTurn(kFoldChat));
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kFoldChat);
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kFoldChat);
         // One billing token per model token.
         turn->pendingTurnInputTokenPerCent = 100;
         turn->pendingTurnOutputTokenPerCent = 100;

@@ -74,7 +74,7 @@ public:
     AiAssistantBilling &billing() { return assistant().billing(); }
     void usePersonalKey() { world.user->personalCursorApiKey = QStringLiteral("sk-personal-1"); }
     // The selected chat's turn holds a run token, as while its billed turn is open.
-    void giveRunToken() { assistant().core()._ensureTurn(kOptimizeChat)->runToken = QStringLiteral("rt-A"); }
+    void giveRunToken() { assistant().core().ensureTurnSession(kOptimizeChat)->runToken = QStringLiteral("rt-A"); }
 
     AiPromptOptimizationPreflight preflight(const QString &text)
     {
@@ -128,7 +128,7 @@ TEST_P(OptimizeStopTest, PreflightAndRewriteStopAlikeAndCallNothing)
 
     EXPECT_EQ(draft(), c.draft);
     EXPECT_TRUE(turnRequests().isEmpty());
-    assistant().core()._ensureTurn(kOptimizeChat)->isStreaming = false;
+    assistant().core().ensureTurnSession(kOptimizeChat)->isStreaming = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                          std::nullopt},
         OptimizeStopCase{"SelectedChatRunning",
                          [](PromptOptimizationTest &t) {
-                             t.assistant().core()._ensureTurn(kOptimizeChat)->isStreaming = true;
+                             t.assistant().core().ensureTurnSession(kOptimizeChat)->isStreaming = true;
                          },
                          kOptimizeDraft, std::nullopt}),
     [](const ::testing::TestParamInfo<OptimizeStopCase> &info) { return std::string(info.param.name); });
@@ -262,7 +262,7 @@ TEST_F(PromptOptimizationTest, AViewOnlyMemberCannotRewrite)
 TEST_F(PromptOptimizationTest, AFailedChargeIsAnsweredAndTheDraftKept)
 {
     ASSERT_TRUE(openBilledTurn(kOptimizeChat));
-    std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(kOptimizeChat);
+    std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kOptimizeChat);
     ASSERT_TRUE(turn);
     // The back end no longer knows the turn it is asked to charge.
     turn->billingTurnId = QStringLiteral("turn-gone");
@@ -309,7 +309,7 @@ TEST_P(MetaUsageTest, IsChargedAsMetaWorkOfTheOpenTurn)
 
     EXPECT_EQ(out->value->billingError, std::nullopt);
     EXPECT_EQ(out->value->text, answer);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(kOptimizeChat);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kOptimizeChat);
     ASSERT_TRUE(turn);
     const auto [input, output] = c.counts(instruction, content, answer);
     const qint64 expected = UserTokenBillingHelper::billingTokensForVertexUsage(

@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                         true},
         HandoffBodyCase{"OrdinaryNeverCarriesTheRunToken", false,
                         [](PromptQueueHandoffTest &t) {
-                            const auto session = t.assistant().core()._ensureTurn(kHandoffChat);
+                            const auto session = t.assistant().core().ensureTurnSession(kHandoffChat);
                             session->runToken = QStringLiteral("run-token-1");
                             session->estimateBillableFloor = 0;
                             t.assistant().toolsCore()._turnAgentMode = AiAgentMode::plan;
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"estimateBillableFloor", 1}}},
         HandoffBodyCase{"ExitWithoutKeyCarriesTheRunToken", true,
                         [](PromptQueueHandoffTest &t) {
-                            const auto session = t.assistant().core()._ensureTurn(kHandoffChat);
+                            const auto session = t.assistant().core().ensureTurnSession(kHandoffChat);
                             session->runToken = QStringLiteral(" run-token-1 ");
                             session->agentId = QStringLiteral(" agent-7 ");
                             session->estimateBillableFloor = 42;
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"runToken", "run-token-1"}}},
         HandoffBodyCase{"ExitWithThePersonalKeyLeavesTheRunTokenOut", true,
                         [](PromptQueueHandoffTest &t) {
-                            const auto session = t.assistant().core()._ensureTurn(kHandoffChat);
+                            const auto session = t.assistant().core().ensureTurnSession(kHandoffChat);
                             session->runToken = QStringLiteral("run-token-1");
                             session->usesPersonalAgentKey = true;
                             session->cursorTurnModelParams = AiCursorTurnModelParams{};

@@ -68,7 +68,7 @@ public:
     AiAssistantComposer &composer() { return assistant().composer(); }
     std::shared_ptr<AiActiveTurnSession> turn(const QString &chatId = kQueueChat)
     {
-        return assistant().core()._ensureTurn(chatId);
+        return assistant().core().ensureTurnSession(chatId);
     }
 
     AiPromptQueueItem queued(const QString &text, const QString &chatId = kQueueChat)

@@ -109,7 +109,7 @@ TEST_F(SendFlowTest, TheFirstPromptIsStoredBilledRunAndReadBackByANewController)
     const QString chatId = newChat();
     ASSERT_EQ(assistant().chat()._findChatSession(chatId)->title, QStringLiteral("Conversation 1"));
     // The ended turn leaves the table; its session keeps what it ended with.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
 
     EXPECT_EQ(send(kFlowPrompt), std::nullopt);
 
@@ -174,7 +174,7 @@ TEST_F(SendFlowTest, WithoutAGatewayTheRunStartEndsTheTurnWithTheChatsComposerEr
     unsetGateway();
     const QString chatId = newChat();
     // The ended turn leaves the table; its session keeps what it ended with.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
     // The ledger meets the user first here and grants the starting balance.
     runTask(Services::instance().recoverAiTurns());
     const qint64 balanceBefore = ledgerBalance();

@@ -22,7 +22,7 @@ class StreamDisplayTest : public AssistantFixture {
 public:
     StreamDisplayTest()
     {
-        session = assistant().core()._ensureTurn(kChat);
+        session = assistant().core().ensureTurnSession(kChat);
         session->isStreaming = true;
         session->isActiveTurn = true;
         selectChat(assistant(), kChat);
@@ -229,7 +229,7 @@ TEST_F(StreamDisplayTest, UnchangedDisplayNotifiesNobody)
     commit(kChat, shown);
     EXPECT_EQ(streamRedraws, 2);
     // Another chat's display changes off screen.
-    assistant().core()._ensureTurn(QStringLiteral("B"));
+    assistant().core().ensureTurnSession(QStringLiteral("B"));
     commit(QStringLiteral("B"), shown);
     EXPECT_EQ(streamRedraws, 2);
 }
@@ -237,7 +237,7 @@ TEST_F(StreamDisplayTest, UnchangedDisplayNotifiesNobody)
 TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAPlaceholder)
 {
     // Chat B is on screen while chat A streams: the unbound refresh serves A.
-    assistant().core()._ensureTurn(QStringLiteral("B"));
+    assistant().core().ensureTurnSession(QStringLiteral("B"));
     selectChat(assistant(), QStringLiteral("B"));
     assistant().core()._setStreamingChatId(TurnScope::unbound(), kChat);
     session->currentStreamText = QStringLiteral("Reading the layout.");
@@ -249,7 +249,7 @@ TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAP
 
     // A busy turn with a blank reply and nothing shown gets "Working…"; one
     // that shows something keeps it.
-    TurnSession &waiting = *assistant().core()._ensureTurn(QStringLiteral("B"));
+    TurnSession &waiting = *assistant().core().ensureTurnSession(QStringLiteral("B"));
     waiting.isActiveTurn = true;
     waiting.currentStreamText = QStringLiteral("  ");
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(waiting);
@@ -371,7 +371,7 @@ public:
 
 TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondResyncSoonAfterDoesNothing)
 {
-    const std::shared_ptr<TurnSession> turn = assistant().core()._ensureTurn(kChat);
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kChat);
     turn->isStreaming = true;
     turn->isActiveTurn = true;
     transcript()._messages = {ask};
@@ -480,7 +480,7 @@ TEST_F(ForegroundResyncTest, AnEmptyVisibleChatIsReadBackFromItsLocalCopy)
 TEST_F(ForegroundResyncTest, CatchUpShowsWorkingForAPhaseTheRowNeverNames)
 {
     const QString hidden = QStringLiteral("Status: running \u2014 indexing");
-    const std::shared_ptr<TurnSession> turn = assistant().core()._ensureTurn(kChat);
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kChat);
     turn->isActiveTurn = true;
     turn->cachedStreamingStatusLabel = hidden;
     AiAssistantStreamDisplay &display = assistant().streamDisplay();
@@ -503,7 +503,7 @@ TEST_F(ForegroundResyncTest, CatchUpShowsWorkingForAPhaseTheRowNeverNames)
     EXPECT_EQ(streamRedraws, 2);
 
     // A chat that is not on screen is left alone.
-    const std::shared_ptr<TurnSession> other = assistant().core()._ensureTurn(QStringLiteral("B"));
+    const std::shared_ptr<TurnSession> other = assistant().core().ensureTurnSession(QStringLiteral("B"));
     other->isActiveTurn = true;
     display._catchUpVisibleStreamSurface(QStringLiteral("B"));
     EXPECT_EQ(other->cachedStreamingStatusLabel, std::nullopt);

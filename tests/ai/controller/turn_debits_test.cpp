@@ -53,7 +53,7 @@ public:
     AiActiveTurnSession &openTurn(const QString &chatId)
     {
         EXPECT_TRUE(openBilledTurn(chatId));
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->estimateBillableFloor = 1000;
         for (std::optional<qint64> *rate : {&turn->pendingTurnTokenPerCent, &turn->pendingTurnInputTokenPerCent,
                                             &turn->pendingTurnOutputTokenPerCent})
@@ -345,7 +345,7 @@ TEST_F(TurnDebitsTest, ADebitLandingAfterItsControllerIsGoneEndsWithoutIt)
         reports.clear();
         reserved = c.floor ? 0 : 1000;
         const QString chat = QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chat);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chat);
         openTurn(chat);
         turn->sawToolCall = true;
         std::shared_ptr<Observed<void>> usage;
@@ -396,13 +396,13 @@ TEST_F(TurnDebitsTest, FinalizingSettlesATurnOnceAndOnlyWithItsCredentials)
     EXPECT_TRUE(opened.turnBillingFinalized);
 
     // A turn whose begin never answered has nothing to finalize.
-    AiActiveTurnSession &unopened = *assistant().core()._ensureTurn(QStringLiteral("unopened"));
+    AiActiveTurnSession &unopened = *assistant().core().ensureTurnSession(QStringLiteral("unopened"));
     finalize(QStringLiteral("unopened"));
     EXPECT_FALSE(unopened.turnBillingFinalized);
     EXPECT_FALSE(unopened.billingSettled);
 
     // A turn on the user's own key settles without any credential.
-    AiActiveTurnSession &own = *assistant().core()._ensureTurn(QStringLiteral("own"));
+    AiActiveTurnSession &own = *assistant().core().ensureTurnSession(QStringLiteral("own"));
     own.usesPersonalAgentKey = true;
     finalize(QStringLiteral("own"));
     EXPECT_TRUE(own.billingSettled);

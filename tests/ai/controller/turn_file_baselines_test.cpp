@@ -44,7 +44,7 @@ class FileBaselinesTest : public AssistantFixture {
 public:
     FileBaselinesTest()
     {
-        turn = assistant().core()._ensureTurn(kBaselinesChat);
+        turn = assistant().core().ensureTurnSession(kBaselinesChat);
         ChatSessionModel chat;
         chat.uid = kBaselinesChat;
         assistant().chat()._chats = {chat};

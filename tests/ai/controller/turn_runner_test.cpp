@@ -44,14 +44,14 @@ public:
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
 
         AiAssistantCore &core = assistant().core();
-        const std::shared_ptr<AiActiveTurnSession> a = core._ensureTurn(QStringLiteral("A"));
+        const std::shared_ptr<AiActiveTurnSession> a = core.ensureTurnSession(QStringLiteral("A"));
         // A finished turn leaves the table; the test still reads what it left.
         sessions.insert(QStringLiteral("A"), a);
         a->pendingTurnUserMessageId = userTurn.uid;
         // A credential left over from an earlier turn: the run must carry the
         // one the ledger hands out for this turn.
         a->runToken = kRunToken;
-        sessions.insert(QStringLiteral("B"), core._ensureTurn(QStringLiteral("B")));
+        sessions.insert(QStringLiteral("B"), core.ensureTurnSession(QStringLiteral("B")));
         selectChat(assistant(), QStringLiteral("B"));
         QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });
     }

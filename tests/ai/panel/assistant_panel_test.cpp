@@ -103,7 +103,7 @@ public:
 
     std::shared_ptr<AiActiveTurnSession> busyTurn()
     {
-        std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kPanelChat);
+        std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kPanelChat);
         session->isStreaming = true;
         return session;
     }
@@ -620,7 +620,7 @@ TEST_F(AssistantPanelTest, ComposerErrorsShowOnceAfterTheFrameAndAreCleared)
     openChats({kPanelChat}, kPanelChat);
     AiAssistantPanelWidget &panel = makePanel();
     (void)panel;
-    assistant().core()._ensureTurn(kPanelChat)->composerError =
+    assistant().core().ensureTurnSession(kPanelChat)->composerError =
         QStringLiteral("Not enough AI tokens to start this turn.");
     assistant().notifyListeners();
     EXPECT_TRUE(snacks.isEmpty());
@@ -629,7 +629,7 @@ TEST_F(AssistantPanelTest, ComposerErrorsShowOnceAfterTheFrameAndAreCleared)
     EXPECT_EQ(assistant().composerError(), std::nullopt);
 
     // A note about the app's own checks is not a composer notice, but it is cleared all the same.
-    assistant().core()._ensureTurn(kPanelChat)->composerError =
+    assistant().core().ensureTurnSession(kPanelChat)->composerError =
         QStringLiteral("Play will still show errors until the build passes.");
     assistant().notifyListeners();
     AfterFrame::pump();

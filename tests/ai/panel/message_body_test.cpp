@@ -716,7 +716,7 @@ class LiveRowTest : public test::AssistantFixture {
 public:
     LiveRowTest()
     {
-        session = assistant().core()._ensureTurn(QStringLiteral("A"));
+        session = assistant().core().ensureTurnSession(QStringLiteral("A"));
         selectChat(assistant(), QStringLiteral("A"));
     }
 

@@ -233,7 +233,7 @@ protected:
 
     void setTurn(bool streaming, bool activeTurn)
     {
-        const auto session = assistant().core()._ensureTurn(kListChat);
+        const auto session = assistant().core().ensureTurnSession(kListChat);
         session->isStreaming = streaming;
         session->isActiveTurn = activeTurn;
         assistant().notifyListeners();

@@ -37,9 +37,9 @@ public:
     {
         other = questionsFreshChat();
         asking = questionsFreshChat();
-        assistant().core()._ensureTurn(other)->isStreaming = true;
+        assistant().core().ensureTurnSession(other)->isStreaming = true;
         selectChat(assistant(), other);
-        assistant().core()._ensureTurn(asking);
+        assistant().core().ensureTurnSession(asking);
     }
 
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
@@ -52,7 +52,7 @@ public:
 
     QString liveText(const QString &chatId)
     {
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->materializeStreamingLegText();
         return turn->currentStreamText;
     }
@@ -164,7 +164,7 @@ TEST_F(AgentQuestionsTest, AToolResultQuestionIsWrittenAsItCameOncePerChatAndNev
     EXPECT_EQ(parsed.first().prompt, QStringLiteral("Where should ``` Firestore live?"));
 
     // Returned again in a later turn of the same chat: not asked again.
-    std::shared_ptr<AiActiveTurnSession> next = assistant().core()._ensureTurn(asking);
+    std::shared_ptr<AiActiveTurnSession> next = assistant().core().ensureTurnSession(asking);
     next->streamingLegBuffer.clear();
     next->streamingLegTextDirty = true;
     apply(asking, questionsCall(QStringLiteral("other_tool"), QStringLiteral("success"), std::nullopt, result));

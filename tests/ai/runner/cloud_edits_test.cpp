@@ -23,9 +23,9 @@ class CloudEditsTest : public AssistantFixture {
 public:
     CloudEditsTest()
     {
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
         turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
         routes.putText(QStringLiteral("src/a.ts"), QStringLiteral("agent a"));

@@ -51,9 +51,9 @@ class LiveFileDiffTest : public AssistantFixture {
 public:
     LiveFileDiffTest()
     {
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
-        turn = assistant().core()._ensureTurn(kLiveDiffChat);
+        turn = assistant().core().ensureTurnSession(kLiveDiffChat);
         turn->isStreaming = true;
         world.ide.root = project.path();
         writeFile(QStringLiteral("src/a.ts"), QStringLiteral("one\ntwo\nthree\n"));
@@ -127,7 +127,7 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
         EXPECT_TRUE(turn->streamingLegText.startsWith(QStringLiteral("Working on it.\n")));
         EXPECT_EQ(turn->streamingLegText.count(QStringLiteral("```orvane-file path=\"src/a.ts\"")), 1);
         // Chat B, on screen all along, got nothing.
-        EXPECT_FALSE(assistant().core()._turnOrNull(QStringLiteral("B"))->streamDisplay());
+        EXPECT_FALSE(assistant().core().turnSession(QStringLiteral("B"))->streamDisplay());
 
         // A card that already shows the change is not computed again.
         runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
@@ -189,7 +189,7 @@ TEST_F(LiveFileDiffTest, AResultForATurnThatEndedMeanwhileIsDropped)
     turn->isStreaming = true;
     runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
     assistant().core()._removeTurnSession(kLiveDiffChat);
-    const std::shared_ptr<TurnSession> next = assistant().core()._ensureTurn(kLiveDiffChat);
+    const std::shared_ptr<TurnSession> next = assistant().core().ensureTurnSession(kLiveDiffChat);
     next->isStreaming = true;
     settleLiveDiffs();
     EXPECT_FALSE(next->streamDisplay());

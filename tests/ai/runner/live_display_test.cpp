@@ -44,9 +44,9 @@ class LiveDisplayTest : public AssistantFixture {
 public:
     LiveDisplayTest()
     {
-        turn = assistant().core()._ensureTurn(kChat);
+        turn = assistant().core().ensureTurnSession(kChat);
         turn->isStreaming = true;
-        assistant().core()._ensureTurn(kOtherChat)->isStreaming = true;
+        assistant().core().ensureTurnSession(kOtherChat)->isStreaming = true;
         AiAssistantChat &chat = assistant().chat();
         ChatSessionModel a;
         a.uid = kChat;
@@ -59,7 +59,7 @@ public:
     }
 
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
-    std::shared_ptr<TurnSession> otherTurn() { return assistant().core()._turnOrNull(kOtherChat); }
+    std::shared_ptr<TurnSession> otherTurn() { return assistant().core().turnSession(kOtherChat); }
 
     // Runs `body` while chat B is bound, as the event of another chat would.
     void whileOtherChatBound(const std::function<void()> &body)
@@ -127,7 +127,7 @@ TEST_F(LiveDisplayTest, ATimerOfAnEndedTurnPatchesNothing)
 
     // The turn ends and the chat starts another before the timers fire.
     assistant().core()._removeTurnSession(kChat);
-    const std::shared_ptr<TurnSession> next = assistant().core()._ensureTurn(kChat);
+    const std::shared_ptr<TurnSession> next = assistant().core().ensureTurnSession(kChat);
     next->isStreaming = true;
     next->thinkingFenceOpen = true;
     next->pushLiveThinking(QStringLiteral("A new thought."));
@@ -205,7 +205,7 @@ TEST_F(LiveDisplayTest, FromA24576CharacterReplyTheProcessLogGivesWayToTheFullRe
     } cases[] = {{24575, false}, {24576, true}};
     for (const auto &c : cases) {
         assistant().core()._removeTurnSession(kChat);
-        turn = assistant().core()._ensureTurn(kChat);
+        turn = assistant().core().ensureTurnSession(kChat);
         turn->isStreaming = true;
         int fullParses = 0;
         assistant().streamDisplay().parse = [&fullParses](AiStreamDisplayParseRequest request)

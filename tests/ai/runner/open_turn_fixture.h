@@ -37,9 +37,9 @@ public:
                            QStringLiteral("A"));
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
     }
 

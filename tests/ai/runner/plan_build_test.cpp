@@ -29,7 +29,7 @@ public:
         turn()->isActiveTurn = true;
     }
 
-    std::shared_ptr<TurnSession> turn() { return assistant().core()._ensureTurn(kPlanChat); }
+    std::shared_ptr<TurnSession> turn() { return assistant().core().ensureTurnSession(kPlanChat); }
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
 
     void storePlan(const QString &reply)

@@ -294,7 +294,7 @@ public:
     {
         useAppStorage();
         runner = std::make_unique<AiAssistantCursorStream>(assistant(), loopService);
-        runTurn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        runTurn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         prepare(runTurn);
         scriptRunRoutes(QStringLiteral("run-1"));
     }
@@ -343,7 +343,7 @@ public:
     QString prepareRun(const QString &chatId)
     {
         const QString runId = QStringLiteral("run-") + chatId;
-        prepare(assistant().core()._ensureTurn(chatId));
+        prepare(assistant().core().ensureTurnSession(chatId));
         scriptRunRoutes(runId);
         startWith(runId);
         return runId;
@@ -376,7 +376,7 @@ public:
 
     std::shared_ptr<Observed<void>> startLeg(const QString &chatId = QStringLiteral("A"), bool newSend = true)
     {
-        started.append(assistant().core()._ensureTurn(chatId));
+        started.append(assistant().core().ensureTurnSession(chatId));
         std::function<QCoro::Task<void>(TurnScope)> body = [this, newSend](TurnScope scope) {
             return runner->_runCursorAgentSend(std::move(scope), newSend, QStringLiteral("Fix the header"),
                                                QStringLiteral("model-x"), kProjectId,
@@ -422,7 +422,7 @@ TEST_F(RunEventLoopTest, AQuietRunShowsStillWorkingAfter288SecondsUnlessAToolIsR
         batches[runId].push_back(Json::array({loopRunEvent(1, runId)}));
         const qint64 from = clock.nowMs();
         auto out = startLeg(chatId);
-        const std::shared_ptr<TurnSession> turn = assistant().core()._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
         ASSERT_TRUE(driveUntil([&] { return turn->runId == runId; }, 1000));
         if (toolRunning)
             turn->noteToolCallStatus(QStringLiteral("call-1"), QStringLiteral("running"));
@@ -467,7 +467,7 @@ TEST_F(RunEventLoopTest, ADoneEventEndsTheLegOnceAsDoneOrAsFailedByItsStatus)
         ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
         ASSERT_FALSE(out->error);
 
-        const std::shared_ptr<TurnSession> turn = assistant().core()._turnOrNull(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
         ASSERT_TRUE(turn);
         EXPECT_FALSE(isDetached(chatId));
         EXPECT_EQ(turn->lastAppliedEventSeq, 4);
@@ -525,7 +525,7 @@ TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrCompo
         SCOPED_TRACE(c.name);
         const QString chatId = QString::fromLatin1(c.name);
         const QString runId = prepareRun(chatId);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->runToken = runToken;
         world.user->personalCursorApiKey = c.personalKey ? std::optional<QString>(agentKey) : std::nullopt;
         // The agent's failure echoes both credentials.
@@ -590,7 +590,7 @@ TEST_F(RunEventLoopTest, AFailingStreamIsClassifiedAsFailedOrAsARunToResume)
         auto out = startLeg(chatId);
         ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
 
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
         ASSERT_TRUE(turn);
         EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: Bad state: workspace_http_400:")),
                   1);
@@ -626,7 +626,7 @@ TEST_F(RunEventLoopTest, AResumeProbesTheRunFirstAndStartsAFreshOneWhenItCannotG
         probe["status"] = c.probeStatus.toStdString();
         gateway.respond(QStringLiteral("GET"), QStringLiteral("/v1/runs/") + oldRun, 200, probe);
         AiCursorDurableCheckpointHelper::instance().save(chatId, oldRun, kProjectId, 5);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->resumeExistingRun = true;
         turn->lastAppliedEventSeq = 5;
         batches[oldRun].push_back(Json::array({loopTextEvent(6, QStringLiteral("more")),
@@ -665,7 +665,7 @@ namespace {
 // its last applied event left under the chat's key.
 void expectDetachedWithResumePoint(ControllerAiAssistant &controller, const QString &chatId, const QString &runId)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = controller.core()._turnOrNull(chatId);
+    const std::shared_ptr<AiActiveTurnSession> turn = controller.core().turnSession(chatId);
     ASSERT_TRUE(turn);
     EXPECT_TRUE(controller.delivery()._detachedCloudRunChatIds.contains(chatId));
     EXPECT_EQ(turn->composerError, std::nullopt);
@@ -711,7 +711,7 @@ public:
     {
         useAppStorage();
         runner = std::make_unique<AiAssistantCursorStream>(assistant(), service);
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->pendingTurnUserMessageId = QStringLiteral("u-A");
         turn->projectId = kProjectId;
     }

@@ -130,7 +130,7 @@ TEST_F(RunFailureTest, TheComposerKeepsAProviderRefusalAndQuietsTransportNoiseOn
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(chatId);
+        const std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(chatId);
         if (c.textStreamed)
             session->streamingLegBuffer = QStringLiteral("I added the form and");
         for (const QString &raw : c.raws)
@@ -157,7 +157,7 @@ TEST_F(RunFailureTest, SpentTokensHaltBillingClearThePhaseAndARecoverableErrorMa
     runner()._freshSendChatIds.clear();
     setError(QStringLiteral("A"), kFailureInvalidKey);
     EXPECT_FALSE(runner()._freshSendChatIds.contains(QStringLiteral("A")));
-    assistant().core()._ensureTurn(QStringLiteral("C"));
+    assistant().core().ensureTurnSession(QStringLiteral("C"));
     setError(QStringLiteral("C"), QStringLiteral("empty response"));
     EXPECT_TRUE(runner()._freshSendChatIds.contains(QStringLiteral("C")));
     EXPECT_FALSE(runner()._freshSendChatIds.contains(QStringLiteral("A")));
@@ -213,7 +213,7 @@ TEST_F(RunFailureTest, ADetachedChatIsNotCancelledAndAnEmptyChatIdCancelsEveryOt
     EXPECT_TRUE(cancelsSent().isEmpty());
     EXPECT_EQ(turn->runId, QStringLiteral("run-T"));
 
-    const std::shared_ptr<AiActiveTurnSession> other = assistant().core()._ensureTurn(QStringLiteral("C"));
+    const std::shared_ptr<AiActiveTurnSession> other = assistant().core().ensureTurnSession(QStringLiteral("C"));
     other->projectId = kProjectId;
     other->runId = QStringLiteral("run-C");
     auto all = cancel(QString());
@@ -249,7 +249,7 @@ TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnly
         assistant().delivery()._resetTurnFinishGuards(QStringLiteral("A"));
         assistant().delivery()._cloudRunDeadChatIds.clear();
         assistant().promptQueues()._unblockPromptQueueDrain(QStringLiteral("A"));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
         turn->pendingTurnUserMessageId = user.uid;
         probes = 0;
@@ -291,7 +291,7 @@ TEST_F(RunFailureTest, AnOutOfMemoryFailureOffersALargerMachineOnlyWithTheRootVi
         if (!c.mounted)
             root.unmount();
         world.openProjectId = c.projectOpen ? std::optional<QString>(kProjectId) : std::nullopt;
-        const std::shared_ptr<AiActiveTurnSession> failing = assistant().core()._ensureTurn(QStringLiteral("A"));
+        const std::shared_ptr<AiActiveTurnSession> failing = assistant().core().ensureTurnSession(QStringLiteral("A"));
         failing->projectId = kProjectId;
         AiAssistantCursorStream &stream = runner();
         const QString error = c.error;

@@ -51,7 +51,7 @@ public:
         world.openProjectName = QStringLiteral("Leafy");
         world.openProjectDescription = QStringLiteral("A shop for plants");
         routes.putText(stackInitPath(), kStackBootWithSignIn);
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
     }
     ~StackInfrastructureTest() override
@@ -67,7 +67,7 @@ public:
         MessageModel user = chatMessage(QStringLiteral("u-") + chatId, MessageRole::user, prompt, chatId);
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(chatId, {user});
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->pendingTurnUserMessageId = user.uid;
         turn->projectId = kProjectId;
         turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);

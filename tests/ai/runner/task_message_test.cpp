@@ -22,7 +22,7 @@ public:
     TurnTaskMessageTest()
     {
         selectChat(assistant(), QStringLiteral("A"));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         skill.text = QStringLiteral("PRIVATE SKILL CONTEXT");
     }
 

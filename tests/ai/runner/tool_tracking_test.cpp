@@ -50,9 +50,9 @@ class ToolTrackingTest : public AssistantFixture {
 public:
     ToolTrackingTest()
     {
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
     }
 
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }

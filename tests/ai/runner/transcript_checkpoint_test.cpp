@@ -92,7 +92,7 @@ public:
     // A chat's turn streaming `length` characters of reply.
     std::shared_ptr<AiActiveTurnSession> streamingTurn(const QString &chatId, qsizetype length)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->projectId = kProjectId;
         turn->isStreaming = true;
         turn->isActiveTurn = true;
@@ -277,7 +277,7 @@ TEST_F(TranscriptCheckpointTest, AReplyKeptBeforeItsRunIdMovesToThatIdEverywhere
         {"on screen, at the finish", kChatA,
          [](TranscriptCheckpointTest &t, const QString &chatId) {
              t.assistant().delivery()._resetTurnFinishGuards(chatId);
-             t.assistant().core()._turnOrNull(chatId)->runId = QStringLiteral("run/7 b");
+             t.assistant().core().turnSession(chatId)->runId = QStringLiteral("run/7 b");
              std::function<QCoro::Task<void>(TurnScope)> body = [&t](TurnScope scope) {
                  return t.runner()._finishAgentStream(std::move(scope), kProjectId, replyText(600));
              };

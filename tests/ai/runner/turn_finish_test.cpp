@@ -47,7 +47,7 @@ public:
                                QStringLiteral("A"));
         userTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
         prepareTurn();
     }
@@ -56,7 +56,7 @@ public:
     void prepareTurn()
     {
         assistant().delivery()._resetTurnFinishGuards(QStringLiteral("A"));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
         turn->pendingTurnUserMessageId = userTurn.uid;
         turn->inFlightAssistantMessageId = kReplyId;
@@ -512,7 +512,7 @@ TEST_F(TurnFinishTest, UnsavedEditsInVersionHistoryAreSavedWithTheTurnAndAnUnrea
         world.gitUnreadable = c.unreadable;
         shares = 0;
         fresh.delivery()._resetTurnFinishGuards(QStringLiteral("A"));
-        const std::shared_ptr<AiActiveTurnSession> session = fresh.core()._ensureTurn(QStringLiteral("A"));
+        const std::shared_ptr<AiActiveTurnSession> session = fresh.core().ensureTurnSession(QStringLiteral("A"));
         session->projectId = kProjectId;
         session->pendingTurnUserMessageId = userTurn.uid;
         session->isActiveTurn = true;

@@ -382,7 +382,7 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     QObject listener;
     bool queued = false;
     const auto watch = [&] {
-        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId))
+        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId))
             turnRoadNotePhase(phases, turn->cachedStreamingStatusLabel);
         if (!cachedAtDelivery) {
             for (const MessageModel &message : assistant().transcript()._messages) {
@@ -406,7 +406,7 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
     // The turn's tokens are held by the ledger before the run starts.
     EXPECT_EQ(ledgerTurnCount(), 1);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
     ASSERT_TRUE(turn);
     EXPECT_GT(turn->reservedTokens, 0);
 
@@ -630,7 +630,7 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     assistant().setPromptText(kTurnRoadPrompt);
     auto sent = observe(assistant().sendPrompt(kTurnRoadPrompt));
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
     ASSERT_TRUE(turn);
     const QString turnPath = AiTurnLedgerFunctions::turnPath(kUserId, turn->billingTurnId.value_or(QString()));
     const auto ledgerStatus = [&] {
@@ -651,7 +651,7 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     EXPECT_LT(clock.nowMs() - stoppedAt, 2000);
     const qint64 charged = balanceAtStop - ledgerBalance();
     EXPECT_GT(charged, 0);
-    EXPECT_EQ(assistant().core()._turnOrNull(chatId), nullptr);
+    EXPECT_EQ(assistant().core().turnSession(chatId), nullptr);
     EXPECT_TRUE(AiTurnBillingIntentStore(intentStorage).listOpenForUid(kUserId).isEmpty());
     EXPECT_FALSE(logs.contains(QStringLiteral("without billing credentials")));
 
@@ -842,7 +842,7 @@ TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
     typeAndSend(kTurnRoadPrompt);
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
     // While the run's events are held, the strip shows the turn's phase.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
     ASSERT_TRUE(turn);
     ASSERT_TRUE(driveUntil(
         [&] { return !shownPhase().isEmpty() && shownPhase() == turn->cachedStreamingStatusLabel.value_or(QString()); },

@@ -79,7 +79,7 @@ public:
     TurnStartTest()
     {
         turnA = prepareChat(QStringLiteral("A"));
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
     }
     // A case that installed its own credential check leaves the process's.
@@ -92,7 +92,7 @@ public:
                                         QStringLiteral("Fix the header"), chatId);
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(chatId, {user});
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->pendingTurnUserMessageId = user.uid;
         return turn;
     }

@@ -43,7 +43,7 @@ public:
                                                 co_return QVariantMap{{QStringLiteral("balanceAfter"), 40'000}};
                                             });
         EXPECT_TRUE(openBilledTurn(QStringLiteral("A")));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
         // Output costs twice what input does, so that the billed amount
         // tells which count was adjusted.
@@ -52,7 +52,7 @@ public:
         turn->pendingTurnOutputTokenPerCent = 200;
         // Cache reads have a price of their own; here they cost nothing.
         turn->pendingTurnCacheReadTokenPerCent = 0;
-        assistant().core()._ensureTurn(QStringLiteral("B"));
+        assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
     }
 
