@@ -639,8 +639,10 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
         return shown ? reviewBar() : nullptr;
     };
 
-    // The first send's question to the machine after its turn waits here
-    // until the next prompt was entered, however fast the machine is.
+    // The first send's after-work (its version save, its question to the
+    // machine) waits here until the next prompt was entered, however fast
+    // the workspace and the machine answer.
+    gateway->holdVersionSaves();
     gateway->holdPromptQueueReads();
     EditorDiffReviewWidget *first = reviewTurn(QStringLiteral("Greet through a helper"));
     ASSERT_NE(first, nullptr);
@@ -656,7 +658,10 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
     const QString chatId = panel->assistant().chat().selectedChatId().value_or(QString());
     ASSERT_TRUE(panel->isSending(chatId)) << "the first send already returned: the road below is not the one meant";
     EditorDiffReviewWidget *second = reviewTurn(QStringLiteral("Greet through a helper again"),
-                                                [&] { gateway->releasePromptQueueReads(); });
+                                                [&] {
+                                                    gateway->releaseVersionSaves();
+                                                    gateway->releasePromptQueueReads();
+                                                });
     ASSERT_NE(second, nullptr);
     const QString after = readWorkspaceFile(project->uid, path);
     QTest::mouseClick(second->acceptChip(), Qt::LeftButton);
