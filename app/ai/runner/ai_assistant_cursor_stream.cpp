@@ -167,11 +167,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         fresh.dropStreamSubscription();
         fresh.forgetLastTouches();
         const QString resolvedModel = m_chat._resolvedFirebaseModelId();
-        fresh.modelId = resolvedModel;
         const std::optional<AiModelOption> option = AiModelCatalog::findById(resolvedModel);
-        fresh.modelLabel = option ? option->label : resolvedModel;
-        fresh.cursorTurnModelParams.reset();
-        fresh.cursorOrchestrationDisplayActive = true;
+        fresh.chooseModel(resolvedModel, option ? option->label : resolvedModel);
     }
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
     m_startDisplay->armStartAttachTimeout(scope);
@@ -399,8 +396,7 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
             _freshSendChatIds.insert(chatId);
     }
     // The local run is forgotten whatever the gateway said.
-    session->runId.reset();
-    session->endRunningToolCalls();
+    session->forgetRun();
 }
 
 

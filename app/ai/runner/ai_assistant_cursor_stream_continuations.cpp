@@ -98,8 +98,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_runDeliveryContinuationsIfNeeded(Tur
         if (!message)
             co_return false;
 
-        AiActiveTurnSession &turn = core()._turn(scope);
-        turn.deliveryRetryCount = sent + 1;
+        TurnSession &turn = core()._turn(scope);
+        turn.countDeliveryRetry();
         m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Continuing\u2026"));
         core()._notifyUi();
         QString root = m_toolsCore._projectRootForTurn(chatId, projectId);

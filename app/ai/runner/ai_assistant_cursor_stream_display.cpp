@@ -79,8 +79,8 @@ void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)
     // The pending timer covers this update too.
     if (session->thinkingTipPatchTimer.isActive())
         return;
-    session->thinkingTipPatchTimer = armPatchTimer(core(), m_alive, chatId, session,
-                                                   throttleWaitMs(kThinkingTipIntervalMs, elapsed), patchNow);
+    session->armThinkingTipPatch(
+        armPatchTimer(core(), m_alive, chatId, session, throttleWaitMs(kThinkingTipIntervalMs, elapsed), patchNow));
 }
 
 void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
@@ -119,9 +119,9 @@ void AiAssistantCursorStream::_scheduleLiveProcessLogPatch(const QString &chatId
     }
     if (session->processLogPatchTimer.isActive())
         return;
-    session->processLogPatchTimer =
+    session->armProcessLogPatch(
         armPatchTimer(core(), m_alive, chatId, session, throttleWaitMs(kProcessLogIntervalMs, elapsed),
-                      [this, chatId](TurnSession &) { _flushLiveProcessLogPatch(chatId); });
+                      [this, chatId](TurnSession &) { _flushLiveProcessLogPatch(chatId); }));
 }
 
 void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)

@@ -523,7 +523,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     if (core()._turn(scope).cursorOrchestrationDisplayActive) {
         m_streamDisplay._patchStreamDisplayForTurnPhase(scope, finishCriticReviewLabel());
     } else {
-        core()._turn(scope).cachedStreamingStatusLabel = finishFinishingLabel();
+        core()._turn(scope).setPhaseLabel(finishFinishingLabel());
         m_streamDisplay._patchStreamDisplayForTurnPhase(scope, finishFinishingLabel());
     }
     core()._notifyUi();
@@ -740,7 +740,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
         || AiCursorDeliveryHelper::isOutOfSpecs(core()._composerErrorRaw(scope).value_or(QString()))
         || AiCursorDeliveryHelper::isOutOfSpecs(core()._composerError(scope).value_or(QString())))
         _presentMachineOutOfSpecs();
-    core()._turn(scope).endedOnFailure = true;
+    core()._turn(scope).markEndedOnFailure();
     // A check that already put its sentence on the composer keeps it.
     if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
         m_startDisplay->setCursorComposerError(scope, text);
@@ -759,7 +759,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
         co_return;
     m_promptQueue._blockPromptQueueDrain(chatId);
     const QString shown = core()._composerError(scope).value_or(text);
-    core()._turn(scope).startAttachTimer.cancel();
+    core()._turn(scope).cancelStartAttachTimer();
     // The settled bill leaves nothing for the abort to settle again. The
     // launch tells a turn its billing halted by the flag once the start
     // returns, so the abort's clearing of the bill must not take it.

@@ -62,14 +62,14 @@ QString AiAssistantCursorStream::_runStartPhaseForTurn(const AiActiveTurnSession
 
 bool AiAssistantCursorStream::_answerWithClarificationQuestion(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     if (!turn.activeReferenceLookup || !turn.activeReferenceLookup->needsClarification)
         return false;
     const QString question = turn.activeReferenceLookup->clarificationPrompt.value_or(QString()).trimmed();
     if (question.isEmpty())
         return false;
-    turn.appendStreamingChunk(question);
-    core()._turn(scope).materializeWholeStreamingLegText();
+    turn.apply(TurnTextAppended{question, TurnTextKind::reply, std::nullopt});
+    turn.materializeWholeStreamingLegText();
     return true;
 }
 

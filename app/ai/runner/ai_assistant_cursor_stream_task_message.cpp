@@ -63,7 +63,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
     // folder was looked in already with the same prompt.
     const QString folder = workingDirectory.trimmed();
     if (m_send._restartSamePrompt) {
-        core()._turn(scope).activeReferenceLookup.reset();
+        core()._turn(scope).forgetReferenceLookup();
     } else if (!folder.isEmpty() && !CloudWorkspaceHelper::isVirtualRoot(folder)
                && folder != m_toolsCore._referenceLookupRoot()) {
         const AiRunnerOwner owner = _owner();
@@ -73,7 +73,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
         if (owner.gone())
             co_return;
     }
-    AiActiveTurnSession &turn = core()._turn(scope);
+    TurnSession &turn = core()._turn(scope);
     const std::optional<AiReferenceLookupResult> lookup = turn.activeReferenceLookup;
     const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
     AiTurnPlan plan = AiTurnPlanner::instance().fallbackPlanFromUserMessage(mode, userPrompt);
@@ -95,7 +95,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
     // To-dos are shown only while the user is asked which reference was meant.
     if (!clarify)
         plan.todo.clear();
-    turn.activeTurnPlan = plan;
+    turn.adoptPlan(plan);
     if (clarify && !plan.todo.isEmpty()) {
         const AiRunnerOwner owner = _owner();
         QCoro::Task<void> revealed = _revealTurnPlanToClient(scope);
@@ -187,8 +187,7 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
     const QString verifyNote = turn.takeMidTurnVerifyNote();
     if (!verifyNote.isEmpty())
         message += QStringLiteral("\n\n## Orvane mid-turn verify (binding)\n") + verifyNote;
-    taskMessageAppendBlock(message, turn.pendingAttachmentOverlay.value_or(QString()));
-    turn.pendingAttachmentOverlay.reset();
+    taskMessageAppendBlock(message, turn.takeAttachmentOverlay());
     return message.trimmed();
 }
 

@@ -112,7 +112,7 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
         co_return reverted;
     m_editedFiles._clearConversationEditedFiles(scope.chatId);
     TurnSession &after = core()._turn(scope);
-    after.streamAppliedFilePaths.clear();
+    after.forgetAppliedFilePaths();
     after.forgetLastTouches();
     std::optional<QString> failure;
     try {

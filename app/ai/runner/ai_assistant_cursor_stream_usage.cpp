@@ -1,6 +1,5 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
-#include "app/ai/activity/ai_cursor_usage_billing_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
@@ -21,17 +20,10 @@ void AiAssistantCursorStream::_mergeCursorUsage(const TurnScope &scope, const Ai
     turn.noteLiveUsage(usage);
     core()._notifyUsageChip();
     const bool inputChanged = usage.inputTokens >= 1 && usage.inputTokens != previousInput;
-    // A leg reads one run. Its reports before the run's id was known and
-    // the ones naming it are the same run's, billed once.
-    const QString runKey = runId.value_or(QString()).trimmed();
-    if (!runKey.isEmpty() && turn.mergedUsageWithoutRunId)
-        turn.mergedUsageRunIds.insert(runKey);
     // A run reports its usage more than once (while it streams, with its
     // done event, again when a follow replays its log): only its first
     // report of the turn is billed.
-    const auto mergedWithoutRun = [&turn] { return turn.mergedUsageWithoutRunId; };
-    const bool merge = AiCursorUsageBillingHelper::shouldMergeRunUsage(
-        mergedWithoutRun, runId, turn.mergedUsageRunIds, [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
+    const bool merge = turn.mergeRunUsage(runId);
     if (!merge && !inputChanged)
         return;
     AiAssistantToolsCore &tools = m_toolsCore;

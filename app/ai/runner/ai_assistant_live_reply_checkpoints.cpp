@@ -3,11 +3,11 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
-#include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -100,16 +100,16 @@ void AiAssistantLiveReplyCheckpoints::scheduleInFlightTranscriptCheckpoint(const
         return;
     const std::weak_ptr<TurnSession> armedFor = session;
     const AiRunnerOwner owner = _owner();
-    session->transcriptCheckpointTimer =
+    session->armCheckpointTimer(
         Clock::instance().singleShot(kCheckpointTimerMs, c.timerContext(), [this, chatId, armedFor, owner] {
             const std::shared_ptr<TurnSession> armed = armedFor.lock();
             if (armed)
-                armed->transcriptCheckpointTimer = TimerHandle();
+                armed->dropCheckpointTimer();
             // A later turn of the chat arms its own.
             if (owner.gone() || !armed || m_core._turnOrNull(chatId) != armed)
                 return;
             spawn(flushInFlightTranscriptCheckpoint(chatId), QStringLiteral("_flushInFlightTranscriptCheckpoint"));
-        });
+        }));
 }
 
 QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptCheckpoint(QString chatId, bool force)
@@ -118,10 +118,8 @@ QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptCheckp
     const std::shared_ptr<TurnSession> session = c._turnOrNull(chatId);
     if (!session)
         co_return;
-    if (force) {
-        session->transcriptCheckpointTimer.cancel();
-        session->transcriptCheckpointTimer = TimerHandle();
-    }
+    if (force)
+        session->dropCheckpointTimer();
     if (!session->isStreaming && !force)
         co_return;
     if (c._isAssistantReplySealed(chatId) || m_chat.isPendingDeleteChat(chatId))
@@ -169,7 +167,7 @@ QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptCheckp
     QCoro::Task<void> remembering = _rememberInFlightAssistantMessage(std::move(message), chatId, force);
     co_await std::move(remembering);
     if (!owner.gone())
-        session->lastCheckpointTextLength = text.size();
+        session->noteCheckpointWritten(text.size());
 }
 
 QCoro::Task<void> AiAssistantLiveReplyCheckpoints::_rememberInFlightAssistantMessage(MessageModel message,
@@ -307,7 +305,7 @@ void AiAssistantLiveReplyCheckpoints::pinLiveStreamIntoTranscript()
 
 // ---- The reply's id ----------------------------------------------------------------------------
 
-void AiAssistantLiveReplyCheckpoints::bindCloudAssistantDocId(AiActiveTurnSession &session,
+void AiAssistantLiveReplyCheckpoints::bindCloudAssistantDocId(TurnSession &session,
                                                        const std::optional<QString> &runId)
 {
     const QString run = checkpointTrimmed(runId ? runId : session.runId);
@@ -317,18 +315,18 @@ void AiAssistantLiveReplyCheckpoints::bindCloudAssistantDocId(AiActiveTurnSessio
     const QString previous = checkpointTrimmed(session.inFlightAssistantMessageId);
     if (id.isEmpty() || previous == id)
         return;
-    session.inFlightAssistantMessageId = id;
+    session.bindReplyId(id);
     if (!previous.isEmpty())
         _retargetAssistantMessageId(session.chatId, previous, id,
                                     checkpointProjectId(m_chat._projectId, session));
 }
 
-QString AiAssistantLiveReplyCheckpoints::bindInFlightReplyId(AiActiveTurnSession &session)
+QString AiAssistantLiveReplyCheckpoints::bindInFlightReplyId(TurnSession &session)
 {
     bindCloudAssistantDocId(session);
     // No run yet: a stand-in id, which moves to the run's once it is known.
     if (checkpointTrimmed(session.inFlightAssistantMessageId).isEmpty())
-        session.inFlightAssistantMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        session.bindReplyId(QUuid::createUuid().toString(QUuid::WithoutBraces));
     return checkpointTrimmed(session.inFlightAssistantMessageId);
 }
 

@@ -13,11 +13,11 @@
 
 namespace orvane {
 
-class AiActiveTurnSession;
 class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantCursorStream;
 class AiAssistantTranscript;
+class TurnSession;
 
 // What a streaming reply keeps of itself before its turn ends: a checkpoint
 // in the chat's transcript and local copy at most every 4 s while it grows,
@@ -47,10 +47,10 @@ public:
     // The session's reply takes the id of its run (`runId` when given: a
     // done event has already cleared the session's); a reply kept under an
     // earlier id moves to it.
-    void bindCloudAssistantDocId(AiActiveTurnSession &session, const std::optional<QString> &runId = std::nullopt);
+    void bindCloudAssistantDocId(TurnSession &session, const std::optional<QString> &runId = std::nullopt);
     // The id a checkpoint or a pin keeps the reply under: the run's, else a
     // random one the run's replaces later.
-    QString bindInFlightReplyId(AiActiveTurnSession &session);
+    QString bindInFlightReplyId(TurnSession &session);
 
 private:
     QCoro::Task<void> _rememberInFlightAssistantMessage(MessageModel message, QString chatId, bool saveNow);

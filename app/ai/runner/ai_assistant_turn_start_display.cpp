@@ -60,7 +60,7 @@ void AiAssistantTurnStartDisplay::setCursorComposerError(const TurnScope &scope,
     AiCursorDeliveryHelper::logInternalError(raw);
     if (raw.toLower().contains(QLatin1String("insufficient_tokens"))) {
         m_core._setStreamBillingHalted(scope, true);
-        m_core._turn(scope).cachedStreamingStatusLabel.reset();
+        m_core._turn(scope).setPhaseLabel(std::nullopt);
     }
     if (shouldSurfaceLandedTransportComposerError(scope, raw))
         m_core._setComposerError(
@@ -106,7 +106,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
     ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
         live ? *live : ParsedAiChatDisplay::empty(true), text, baselines, baselines,
         m_core._selectedProjectTypeId(), &diffCache);
-    turn.streamFileDiffCache = std::move(diffCache);
+    turn.keepStreamFileDiffCache(std::move(diffCache));
     // Nothing already shown disappears because this parse missed it.
     if (live)
         next = AiStreamActivitySealHelper::mergeDisplay(next, live);
@@ -160,7 +160,7 @@ void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString 
         m_core._setIsStreaming(scope, false);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_core._setActiveTurnChatId(scope, std::nullopt);
-        turn.cachedStreamingStatusLabel.reset();
+        turn.setPhaseLabel(std::nullopt);
         turn.clearStreamDisplay();
         m_streamDisplay._clearStreamDisplayCache(scope);
         if (messageId && !messageId->isEmpty()) {

@@ -303,6 +303,55 @@ void TurnSession::resetToolState()
     resetAttachmentStaging();
 }
 
+// ---- The turn's model, plan and phase ------------------------------------------------
+
+void TurnSession::chooseModel(const QString &modelId, const QString &label)
+{
+    this->modelId = modelId;
+    modelLabel = label;
+    cursorTurnModelParams.reset();
+    cursorOrchestrationDisplayActive = true;
+}
+
+QString TurnSession::takeAttachmentOverlay()
+{
+    return std::exchange(pendingAttachmentOverlay, std::nullopt).value_or(QString());
+}
+
+// ---- Retries and the run's end ------------------------------------------------------------
+
+void TurnSession::forgetRun()
+{
+    runId.reset();
+    endRunningToolCalls();
+}
+
+bool TurnSession::mergeRunUsage(const std::optional<QString> &runId)
+{
+    // Reports before the run's id was known and the ones naming it are the
+    // same run's, merged once.
+    const QString runKey = runId.value_or(QString()).trimmed();
+    if (!runKey.isEmpty() && mergedUsageWithoutRunId)
+        mergedUsageRunIds.insert(runKey);
+    return AiCursorUsageBillingHelper::shouldMergeRunUsage(
+        [this] { return mergedUsageWithoutRunId; }, runId, mergedUsageRunIds,
+        [this](bool v) { mergedUsageWithoutRunId = v; });
+}
+
+// ---- Throttled patches and checkpoints of the live reply ---------------------------------
+
+void TurnSession::armCheckpointTimer(TimerHandle timer)
+{
+    transcriptCheckpointTimer.cancel();
+    transcriptCheckpointTimer = std::move(timer);
+}
+
+void TurnSession::dropCheckpointTimer()
+{
+    transcriptCheckpointTimer.cancel();
+    transcriptCheckpointTimer = TimerHandle();
+}
+
 // ---- Turn events ------------------------------------------------------------------
 // The one place that writes the reply's text, its work-log blocks and the
 // run's ids while a run streams.
@@ -496,7 +545,7 @@ void TurnSession::_applyEvent(const TurnUsageReported &event)
         tokenDeltaTotal += event.tokenDelta;
 }
 
-void TurnSession::_applyEvent(const TurnPhaseChanged &event) { cachedStreamingStatusLabel = event.label; }
+void TurnSession::_applyEvent(const TurnPhaseChanged &event) { setPhaseLabel(event.label); }
 
 void TurnSession::_applyEvent(const TurnSummaryNoted &event) { runSummaryText = event.text; }
 
@@ -513,8 +562,8 @@ void TurnSession::_applyEvent(const TurnRunAdvanced &event)
 void TurnSession::_applyEvent(const TurnFinished &event)
 {
     if (event.durationMs && *event.durationMs > 0)
-        cachedStreamingStatusLabel = QStringLiteral("Finished in ")
-            + QString::number(double(*event.durationMs) / 1000.0, 'f', 1) + QLatin1Char('s');
+        setPhaseLabel(QStringLiteral("Finished in ")
+                      + QString::number(double(*event.durationMs) / 1000.0, 'f', 1) + QLatin1Char('s'));
     runId.reset();
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -184,6 +185,44 @@ public:
     // the note and the staged attachments. What the turn used and touched is
     // kept for its outcome until the next agent run starts.
     void resetToolState();
+
+    // ---- The turn's model, plan and phase ------------------------------------------------
+    // The turn runs on `modelId`, shown as `label`, with the orchestration
+    // steps drawn; the model parameters of an earlier turn go.
+    void chooseModel(const QString &modelId, const QString &label);
+    void adoptPlan(const AiTurnPlan &plan) { activeTurnPlan = plan; }
+    // A re-sent prompt goes without the references looked up for it before.
+    void forgetReferenceLookup() { activeReferenceLookup.reset(); }
+    // The overlay of the staged attachments, for one task message ("" when none).
+    QString takeAttachmentOverlay();
+    // The line under the live reply saying what the turn does; none clears it.
+    void setPhaseLabel(std::optional<QString> label) { cachedStreamingStatusLabel = std::move(label); }
+    void keepStreamFileDiffCache(QHash<QString, AiActivityItemPtr> cache) { streamFileDiffCache = std::move(cache); }
+
+    // ---- Retries and the run's end ------------------------------------------------------------
+    // One more follow-up leg delivers the turn: the legs sent so far, this one included.
+    qint64 countDeliveryRetry() { return ++deliveryRetryCount; }
+    void markEndedOnFailure() { endedOnFailure = true; }
+    // The run is forgotten, whatever the gateway made of it: no run id, no call running.
+    void forgetRun();
+    // The turn's edits were reverted: no path counts as applied any more.
+    void forgetAppliedFilePaths() { streamAppliedFilePaths.clear(); }
+    // Whether the run's usage report is merged: only a run's first report of
+    // the turn is, and a leg's first report without a run id stands for the
+    // run it names later.
+    bool mergeRunUsage(const std::optional<QString> &runId);
+
+    // ---- Throttled patches and checkpoints of the live reply ---------------------------------
+    void armThinkingTipPatch(TimerHandle timer) { thinkingTipPatchTimer = std::move(timer); }
+    void armProcessLogPatch(TimerHandle timer) { processLogPatchTimer = std::move(timer); }
+    // At most one checkpoint waits; dropping it cancels a pending one and
+    // lets a spent one go.
+    void armCheckpointTimer(TimerHandle timer);
+    void dropCheckpointTimer();
+    // A checkpoint wrote the reply at `length`; the next waits for a change from it.
+    void noteCheckpointWritten(qint64 length) { lastCheckpointTextLength = length; }
+    // The reply is kept under `id` from now on: its run's, or a stand-in until the run is known.
+    void bindReplyId(const QString &id) { inFlightAssistantMessageId = id; }
 
 private:
     void _applyEvent(const TurnTextAppended &event);

@@ -8,6 +8,7 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_assistant_live_reply_checkpoints.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/query.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
@@ -90,9 +91,9 @@ public:
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
 
     // A chat's turn streaming `length` characters of reply.
-    std::shared_ptr<AiActiveTurnSession> streamingTurn(const QString &chatId, qsizetype length)
+    std::shared_ptr<TurnSession> streamingTurn(const QString &chatId, qsizetype length)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->projectId = kProjectId;
         turn->isStreaming = true;
         turn->isActiveTurn = true;
@@ -172,7 +173,7 @@ TEST_F(TranscriptCheckpointTest, TheRunIdGivesTheReplyItsId)
         SCOPED_TRACE(c.runId.left(20).toStdString());
         EXPECT_EQ(CloudAssistantMessageId::forRun(c.runId), c.expected);
         // The session takes it from its run; without one it keeps none.
-        AiActiveTurnSession session(kChatA);
+        TurnSession session(kChatA);
         session.runId = c.runId;
         runner().checkpoints().bindCloudAssistantDocId(session);
         EXPECT_EQ(session.inFlightAssistantMessageId.value_or(QString()), c.expected);
@@ -316,7 +317,7 @@ TEST_F(TranscriptCheckpointTest, AReplyKeptBeforeItsRunIdMovesToThatIdEverywhere
 
 TEST_F(TranscriptCheckpointTest, ARunReplyAlreadyShownKeepsTheCheckpointWhereItIs)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(kChatA, 500);
+    const std::shared_ptr<TurnSession> turn = streamingTurn(kChatA, 500);
     checkpoint(kChatA, true);
     const QString first = turn->inFlightAssistantMessageId.value_or(QString());
     MessageModel landed = chatMessage(QStringLiteral("asst_run-9"), MessageRole::assistant, replyText(80), kChatA);

@@ -1,6 +1,7 @@
 #include "app/ai/sessions/turn_session.h"
 
 #include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,58 @@ TEST(TurnSessionTest, TheEndOfATurnsEditsClearsTheBaselinesAndAppliedPathsAndKee
     ASSERT_TRUE(turn.streamDisplay());
     EXPECT_EQ(turn.streamDisplay()->summaryText, QStringLiteral("Edited a.ts"));
     EXPECT_EQ(touchedPaths(turn), QStringList{QStringLiteral("a.ts")});
+}
+
+TEST(TurnSessionTest, ARunsUsageMergesOnceAndALegsReportWithoutAnIdStandsForTheRunItNamesLater)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    enum class Before { nothing, newLeg, newSend };
+    const struct {
+        const char *name;
+        Before before;
+        std::optional<QString> runId;
+        bool merged;
+    } steps[] = {
+        {"FirstWithoutId", Before::nothing, std::nullopt, true},
+        {"SecondWithoutId", Before::nothing, std::nullopt, false},
+        // A leg reads one run: the run it names after a report without an
+        // id was merged with that report.
+        {"LegNamesItsRun", Before::nothing, QStringLiteral(" run-1 "), false},
+        {"LegNamesAnotherRun", Before::nothing, QStringLiteral("run-2"), false},
+        {"NewLegWithoutId", Before::newLeg, std::nullopt, true},
+        {"NewLegNamedFromItsFirstReport", Before::newLeg, QStringLiteral("run-3"), true},
+        {"SameRunAgain", Before::nothing, QStringLiteral("run-3"), false},
+        {"EarlierLegsRunAgain", Before::nothing, QStringLiteral("run-1"), false},
+        {"NewSendSameRun", Before::newSend, QStringLiteral("run-3"), true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.before == Before::newLeg)
+            turn.beginLeg();
+        if (step.before == Before::newSend)
+            turn.resetForNewSend(QStringLiteral("p"), QStringLiteral("/root"));
+        EXPECT_EQ(turn.mergeRunUsage(step.runId), step.merged);
+    }
+}
+
+TEST(TurnSessionTest, AtMostOneCheckpointWaitsAndADroppedOneNeverFires)
+{
+    test::FakeClock clock;
+    TurnSession turn(QStringLiteral("chat"));
+    QStringList fired;
+    const auto arm = [&](const QString &name) {
+        turn.armCheckpointTimer(Clock::instance().singleShot(100, [&fired, name] { fired << name; }));
+    };
+    arm(QStringLiteral("first"));
+    clock.advance(50);
+    arm(QStringLiteral("second"));
+    clock.advance(100);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("second")});
+    EXPECT_FALSE(turn.transcriptCheckpointTimer.isActive());
+
+    arm(QStringLiteral("dropped"));
+    turn.dropCheckpointTimer();
+    EXPECT_FALSE(turn.transcriptCheckpointTimer.isActive());
+    clock.advance(200);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("second")});
 }
