@@ -88,6 +88,9 @@ public:
     QString foldedThinkingSuffix(const QString &assistantMessageId) const;
 
     bool _hasValidAssistantResponseAfter(qsizetype index) const;
+    // The same for a message of any chat, read in that chat's own
+    // transcript: the one on screen, else its cached one.
+    bool _hasValidAssistantResponseAfterInChat(const QString &chatId, const QString &userMessageId) const;
     bool _assistantTurnFinished(qsizetype index) const;
     bool _isOrphanUserTurn(qsizetype index) const;
     // The first assistant message after the index reads as a delivery error.

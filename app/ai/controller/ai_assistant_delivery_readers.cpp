@@ -135,6 +135,25 @@ bool AiAssistantDelivery::_hasValidAssistantResponseAfter(qsizetype index) const
     return index >= 0 && index < readers.size && readers.validAfter.at(index);
 }
 
+bool AiAssistantDelivery::_hasValidAssistantResponseAfterInChat(const QString &chatId,
+                                                                const QString &userMessageId) const
+{
+    if (chatId.isEmpty() || userMessageId.isEmpty())
+        return false;
+    if (m_chat.selectedChatId() == chatId)
+        return _hasValidAssistantResponseAfter(_indexOfMessageUid(userMessageId));
+    const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(chatId);
+    if (!cached)
+        return false;
+    bool seen = false;
+    for (const MessageModel &message : *cached) {
+        if (seen && deliveryReaderIsValidReply(message, AiDeliveryErrorHelper::isDeliveryErrorText(message.content)))
+            return true;
+        seen = seen || message.uid == userMessageId;
+    }
+    return false;
+}
+
 bool AiAssistantDelivery::_assistantTurnFinished(qsizetype index) const
 {
     const ReaderIndex &readers = _readerIndex();

@@ -92,9 +92,9 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         const bool startedRun = session && startedProviderRun(*session);
         const bool seal = options.sealPartialStreamOnAbort
                           || AiCursorTurnFailureHelper::shouldSealInFlightStream(startedRun, streamText);
-        if (runner && seal && !projectId.isEmpty())
-            runner->units().checkpoints.sealInFlightStreamForUserInterrupt(chatId, turn.streamDisplay(), projectId,
-                                                                           streamText);
+        const bool sealed = runner && seal && !projectId.isEmpty()
+                            && runner->units().checkpoints.sealInFlightStreamForUserInterrupt(
+                                chatId, turn.streamDisplay(), projectId, streamText);
 
         if (runner && options.asUserInterrupt)
             spawn(runner->cancelActiveCursorRun(chatId), QStringLiteral("_abortActiveTurn"));
@@ -126,7 +126,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         }
 
         if (!userMessageId.isEmpty())
-            _settleUserMessageOfAbortedTurn(scope, userMessageId, options);
+            _settleUserMessageOfAbortedTurn(scope, userMessageId, options, sealed);
 
         m_controller.delivery()._completeAgentTurn(chatId);
     });
@@ -134,7 +134,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
 }
 
 void AiAssistantTurnStop::_settleUserMessageOfAbortedTurn(const TurnScope &scope, const QString &userMessageId,
-                                                          const AiAbortOptions &options)
+                                                          const AiAbortOptions &options, bool sealedReply)
 {
     QString error = options.failureMessage.value_or(QString()).trimmed();
     if (error.isEmpty())
@@ -145,14 +145,11 @@ void AiAssistantTurnStop::_settleUserMessageOfAbortedTurn(const TurnScope &scope
     // A user who stopped a turn that had already answered keeps the answer,
     // and the reason stays on hand for the message. The part of the reply a
     // stop seals is such an answer: the stop was asked for, it failed nothing.
-    bool answered = false;
-    if (options.asUserInterrupt) {
-        const QList<MessageModel> &messages = m_transcript._messages;
-        for (qsizetype i = 0; i < messages.size() && !answered; ++i) {
-            if (messages.at(i).uid == userMessageId)
-                answered = delivery._hasValidAssistantResponseAfter(i);
-        }
-    }
+    // One Stop ends chats off screen too: each is judged by its own
+    // transcript, never by the one shown.
+    const bool answered = options.asUserInterrupt
+                          && (sealedReply
+                              || delivery._hasValidAssistantResponseAfterInChat(scope.chatId, userMessageId));
     if (answered) {
         delivery._rememberDeliveryErrorForUserMessage(error, userMessageId);
         spawn(delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::none, userMessageId),

@@ -118,9 +118,10 @@ public:
 
 private:
     void _runForegroundCatchUp();
-    // The delivery status the aborted turn leaves on its user message.
+    // The delivery status the aborted turn leaves on its user message;
+    // `sealedReply` says the abort sealed the turn's reply in that chat.
     void _settleUserMessageOfAbortedTurn(const TurnScope &scope, const QString &userMessageId,
-                                         const AiAbortOptions &options);
+                                         const AiAbortOptions &options, bool sealedReply);
     // Stops the selected chat's turn and every busy one. No streamed file
     // write is ever unsafe to keep, so nothing is reverted.
     QCoro::Task<void> _stopStreamingRevertingUnsafeWrites();

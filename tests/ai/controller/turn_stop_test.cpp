@@ -228,6 +228,107 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndItsMessageStaysAnswered)
     EXPECT_EQ(rememberedError(kStopUser), kStopped);
 }
 
+// Two chats stream side by side, B off screen. One Stop ends both, and each
+// keeps its partial reply as the answer to its own message: B is judged by
+// its own transcript, not by the one on screen.
+TEST_F(TurnStopTest, OneStopEndsTwoStreamingChatsAndNeitherMessageFails)
+{
+    const QString offChat = QStringLiteral("B");
+    const QString offUser = QStringLiteral("u2");
+    const QString offPartial = QStringLiteral("Putting the footer below the grid");
+    load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Keep the header on top"))});
+    MessageModel offMessage = stopMessage(offUser, MessageRole::user, QStringLiteral("And the footer"));
+    offMessage.chatId = offChat;
+    const QString offPath = QStringLiteral("Projects/P/Chats/") + offChat + QStringLiteral("/Messages");
+    AiChatMessageSnapshotCache::instance().put(offChat, {offMessage});
+    store.put(offPath + QStringLiteral("/") + offUser, offMessage.toMap(false));
+
+    // Each chat's run streams a part of its reply, then runs on until asked
+    // to cancel.
+    const auto partialPoll = [](const QString &text) {
+        return R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":")" +
+               text.toUtf8() + R"("}]}}}]})";
+    };
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    server.setHandler([cancelled, onScreen = partialPoll(kStopPartial),
+                       offScreen = partialPoll(offPartial)](const FakeRequest &request) {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        if (method == "POST" && path == "/v1/turns")
+            return json(200, request.body.contains(R"("stickyChatId":"B")") ? R"({"runId":"run-S2"})"
+                                                                             : R"({"runId":"run-S1"})");
+        if (method == "POST" && path.endsWith("/cancel")) {
+            *cancelled = true;
+            return json(200, "{}");
+        }
+        if (method == "GET" && path.startsWith("/v1/runs/run-S1/events?after=0&"))
+            return json(200, onScreen);
+        if (method == "GET" && path.startsWith("/v1/runs/run-S2/events?after=0&"))
+            return json(200, offScreen);
+        if (method == "GET" && path.contains("/events?"))
+            return json(200, *cancelled ? R"({"events":[],"status":"cancelled"})" : R"({"events":[]})");
+        return json(404, R"({"error":"not_found"})");
+    });
+    const auto streamed = [](const AiActiveTurnSession &turn, const QString &text) {
+        return turn.streamingLegBuffer.contains(text) || turn.streamingLegText.contains(text) ||
+               turn.currentStreamText.contains(text);
+    };
+    const std::shared_ptr<AiActiveTurnSession> onTurn = assistant().core().ensureTurnSession(kStopChat);
+    onTurn->pendingTurnUserMessageId = kStopUser;
+    const std::shared_ptr<AiActiveTurnSession> offTurn = assistant().core().ensureTurnSession(offChat);
+    offTurn->pendingTurnUserMessageId = offUser;
+    auto onRun = observe(assistant().turnRunner().startAgentStream(
+        kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
+    auto offRun = observe(assistant().turnRunner().startAgentStream(
+        offChat, {AiChatContent::user(QStringLiteral("And the footer"))}, {}, kProjectId));
+    ASSERT_TRUE(driveUntil([&] { return streamed(*onTurn, kStopPartial) && streamed(*offTurn, offPartial); }, 1000));
+    ASSERT_EQ(assistant().chat().selectedChatId(), kStopChat);
+
+    assistant().stopStreaming();
+
+    const auto offStatus = [&] {
+        const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(offChat);
+        for (const MessageModel &message : cached.value_or(QList<MessageModel>())) {
+            if (message.uid == offUser)
+                return message.assistantDeliveryStatus;
+        }
+        return kStopPending;
+    };
+    const auto offStored = [&] {
+        return store.read(offPath + QStringLiteral("/") + offUser)
+            .value_or(QVariantMap())
+            .value(QStringLiteral("assistantDeliveryStatus"))
+            .toString();
+    };
+    settleWrites();
+    EXPECT_FALSE(onTurn->isStreaming);
+    EXPECT_FALSE(offTurn->isStreaming);
+    EXPECT_EQ(visibleStatus(kStopUser), kStopNone);
+    EXPECT_EQ(storedStatus(kStopUser), QString());
+    // The chat off screen: its reply sealed into its own transcript, which
+    // answers its message.
+    const std::optional<QList<MessageModel>> offCached = AiChatMessageSnapshotCache::instance().peek(offChat);
+    ASSERT_TRUE(offCached);
+    ASSERT_EQ(offCached->size(), 2);
+    EXPECT_EQ(offCached->at(1).role, MessageRole::assistant);
+    EXPECT_TRUE(offCached->at(1).content.contains(offPartial));
+    EXPECT_EQ(offStatus(), kStopNone);
+    EXPECT_EQ(offStored(), QString());
+    EXPECT_EQ(rememberedError(offUser), kStopped);
+    runTask(AiChatLocalTranscriptStore::instance().flushPending());
+    const auto offFile = runTask(AiChatLocalTranscriptStore::instance().loadAsync(offChat, kProjectId));
+    ASSERT_TRUE(offFile);
+    ASSERT_EQ(offFile->messages.size(), 2);
+    EXPECT_EQ(offFile->messages.at(0).assistantDeliveryStatus, kStopNone);
+
+    // Shown later, chat B offers no retry for what the stop ended.
+    ASSERT_TRUE(driveUntil([&] { return onRun->done && offRun->done; }, 3000));
+    assistant().chat().selectChat(offChat);
+    ASSERT_TRUE(driveUntil([&] { return shownMessage(offUser).has_value(); }, 1000));
+    EXPECT_FALSE(assistant().delivery().userMessageDeliveryUi(offUser).failed);
+    EXPECT_EQ(visibleStatus(offUser), kStopNone);
+}
+
 struct StopDeliveryRow {
     const char *name;
     bool withReply;

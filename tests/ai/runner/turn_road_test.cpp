@@ -74,6 +74,15 @@ QByteArray turnRoadJsonText(const QString &text)
     return quoted.mid(5, quoted.size() - 6);
 }
 
+// The events as the run's log answers them.
+QByteArray turnRoadLog(const QList<QByteArray> &events)
+{
+    QByteArray out = R"({"events":[)";
+    for (qsizetype i = 0; i < events.size(); ++i)
+        out += (i ? "," : "") + events.at(i);
+    return out + "]}";
+}
+
 // With `editsLogin` the agent writes lib/login.dart in the cloud workspace.
 QByteArray turnRoadEvents(const QString &reply, bool editsLogin = false)
 {
@@ -93,10 +102,7 @@ QByteArray turnRoadEvents(const QString &reply, bool editsLogin = false)
         events[5].replace(R"({"seq":5,)", R"({"seq":6,)");
         events[6].replace(R"({"seq":6,)", R"({"seq":7,)");
     }
-    QByteArray out = R"({"events":[)";
-    for (qsizetype i = 0; i < events.size(); ++i)
-        out += (i ? "," : "") + events.at(i);
-    return out + "]}";
+    return turnRoadLog(events);
 }
 
 // A run that fails after it began to think.
@@ -132,10 +138,7 @@ QByteArray turnRoadNoisyEvents(bool noisy)
     };
     if (noisy)
         events += R"({"seq":6,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":" is in place."}]}}})";
-    QByteArray out = R"({"events":[)";
-    for (qsizetype i = 0; i < events.size(); ++i)
-        out += (i ? "," : "") + events.at(i);
-    return out + "]}";
+    return turnRoadLog(events);
 }
 
 // The project machine: the run's log is held until the test lets it go
@@ -676,6 +679,67 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     EXPECT_EQ(balanceAtStop - ledgerBalance(), charged);
     EXPECT_EQ(ledgerTurnCount(), 1);
     EXPECT_EQ(turnStarts(), 1);
+}
+
+// The agent reports its run's usage while it works. Stopped after that
+// report, with the run then cancelled before its end, the turn is charged
+// that usage once, as much as a turn that runs to its end after the same
+// report, and its settlement ends the turn with one cancel sent.
+TEST_F(TurnRoadTest, UsageReportedBeforeAStopIsChargedOnceAsAFinishedRunsIs)
+{
+    const QByteArray run = kTurnRoadRunId;
+    const QList<QByteArray> working = {
+        R"({"seq":1,"event":"agent","payload":{"agentId":"agent-R"}})",
+        R"({"seq":2,"event":"run","payload":{"runId":")" + run + R"("}})",
+        R"({"seq":3,"event":"message","payload":{"type":"thinking","text":"Reading the screens"}})",
+        R"({"seq":4,"event":"message","payload":{"type":"usage","runId":")" + run
+            + R"(","usage":{"inputTokens":1200,"outputTokens":300}}})",
+    };
+    const QList<QByteArray> ending = {
+        R"({"seq":5,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}})",
+        R"({"seq":6,"event":"done","payload":{"status":"finished","runId":")" + run + R"("}})",
+    };
+    const struct {
+        const char *name;
+        bool stopped;
+    } cases[] = {{"Stopped", true}, {"Finished", false}};
+    QList<qint64> charged;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setEvents(turnRoadLog(c.stopped ? working : working + ending));
+        const std::optional<QString> created = runTask(assistant().chat().createChat());
+        ASSERT_TRUE(created);
+        const QString chatId = *created;
+        selectChat(assistant(), chatId);
+        const qint64 balance = ledgerBalance() > 0 ? ledgerBalance() : world.user->tokenBalance;
+        const int cancelsBefore = cancelsAsked();
+        assistant().setPromptText(kTurnRoadPrompt);
+        auto sent = observe(assistant().sendPrompt(kTurnRoadPrompt));
+        if (c.stopped) {
+            ASSERT_TRUE(driveUntil(
+                [&] {
+                    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
+                    return turn && !turn->mergedUsageRunIds.isEmpty();
+                },
+                1000));
+            assistant().stopStreaming();
+            QFuture<void> settled = assistant().settlement()._turnBillingSettlementChain;
+            ASSERT_TRUE(driveUntil([&] { return settled.isFinished(); }, 3000));
+            EXPECT_EQ(assistant().core().turnSession(chatId), nullptr);
+            EXPECT_TRUE(AiTurnBillingIntentStore(intentStorage).listOpenForUid(kUserId).isEmpty());
+            EXPECT_FALSE(logs.contains(QStringLiteral("without billing credentials")));
+        }
+        ASSERT_TRUE(driveUntil([&sent] { return sent->done; }, 3000));
+        ASSERT_TRUE(driveUntil([&] { return !assistant().anyTurnBusy(); }, 3000));
+        settleBackgroundWork();
+        settleWrites();
+        charged << balance - ledgerBalance();
+        EXPECT_EQ(cancelsAsked() - cancelsBefore, c.stopped ? 1 : 0);
+    }
+    ASSERT_EQ(charged.size(), 2);
+    EXPECT_GT(charged.at(0), 0);
+    EXPECT_EQ(charged.at(1), charged.at(0));
+    EXPECT_EQ(ledgerTurnCount(), 2);
 }
 
 // A run's log that repeats events, has one out of order and carries the
