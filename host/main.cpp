@@ -1,5 +1,4 @@
 #include "app/core/first_frame_report.h"
-#include "app/platform/brand_logo.h"
 #include "app/platform/font_configuration_prefetch.h"
 #include "app/shell/app_entry.h"
 #include "host/deferred_web_view_platform.h"
@@ -20,12 +19,7 @@ int main(int argc, char **argv)
         orvane::AppEntry::beginJoiningRunningInstance();
         return std::nullopt;
     };
-    entry.joinRunningInstance = [] {
-        // The first moment the application object exists: the logo's decode
-        // may not begin before it.
-        orvane::prefetchBrandLogo();
-        return orvane::AppEntry::joinRunningInstance();
-    };
+    entry.joinRunningInstance = &orvane::AppEntry::joinRunningInstance;
     entry.chooseBackend = &orvane::AppEntry::chooseBackend;
     entry.prepare = &orvane::AppEntry::prepare;
     entry.applyStagedUpdate = &orvane::AppEntry::applyStagedUpdate;

@@ -41,7 +41,7 @@ namespace {
 // a whole process shows (exit code, standard error, children after a kill).
 constexpr const char *kNoRootMode = "ORVANE_HOST_TEST_NO_ROOT";
 constexpr const char *kKillProbeMode = "ORVANE_HOST_TEST_KILL_PROBE";
-constexpr const char *kEarlyLogoMode = "ORVANE_HOST_TEST_EARLY_LOGO";
+constexpr const char *kLogoMode = "ORVANE_HOST_TEST_LOGO";
 
 int noRootChild()
 {
@@ -82,24 +82,22 @@ qsizetype threadsOfThisProcess()
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
-// Asks for the logo's decode before the application object exists, as the
-// top of main() might, then again under it. 0 when the first ask started no
-// thread and the second gave the whole logo.
-int earlyLogoChild()
+// Makes the logo as the first screen does, in a process where nothing made
+// it before. 0 when that began no thread (nothing left to race the making of
+// the application object or its end) and gave the whole logo.
+int logoChild()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const qsizetype threadsBefore = threadsOfThisProcess();
-    prefetchBrandLogo();
-    if (threadsOfThisProcess() != threadsBefore)
-        return 91;
     int argc = 1;
     char name[] = "host";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    prefetchBrandLogo();
+    const qsizetype threadsBefore = threadsOfThisProcess();
+    const QImage logo = brandLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (threadsOfThisProcess() != threadsBefore)
+        return 91;
     const QImage expected =
         QImage(QStringLiteral(":/assets/logo/splash_logo.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage logo = brandLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return !expected.isNull() && logo == expected ? 0 : 92;
 }
 
@@ -108,8 +106,8 @@ const bool childModeRan = [] {
         std::_Exit(noRootChild());
     if (const QByteArray file = qgetenv(kKillProbeMode); !file.isEmpty())
         std::_Exit(killProbeChild(file));
-    if (!qgetenv(kEarlyLogoMode).isEmpty())
-        std::_Exit(earlyLogoChild());
+    if (!qgetenv(kLogoMode).isEmpty())
+        std::_Exit(logoChild());
     return false;
 }();
 
@@ -213,15 +211,15 @@ TEST(HostStartUp, WithoutARootViewPrintsTheFailureShowsNoWindowAndExitsWithOne)
     EXPECT_TRUE(child.readAllStandardError().contains("Failed to create view controller.\n"));
 }
 
-TEST(HostStartUp, TheLogoIsDecodedBesideTheStartOnlyOnceTheApplicationObjectExists)
+TEST(HostStartUp, TheLogoIsTheWholeLogoFileMadeWithoutAThread)
 {
-    // Qt's image plugin loader, which the decode sets up, races the making
-    // of the application object.
+    // A worker that decoded the logo beside the start raced the making of
+    // the application object inside Qt's image plugin loader.
     QProcess child;
-    startChildMode(child, kEarlyLogoMode);
+    startChildMode(child, kLogoMode);
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "91: a thread began before the application object; 92: not the whole logo";
+    EXPECT_EQ(child.exitCode(), 0) << "91: making the logo began a thread; 92: not the whole logo";
 }
 
 TEST(HostStartUp, ShowsTheWindowMaximisedOnlyAfterTheRootViewRenderedItsFirstFrame)

@@ -12,10 +12,14 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QResource>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -467,4 +471,76 @@ TEST(BrandLogoTest, IsTheWholeLogoFileInThePixmapFormat)
     const QImage logo = brandLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(logo.size(), QSize(512, 512));
     EXPECT_EQ(logo, expected);
+}
+
+TEST(BrandLogoTest, ShipsTheLogoFileAsUncompressedPixmapPixels)
+{
+    const QResource pixels(QStringLiteral(":/assets/logo/splash_logo.pixels"));
+    ASSERT_TRUE(pixels.isValid());
+    EXPECT_EQ(pixels.compressionAlgorithm(), QResource::NoCompression) << "the first frame would inflate it";
+    const QImage shipped = brandLogoImageFromPixels(QByteArrayView(pixels.data(), pixels.size()));
+    const QImage decoded =
+        QImage(QStringLiteral(":/assets/logo/splash_logo.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(shipped.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shipped, decoded);
+}
+
+TEST(BrandLogoTest, PixelsFileGivesAPictureOnlyWhenItHoldsExactlyOneWholePicture)
+{
+    const auto file = [](quint32 width, quint32 height, qsizetype words) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian<quint32>(width, bytes.data());
+        qToLittleEndian<quint32>(height, bytes.data() + 4);
+        for (qsizetype i = 0; i < words; ++i) {
+            const quint32 word = 0xFF000000u | quint32(i * 0x010203);
+            bytes.append(reinterpret_cast<const char *>(&word), sizeof word);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QSize size; // empty: no picture
+    };
+    const Case cases[] = {
+        {"whole", file(3, 2, 6), QSize(3, 2)},
+        {"one word short", file(3, 2, 5), QSize()},
+        {"one word over", file(3, 2, 7), QSize()},
+        {"a byte over", file(3, 2, 6) + QByteArray(1, 'x'), QSize()},
+        {"header only", file(3, 2, 0), QSize()},
+        {"cut inside the header", file(3, 2, 0).left(7), QSize()},
+        {"nothing", QByteArray(), QSize()},
+        {"no width", file(0, 2, 0), QSize()},
+        {"no height", file(3, 0, 0), QSize()},
+        {"the largest sides, no pixels", file(32768, 32768, 0), QSize()},
+        {"sides whose byte count wraps", file(0x80000000u, 0x80000000u, 0), QSize()},
+        {"larger than a picture can be", file(0xFFFFFFFFu, 1, 4), QSize()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // At an aligned address the picture reads the bytes in place; one
+        // byte off, it must hold a copy of them.
+        for (const qsizetype offset : {0, 1}) {
+            SCOPED_TRACE(offset);
+            const QByteArray held = QByteArray(offset, '\0') + c.bytes;
+            const QByteArrayView view = QByteArrayView(held).sliced(offset);
+            const QImage image = brandLogoImageFromPixels(view);
+            if (c.size.isEmpty()) {
+                EXPECT_TRUE(image.isNull());
+                continue;
+            }
+            ASSERT_EQ(image.size(), c.size);
+            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(reinterpret_cast<const char *>(image.constBits()) == view.data() + 8, offset == 0);
+            for (int y = 0; y < image.height(); ++y) {
+                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    quint32 expected = 0;
+                    std::memcpy(&expected, view.data() + 8 + (y * image.width() + x) * 4, 4);
+                    EXPECT_EQ(row[x], expected) << x << "," << y;
+                }
+            }
+        }
+    }
 }
