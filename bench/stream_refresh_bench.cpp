@@ -91,7 +91,7 @@ int main(int argc, char **argv)
         AiStreamDisplayRefreshKind kind = AiStreamDisplayRefreshKind::noop;
         timed("decide", [&] {
             kind = AiStreamDisplayRefreshDecision::decide(text, kFullParseIntervalMs, session.streamDisplay().has_value(),
-                                                          session.lastStreamDisplayParsedText, now - lastFullParseAt);
+                                                          session.lastStreamDisplayParsedText(), now - lastFullParseAt);
         });
         ++decisions[kindName(kind)];
         switch (kind) {
@@ -132,9 +132,7 @@ int main(int argc, char **argv)
         }
         if (session.streamDisplay()) {
             timed("fingerprint", [&] {
-                const QString fingerprint = AiStreamDisplayFastPath::fingerprint(*session.streamDisplay());
-                if (!AiStreamDisplayFastPath::fingerprintsEqual(session.lastStreamDisplayFingerprint, fingerprint))
-                    session.lastStreamDisplayFingerprint = fingerprint;
+                session.noteStreamDisplayFingerprint(AiStreamDisplayFastPath::fingerprint(*session.streamDisplay()));
             });
         }
     }

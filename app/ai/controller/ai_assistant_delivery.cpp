@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 #include "app/platform/backend/field_value.h"
@@ -276,7 +277,7 @@ void AiAssistantDelivery::_completeAgentTurn(const QString &chatId)
     AiAssistantChat &chat = m_chat;
     if (const std::optional<PreciseDateTime> lastAt = chat._lastKnownMessageAt(chatId))
         chat._rememberLastMessageAt(*lastAt, chatId);
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;
     std::shared_ptr<QPromise<void>> waiter = std::exchange(session->agentTurnCompleter, nullptr);

@@ -72,15 +72,13 @@ void AiAssistantStreamDisplay::_notifyStreamUiThrottled(const QString &chatId)
         return;
     const std::shared_ptr<TurnSession> session = m_core._ensureTurn(chatId);
     const qint64 now = Clock::instance().nowMs();
-    if (now - session->lastStreamUiNotifyAt >= kRefreshIntervalMs) {
-        session->lastStreamUiNotifyAt = now;
-        session->streamNotifyTimer.cancel();
-        session->streamNotifyTimer = TimerHandle();
+    if (now - session->lastStreamUiNotifyAt() >= kRefreshIntervalMs) {
+        session->noteStreamUiRefreshed(now);
         _refreshStreamDisplayCacheForChat(chatId);
         return;
     }
     // The armed timer, throttle or deferral alike, already covers this event.
-    if (!session->streamNotifyTimer.isActive())
+    if (!session->streamNotifyTimer().isActive())
         _armRefreshTimer(TurnScope{chatId, session}, kRefreshIntervalMs);
 }
 
@@ -102,19 +100,16 @@ void AiAssistantStreamDisplay::_scheduleDeferredStreamDisplayRefresh(const TurnS
     if (!chatId)
         return;
     const std::shared_ptr<TurnSession> session = m_core._ensureTurn(*chatId);
-    if (!session->streamNotifyTimer.isActive())
+    if (!session->streamNotifyTimer().isActive())
         _armRefreshTimer(TurnScope{*chatId, session}, delayMs);
 }
 
 void AiAssistantStreamDisplay::_armRefreshTimer(const TurnScope &scope, qint64 delayMs)
 {
-    AiActiveTurnSession &turn = *scope.session;
-    turn.streamNotifyTimer = Clock::instance().singleShot(delayMs, m_core.timerContext(), [this, scope] {
-        AiActiveTurnSession &later = m_core._turn(scope);
-        later.streamNotifyTimer = TimerHandle();
-        later.lastStreamUiNotifyAt = Clock::instance().nowMs();
+    scope.session->armStreamNotifyTimer(Clock::instance().singleShot(delayMs, m_core.timerContext(), [this, scope] {
+        m_core._turn(scope).noteStreamNotifyTimerFired(Clock::instance().nowMs());
         _refreshStreamDisplayCacheForChat(scope.chatId);
-    });
+    }));
 }
 
 // ---- Refresh pass ---------------------------------------------------------------------
@@ -149,16 +144,16 @@ void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
             display, turn.cachedStreamingStatusLabel, turn.currentStreamText, turn.cursorOrchestrationDisplayActive))
         return;
     const QString text = turn.currentStreamText;
-    if (display && turn.lastStreamDisplayParsedText == text)
+    if (display && turn.lastStreamDisplayParsedText() == text)
         return;
-    if (turn.streamDisplayParseInFlight) {
-        turn.streamDisplayRefreshQueued = true;
+    if (turn.streamDisplayParseInFlight()) {
+        turn.queueStreamDisplayRefresh();
         return;
     }
     const qint64 interval = fullParseIntervalMs(text.size());
-    const qint64 since = Clock::instance().nowMs() - turn.lastStreamDisplayFullParseAt;
+    const qint64 since = Clock::instance().nowMs() - turn.lastStreamDisplayFullParseAt();
     const AiStreamDisplayRefreshKind kind = AiStreamDisplayRefreshDecision::decide(
-        text, interval, display != nullptr, turn.lastStreamDisplayParsedText, since);
+        text, interval, display != nullptr, turn.lastStreamDisplayParsedText(), since);
     if (kind == AiStreamDisplayRefreshKind::noop)
         return;
     const bool fastPath =
@@ -223,10 +218,10 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
         if (alive.expired() || !turn)
             return;
         const qint64 wait = remainingFullParseWaitMs(turn->currentStreamText.size(),
-                                                     Clock::instance().nowMs() - turn->lastStreamDisplayFullParseAt);
+                                                     Clock::instance().nowMs() - turn->lastStreamDisplayFullParseAt());
         if (wait < 1)
             _refreshStreamDisplayCacheForChat(chatId);
-        else if (!turn->streamNotifyTimer.isActive())
+        else if (!turn->streamNotifyTimer().isActive())
             _armRefreshTimer(TurnScope{chatId, turn}, wait);
     };
     hooks.parse = parse;
@@ -238,11 +233,9 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
 void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &scope,
                                                              const ParsedAiChatDisplay &display)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
-    const QString fingerprint = AiStreamDisplayFastPath::fingerprint(display);
-    if (AiStreamDisplayFastPath::fingerprintsEqual(turn.lastStreamDisplayFingerprint, fingerprint))
+    TurnSession &turn = m_core._turn(scope);
+    if (!turn.noteStreamDisplayFingerprint(AiStreamDisplayFastPath::fingerprint(display)))
         return;
-    turn.lastStreamDisplayFingerprint = fingerprint;
     _notifyStreamSurface(turn.chatId);
     m_controller.turnRunner().units().checkpoints.scheduleInFlightTranscriptCheckpoint(scope);
 }
@@ -251,16 +244,11 @@ void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
 {
     TurnSession &turn = m_core._turn(scope);
     turn.cursorOrchestrationDisplayActive = false;
-    turn.streamNotifyTimer.cancel();
-    turn.streamNotifyTimer = TimerHandle();
-    turn.streamDisplayParseGeneration += 1;
-    turn.streamDisplayParseInFlight = false;
-    turn.streamDisplayRefreshQueued = false;
+    turn.cancelStreamNotifyTimer();
+    turn.resetStreamDisplayMarks();
     m_core.editorSurface.notifyListeners();
     turn.clearStreamDisplay();
     turn.cachedStreamingStatusLabel.reset();
-    turn.lastStreamDisplayParsedText.reset();
-    turn.lastStreamDisplayFingerprint.reset();
     turn.streamFileDiffCache = AiFileDiffCache();
     turn.invalidateStreamBaselinesCache();
 }

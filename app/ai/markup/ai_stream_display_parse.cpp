@@ -71,13 +71,11 @@ void AiStreamDisplayParseSequencer::start(const std::shared_ptr<AiStreamDisplayT
 {
     if (!session)
         return;
-    AiActiveTurnSession &turn = session->streamRecord();
-    if (turn.streamDisplayParseInFlight) {
-        turn.streamDisplayRefreshQueued = true;
+    if (session->streamDisplayParseInFlight()) {
+        session->queueStreamDisplayRefresh();
         return;
     }
-    turn.streamDisplayParseInFlight = true;
-    const qint64 generation = ++turn.streamDisplayParseGeneration;
+    const qint64 generation = session->beginStreamDisplayParse();
     spawn(run(session, std::move(request), std::move(hooks), generation),
           QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh"));
 }
@@ -92,9 +90,7 @@ ParsedAiChatDisplay AiStreamDisplayParseSequencer::accept(
     if (applyOrchestrationSteps)
         merged = applyOrchestrationSteps(merged);
     std::optional<ParsedAiChatDisplay> replaced = session.replaceStreamDisplay(merged);
-    // Followed, not shared: sharing the reply's buffer would make the next
-    // tick copy the whole reply to append to it.
-    turn.noteStreamDisplayParsed(parsedText);
+    session.noteStreamDisplayParsed(parsedText);
     // The display a long reply replaces holds thousands of items, and
     // letting go of them takes milliseconds: a worker does it. Nothing in it
     // is written once built, and its counts are atomic.
@@ -124,26 +120,23 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiStreamDispl
     const std::shared_ptr<AiStreamDisplayTurn> session = weakSession.lock();
     if (!session)
         co_return;
-    AiActiveTurnSession &turn = session->streamRecord();
+    const AiActiveTurnSession &turn = std::as_const(*session).streamRecord();
 
     try {
         if (!result) {
             log(QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh: ") + errorWithStack(failure));
         } else {
             const bool internal = hooks.isInternalPhase && hooks.isInternalPhase();
-            const bool stale = !turn.isStreaming || turn.streamDisplayParseGeneration != generation
+            const bool stale = !turn.isStreaming || session->streamDisplayParseGeneration() != generation
                 || (internal && !turn.cursorOrchestrationDisplayActive);
             if (!stale) {
                 const ParsedAiChatDisplay merged = accept(*session, *result, parsedText, hooks.applyOrchestrationSteps);
-                turn.lastStreamDisplayFullParseAt = Clock::instance().nowMs();
+                session->noteStreamDisplayFullParse(Clock::instance().nowMs());
                 if (hooks.accepted)
                     hooks.accepted(result->display);
                 const QString fingerprint = AiStreamDisplayFastPath::fingerprint(merged);
-                if (!AiStreamDisplayFastPath::fingerprintsEqual(turn.lastStreamDisplayFingerprint, fingerprint)) {
-                    turn.lastStreamDisplayFingerprint = fingerprint;
-                    if (hooks.publish)
-                        hooks.publish(merged);
-                }
+                if (session->noteStreamDisplayFingerprint(fingerprint) && hooks.publish)
+                    hooks.publish(merged);
             }
         }
     } catch (...) {
@@ -151,12 +144,8 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiStreamDispl
             + errorWithStack(errorText(std::current_exception())));
     }
 
-    turn.streamDisplayParseInFlight = false;
-    if (turn.streamDisplayRefreshQueued) {
-        turn.streamDisplayRefreshQueued = false;
-        if (hooks.runQueuedRefresh)
-            hooks.runQueuedRefresh();
-    }
+    if (session->endStreamDisplayParse() && hooks.runQueuedRefresh)
+        hooks.runQueuedRefresh();
 }
 
 } // namespace orvane

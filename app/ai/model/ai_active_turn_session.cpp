@@ -52,27 +52,6 @@ QCoro::Task<void> runBillingLink(QFuture<void> previous, std::function<QCoro::Ta
     done->finish();
 }
 
-// Brings a text that held an earlier state of the reply up to the reply.
-// While the reply only grew, the text takes the new tail in place, so
-// neither it nor the reply gets copied whole; a reply rewritten since (a
-// card folded in, a cleared leg) is taken whole, which is rare.
-void followLegBuffer(QString &text, const QString &buffer)
-{
-    const qsizetype have = text.size();
-    if (have > buffer.size() || QStringView(buffer).first(have) != QStringView(text)) {
-        text = buffer;
-        return;
-    }
-    if (have == buffer.size())
-        return;
-    // When the text must move (a reader still holds it, or it is full), it
-    // moves once, with room for as much again: taking the exact size would
-    // move it again on the next tick.
-    if (!text.isDetached() || text.capacity() < buffer.size())
-        text.reserve(std::max(buffer.size() * 2, text.capacity()));
-    text.append(QStringView(buffer).sliced(have));
-}
-
 } // namespace
 
 AiTurnStreamSubscription AiTurnStreamSubscription::of(Subscription subscription)
@@ -88,14 +67,7 @@ AiTurnStreamSubscription AiTurnStreamSubscription::of(Subscription subscription)
 
 AiActiveTurnSession::AiActiveTurnSession(QString chatId) : chatId(std::move(chatId))
 {
-    const qint64 now = Clock::instance().nowMs();
-    // The live display's stamps start at the epoch: a new turn's first event
-    // is drawn at once and fully parsed.
-    lastStreamDisplayFullParseAt = 0;
-    lastStreamUiNotifyAt = 0;
-    lastProcessLogPatchAt = now;
-    lastThinkingTipPatchAt = now;
-    lastShellOutputPatchAt = now;
+    lastShellOutputPatchAt = Clock::instance().nowMs();
     billingChain = QtFuture::makeReadyFuture();
 }
 
@@ -157,11 +129,21 @@ void AiActiveTurnSession::materializeWholeStreamingLegText()
     streamingLegTextDirty = false;
 }
 
-void AiActiveTurnSession::noteStreamDisplayParsed(const QString &text)
+void AiActiveTurnSession::followLegBuffer(QString &text, const QString &buffer)
 {
-    if (!lastStreamDisplayParsedText)
-        lastStreamDisplayParsedText.emplace();
-    followLegBuffer(*lastStreamDisplayParsedText, text);
+    const qsizetype have = text.size();
+    if (have > buffer.size() || QStringView(buffer).first(have) != QStringView(text)) {
+        text = buffer;
+        return;
+    }
+    if (have == buffer.size())
+        return;
+    // When the text must move (a reader still holds it, or it is full), it
+    // moves once, with room for as much again: taking the exact size would
+    // move it again on the next tick.
+    if (!text.isDetached() || text.capacity() < buffer.size())
+        text.reserve(std::max(buffer.size() * 2, text.capacity()));
+    text.append(QStringView(buffer).sliced(have));
 }
 
 void AiActiveTurnSession::pushLiveThinking(const QString &text)
@@ -201,16 +183,6 @@ bool AiActiveTurnSession::streamMarkersNeedMerge(const ParsedAiChatDisplay *disp
         }
     }
     return diffs < expectedDiffs || commands < expectedCommands || explores < expectedExplores;
-}
-
-void AiActiveTurnSession::cancelTimers()
-{
-    for (TimerHandle *timer :
-         {&streamNotifyTimer, &processLogPatchTimer, &thinkingTipPatchTimer, &startAttachTimer,
-          &transcriptCheckpointTimer}) {
-        timer->cancel();
-        *timer = TimerHandle();
-    }
 }
 
 void AiActiveTurnSession::resetAttachmentStaging()

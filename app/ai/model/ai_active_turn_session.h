@@ -45,8 +45,9 @@ struct AiTurnStreamSubscription {
 // The mutable state of the AI turn of one chat: the record the assistant's
 // turn session is built on, one per chat id plus a default one (chat id ""),
 // so several chats stream side by side. The turn session applies the agent's
-// events to it; the state a turn keeps to itself (its live display and its
-// file baselines among it) lives on the turn session.
+// events to it; the state a turn keeps to itself (its live display, the
+// marks and timers of the display's refresh and its file baselines among
+// it) lives on the turn session.
 // Everything runs on the UI loop: no locks.
 class AiActiveTurnSession {
 public:
@@ -95,18 +96,6 @@ public:
     // Times are milliseconds since the epoch, read from the Clock.
     std::optional<qint64> streamStartedAt;
     std::optional<QString> cachedStreamingStatusLabel;
-    std::optional<QString> lastStreamDisplayFingerprint;
-    std::optional<QString> lastStreamDisplayParsedText;
-    qint64 lastStreamDisplayFullParseAt = 0;
-    qint64 streamDisplayParseGeneration = 0;
-    bool streamDisplayParseInFlight = false;
-    bool streamDisplayRefreshQueued = false;
-    qint64 lastStreamUiNotifyAt = 0;
-    TimerHandle streamNotifyTimer;
-    TimerHandle processLogPatchTimer;
-    qint64 lastProcessLogPatchAt = 0;
-    TimerHandle thinkingTipPatchTimer;
-    qint64 lastThinkingTipPatchAt = 0;
     bool cursorOrchestrationDisplayActive = false;
     // Keyed as the message parse keys its file-diff cache.
     QHash<QString, AiActivityItemPtr> streamFileDiffCache;
@@ -222,8 +211,11 @@ public:
     // The runner's form, whatever the size. The texts follow the buffer by
     // taking its new tail, so a tick copies neither them nor the buffer.
     void materializeWholeStreamingLegText();
-    // What the live display was last built from, kept up the same way.
-    void noteStreamDisplayParsed(const QString &text);
+    // Brings `text`, which held an earlier state of the reply, up to `buffer`.
+    // While the reply only grew, the text takes the new tail in place, so
+    // neither it nor the reply gets copied whole; a reply rewritten since (a
+    // card folded in, a cleared leg) is taken whole, which is rare.
+    static void followLegBuffer(QString &text, const QString &buffer);
 
     void pushLiveThinking(const QString &text);
     void clearLiveThinking() { liveThinkingText.clear(); }
@@ -248,7 +240,6 @@ public:
         agentContextMessages = std::make_shared<const QList<Message>>(messages);
     }
 
-    void cancelTimers();
     // The attachments staged for the turn's task message are dropped.
     void resetAttachmentStaging();
 

@@ -71,16 +71,16 @@ void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)
         turn.noteThinkingTipPatched(Clock::instance().nowMs());
         _applyThinkingTipPatch(chatId);
     };
-    const qint64 elapsed = Clock::instance().nowMs() - session->lastThinkingTipPatchAt;
+    const qint64 elapsed = Clock::instance().nowMs() - session->lastThinkingTipPatchAt();
     if (elapsed >= kThinkingTipIntervalMs) {
         patchNow(*session);
         return;
     }
     // The pending timer covers this update too.
-    if (session->thinkingTipPatchTimer.isActive())
+    if (session->thinkingTipPatchTimer().isActive())
         return;
-    session->armThinkingTipPatch(
-        armPatchTimer(core(), m_alive, chatId, session, throttleWaitMs(kThinkingTipIntervalMs, elapsed), patchNow));
+    session->armThinkingTipPatch(armPatchTimer(core(), m_alive, chatId, session,
+                                               throttleWaitMs(kThinkingTipIntervalMs, elapsed), patchNow));
 }
 
 void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
@@ -112,16 +112,16 @@ void AiAssistantCursorStream::_scheduleLiveProcessLogPatch(const QString &chatId
     const std::shared_ptr<TurnSession> session = core()._ensureTurn(chatId);
     if (!session)
         return;
-    const qint64 elapsed = Clock::instance().nowMs() - session->lastProcessLogPatchAt;
+    const qint64 elapsed = Clock::instance().nowMs() - session->lastProcessLogPatchAt();
     if (elapsed >= kProcessLogIntervalMs) {
         _flushLiveProcessLogPatch(chatId);
         return;
     }
-    if (session->processLogPatchTimer.isActive())
+    if (session->processLogPatchTimer().isActive())
         return;
-    session->armProcessLogPatch(
-        armPatchTimer(core(), m_alive, chatId, session, throttleWaitMs(kProcessLogIntervalMs, elapsed),
-                      [this, chatId](TurnSession &) { _flushLiveProcessLogPatch(chatId); }));
+    session->armProcessLogPatch(armPatchTimer(core(), m_alive, chatId, session,
+                                              throttleWaitMs(kProcessLogIntervalMs, elapsed),
+                                              [this, chatId](TurnSession &) { _flushLiveProcessLogPatch(chatId); }));
 }
 
 void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)

@@ -26,7 +26,14 @@ constexpr qsizetype kLiveShellLines = 30;
 
 } // namespace
 
-TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)) {}
+TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId))
+{
+    // The refresh's stamps stay at the epoch, so a new turn's first event is
+    // drawn at once and fully parsed; the patches wait out their interval.
+    const qint64 now = Clock::instance().nowMs();
+    m_lastThinkingTipPatchAt = now;
+    m_lastProcessLogPatchAt = now;
+}
 
 // ---- Sends, legs and the run --------------------------------------------------------
 
@@ -118,16 +125,16 @@ void TurnSession::endTurnEdits()
 
 void TurnSession::noteThinkingTipPatched(qint64 nowMs)
 {
-    thinkingTipPatchTimer.cancel();
-    thinkingTipPatchTimer = TimerHandle();
-    lastThinkingTipPatchAt = nowMs;
+    m_thinkingTipPatchTimer.cancel();
+    m_thinkingTipPatchTimer = TimerHandle();
+    m_lastThinkingTipPatchAt = nowMs;
 }
 
 void TurnSession::noteProcessLogPatched(qint64 nowMs)
 {
-    processLogPatchTimer.cancel();
-    processLogPatchTimer = TimerHandle();
-    lastProcessLogPatchAt = nowMs;
+    m_processLogPatchTimer.cancel();
+    m_processLogPatchTimer = TimerHandle();
+    m_lastProcessLogPatchAt = nowMs;
 }
 
 void TurnSession::_resetStreamingLegBuffer()
@@ -165,13 +172,12 @@ void TurnSession::cancelStartAttachTimer()
 void TurnSession::noteLegEnded(qint64 nowMs)
 {
     materializeWholeStreamingLegText();
-    streamNotifyTimer.cancel();
-    lastStreamUiNotifyAt = nowMs;
+    noteStreamUiRefreshed(nowMs);
 }
 
 void TurnSession::completeTurn()
 {
-    streamNotifyTimer.cancel();
+    cancelStreamNotifyTimer();
     billingSettlementPending = false;
     forgetLiveUsage();
 }

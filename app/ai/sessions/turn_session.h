@@ -6,6 +6,7 @@
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/core/clock.h"
 
 #include <QList>
 #include <QMap>
@@ -40,6 +41,10 @@ namespace orvane {
 // checkpoints) and the before texts of the files the turn's edits touched,
 // with the display map built from them, kept while the turn applies no
 // further path.
+//
+// The display refresh: the marks that keep its full parses in sequence and
+// what the live display was last made from, and the throttles of its
+// redraws and patches with their one pending timer each.
 class TurnSession : public AiActiveTurnSession, public TurnEventSink, public AiStreamDisplayTurn {
 public:
     explicit TurnSession(QString chatId);
@@ -73,6 +78,51 @@ public:
     // The display map is built again at its next read.
     void invalidateStreamBaselinesCache();
     const QMap<QString, QString> &streamBaselinesForParse() const override;
+
+    // ---- The display refresh: parse marks and throttles --------------------------------
+    bool streamDisplayParseInFlight() const override { return m_streamDisplayParseInFlight; }
+    qint64 streamDisplayParseGeneration() const override { return m_streamDisplayParseGeneration; }
+    qint64 beginStreamDisplayParse() override;
+    void supersedeStreamDisplayParse() override { ++m_streamDisplayParseGeneration; }
+    void queueStreamDisplayRefresh() override { m_streamDisplayRefreshQueued = true; }
+    bool streamDisplayRefreshQueued() const override { return m_streamDisplayRefreshQueued; }
+    bool endStreamDisplayParse() override;
+    qint64 lastStreamDisplayFullParseAt() const override { return m_lastStreamDisplayFullParseAt; }
+    void noteStreamDisplayFullParse(qint64 nowMs) override { m_lastStreamDisplayFullParseAt = nowMs; }
+    const std::optional<QString> &lastStreamDisplayParsedText() const override { return m_lastStreamDisplayParsedText; }
+    void noteStreamDisplayParsed(const QString &text) override;
+    const std::optional<QString> &lastStreamDisplayFingerprint() const override
+    {
+        return m_lastStreamDisplayFingerprint;
+    }
+    bool noteStreamDisplayFingerprint(const QString &fingerprint) override;
+    // The display is cleared: a parse still running is dropped, no refresh
+    // is queued, and nothing counts as shown or parsed.
+    void resetStreamDisplayMarks();
+
+    // The one pending refresh of the live reply, the throttle's or a
+    // deferred full parse's alike, and when the throttle last let one
+    // through (the epoch before the first, so that it comes at once).
+    const TimerHandle &streamNotifyTimer() const { return m_streamNotifyTimer; }
+    qint64 lastStreamUiNotifyAt() const { return m_lastStreamUiNotifyAt; }
+    void armStreamNotifyTimer(TimerHandle timer);
+    void cancelStreamNotifyTimer();
+    // A refresh runs now: a pending one is not needed any more.
+    void noteStreamUiRefreshed(qint64 nowMs);
+    // The pending refresh fired now; its slot is free.
+    void noteStreamNotifyTimerFired(qint64 nowMs);
+    // The throttled patches of the live thinking tip and the process log:
+    // the pending one of each and when each last ran (from the session's
+    // start before the first).
+    const TimerHandle &thinkingTipPatchTimer() const { return m_thinkingTipPatchTimer; }
+    qint64 lastThinkingTipPatchAt() const { return m_lastThinkingTipPatchAt; }
+    void armThinkingTipPatch(TimerHandle timer) { m_thinkingTipPatchTimer = std::move(timer); }
+    const TimerHandle &processLogPatchTimer() const { return m_processLogPatchTimer; }
+    qint64 lastProcessLogPatchAt() const { return m_lastProcessLogPatchAt; }
+    void armProcessLogPatch(TimerHandle timer) { m_processLogPatchTimer = std::move(timer); }
+    // Cancels every timer of the turn (the refresh, the patches, the wait
+    // for the run to attach, the checkpoint) and leaves none pending.
+    void cancelTimers();
 
     // ---- Sends, legs and the run --------------------------------------------------------
     // A send starts over: the leg's text, the usage merged and billed, the
@@ -212,9 +262,7 @@ public:
     // run it names later.
     bool mergeRunUsage(const std::optional<QString> &runId);
 
-    // ---- Throttled patches and checkpoints of the live reply ---------------------------------
-    void armThinkingTipPatch(TimerHandle timer) { thinkingTipPatchTimer = std::move(timer); }
-    void armProcessLogPatch(TimerHandle timer) { processLogPatchTimer = std::move(timer); }
+    // ---- Checkpoints of the live reply ------------------------------------------------------
     // At most one checkpoint waits; dropping it cancels a pending one and
     // lets a spent one go.
     void armCheckpointTimer(TimerHandle timer);
@@ -266,6 +314,20 @@ private:
     QMap<QString, qint64> m_shellCompletionCounts;
     std::optional<QString> m_midTurnVerifyNote;
     AiCursorUsage m_liveUsage;
+
+    // The display refresh's marks and throttles.
+    std::optional<QString> m_lastStreamDisplayFingerprint;
+    std::optional<QString> m_lastStreamDisplayParsedText;
+    qint64 m_lastStreamDisplayFullParseAt = 0;
+    qint64 m_streamDisplayParseGeneration = 0;
+    bool m_streamDisplayParseInFlight = false;
+    bool m_streamDisplayRefreshQueued = false;
+    qint64 m_lastStreamUiNotifyAt = 0;
+    TimerHandle m_streamNotifyTimer;
+    TimerHandle m_thinkingTipPatchTimer;
+    qint64 m_lastThinkingTipPatchAt = 0;
+    TimerHandle m_processLogPatchTimer;
+    qint64 m_lastProcessLogPatchAt = 0;
 };
 
 } // namespace orvane

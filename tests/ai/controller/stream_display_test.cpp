@@ -76,13 +76,13 @@ TEST_F(StreamDisplayTest, EventsCloserThanTheIntervalShareOneTimer)
     event(QStringLiteral("Looking at the header."));
     EXPECT_EQ(fullParses, 1);
     ASSERT_TRUE(session->streamDisplay());
-    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs);
-    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+    EXPECT_EQ(session->lastStreamUiNotifyAt(), startMs);
+    EXPECT_FALSE(session->streamNotifyTimer().isActive());
     EXPECT_EQ(streamRedraws, 1);
 
     clock.advance(100);
     event(QStringLiteral("Looking at the header. It scrolls away"));
-    ASSERT_TRUE(session->streamNotifyTimer.isActive());
+    ASSERT_TRUE(session->streamNotifyTimer().isActive());
     const qint64 dueIn = clock.nextDueIn();
     clock.advance(100);
     event(QStringLiteral("Looking at the header. It scrolls away with the page."));
@@ -90,24 +90,24 @@ TEST_F(StreamDisplayTest, EventsCloserThanTheIntervalShareOneTimer)
     // added nothing.
     EXPECT_EQ(dueIn, 500);
     EXPECT_EQ(clock.nextDueIn(), 400);
-    EXPECT_EQ(session->lastStreamDisplayParsedText, QStringLiteral("Looking at the header."));
+    EXPECT_EQ(session->lastStreamDisplayParsedText(), QStringLiteral("Looking at the header."));
 
     clock.advance(399);
-    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs);
+    EXPECT_EQ(session->lastStreamUiNotifyAt(), startMs);
     clock.advance(1);
     processEvents();
     // Appended prose goes onto the display without another parse.
-    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs + 600);
-    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+    EXPECT_EQ(session->lastStreamUiNotifyAt(), startMs + 600);
+    EXPECT_FALSE(session->streamNotifyTimer().isActive());
     EXPECT_EQ(fullParses, 1);
-    EXPECT_EQ(session->lastStreamDisplayParsedText,
+    EXPECT_EQ(session->lastStreamDisplayParsedText(),
               QStringLiteral("Looking at the header. It scrolls away with the page."));
 
     // Past the interval the next event refreshes at once again.
     clock.advance(500);
     event(QStringLiteral("Looking at the header. It scrolls away with the page. Pinning it."));
-    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs + 1100);
-    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+    EXPECT_EQ(session->lastStreamUiNotifyAt(), startMs + 1100);
+    EXPECT_FALSE(session->streamNotifyTimer().isActive());
 }
 
 TEST_F(StreamDisplayTest, FullParseIntervalGrowsWithTheReply)
@@ -137,7 +137,7 @@ TEST_F(StreamDisplayTest, LongRepliesWaitBetweenFullParses)
     ASSERT_EQ(text.size(), 20'000);
     refresh(text);
     EXPECT_EQ(fullParses, 2);
-    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+    EXPECT_FALSE(session->streamNotifyTimer().isActive());
 
     // One character more and a full parse waits 2,000 ms after the last one,
     // the display following by live tips meanwhile.
@@ -146,10 +146,10 @@ TEST_F(StreamDisplayTest, LongRepliesWaitBetweenFullParses)
     ASSERT_GT(text.size(), 20'000);
     refresh(text);
     EXPECT_EQ(fullParses, 2);
-    EXPECT_TRUE(session->streamNotifyTimer.isActive());
+    EXPECT_TRUE(session->streamNotifyTimer().isActive());
     EXPECT_EQ(clock.nextDueIn(), 1'400);
-    EXPECT_EQ(session->lastStreamDisplayParsedText->size(), 20'000);
-    const qint64 parsedAt = session->lastStreamDisplayFullParseAt;
+    EXPECT_EQ(session->lastStreamDisplayParsedText()->size(), 20'000);
+    const qint64 parsedAt = session->lastStreamDisplayFullParseAt();
 
     clock.advance(1'399);
     EXPECT_EQ(fullParses, 2);
@@ -157,8 +157,8 @@ TEST_F(StreamDisplayTest, LongRepliesWaitBetweenFullParses)
     processEvents();
     EXPECT_EQ(fullParses, 3);
     EXPECT_EQ(parsedTexts.last(), text);
-    EXPECT_EQ(session->lastStreamDisplayFullParseAt, parsedAt + 2'000);
-    EXPECT_EQ(session->lastStreamDisplayParsedText, text);
+    EXPECT_EQ(session->lastStreamDisplayFullParseAt(), parsedAt + 2'000);
+    EXPECT_EQ(session->lastStreamDisplayParsedText(), text);
 }
 
 TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
@@ -166,20 +166,20 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
     parseDelayMs = 300;
     const QString first = QStringLiteral("Reading the layout.\n```dart\nfinal a = 1;\n```\n");
     refresh(first);
-    EXPECT_TRUE(session->streamDisplayParseInFlight);
+    EXPECT_TRUE(session->streamDisplayParseInFlight());
     // The reply grows while the worker parses: the worker keeps its copy, and
     // the refresh asked for meanwhile waits for it.
     const QString second = first + QStringLiteral("```dart\nfinal b = 2;\n```\n");
     refresh(second);
     EXPECT_EQ(fullParses, 1);
-    EXPECT_TRUE(session->streamDisplayRefreshQueued);
+    EXPECT_TRUE(session->streamDisplayRefreshQueued());
     clock.advance(300);
     processEvents();
     ASSERT_TRUE(session->streamDisplay());
-    EXPECT_EQ(session->lastStreamDisplayParsedText, first);
+    EXPECT_EQ(session->lastStreamDisplayParsedText(), first);
     // Short replies are not spaced: the queued refresh parsed at once.
     EXPECT_EQ(parsedTexts, (QStringList{first, second}));
-    EXPECT_TRUE(session->streamDisplayParseInFlight);
+    EXPECT_TRUE(session->streamDisplayParseInFlight());
 
     // A clear during the parse voids its result.
     const int redrawsBefore = streamRedraws;
@@ -188,9 +188,9 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
     clock.advance(300);
     processEvents();
     EXPECT_FALSE(session->streamDisplay());
-    EXPECT_FALSE(session->lastStreamDisplayParsedText);
+    EXPECT_FALSE(session->lastStreamDisplayParsedText());
     EXPECT_FALSE(session->cachedStreamingStatusLabel);
-    EXPECT_FALSE(session->streamDisplayParseInFlight);
+    EXPECT_FALSE(session->streamDisplayParseInFlight());
     EXPECT_EQ(streamRedraws, redrawsBefore);
 }
 

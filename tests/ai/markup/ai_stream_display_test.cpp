@@ -166,24 +166,24 @@ TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
 
     // An older generation: a newer parse started meanwhile.
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
-    EXPECT_TRUE(session->streamDisplayParseInFlight);
+    EXPECT_TRUE(session->streamDisplayParseInFlight());
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
-    EXPECT_TRUE(session->streamDisplayRefreshQueued);
+    EXPECT_TRUE(session->streamDisplayRefreshQueued());
     ASSERT_EQ(parses.pending.size(), 1);
-    ++session->streamDisplayParseGeneration;
+    session->supersedeStreamDisplayParse();
     parses.finish(0);
-    EXPECT_FALSE(session->streamDisplayParseInFlight);
+    EXPECT_FALSE(session->streamDisplayParseInFlight());
     EXPECT_FALSE(session->streamDisplay());
     EXPECT_TRUE(session->streamFileDiffCache.isEmpty());
     EXPECT_TRUE(published.isEmpty());
     EXPECT_EQ(queuedRuns, 1);
-    EXPECT_FALSE(session->streamDisplayRefreshQueued);
+    EXPECT_FALSE(session->streamDisplayRefreshQueued());
 
     // Streaming ended before the result came.
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
     session->isStreaming = false;
     parses.finish(1);
-    EXPECT_FALSE(session->streamDisplayParseInFlight);
+    EXPECT_FALSE(session->streamDisplayParseInFlight());
     EXPECT_FALSE(session->streamDisplay());
     EXPECT_TRUE(published.isEmpty());
 
@@ -193,7 +193,7 @@ TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
     parses.finish(2);
     ASSERT_TRUE(session->streamDisplay());
     EXPECT_FALSE(session->streamFileDiffCache.isEmpty());
-    EXPECT_EQ(session->lastStreamDisplayParsedText, request.content);
+    EXPECT_EQ(session->lastStreamDisplayParsedText(), request.content);
     EXPECT_EQ(published.size(), 1);
     // The same reply again keeps its fingerprint: nothing new to publish.
     AiStreamDisplayParseSequencer::start(
@@ -225,7 +225,7 @@ TEST(AiStreamDisplayParseTest, ResultsForARemovedSessionAndFailuresAreHarmless)
     parses.pending.at(1).promise->setException(std::make_exception_ptr(std::runtime_error("parse broke")));
     parses.pending.at(1).promise->finish();
     test::processEvents();
-    EXPECT_FALSE(session->streamDisplayParseInFlight);
+    EXPECT_FALSE(session->streamDisplayParseInFlight());
     EXPECT_FALSE(session->streamDisplay());
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh: ")));
 }

@@ -141,23 +141,6 @@ TEST(AiActiveTurnSessionTest, BusyWhileAnyPartOfTheTurnRuns)
     EXPECT_TRUE(session.isBusy());
 }
 
-TEST(AiActiveTurnSessionTest, CancelledTimersNeverFire)
-{
-    test::FakeClock clock;
-    AiActiveTurnSession session(QStringLiteral("chat"));
-    int fired = 0;
-    session.streamNotifyTimer = clock.singleShot(500, [&] { ++fired; });
-    session.processLogPatchTimer = clock.singleShot(500, [&] { ++fired; });
-    session.thinkingTipPatchTimer = clock.singleShot(280, [&] { ++fired; });
-    session.startAttachTimer = clock.singleShot(30000, [&] { ++fired; });
-    session.transcriptCheckpointTimer = clock.singleShot(4000, [&] { ++fired; });
-    session.cancelTimers();
-    clock.advance(60000);
-    EXPECT_EQ(fired, 0);
-    EXPECT_FALSE(session.streamNotifyTimer.isActive());
-    EXPECT_FALSE(session.transcriptCheckpointTimer.isActive());
-}
-
 TEST(AiActiveTurnSessionTest, ResetAttachmentStagingAndContextMessages)
 {
     test::FakeClock clock;

@@ -1,4 +1,5 @@
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 #include "tests/fixtures/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,14 @@ void rewriteLiveLeg(AiActiveTurnSession &turn, const QString &text)
     turn.streamingLegTextDirty = true;
 }
 
-void expectReadersSee(const AiActiveTurnSession &turn, const QString &expected, const char *what)
+void expectReadersSee(const TurnSession &turn, const QString &expected, const char *what)
 {
     EXPECT_FALSE(turn.streamingLegTextDirty) << what;
     EXPECT_EQ(turn.streamingLegBuffer, expected) << what;
     EXPECT_EQ(turn.streamingLegText, expected) << what;
     EXPECT_EQ(turn.currentStreamText, expected) << what;
-    ASSERT_TRUE(turn.lastStreamDisplayParsedText) << what;
-    EXPECT_EQ(*turn.lastStreamDisplayParsedText, expected) << what;
+    ASSERT_TRUE(turn.lastStreamDisplayParsedText()) << what;
+    EXPECT_EQ(*turn.lastStreamDisplayParsedText(), expected) << what;
 }
 
 } // namespace
@@ -69,7 +70,7 @@ TEST(LiveLegBufferTest, ReadersSeeTheWholeLegAfterEveryKindOfChange)
     };
     for (const Case &c : cases) {
         test::FakeClock clock;
-        AiActiveTurnSession turn(QStringLiteral("chat"));
+        TurnSession turn(QStringLiteral("chat"));
         for (const Step &step : c.steps) {
             step.change(turn);
             turn.materializeWholeStreamingLegText();
@@ -101,13 +102,21 @@ TEST(LiveLegBufferTest, TicksDoNotCopyTheReply)
     const QString chunk(kChunk, QLatin1Char('x'));
     for (const Case &c : cases) {
         test::FakeClock clock;
-        AiActiveTurnSession turn(QStringLiteral("chat"));
+        TurnSession turn(QStringLiteral("chat"));
         turn.streamingLegBuffer.reserve(c.reserved);
         turn.streamingLegText.reserve(c.reserved);
         turn.currentStreamText.reserve(c.reserved);
-        turn.lastStreamDisplayParsedText.emplace().reserve(c.reserved);
+        {
+            // The display noted a reply that was then rewritten to nothing:
+            // it takes the rewritten text whole, room and all, and keeps the
+            // room once the text it took goes.
+            QString room;
+            room.reserve(c.reserved);
+            turn.noteStreamDisplayParsed(QStringLiteral("a first leg"));
+            turn.noteStreamDisplayParsed(room);
+        }
         const QList<const QString *> watched = {&turn.streamingLegBuffer, &turn.streamingLegText,
-                                                &turn.currentStreamText, &*turn.lastStreamDisplayParsedText};
+                                                &turn.currentStreamText, &*turn.lastStreamDisplayParsedText()};
         QList<const QChar *> at(watched.size(), nullptr);
         QList<int> moves(watched.size(), 0);
         for (int tick = 0; tick < kTicks; ++tick) {
@@ -124,7 +133,7 @@ TEST(LiveLegBufferTest, TicksDoNotCopyTheReply)
             }
         }
         EXPECT_EQ(turn.currentStreamText.size(), kTicks * kChunk) << c.what;
-        EXPECT_EQ(*turn.lastStreamDisplayParsedText, turn.streamingLegBuffer) << c.what;
+        EXPECT_EQ(*turn.lastStreamDisplayParsedText(), turn.streamingLegBuffer) << c.what;
         for (qsizetype i = 0; i < watched.size(); ++i)
             EXPECT_LE(moves[i], c.maxMoves) << c.what << ", text " << i;
     }

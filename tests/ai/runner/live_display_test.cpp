@@ -88,13 +88,13 @@ TEST_F(LiveDisplayTest, AThoughtIsPatchedAtMostEvery280MsAndABurstSharesOneTimer
     clock.advance(300);
     think(QStringLiteral("Reading the header."));
     EXPECT_EQ(shownThought(), QStringLiteral("Reading the header."));
-    EXPECT_FALSE(turn->thinkingTipPatchTimer.isActive());
+    EXPECT_FALSE(turn->thinkingTipPatchTimer().isActive());
 
     // 100 ms after that tip: one timer for the remaining 180 ms.
     clock.advance(100);
     const int pendingBefore = clock.pendingTimers();
     think(QStringLiteral(" Checking the footer."));
-    EXPECT_TRUE(turn->thinkingTipPatchTimer.isActive());
+    EXPECT_TRUE(turn->thinkingTipPatchTimer().isActive());
     EXPECT_EQ(clock.pendingTimers(), pendingBefore + 1);
     clock.advance(50);
     think(QStringLiteral(" Both use the grid."));
@@ -106,8 +106,8 @@ TEST_F(LiveDisplayTest, AThoughtIsPatchedAtMostEvery280MsAndABurstSharesOneTimer
     EXPECT_EQ(shownThought(), QStringLiteral("Reading the header."));
     clock.advance(1);
     EXPECT_EQ(shownThought(), QStringLiteral("Reading the header. Checking the footer. Both use the grid. Moving on."));
-    EXPECT_FALSE(turn->thinkingTipPatchTimer.isActive());
-    EXPECT_EQ(turn->lastThinkingTipPatchAt, clock.nowMs());
+    EXPECT_FALSE(turn->thinkingTipPatchTimer().isActive());
+    EXPECT_EQ(turn->lastThinkingTipPatchAt(), clock.nowMs());
     // Patched while another chat was bound and on screen: that chat's row
     // stays as it was, and the panel does not redraw for a chat it hides.
     EXPECT_FALSE(otherTurn()->streamDisplay());
@@ -118,12 +118,12 @@ TEST_F(LiveDisplayTest, ATimerOfAnEndedTurnPatchesNothing)
 {
     clock.advance(100);
     think(QStringLiteral("Planning."));
-    ASSERT_TRUE(turn->thinkingTipPatchTimer.isActive());
+    ASSERT_TRUE(turn->thinkingTipPatchTimer().isActive());
     whileOtherChatBound([this] {
         turn->appendStreamingChunk(QStringLiteral("Reading the layout files."));
         runner()._scheduleLiveProcessLogPatch(kChat);
     });
-    ASSERT_TRUE(turn->processLogPatchTimer.isActive());
+    ASSERT_TRUE(turn->processLogPatchTimer().isActive());
 
     // The turn ends and the chat starts another before the timers fire.
     assistant().core()._removeTurnSession(kChat);
@@ -178,22 +178,22 @@ TEST_F(LiveDisplayTest, TheProcessLogIsPatchedAtMostEvery500MsAndAFlushPatchesAt
     clock.advance(1);
     EXPECT_TRUE(patched());
     EXPECT_EQ(turn->streamDisplay()->openThinking, QStringLiteral("Reading the files"));
-    EXPECT_EQ(turn->lastProcessLogPatchAt, clock.nowMs());
+    EXPECT_EQ(turn->lastProcessLogPatchAt(), clock.nowMs());
 
     // A flush does not wait for the pending timer, and drops it.
     clock.advance(100);
     schedule(QStringLiteral(" again"));
-    ASSERT_TRUE(turn->processLogPatchTimer.isActive());
+    ASSERT_TRUE(turn->processLogPatchTimer().isActive());
     whileOtherChatBound([this] { runner()._flushLiveProcessLogPatch(kChat); });
     EXPECT_TRUE(patched());
     EXPECT_EQ(turn->streamDisplay()->openThinking, QStringLiteral("Reading the files again"));
-    EXPECT_FALSE(turn->processLogPatchTimer.isActive());
+    EXPECT_FALSE(turn->processLogPatchTimer().isActive());
 
     // 500 ms after the flush an event is patched at once.
     clock.advance(500);
     schedule(QStringLiteral(" and once more"));
     EXPECT_TRUE(patched());
-    EXPECT_FALSE(turn->processLogPatchTimer.isActive());
+    EXPECT_FALSE(turn->processLogPatchTimer().isActive());
     EXPECT_FALSE(otherTurn()->streamDisplay());
 }
 
@@ -314,12 +314,12 @@ TEST(LiveDisplayParseTest, AnAcceptedParseLeavesTheReplyGrowingInPlace)
                   AiStreamDisplayFastPath::fingerprint(stored));
         EXPECT_EQ(turn.streamDisplay()->openThinking, QStringLiteral("The header is crowded."));
     }
-    EXPECT_EQ(turn.lastStreamDisplayParsedText, turn.currentStreamText);
+    EXPECT_EQ(turn.lastStreamDisplayParsedText(), turn.currentStreamText);
 
     turn.appendStreamingChunk(QStringLiteral(" Moving the menu."));
     turn.materializeWholeStreamingLegText();
     EXPECT_EQ(turn.currentStreamText.constData(), replyAt);
     EXPECT_EQ(turn.streamingLegText.constData(), replyAt);
     EXPECT_TRUE(turn.currentStreamText.endsWith(QStringLiteral("crowded. Moving the menu.")));
-    EXPECT_TRUE(turn.currentStreamText.startsWith(*turn.lastStreamDisplayParsedText));
+    EXPECT_TRUE(turn.currentStreamText.startsWith(*turn.lastStreamDisplayParsedText()));
 }

@@ -339,3 +339,48 @@ TEST(TurnSessionTest, AtMostOneCheckpointWaitsAndADroppedOneNeverFires)
     clock.advance(200);
     EXPECT_EQ(fired, QStringList{QStringLiteral("second")});
 }
+
+TEST(TurnSessionTest, CancelledTimersNeverFire)
+{
+    test::FakeClock clock;
+    TurnSession session(QStringLiteral("chat"));
+    int fired = 0;
+    session.armStreamNotifyTimer(clock.singleShot(500, [&] { ++fired; }));
+    session.armProcessLogPatch(clock.singleShot(500, [&] { ++fired; }));
+    session.armThinkingTipPatch(clock.singleShot(280, [&] { ++fired; }));
+    session.armStartAttachTimer(clock.singleShot(30000, [&] { ++fired; }));
+    session.armCheckpointTimer(clock.singleShot(4000, [&] { ++fired; }));
+    session.cancelTimers();
+    clock.advance(60000);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(session.streamNotifyTimer().isActive());
+    EXPECT_FALSE(session.processLogPatchTimer().isActive());
+    EXPECT_FALSE(session.thinkingTipPatchTimer().isActive());
+    EXPECT_FALSE(session.transcriptCheckpointTimer.isActive());
+}
+
+// What the refresh relies on: a fingerprint is news only when it differs
+// from the last one, and a clear voids the parse in flight with its queued
+// refresh and forgets what the display was made from.
+TEST(TurnSessionTest, AClearVoidsTheParseInFlightAndForgetsWhatTheDisplayWasMadeFrom)
+{
+    test::FakeClock clock;
+    TurnSession session(QStringLiteral("chat"));
+    EXPECT_TRUE(session.noteStreamDisplayFingerprint(QStringLiteral("f1")));
+    EXPECT_FALSE(session.noteStreamDisplayFingerprint(QStringLiteral("f1")));
+    EXPECT_TRUE(session.noteStreamDisplayFingerprint(QStringLiteral("f2")));
+    EXPECT_EQ(session.lastStreamDisplayFingerprint(), QStringLiteral("f2"));
+
+    const qint64 generation = session.beginStreamDisplayParse();
+    session.queueStreamDisplayRefresh();
+    session.noteStreamDisplayParsed(QStringLiteral("Reading the layout."));
+    session.resetStreamDisplayMarks();
+    EXPECT_NE(session.streamDisplayParseGeneration(), generation);
+    EXPECT_FALSE(session.streamDisplayParseInFlight());
+    EXPECT_FALSE(session.streamDisplayRefreshQueued());
+    EXPECT_FALSE(session.lastStreamDisplayParsedText());
+    EXPECT_FALSE(session.lastStreamDisplayFingerprint());
+    // The voided parse ends with nothing queued to run after it.
+    EXPECT_FALSE(session.endStreamDisplayParse());
+    EXPECT_TRUE(session.noteStreamDisplayFingerprint(QStringLiteral("f2")));
+}
