@@ -107,6 +107,14 @@ public:
     // finishes the turn with its reply or its failure.
     QCoro::Task<void> _startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
                                                                 QList<CursorSendImage> images, QString projectId);
+    // The start once its guard against a run that never attaches is armed:
+    // the plan, the skills, the task message and the run, then its end.
+    // What it throws the start turns into the turn's failure.
+    QCoro::Task<void> _prepareAndRunCursorTurn(TurnScope scope, QList<AiChatContent> contents,
+                                               QList<CursorSendImage> images, QString projectId, QString projectRoot);
+    // Logs what a step of the started turn threw, with where, and fails the
+    // turn with its text.
+    QCoro::Task<void> _failStartedTurnOnError(TurnScope scope, QString error, QString projectId);
     // One leg of the scope's run: starts it (`newSend`) or resumes its
     // events, applies them paced to the drawn frames and ends done, failed
     // (the composer error says why) or detached. The prompt's vision images
