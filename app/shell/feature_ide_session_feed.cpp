@@ -188,7 +188,10 @@ bool FeatureAiIdePort::aiPanelOnLeft() const { return false; }
 
 void FeatureAiIdePort::invalidateProjectDiskReadCache() { ProjectDiskReadCache::invalidate(ideSession().projectRoot()); }
 void FeatureAiIdePort::reloadPathsFromDisk(const QStringList &paths) { ideSession().reloadPathsFromDisk(paths); }
-void FeatureAiIdePort::notifyProjectTreeChanged() { ideSession().notifyProjectTreeChanged(); }
+void FeatureAiIdePort::notifyProjectTreeChanged(const QStringList &paths)
+{
+    ideSession().notifyProjectTreeChanged(paths);
+}
 // The debugger reports no preview builds until the run surfaces arrive.
 bool FeatureAiIdePort::isPreviewBuildStarting() const { return false; }
 QString FeatureAiIdePort::debugSessionEvidenceSection() const

@@ -56,7 +56,7 @@ public:
     bool aiPanelOnLeft() const override;
     void invalidateProjectDiskReadCache() override;
     void reloadPathsFromDisk(const QStringList &paths) override;
-    void notifyProjectTreeChanged() override;
+    void notifyProjectTreeChanged(const QStringList &paths) override;
     bool isPreviewBuildStarting() const override;
     QString debugSessionEvidenceSection() const override;
     void toggleAiPanelCollapsed() override;

@@ -122,7 +122,9 @@ public:
     virtual void invalidateProjectDiskReadCache() = 0;
     // Open editors of the paths read them again from disk.
     virtual void reloadPathsFromDisk(const QStringList &paths) = 0;
-    virtual void notifyProjectTreeChanged() = 0;
+    // The explorer and the editors look again at the project-relative
+    // paths; at the whole tree when none are given.
+    virtual void notifyProjectTreeChanged(const QStringList &paths) = 0;
     // A preview build of the debugger is starting.
     virtual bool isPreviewBuildStarting() const = 0;
     // The debugger's session (its state, preview address and error) as an

@@ -175,7 +175,7 @@ QCoro::Task<void> AiAssistantAgentBranch::reloadEditorForAgentBranch(QString pro
 
     const QStringList paths = ide.openFilePaths();
     if (paths.isEmpty()) {
-        ide.notifyProjectTreeChanged();
+        ide.notifyProjectTreeChanged({});
         co_return;
     }
     const QString project = projectId.trimmed();
@@ -213,7 +213,7 @@ QCoro::Task<bool> AiAssistantAgentBranch::_reloadOnePath(QString projectId, QStr
     }
     AiIdePort &ide = m_environment.ide();
     ide.reloadPathsFromDisk(QStringList{path});
-    ide.notifyProjectTreeChanged();
+    ide.notifyProjectTreeChanged({});
     co_return true;
 }
 

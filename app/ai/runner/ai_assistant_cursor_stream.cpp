@@ -173,6 +173,28 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
     m_startDisplay->armStartAttachTimeout(scope);
 
+    // Whatever throws from here on ends the turn failed with its text: left
+    // to the caller's guard it would keep the turn running and the composer
+    // busy with nothing behind them.
+    std::optional<QString> thrown;
+    try {
+        QCoro::Task<void> prepared = _prepareAndRunCursorTurn(scope, contents, images, projectId, projectRoot);
+        co_await std::move(prepared);
+    } catch (...) {
+        thrown = errorText(std::current_exception());
+    }
+    if (!thrown || owner.gone())
+        co_return;
+    QCoro::Task<void> failed = _failStartedTurnOnError(scope, *thrown, projectId);
+    co_await std::move(failed);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope scope, QList<AiChatContent> contents,
+                                                                    QList<CursorSendImage> images, QString projectId,
+                                                                    QString projectRoot)
+{
+    const AiRunnerOwner owner = _owner();
+
     // The agent's credential is checked before any token is held; a check
     // that does not answer in time fails the turn all the same.
     std::optional<QString> refused;
@@ -210,6 +232,11 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     }
 
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
+    {
+        TurnSession &starting = core()._turn(scope);
+        starting.cursorTurnModelParams =
+            m_toolsCore._resolveCursorTurnModelParams(starting.modelId.value_or(m_chat._resolvedFirebaseModelId()));
+    }
     QCoro::Task<bool> check =
         m_billing._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
     const bool mayRun = co_await std::move(check);
@@ -227,22 +254,11 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     const QString workingDirectory = m_toolsCore._agentCwdForChat(scope.chatId, projectRoot);
     // The plan and the references it names come first: a prompt whose
     // reference is ambiguous is answered with the question before any run.
-    std::optional<QString> planFailure;
-    try {
-        QCoro::Task<void> planned =
-            _runOrvaneTurnPlannerIfNeeded(scope, workingDirectory, _extractLatestUserPrompt(contents));
-        co_await std::move(planned);
-    } catch (...) {
-        planFailure = errorText(std::current_exception());
-    }
+    QCoro::Task<void> planned =
+        _runOrvaneTurnPlannerIfNeeded(scope, workingDirectory, _extractLatestUserPrompt(contents));
+    co_await std::move(planned);
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
-    if (planFailure) {
-        AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorWithStack(*planFailure));
-        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *planFailure, projectId);
-        co_await std::move(failed);
-        co_return;
-    }
     if (_answerWithClarificationQuestion(scope)) {
         QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).streamingLegText);
         co_await std::move(finished);
@@ -305,8 +321,12 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     const QString taskMessage = co_await std::move(seeded);
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
-    const AiActiveTurnSession &starting = core()._turn(scope);
-    const QString modelId = starting.modelId.value_or(m_chat._resolvedFirebaseModelId());
+    // The user may have changed the model, its speed or its thinking while
+    // the turn prepared: the run goes with the choice made last, the model
+    // and its parameters together.
+    TurnSession &starting = core()._turn(scope);
+    const QString modelId = m_chat._resolvedFirebaseModelId();
+    starting.cursorTurnModelParams = m_toolsCore._resolveCursorTurnModelParams(modelId);
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);

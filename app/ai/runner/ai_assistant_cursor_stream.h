@@ -107,6 +107,14 @@ public:
     // finishes the turn with its reply or its failure.
     QCoro::Task<void> _startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
                                                                 QList<CursorSendImage> images, QString projectId);
+    // The start once its guard against a run that never attaches is armed:
+    // the plan, the skills, the task message and the run, then its end.
+    // What it throws the start turns into the turn's failure.
+    QCoro::Task<void> _prepareAndRunCursorTurn(TurnScope scope, QList<AiChatContent> contents,
+                                               QList<CursorSendImage> images, QString projectId, QString projectRoot);
+    // Logs what a step of the started turn threw, with where, and fails the
+    // turn with its text.
+    QCoro::Task<void> _failStartedTurnOnError(TurnScope scope, QString error, QString projectId);
     // One leg of the scope's run: starts it (`newSend`) or resumes its
     // events, applies them paced to the drawn frames and ends done, failed
     // (the composer error says why) or detached. The prompt's vision images
@@ -286,14 +294,26 @@ public:
     // for one; with images a brief is drawn from them first.
     QCoro::Task<QString> _seedReferenceDesignBriefIfNeeded(TurnScope scope, QList<CursorSendImage> images,
                                                            QString message, QString userPrompt);
-    // The turn's end: skill files leaked into the turn's local folder are
-    // removed while its project is the open one (or none is open), in Ask
-    // mode what the agent wrote is undone, then every path the turn edited
-    // or touched is pulled with all pending ones.
+    // The turn's end: while its project is the open one (or none is open)
+    // its folder is refreshed and the file models reloaded, in Ask mode what
+    // the agent wrote is undone, then every path the turn edited or touched
+    // is pulled with all pending ones.
     QCoro::Task<void> _syncWorkspaceAfterCursorTurn(TurnScope scope);
+    // No project is open, or the turn's is.
+    bool _turnProjectIsOpen(const TurnScope &scope) const;
+    // The folder the turn's run worked in.
+    QString _turnWorkspaceRoot(const TurnScope &scope) const;
+    // Reloads the controller's file models from the project; a failure is
+    // logged under the label and goes no further.
+    QCoro::Task<void> _reloadFileModelsAfterCursorTurn(QString failureLabel);
     // Removes skill files the agent leaked into a local project folder and
-    // forgets the turn's touches of them, so nothing brings them back.
-    void _refreshWorkspaceAfterCursorTurn(const TurnScope &scope, const QString &projectRoot);
+    // forgets the turn's touches of them, so nothing brings them back;
+    // repairs the app layout's known mistakes and shows the folder's status
+    // again. Never fails: what fails is logged.
+    QCoro::Task<void> _refreshWorkspaceAfterCursorTurn(TurnScope scope, QString projectRoot);
+    // In a local app or game project, moves what the agent put where the
+    // layout does not want it and tells version history and the explorer.
+    QCoro::Task<void> _relocateMistakenLibLayoutAfterCursorTurn(QString projectRoot);
     // The restored paths; empty unless the turn's mode forbids project writes.
     QCoro::Task<QStringList> _revertAskModeUnauthorizedWrites(TurnScope scope);
     // Pulls every path the turn edited or touched, with all pending ones.

@@ -50,6 +50,15 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     co_await std::move(billed);
     if (owner.gone())
         co_return;
+    // A broken stream ends the turn as its run's end would: the turn's
+    // folder is cleaned up and shown again while its project is open.
+    const bool projectOpen = _turnProjectIsOpen(scope);
+    if (projectOpen) {
+        QCoro::Task<void> refreshed = _refreshWorkspaceAfterCursorTurn(scope, _turnWorkspaceRoot(scope));
+        co_await std::move(refreshed);
+        if (owner.gone())
+            co_return;
+    }
     // What the run wrote in the cloud reaches the project before its reply
     // is shown, also when the stream that told of it broke.
     try {
@@ -60,12 +69,10 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     }
     if (owner.gone())
         co_return;
-    try {
-        QCoro::Task<void> reloaded = m_controller.reloadDiskFileModels();
+    if (projectOpen) {
+        QCoro::Task<void> reloaded =
+            _reloadFileModelsAfterCursorTurn(QStringLiteral("_finishCursorTurnAfterStreamTransportFailure reloadDisk"));
         co_await std::move(reloaded);
-    } catch (...) {
-        AiAssistantCore::logFailure(QStringLiteral("_finishCursorTurnAfterStreamTransportFailure reloadDisk"),
-                                    errorText(std::current_exception()));
     }
     if (owner.gone() || !_legSessionLive(scope) || core()._isAssistantReplySealed(chatId))
         co_return;

@@ -269,8 +269,14 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
     }
     if (!thrown || owner.gone())
         co_return;
-    AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorWithStack(*thrown));
-    QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *thrown, projectId);
+    QCoro::Task<void> failed = _failStartedTurnOnError(scope, *thrown, projectId);
+    co_await std::move(failed);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_failStartedTurnOnError(TurnScope scope, QString error, QString projectId)
+{
+    AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorWithStack(error));
+    QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, error, projectId);
     co_await std::move(failed);
 }
 

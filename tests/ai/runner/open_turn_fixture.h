@@ -6,8 +6,10 @@
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/fixtures/assistant_fixture.h"
 
+#include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 
 #include <memory>
@@ -23,6 +25,15 @@ inline QStringList gatewayRunStartMessages(const FakeHttpServer &server)
             messages << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("message")).toString();
     }
     return messages;
+}
+
+// A run's log as the gateway serves it: the reply "Done.", then the end.
+inline QList<QByteArray> gatewayTextDoneEvents(const QString &runId)
+{
+    return {
+        R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",
+        QByteArray(R"({"seq":2,"event":"done","payload":{"status":"finished","runId":")") + runId.toUtf8() + "\"}}",
+    };
 }
 
 // Chat A has a turn of project P and an open user message "u-A" in its

@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_project_files.h"
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_assistant_turn_start_display.h"
@@ -12,6 +13,10 @@
 #include "tests/fixtures/test_root_navigator.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -268,6 +273,67 @@ TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnly
         EXPECT_GE(probes.load(), 1);
         EXPECT_EQ(storedUser().assistantDeliveryStatus == MessageAssistantDeliveryStatus::failed, c.failed);
         EXPECT_EQ(assistant().delivery()._cloudRunDeadChatIds.contains(QStringLiteral("A")), c.failed);
+    }
+}
+
+// A broken stream ends its turn as the run's end would: the open local
+// project's layout is repaired and its files read again before the partial
+// reply is kept; a listing that cannot be read is logged under this path.
+TEST_F(RunFailureTest, ABrokenStreamRepairsAndReloadsTheOpenProjectBeforeItsReplyIsKept)
+{
+    const QString misplaced = QStringLiteral("lib/controller/controller_account/account.dart");
+    firstEvents =
+        R"({"events":[{"seq":1,"event":"run","payload":{"runId":"run-T"}},)"
+        R"({"seq":2,"event":"message","payload":{"type":"thinking","text":"Reading the screens"}}]})";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        probeStatus = "running";
+    }
+    world.openProjectTypeId = QStringLiteral("flutter_app");
+    world.ide.localDisk = true;
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "listing unreadable");
+        QTemporaryDir area;
+        ASSERT_TRUE(area.isValid());
+        const QString kept = readable ? QStringLiteral("lib/main.dart") : QStringLiteral("lib/other.dart");
+        for (const QString &path : {misplaced, kept}) {
+            QDir().mkpath(QFileInfo(area.filePath(path)).absolutePath());
+            QFile file(area.filePath(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("class A {}\n");
+        }
+        world.ide.root = area.path();
+        ++world.ide.revision;
+        QStringList before;
+        for (const FileModel &file : assistant().projectFiles().files())
+            before << file.path;
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
+        turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
+        turn->projectId = kProjectId;
+        turn->projectRoot = area.path();
+        turn->pendingTurnUserMessageId = user.uid;
+        if (!readable)
+            world.ide.diskRevisionFailure = QStringLiteral("disk_revision_unreadable");
+        logs.clear();
+        auto out = observe(assistant().turnRunner().startAgentStream(
+            QStringLiteral("A"), {AiChatContent::user(user.content)}, {}, kProjectId));
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+        world.ide.diskRevisionFailure.reset();
+        settleWrites();
+
+        const QList<MessageModel> stored =
+            AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A")).value_or(QList<MessageModel>());
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_TRUE(stored.at(1).content.contains(QStringLiteral("Reading the screens")));
+        EXPECT_FALSE(QFile::exists(area.filePath(misplaced)));
+        EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: relocated mistaken lib/ layout: ") + misplaced), 1);
+        QStringList after;
+        for (const FileModel &file : assistant().projectFiles().files())
+            after << file.path;
+        EXPECT_EQ(after, readable ? QStringList{kept} : before);
+        EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._finishCursorTurnAfterStreamTransportFailure "
+                                            "reloadDisk: disk_revision_unreadable")),
+                  readable ? 0 : 1);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/scripted_context_work.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
@@ -20,14 +21,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-QList<QByteArray> startTestTextDone(const QString &runId)
-{
-    return {
-        R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",
-        QByteArray(R"({"seq":2,"event":"done","payload":{"status":"finished","runId":")") + runId.toUtf8() + "\"}}",
-    };
-}
 
 // The agent credential's check as a test scripts it: an error code (or
 // none) at once, or an answer held until the test lets it go.
@@ -71,6 +64,24 @@ QCoro::Task<AiReferenceLookupResult> startTestAmbiguousScan(bool fails)
     lookup.needsClarification = true;
     lookup.clarificationPrompt = QStringLiteral("Which header do you mean, the site or the app one?");
     co_return lookup;
+}
+
+// A scan that answers nothing once the test lets it go: the turn waits in
+// its planning meanwhile.
+QCoro::Task<AiReferenceLookupResult> startTestHeldScan(QFuture<void> released)
+{
+    co_await released;
+    co_return AiReferenceLookupResult{};
+}
+
+// The agent parameters as a run start carries them, {id, value} in order.
+QJsonArray startTestParams(std::initializer_list<std::pair<const char *, const char *>> params)
+{
+    QJsonArray list;
+    for (const auto &[id, value] : params)
+        list.append(QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                {QStringLiteral("value"), QString::fromLatin1(value)}});
+    return list;
 }
 
 // Chat A's turn, started through the runner while chat B is on screen.
@@ -195,7 +206,7 @@ TEST(TurnStartHelpersTest, ComposerErrorsKeepTheirPointWithinOneShortLine)
 
 TEST_F(TurnStartTest, ContentsThatSayNothingFailTheTurnBeforeAnythingIsBilledOrStarted)
 {
-    scriptRun(QStringLiteral("run-blank"), startTestTextDone(QStringLiteral("run-blank")));
+    scriptRun(QStringLiteral("run-blank"), gatewayTextDoneEvents(QStringLiteral("run-blank")));
     startTurn({AiChatContent::user(QStringLiteral("  \n ")), AiChatContent{QStringLiteral("user"), {}}});
 
     EXPECT_EQ(turnA->composerError, QStringLiteral("Enter a message to send."));
@@ -209,7 +220,7 @@ TEST_F(TurnStartTest, ContentsThatSayNothingFailTheTurnBeforeAnythingIsBilledOrS
 
 TEST_F(TurnStartTest, TheRunAsksForTheNewestRequestWithoutTheContextComposedAheadOfIt)
 {
-    scriptRun(QStringLiteral("run-A1"), startTestTextDone(QStringLiteral("run-A1")));
+    scriptRun(QStringLiteral("run-A1"), gatewayTextDoneEvents(QStringLiteral("run-A1")));
     startTurn({AiChatContent::user(QStringLiteral("an earlier ask")),
                AiChatContent::user(QStringLiteral("## Working memory\nheader.cpp\n\n## User request\n Fix the header ")),
                AiChatContent::user(QStringLiteral("   "))});
@@ -253,7 +264,7 @@ TEST_F(TurnStartTest, AClarificationQuestionIsTheReplyAndNoRunStarts)
         lookup.clarificationPrompt = c.question;
         turn->activeReferenceLookup = lookup;
         const QString runId = QStringLiteral("run-") + chatId;
-        scriptRun(runId, startTestTextDone(runId));
+        scriptRun(runId, gatewayTextDoneEvents(runId));
         const qsizetype startsBefore = runStartMessages().size();
         startTurn({AiChatContent::user(QStringLiteral("Fix the header"))}, chatId);
 
@@ -298,7 +309,7 @@ TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsT
                     seen << label;
             });
         const QString runId = QStringLiteral("run-") + chatId;
-        scriptRun(runId, startTestTextDone(runId));
+        scriptRun(runId, gatewayTextDoneEvents(runId));
         startTurn({AiChatContent::user(c.prompt)}, chatId);
         QObject::disconnect(watch);
 
@@ -329,7 +340,7 @@ TEST_F(TurnStartTest, ACredentialRefusedOrNotCheckedInTimeFailsTheTurnBeforeAnyt
         CursorAgentClient::install(client);
         const QString chatId = QString::fromLatin1(c.name);
         const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
-        scriptRun(QStringLiteral("run-") + chatId, startTestTextDone(QStringLiteral("run-") + chatId));
+        scriptRun(QStringLiteral("run-") + chatId, gatewayTextDoneEvents(QStringLiteral("run-") + chatId));
         auto out = observe(
             assistant().turnRunner().startAgentStream(chatId, {AiChatContent::user(QStringLiteral("Fix the header"))},
                                                       {}, kProjectId));
@@ -382,7 +393,7 @@ TEST_F(TurnStartTest, TheDebuggersSessionReachesTheRunAsEvidenceAndAnIdleOneAdds
         prepareChat(chatId);
         world.ide.debugEvidence = c.shown;
         const QString runId = QStringLiteral("run-") + chatId;
-        scriptRun(runId, startTestTextDone(runId));
+        scriptRun(runId, gatewayTextDoneEvents(runId));
         const qsizetype before = runStartMessages().size();
         startTurn({AiChatContent::user(QStringLiteral("Fix the header"))}, chatId);
 
@@ -422,7 +433,7 @@ TEST_F(TurnStartTest, APromptsReferencesAreLookedUpInTheWorkingFolderBeforeTheTu
         };
         world.contextWork = &work;
         const QString runId = QStringLiteral("run-") + chatId;
-        scriptRun(runId, startTestTextDone(runId));
+        scriptRun(runId, gatewayTextDoneEvents(runId));
         const qsizetype startsBefore = runStartMessages().size();
         startTurn({AiChatContent::user(QStringLiteral("Fix the header in lib/header.dart"))}, chatId);
         world.contextWork = nullptr;
@@ -462,7 +473,7 @@ TEST_F(TurnStartTest, ATurnThatWritesCodeCarriesTheStandingSkillCardAndAnAskTurn
         const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
         turn->effectiveAgentModeForTurn = c.mode;
         const QString runId = QStringLiteral("run-") + chatId;
-        scriptRun(runId, startTestTextDone(runId));
+        scriptRun(runId, gatewayTextDoneEvents(runId));
         const qsizetype before = runStartMessages().size();
         startTurn({AiChatContent::user(QStringLiteral("Fix the header"))}, chatId);
 
@@ -470,4 +481,103 @@ TEST_F(TurnStartTest, ATurnThatWritesCodeCarriesTheStandingSkillCardAndAnAskTurn
         ASSERT_GT(sent.size(), before);
         EXPECT_EQ(sent.at(before).contains(QStringLiteral("\n\n## Orvane\n- ")), c.carried) << sent.at(before).toStdString();
     }
+}
+
+// The run goes with the agent parameters of the model the user chose: its
+// speed and how much it thinks. They are taken as the turn starts, and once
+// more just before the run, so that a choice made while the turn prepared
+// is the one the run gets, together with the model it belongs to.
+TEST_F(TurnStartTest, TheRunCarriesTheChosenModelsSpeedAndThinkingAsChosenLast)
+{
+    const QJsonArray grokFastHigh = startTestParams({{"fast", "true"}, {"reasoning_effort", "high"}});
+    const QJsonArray sonnetWithoutThinking = startTestParams({{"thinking", "false"}});
+    const auto chooseGrokFastHigh = [this] {
+        assistant().setSelectedModelId(QStringLiteral("grok-4.7"));
+        assistant().setFastMode(true);
+        assistant().setModelEffort(AiModelEffort::high);
+    };
+    const auto chooseSonnetWithoutThinking = [this] {
+        assistant().setSelectedModelId(QStringLiteral("claude-sonnet-5"));
+        assistant().setThinkingEnabled(false);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> atStart;
+        // Chosen while the turn plans; nothing when empty.
+        std::function<void()> whilePlanning;
+        QString model;
+        QJsonArray params;
+    } cases[] = {
+        {"FastWithHighEffort", chooseGrokFastHigh, {}, QStringLiteral("grok-4.7"), grokFastHigh},
+        {"ThinkingOff", chooseSonnetWithoutThinking, {}, QStringLiteral("claude-sonnet-5"), sonnetWithoutThinking},
+        {"ChangedWhilePlanning", chooseGrokFastHigh, chooseSonnetWithoutThinking, QStringLiteral("claude-sonnet-5"),
+         sonnetWithoutThinking},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QStringLiteral("params-") + QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        // A local folder: its references are looked up on disk.
+        turn->projectRoot = QStringLiteral("/work/site");
+        c.atStart();
+        auto release = std::make_shared<QPromise<void>>();
+        release->start();
+        int scans = 0;
+        ScriptedContextWork work;
+        work.scan = [&scans, released = release->future()](AiReferenceScanRequest) {
+            ++scans;
+            return startTestHeldScan(released);
+        };
+        world.contextWork = &work;
+        const QString runId = QStringLiteral("run-") + chatId;
+        scriptRun(runId, gatewayTextDoneEvents(runId));
+        const qsizetype before = turnRequestBodies().size();
+        auto out = observe(assistant().turnRunner().startAgentStream(
+            chatId, {AiChatContent::user(QStringLiteral("Fix the header in lib/header.dart"))}, {}, kProjectId));
+        ASSERT_TRUE(driveUntil([&scans] { return scans == 1; }, 1000));
+        // While the turn plans it holds the parameters of the turn's model.
+        ASSERT_TRUE(turn->cursorTurnModelParams);
+        EXPECT_EQ(turn->cursorTurnModelParams->toSdkParams().size(), c.whilePlanning ? 2 : c.params.size());
+        if (c.whilePlanning)
+            c.whilePlanning();
+        release->finish();
+        ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+        world.contextWork = nullptr;
+
+        const QList<QJsonObject> bodies = turnRequestBodies();
+        ASSERT_GT(bodies.size(), before);
+        EXPECT_EQ(bodies.at(before).value(QStringLiteral("model")).toString(), c.model);
+        EXPECT_EQ(bodies.at(before).value(QStringLiteral("modelParams")).toArray(), c.params)
+            << QJsonDocument(bodies.at(before)).toJson().toStdString();
+    }
+}
+
+// Past the start guard, whatever a step throws ends the turn failed with its
+// text: the user message fails, the composer is free again and nothing runs.
+// Here the debugger's evidence, read just before the run, cannot be read.
+TEST_F(TurnStartTest, AStepThatThrowsBeforeTheRunFailsTheTurnWithItsTextAndFreesTheComposer)
+{
+    const QString failure = QStringLiteral("debugger_unreachable");
+    world.ide.debugEvidenceFailure = failure;
+    scriptRun(QStringLiteral("run-A"), gatewayTextDoneEvents(QStringLiteral("run-A")));
+    startTurn({AiChatContent::user(QStringLiteral("Fix the header"))});
+    world.ide.debugEvidenceFailure.reset();
+
+    EXPECT_TRUE(runStartMessages().isEmpty());
+    EXPECT_EQ(turnA->composerErrorRaw, failure);
+    EXPECT_EQ(turnA->composerError, AiCursorDeliveryHelper::userMessageFor(failure));
+    EXPECT_FALSE(turnA->isBusy());
+    EXPECT_FALSE(assistant().isTurnBusy(QStringLiteral("A")));
+    const QString logged = QStringLiteral("ControllerAiAssistant._startCursorAgentStream: ") + failure;
+    QStringList thrown = logs.lines();
+    thrown.removeIf([&logged](const QString &line) { return !line.startsWith(logged); });
+    ASSERT_EQ(thrown.size(), 1) << logs.lines().join(u'\n').toStdString();
+    // The error, a line break and where it was thrown.
+    EXPECT_TRUE(thrown.front().startsWith(QStringLiteral("ControllerAiAssistant._startCursorAgentStream: ") + failure
+                                          + QLatin1Char('\n')))
+        << thrown.front().toStdString();
+    const QList<MessageModel> transcript = transcriptOf(QStringLiteral("A"));
+    ASSERT_EQ(transcript.size(), 1);
+    EXPECT_EQ(transcript.front().assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
 }
