@@ -45,6 +45,8 @@ ControllerProjectMachine::ControllerProjectMachine(Deps deps) : m_deps(std::move
     }
 }
 
+ControllerProjectMachine::~ControllerProjectMachine() { *m_alive = false; }
+
 WorkspaceGatewayClient &ControllerProjectMachine::gateway() const
 {
     return m_deps.gateway ? *m_deps.gateway : WorkspaceGatewayClient::instance();
@@ -102,20 +104,22 @@ QCoro::Task<ProjectMachineRuntime> ControllerProjectMachine::refreshRuntime(QStr
         }
         outcome = std::make_shared<RuntimeOutcome>();
         _inFlight.insert(projectId, outcome);
-        driveRefresh(projectId, hint, outcome);
+        driveRefresh(projectId, hint, outcome, m_alive);
     }
     co_return co_await detail::awaitSharedOutcome<ProjectMachineRuntime>(outcome);
 }
 
 QCoro::Task<void> ControllerProjectMachine::driveRefresh(QString projectId, std::optional<ProjectModel> hint,
-                                                         std::shared_ptr<RuntimeOutcome> outcome)
+                                                         std::shared_ptr<RuntimeOutcome> outcome,
+                                                         std::shared_ptr<const bool> alive)
 {
     try {
         outcome->value = co_await _loadRuntime(projectId, hint);
     } catch (...) {
         outcome->error = std::current_exception();
     }
-    if (_inFlight.value(projectId) == outcome)
+    // Those who wait for the read get its answer even when this object went.
+    if (*alive && _inFlight.value(projectId) == outcome)
         _inFlight.remove(projectId);
     outcome->finish();
 }
@@ -123,8 +127,11 @@ QCoro::Task<void> ControllerProjectMachine::driveRefresh(QString projectId, std:
 QCoro::Task<ProjectMachineRuntime> ControllerProjectMachine::_loadRuntime(QString projectId,
                                                                           std::optional<ProjectModel> hint)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const std::optional<Json> reply = co_await gateway().readProjectMachine(projectId);
     const ProjectMachineRuntime runtime = ProjectMachineRuntime::parse(reply);
+    if (!*alive)
+        co_return runtime;
     if (runtime.known) {
         _storeRuntime(projectId, runtime);
         co_return ProjectMachineRuntime(runtime);
@@ -202,20 +209,26 @@ QCoro::Task<std::optional<QString>> ControllerProjectMachine::apply(QString plan
     }
     std::optional<QString> result;
     std::exception_ptr failure;
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         result = co_await applySteps(planId, project, switchRunning, stop, previousPlan);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // The steps throw only before the machine counts as switched.
+        // The steps throw only before the machine counts as switched. Once
+        // this object is gone nothing is put back: the caller still learns
+        // that the change failed.
         try {
-            if (switchRunning)
+            if (switchRunning && *alive)
                 co_await _revertPlan(previousPlan, project);
-            endSwitch(project.uid);
+            if (*alive)
+                endSwitch(project.uid);
         } catch (...) {
-            m_busy = false;
-            notifyListeners();
+            if (*alive) {
+                m_busy = false;
+                notifyListeners();
+            }
             throw;
         }
         const QString text = errorText(failure);
@@ -225,6 +238,8 @@ QCoro::Task<std::optional<QString>> ControllerProjectMachine::apply(QString plan
         if (!result)
             result = kNoConnection;
     }
+    if (!*alive)
+        co_return result;
     m_busy = false;
     notifyListeners();
     co_return result;
@@ -234,21 +249,28 @@ QCoro::Task<std::optional<QString>> ControllerProjectMachine::applySteps(QString
                                                                          bool switchRunning, bool stop,
                                                                          QString previousPlan)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const std::optional<QVariantMap> reply = co_await m_deps.setProjectMachine(project.uid, planId);
     if (!reply) {
-        endSwitch(project.uid);
+        if (*alive)
+            endSwitch(project.uid);
         co_return kNoConnection;
     }
     if (switchRunning) {
+        // Gone before the running machine was asked: it did not switch.
+        if (!*alive)
+            co_return kNoConnection;
         const std::optional<QString> switchFailure = co_await _switchRunning(previousPlan, project, stop);
-        if (switchFailure)
+        if (switchFailure || !*alive)
             co_return switchFailure;
     }
     // The machine counts as switched from here on: a failing refresh must not
     // put the previous plan back.
     try {
-        co_await _refresh(project);
-        co_await refreshRuntime(project.uid, true);
+        if (*alive)
+            co_await _refresh(project);
+        if (*alive)
+            co_await refreshRuntime(project.uid, true);
     } catch (...) {
         log(QStringLiteral("ControllerProjectMachine.apply: ") + errorText(std::current_exception()));
     }
@@ -260,6 +282,7 @@ QCoro::Task<std::optional<QString>> ControllerProjectMachine::_switchRunning(QSt
 {
     std::optional<QString> answer;
     std::exception_ptr failure;
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         const Json reply = co_await gateway().switchProjectMachine(project.uid, stop);
         if (jsonMember(reply, "ok") == Json(false)) {
@@ -272,9 +295,10 @@ QCoro::Task<std::optional<QString>> ControllerProjectMachine::_switchRunning(QSt
         if (!answer)
             answer = QStringLiteral("Could not switch this machine. Check your connection.");
     }
-    if (answer) {
+    if (answer && *alive) {
         co_await _revertPlan(previousPlan, project);
-        endSwitch(project.uid);
+        if (*alive)
+            endSwitch(project.uid);
     }
     co_return answer;
 }
@@ -292,14 +316,17 @@ QCoro::Task<void> ControllerProjectMachine::_revertPlan(QString previousPlan, Pr
 
 QCoro::Task<void> ControllerProjectMachine::_refresh(ProjectModel project)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     ControllerProject &open = projectController();
     co_await open.refreshStorageBundleCounts(project.uid);
+    if (!*alive)
+        co_return;
     if (open.project() && open.project()->uid == project.uid) {
         dashboard()._upsertProjectLocally(*open.project());
         co_return;
     }
     const std::optional<ProjectModel> fetched = co_await open.fetchProjectById(project.uid);
-    if (!fetched)
+    if (!fetched || !*alive)
         co_return;
     ProjectModel::Changes changes;
     if (project.localDiskPath)

@@ -44,6 +44,7 @@ public:
 
     ControllerProjectMachine();
     explicit ControllerProjectMachine(Deps deps);
+    ~ControllerProjectMachine() override;
 
     bool busy() const { return m_busy; }
     int presenceGeneration() const { return m_presenceGeneration; }
@@ -73,8 +74,9 @@ private:
     ControllerProject &projectController() const;
     ControllerDashboard &dashboard() const;
 
+    // Started bare; `alive` is this object's flag, read once the load ends.
     QCoro::Task<void> driveRefresh(QString projectId, std::optional<ProjectModel> hint,
-                                   std::shared_ptr<RuntimeOutcome> outcome);
+                                   std::shared_ptr<RuntimeOutcome> outcome, std::shared_ptr<const bool> alive);
     QCoro::Task<ProjectMachineRuntime> _loadRuntime(QString projectId, std::optional<ProjectModel> hint);
     void _storeRuntime(const QString &projectId, const ProjectMachineRuntime &runtime);
     QCoro::Task<std::optional<QString>> applySteps(QString planId, ProjectModel project, bool switchRunning,
@@ -97,6 +99,10 @@ private:
     std::shared_ptr<ApplyOutcome> _scheduledOpenApply;
     std::optional<QString> _scheduledOpenProjectId;
     int m_presenceGeneration = 0;
+    // Every wait here is on the gateway or the back end, which may answer
+    // after this object is gone (the program quits, a window closes): the
+    // coroutines read this before they touch it again.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // "auto" is saved as the free plan.

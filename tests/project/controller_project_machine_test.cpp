@@ -10,6 +10,9 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace orvane {
@@ -165,6 +168,77 @@ TEST_F(ProjectMachineControllerTest, ASecondChangeIsRefusedWhileOneRuns)
     ASSERT_TRUE(test::pumpUntil([&] { return first->done; }));
     EXPECT_EQ(*first->value, std::nullopt);
     EXPECT_FALSE(machine.busy());
+}
+
+// The gateway may answer after the controller is gone (the program quits
+// with a read or a switch on the way): its callers still get their answer,
+// and nothing of the gone controller is touched or started again.
+struct GoneWhileWaitingRow {
+    const char *name;
+    // The route held on the clock while the controller goes.
+    QString heldMethod;
+    QString heldPath;
+    // Starts the call on the controller.
+    std::function<QCoro::Task<std::optional<QString>>(ControllerProjectMachine &, const ProjectModel &)> start;
+    std::optional<QString> expected;
+};
+
+QCoro::Task<std::optional<QString>> planOf(QCoro::Task<ProjectMachineRuntime> read)
+{
+    co_return (co_await std::move(read)).plan;
+}
+
+class ProjectMachineGoneWhileWaitingTest : public ProjectMachineControllerTest,
+                                           public ::testing::WithParamInterface<GoneWhileWaitingRow> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProjectMachineGoneWhileWaitingTest,
+    ::testing::Values(
+        GoneWhileWaitingRow{"RuntimeRead", kMachineGet, kMachine,
+                            [](ControllerProjectMachine &machine, const ProjectModel &) {
+                                return planOf(machine.refreshRuntime(QStringLiteral("p1"), true));
+                            },
+                            QStringLiteral("large")},
+        // A refused switch would put the previous plan back: not once the
+        // controller is gone.
+        GoneWhileWaitingRow{"RefusedSwitch", kMachinePost, kSwitch,
+                            [](ControllerProjectMachine &machine, const ProjectModel &project) {
+                                return machine.apply(QStringLiteral("large"), project, true, false);
+                            },
+                            QStringLiteral("No room left")},
+        GoneWhileWaitingRow{"RefreshAfterAChange", kMachineGet, kMachine,
+                            [](ControllerProjectMachine &machine, const ProjectModel &project) {
+                                return machine.apply(QStringLiteral("private"), project, false, false);
+                            },
+                            std::nullopt}),
+    [](const ::testing::TestParamInfo<GoneWhileWaitingRow> &info) { return std::string(info.param.name); });
+
+TEST_P(ProjectMachineGoneWhileWaitingTest, TheCallerGetsItsAnswerAndTheGoneControllerIsLeftAlone)
+{
+    const GoneWhileWaitingRow &row = GetParam();
+    gateway.respond(kMachineGet, kMachine, 200, Json::parse(R"({"status":"online","plan":"large"})"),
+                    row.heldPath == kMachine ? 500 : 0);
+    gateway.respond(kMachinePost, kSwitch, 200, Json::parse(R"({"ok":false,"message":"No room left"})"),
+                    row.heldPath == kSwitch ? 500 : 0);
+    auto leaving = std::make_unique<ControllerProjectMachine>(
+        ControllerProjectMachine::Deps{&gateway.client, &project, &dashboard,
+                                       [this](QString projectId, QString planId)
+                                           -> QCoro::Task<std::optional<QVariantMap>> {
+                                           calls.append({projectId, planId});
+                                           co_return QVariantMap{{QStringLiteral("ok"), true}};
+                                       }});
+    auto out = test::observe(row.start(*leaving, sample));
+    ASSERT_TRUE(test::pumpUntil([&] { return clock.nextDueIn() == 500; }));
+    const qsizetype callsWhileWaiting = calls.size();
+    const int heldRequests = gateway.count(row.heldMethod, row.heldPath);
+
+    leaving.reset();
+    clock.advance(500);
+    ASSERT_TRUE(test::pumpUntil([&] { return out->done; }));
+    ASSERT_FALSE(out->error);
+    EXPECT_EQ(*out->value, row.expected);
+    EXPECT_EQ(calls.size(), callsWhileWaiting);
+    EXPECT_EQ(gateway.count(row.heldMethod, row.heldPath), heldRequests);
 }
 
 TEST(ProjectMachineGatewayMessage, FindsTheSentence)

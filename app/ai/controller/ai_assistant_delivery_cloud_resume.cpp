@@ -94,12 +94,17 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
     // remembered instead of running beside this one.
     _autoResumeRunningChatIds.insert(chat);
     AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
+    // The controller may be disposed or destroyed during any wait (its
+    // window closed, the program quits): nothing of it is touched then.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     std::exception_ptr failure;
     try {
         if (session && session->isBusy() && detached) {
             _detachedCloudRunChatIds.remove(chat);
             QCoro::Task<void> cancelling = session->cancelStreamSubscription();
             co_await std::move(cancelling);
+            if (!*alive)
+                co_return;
             session->isStreaming = false;
             session->isActiveTurn = false;
         }
@@ -110,6 +115,8 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
         if (!checkpoint && mayAsk) {
             QCoro::Task<AiMachineRunLookup> asking = _adoptMachineActiveRun(chat);
             const AiMachineRunLookup lookup = co_await std::move(asking);
+            if (!*alive)
+                co_return;
             if (lookup == AiMachineRunLookup::found)
                 checkpoint = checkpoints.load(chat);
         }
@@ -124,6 +131,8 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!*alive)
+        co_return;
     if (failure)
         AiAssistantCore::logFailure(QStringLiteral("_tryAutoResumeDurableCheckpoint"),
                                     errorWithStack(errorText(failure)));
@@ -134,9 +143,12 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
 
 QCoro::Task<void> AiAssistantDelivery::_resumeFromCheckpoint(QString chatId, AiCursorDurableCheckpoint checkpoint)
 {
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<AiCursorRunProbe> probing =
         m_core.agentService().probeRunLifecycle(checkpoint.runId, kResumeProbeLimitMs, checkpoint.projectId);
     const AiCursorRunProbe probe = co_await std::move(probing);
+    if (!*alive)
+        co_return;
     const AiCursorRunLifecycle lifecycle = probe.lifecycle;
     _setDurableResumeEligible(chatId, resumeRunMayStillRun(lifecycle));
     if (lifecycle == AiCursorRunLifecycle::running)
@@ -162,6 +174,8 @@ QCoro::Task<void> AiAssistantDelivery::_resumeFromCheckpoint(QString chatId, AiC
         const QString status = probe.status.value_or(QString()).trimmed().toLower();
         QCoro::Task<bool> adopting = _adoptFinishedCloudAssistantReply(chatId, true);
         const bool adopted = co_await std::move(adopting);
+        if (!*alive)
+            co_return;
         if (adopted || status == QLatin1String("cancelled") || status == QLatin1String("expired")) {
             AiCursorDurableCheckpointHelper::instance().clear(chatId, AiCursorCheckpointClearReason::terminalFinished);
             _setDurableResumeEligible(chatId, false);
@@ -170,6 +184,8 @@ QCoro::Task<void> AiAssistantDelivery::_resumeFromCheckpoint(QString chatId, AiC
             QCoro::Task<void> settled =
                 _setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::none, messageId);
             co_await std::move(settled);
+            if (!*alive)
+                co_return;
             _completeAgentTurn(chatId);
             m_core._notifyUi();
             co_return;
@@ -279,11 +295,14 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
 
     AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
     std::optional<QString> answer;
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         std::optional<AiCursorDurableCheckpoint> checkpoint = checkpoints.load(chatId);
         if (!checkpoint) {
             QCoro::Task<AiMachineRunLookup> asking = _adoptMachineActiveRun(chatId);
             const AiMachineRunLookup lookup = co_await std::move(asking);
+            if (!*alive)
+                co_return std::nullopt;
             if (lookup == AiMachineRunLookup::unknown) {
                 _clearResumeTurnFlags(chatId);
                 m_core._notifyUi();
@@ -297,6 +316,8 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
             QCoro::Task<AiCursorRunProbe> probing =
                 m_core.agentService().probeRunLifecycle(runId, kContinueProbeLimitMs, checkpoint->projectId);
             const AiCursorRunProbe probe = co_await std::move(probing);
+            if (!*alive)
+                co_return std::nullopt;
             if (!resumeRunMayStillRun(probe.lifecycle)) {
                 // A run the probe could not place may still be working: it
                 // is stopped before the same prompt starts again, so the two
@@ -305,6 +326,8 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
                     QCoro::Task<bool> cancel = m_core.agentService().cancelRun(runId, checkpoint->projectId);
                     QCoro::Task<std::optional<bool>> bounded = waitAtMost(std::move(cancel), kContinueCancelLimitMs);
                     (void)co_await std::move(bounded);
+                    if (!*alive)
+                        co_return std::nullopt;
                 }
                 runId.clear();
             }
@@ -317,6 +340,8 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
             QCoro::Task<bool> following =
                 runner.followLiveCloudRun(chatId, checkpoint->projectId, runId, messageId);
             followed = co_await std::move(following);
+            if (!*alive)
+                co_return std::nullopt;
             if (!followed) {
                 _completeAgentTurn(chatId);
                 _releaseCloudReattachPlaceholder(chatId);
@@ -333,9 +358,12 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
             answer = co_await std::move(retry);
         }
     } catch (...) {
-        _continueInterruptedRunActive = false;
+        if (*alive)
+            _continueInterruptedRunActive = false;
         throw;
     }
+    if (!*alive)
+        co_return answer;
     _continueInterruptedRunActive = false;
     co_return answer;
 }
@@ -419,11 +447,14 @@ QCoro::Task<bool> AiAssistantDelivery::_adoptFinishedCloudAssistantReply(QString
     };
     bool found = false;
     bool changed = false;
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     for (const QString &id : candidates) {
         if (!stillOnChat())
             break;
         QCoro::Task<std::optional<QVariantMap>> reading = CRUDFirestore::instance().getDocument(*path, id);
         const std::optional<QVariantMap> document = co_await std::move(reading);
+        if (!*alive)
+            co_return false;
         if (!document)
             continue;
         if (m_chat.selectedChatId() != chat)
@@ -432,6 +463,8 @@ QCoro::Task<bool> AiAssistantDelivery::_adoptFinishedCloudAssistantReply(QString
         const MessageModel stored = co_await std::move(merging);
         // The parts were read with a further wait: the transcript on screen
         // must still be this chat's before it changes.
+        if (!*alive)
+            co_return false;
         if (m_chat.selectedChatId() != chat)
             break;
         if (stored.role != MessageRole::assistant || stored.content.trimmed().isEmpty())
@@ -468,8 +501,11 @@ QCoro::Task<void> AiAssistantDelivery::_acceptCloudRunAlreadyDelivered(QString c
         QCoro::Task<void> complete = _markPendingUserTurnComplete(scope);
         co_await std::move(complete);
     };
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<void> bound = m_core._runWithTurn<void>(chat, std::move(body));
     co_await std::move(bound);
+    if (!*alive)
+        co_return;
     _completeAgentTurn(chat);
     m_core._notifyUi();
     QCoro::Task<void> next = m_promptQueue->_continuePromptQueueAfterFinishedTurn(chat);

@@ -114,6 +114,7 @@ QCoro::Task<void> AiAssistantDelivery::prefetchResponseFeedbackStatus(QString me
         || _feedbackPrefetchedMessageIds.contains(messageId))
         co_return;
     _feedbackPrefetchedMessageIds.insert(messageId);
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     bool exists = false;
     try {
         QCoro::Task<bool> lookup = AiResponseFeedbackHelper::existsForMessage(messageId);
@@ -123,6 +124,8 @@ QCoro::Task<void> AiAssistantDelivery::prefetchResponseFeedbackStatus(QString me
         AiAssistantCore::logFailure(QStringLiteral("prefetchResponseFeedbackStatus"),
                                     errorText(std::current_exception()));
     }
+    if (!*alive)
+        co_return;
     _feedbackPrefetchedMessageIds.remove(messageId);
     if (exists)
         _lockResponseFeedback(messageId);
@@ -156,6 +159,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::submitResponseFeedback(
     request.userUid = environment.signedInUserId();
 
     AiResponseFeedbackSubmitResult result = AiResponseFeedbackSubmitResult::failed;
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         QCoro::Task<bool> parse = feedbackReplyHadFileChanges(message->content, m_core._selectedProjectTypeId());
         request.hadFileChanges = co_await std::move(parse);
@@ -166,7 +170,9 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::submitResponseFeedback(
     }
     if (result == AiResponseFeedbackSubmitResult::failed)
         co_return QStringLiteral("Could not save feedback. Please try again.");
-    _lockResponseFeedback(messageId);
+    // Stored even when the controller went meanwhile; only its lock is gone.
+    if (*alive)
+        _lockResponseFeedback(messageId);
     if (result == AiResponseFeedbackSubmitResult::alreadyExists)
         co_return kFeedbackAlreadySubmitted;
     co_return std::nullopt;

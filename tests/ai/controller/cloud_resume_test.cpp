@@ -186,9 +186,10 @@ public:
         script.holdQueue = hold;
     }
 
-    void load(const QList<MessageModel> &messages)
+    // Into the first controller unless another is named.
+    void load(const QList<MessageModel> &messages, ControllerAiAssistant *controller = nullptr)
     {
-        AiAssistantTranscript &transcript = assistant().transcript();
+        AiAssistantTranscript &transcript = (controller ? *controller : assistant()).transcript();
         transcript._messages = messages;
         transcript._transcriptRevision += 1;
         transcript._firstLoadDoneChatIds.insert(kResumeChat);
@@ -680,6 +681,66 @@ TEST_F(CloudResumeTest, AMachineAnswerAfterTheControllerIsDisposedAdoptsNothing)
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, AiMachineRunLookup::unknown);
     EXPECT_FALSE(checkpoints().load(kResumeChat));
+}
+
+// The chat's window may close while the resume or "Continue" waits for the
+// machine: what it would have started next (a follow, a restart, a new
+// checkpoint) is left to the next session, and nothing of the gone
+// controller is touched when the machine answers.
+struct GoneControllerRow {
+    const char *name;
+    // The panel's "Continue", else the automatic resume.
+    bool continueRun;
+    // With a checkpoint the run's probe is held, without one the machine's
+    // queue read.
+    bool withCheckpoint;
+};
+
+class ResumeControllerGoneTest : public CloudResumeTest, public ::testing::WithParamInterface<GoneControllerRow> {};
+
+INSTANTIATE_TEST_SUITE_P(Table, ResumeControllerGoneTest,
+                         ::testing::Values(GoneControllerRow{"ResumeDuringTheMachineRead", false, false},
+                                           GoneControllerRow{"ResumeDuringTheProbe", false, true},
+                                           GoneControllerRow{"ContinueDuringTheMachineRead", true, false},
+                                           GoneControllerRow{"ContinueDuringTheProbe", true, true}),
+                         [](const ::testing::TestParamInfo<GoneControllerRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
+QCoro::Task<void> continueWithoutAnswer(QCoro::Task<std::optional<QString>> continuing)
+{
+    (void)co_await std::move(continuing);
+}
+
+TEST_P(ResumeControllerGoneTest, TheMachinesAnswerStartsNothingForTheGoneController)
+{
+    const GoneControllerRow &row = GetParam();
+    ControllerAiAssistant &leaving = makeController();
+    selectChat(leaving, kResumeChat);
+    leaving.chat()._chats = assistant().chat().chats();
+    leaving.chat()._openChatTabIds = {kResumeChat};
+    load({resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)}, &leaving);
+    setRun(QStringLiteral("R1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("R1"))}});
+    setQueue(200, R"({"chats":{"C":{"activeRunId":"R1"}}})", !row.withCheckpoint);
+    setProbe(200, R"({"status":"running"})", row.withCheckpoint);
+    if (row.withCheckpoint)
+        checkpoints().save(kResumeChat, QStringLiteral("R1"), kProjectId, 0);
+
+    auto out = observe(row.continueRun ? continueWithoutAnswer(leaving.continueInterruptedCloudRun(QStringLiteral("u1")))
+                                       : leaving.delivery()._tryAutoResumeDurableCheckpoint(kResumeChat));
+    const QString held = row.withCheckpoint ? QStringLiteral("/v1/runs/R1") : QStringLiteral("/v1/prompt-queue");
+    ASSERT_TRUE(pumpUntil([&] { return requests("GET", held) == 1; }));
+    destroyController(leaving);
+    server.release();
+    // Below the waits' own limits, so that the machine's answer is what ends them.
+    ASSERT_TRUE(driveUntil([&out] { return out->done; }, 100));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    settleWrites();
+
+    EXPECT_TRUE(pollsFrom(QStringLiteral("R1")).isEmpty());
+    EXPECT_EQ(requests("POST", QStringLiteral("/v1/turns")), 0);
+    EXPECT_EQ(checkpoints().load(kResumeChat).has_value(), row.withCheckpoint);
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant.")), 0);
 }
 
 TEST_F(CloudResumeTest, WithoutAProjectOrGatewayTheMachineCannotBeAsked)

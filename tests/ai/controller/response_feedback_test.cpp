@@ -9,6 +9,7 @@
 #include "app/platform/backend/store_fault_hook.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/task_runner.h"
 
 using namespace orvane;
@@ -103,6 +104,33 @@ TEST_F(ResponseFeedbackTest, ARatingIsStoredOnceAndTheSecondNeverReachesTheStore
                   .toMap()
                   .value(QStringLiteral("rating"))
                   .toString(),
+              QStringLiteral("like"));
+}
+
+// The chat's window may close while the rating is on its way: it is stored
+// all the same, and nothing of the gone controller is touched.
+TEST_F(ResponseFeedbackTest, ARatingSentAsTheWindowClosesIsStillStored)
+{
+    ControllerAiAssistant &leaving = makeController();
+    selectChat(leaving, kFeedbackChat);
+    leaving.transcript()._messages = {
+        feedbackMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a login screen")),
+        feedbackMessage(QStringLiteral("r1"), MessageRole::assistant, kFinishedReply)};
+    leaving.transcript()._transcriptRevision += 1;
+    auto worker = std::make_unique<HeldThreadPool>();
+    auto out = observe(leaving.submitResponseFeedback(QStringLiteral("r1"), std::nullopt,
+                                                      AiResponseFeedbackRating::like));
+    pumpFrames();
+    ASSERT_FALSE(out->done) << "the reply's parse waits for the held worker";
+
+    destroyController(leaving);
+    worker.reset();
+    ASSERT_TRUE(pumpUntil([&out] { return out->done; }));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_EQ(*out->value, std::nullopt);
+    const std::optional<QVariantMap> stored = store.read(feedbackPath(QStringLiteral("r1")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(QStringLiteral("feedback")).toMap().value(QStringLiteral("rating")).toString(),
               QStringLiteral("like"));
 }
 
