@@ -111,15 +111,26 @@ QCoro::Task<void> AiAssistantTranscript::_hydrateLocalTranscriptAsync(QString ch
 {
     bool applied = false;
     std::exception_ptr failure;
+    // The controller may close while the file is read (the window closing,
+    // the project left): then nothing of it is touched again.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         AiMessageDisplayCache::instance().setHydrateMode(true);
         const QString projectId = m_chats.foregroundProjectId().value_or(QString());
         QCoro::Task<std::optional<AiChatLocalTranscriptSnapshot>> loading =
             AiChatLocalTranscriptStore::instance().loadAsync(chatId, projectId);
         const std::optional<AiChatLocalTranscriptSnapshot> snapshot = co_await std::move(loading);
+        if (!*alive) {
+            AiMessageDisplayCache::instance().setHydrateMode(false);
+            co_return;
+        }
         if (_stillCurrent(generation, chatId)) {
             QCoro::Task<void> frame = AiAssistantCore::_yieldUiFrame();
             co_await std::move(frame);
+            if (!*alive) {
+                AiMessageDisplayCache::instance().setHydrateMode(false);
+                co_return;
+            }
         }
         if (_stillCurrent(generation, chatId)) {
             AiAssistantCore &core = _core();
