@@ -86,7 +86,7 @@ QString AiAssistantLaunch::_attachmentStageErrorCode(const std::optional<QString
 void AiAssistantLaunch::_bindLiveComposerConfigForTurn(const TurnScope &scope)
 {
     AiAssistantBilling &billing = m_billing;
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const AiModelOption model = billing._billingExecutionModel();
     billing._bindTurnBillingRates(turn, model);
     turn.pendingTurnModelTier = model.firebaseModelId;
@@ -303,7 +303,7 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
             outcome = QStringLiteral("billing_halted");
             m_core._setIsStreaming(scope, false);
             m_streamDisplay._clearStreamDisplayCache(scope);
-            AiAssistantBilling::_clearPendingTurnBilling(m_core._turn(scope));
+            m_core._turn(scope).clearPendingBilling();
             m_delivery._completeAgentTurn(chatId);
             m_core._notifyUi();
         } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).agentTurnCompleter) {
