@@ -29,9 +29,8 @@ void AiAssistantBilling::onPersonalCursorApiKeyUpdated()
     for (const auto &[chatId, session] : m_core.turnSessions()) {
         if (!session)
             continue;
-        session->runToken.reset();
-        session->billingTurnId.reset();
-        session->usesPersonalAgentKey = false;
+        session->forgetBillingCredentials();
+        session->payWithAccount();
     }
 }
 
@@ -148,24 +147,23 @@ AiModelOption AiAssistantBilling::_turnBillingModel(const AiActiveTurnSession &t
     return _billingExecutionModel();
 }
 
-void AiAssistantBilling::_bindTurnBillingRates(AiActiveTurnSession &turn, const AiModelOption &model) const
+void AiAssistantBilling::_bindTurnBillingRates(TurnSession &turn, const AiModelOption &model) const
 {
     const AiBillingSettings settings = m_environment.billingSettings();
     const bool fast = _billsFastListPrices();
-    turn.pendingTurnInputTokenPerCent = AiModelCatalog::effectiveInputTokenPerCentForModel(settings, model, fast);
-    turn.pendingTurnOutputTokenPerCent = AiModelCatalog::effectiveOutputTokenPerCentForModel(settings, model, fast);
-    turn.pendingTurnCacheReadTokenPerCent =
-        AiModelCatalog::effectiveCacheReadTokenPerCentForModel(settings, fast, model);
-    turn.pendingTurnCacheWriteTokenPerCent =
-        AiModelCatalog::effectiveCacheWriteTokenPerCentForModel(settings, fast, model);
-    turn.pendingTurnTokenPerCent = AiModelCatalog::effectiveTokenPerCentForModel(settings, model, fast);
+    AiTurnBillingRates rates;
+    rates.tokenPerCent = AiModelCatalog::effectiveTokenPerCentForModel(settings, model, fast);
+    rates.inputTokenPerCent = AiModelCatalog::effectiveInputTokenPerCentForModel(settings, model, fast);
+    rates.outputTokenPerCent = AiModelCatalog::effectiveOutputTokenPerCentForModel(settings, model, fast);
+    rates.cacheReadTokenPerCent = AiModelCatalog::effectiveCacheReadTokenPerCentForModel(settings, fast, model);
+    rates.cacheWriteTokenPerCent = AiModelCatalog::effectiveCacheWriteTokenPerCentForModel(settings, fast, model);
+    turn.bindBillingRates(rates);
 }
 
-bool AiAssistantBilling::_rebindTurnBillingRates(AiActiveTurnSession &turn, const AiModelOption &model) const
+bool AiAssistantBilling::_rebindTurnBillingRates(TurnSession &turn, const AiModelOption &model) const
 {
     _bindTurnBillingRates(turn, model);
-    if (!turn.pendingTurnModelTier)
-        turn.pendingTurnModelTier = model.firebaseModelId;
+    turn.keepBillingModelTier(model.firebaseModelId);
     return turn.pendingTurnInputTokenPerCent.value_or(0) > 0 && turn.pendingTurnOutputTokenPerCent.value_or(0) > 0 &&
            turn.pendingTurnTokenPerCent.value_or(0) > 0;
 }

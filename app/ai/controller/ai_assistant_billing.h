@@ -19,6 +19,7 @@
 namespace orvane {
 
 class AiActiveTurnSession;
+class TurnSession;
 class AiContextEstimates;
 class AiAssistantChat;
 class AiAssistantCore;
@@ -115,10 +116,9 @@ public:
     // The turn ends: waits for the chat's queued debits, then reconciles
     // (unless billing halted) and settles the turn's billing.
     QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope);
-    // Forgets the pending billing state of a session: its rates and tier,
-    // leg text, halt and floor marks, accumulator and billed runs; its user
-    // message too once nothing of the turn runs any more.
-    static void _clearPendingTurnBilling(AiActiveTurnSession &turn);
+    // Forgets the pending billing state of a session, as
+    // `TurnSession::clearPendingBilling` says.
+    static void _clearPendingTurnBilling(TurnSession &turn);
     // A signed-in account that may spend: an id, not anonymous, not a guest.
     static bool accountMaySpend(const AiAssistantEnvironment &environment);
     // Charges one run's usage at the turn's rates, once per run id: in full
@@ -167,9 +167,9 @@ private:
     // The catalogue model of the turn's back-end tier, else of the selected
     // wire id, else the execution model.
     AiModelOption _turnBillingModel(const AiActiveTurnSession &turn) const;
-    void _bindTurnBillingRates(AiActiveTurnSession &turn, const AiModelOption &model) const;
+    void _bindTurnBillingRates(TurnSession &turn, const AiModelOption &model) const;
     // True when the input, output and blended rates are all above 0.
-    bool _rebindTurnBillingRates(AiActiveTurnSession &turn, const AiModelOption &model) const;
+    bool _rebindTurnBillingRates(TurnSession &turn, const AiModelOption &model) const;
     qint64 _draftContextTokens(const QString &draftText) const;
     qint64 _assumedOutputTokens(qint64 inputTokens) const;
     // The turn failed to open: halted, with its sentence in the composer.

@@ -31,7 +31,7 @@ QCoro::Task<std::optional<UserTokenBillingResult>> AiAssistantBilling::_applyTur
 {
     if (debitCountsNothing(debit))
         co_return std::nullopt;
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const std::optional<UserModel> user = m_environment.signedInUser();
     // The user's own key pays the agent: nothing is charged, and a key set
     // while a billed turn runs stops its charges at once.

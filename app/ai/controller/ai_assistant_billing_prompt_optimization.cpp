@@ -178,7 +178,7 @@ QCoro::Task<AiMetaGenerationResult> AiAssistantBilling::_cursorMetaGenerateBille
         chatId = optimizeNonEmpty(m_chat.selectedChatId());
     if (!chatId)
         chatId = optimizeNonEmpty(m_core._streamingChatId(scope));
-    AiActiveTurnSession &rated = chatId ? *m_core._ensureTurn(*chatId) : m_core._turn(scope);
+    TurnSession &rated = chatId ? *m_core._ensureTurn(*chatId) : m_core._turn(scope);
     _bindTurnBillingRates(rated, model);
 
     if (!accountMaySpend(m_environment))

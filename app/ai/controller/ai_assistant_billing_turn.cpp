@@ -20,21 +20,19 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
     const std::shared_ptr<TurnSession> session = m_core._ensureTurn(chatId);
     if (!session)
         co_return false;
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     if (turn.estimateBillableFloor > 0)
         co_return true;
 
     const std::optional<UserModel> user = m_environment.signedInUser();
     if (user && !user->personalCursorApiKey.value_or(QString()).trimmed().isEmpty()) {
         // The user's own key pays for the run: nothing is reserved or debited.
-        turn.usesPersonalAgentKey = true;
-        turn.estimateBillableFloor = 0;
-        turn.estimateFloorSettled = true;
+        turn.payWithPersonalKey();
         m_settlement._clearTurnCredentialSecrets(scope);
         AiUnfinishedOutgoingStore::instance().clear();
         co_return true;
     }
-    turn.usesPersonalAgentKey = false;
+    turn.payWithAccount();
 
     const AiModelOption model = _turnBillingModel(turn);
     _bindTurnBillingRates(turn, model);
@@ -65,8 +63,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
         co_return false;
     }
 
-    turn.estimateBillableFloor = floor;
-    turn.estimateContextTokens = contextTokens + assumedOutput;
+    turn.holdEstimateFloor(floor, contextTokens + assumedOutput);
     std::shared_ptr<TurnSession> held = m_core._boundTurn(scope);
     AiAssistantCore &core = m_core;
     // Named before the await: temporaries inside an awaited call are not
@@ -74,7 +71,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
     std::function<bool()> isCancelled = [&core, chatId] { return core._isUserAbortedTurn(chatId); };
     std::function<void(const QString &)> onStatus = [&core, held](const QString &status) {
         if (held)
-            held->outgoingPrepLine = status;
+            held->setOutgoingPrepLine(status);
         core._notifyUi();
     };
     QCoro::Task<UserTokenBillingResult> begin = UserTokenBillingHelper::beginAiTurnSession(
@@ -82,8 +79,8 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
         _billingExecutionModel().id, turn.pendingTurnModelTier, std::move(onStatus), projectId);
     const UserTokenBillingResult result = co_await std::move(begin);
 
-    AiActiveTurnSession &after = m_core._turn(scope);
-    after.outgoingPrepLine.reset();
+    TurnSession &after = m_core._turn(scope);
+    after.setOutgoingPrepLine(std::nullopt);
     AiUnfinishedOutgoingStore::instance().clear();
     if (!result.ok) {
         _refuseTurn(scope, result.message.value_or(QString()).trimmed().isEmpty()
@@ -91,13 +88,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
                                : result.message->trimmed());
         co_return false;
     }
-    after.billingTurnId = result.turnId;
-    after.runToken = result.runToken;
-    after.reservedTokens = result.reservedBillable;
-    // A hold of 0 means nothing of the floor was reserved: the floor is
-    // still debited on the first billable work.
-    if (after.reservedTokens > 0)
-        after.estimateFloorSettled = true;
+    after.openBillingTurn(result.turnId, result.runToken, result.reservedBillable);
     if (result.balanceAfter)
         _applyTokenBalance(*result.balanceAfter);
     m_settlement._openBillingIntentForActiveTurn(scope, chatId, floor, contextTokens + assumedOutput, projectId);
@@ -194,22 +185,9 @@ QCoro::Task<void> AiAssistantBilling::_flushStreamUsageDelta(TurnScope scope)
     co_await std::move(finalize);
 }
 
-void AiAssistantBilling::_clearPendingTurnBilling(AiActiveTurnSession &turn)
+void AiAssistantBilling::_clearPendingTurnBilling(TurnSession &turn)
 {
-    turn.pendingTurnTokenPerCent.reset();
-    turn.pendingTurnInputTokenPerCent.reset();
-    turn.pendingTurnOutputTokenPerCent.reset();
-    turn.pendingTurnModelTier.reset();
-    turn.streamingLegText.clear();
-    turn.streamBillingHalted = false;
-    turn.estimateFloorSettled = false;
-    turn.usageBilledTokens = 0;
-    turn.turnBillingAccumulator.clear();
-    AiCursorUsageBillingHelper::resetTurn(
-        turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
-        [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
-    if (!turn.isStreaming && !turn.isActiveTurn && !turn.agentTurnCompleter)
-        turn.pendingTurnUserMessageId.reset();
+    turn.clearPendingBilling();
 }
 
 QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnScope scope)
@@ -219,7 +197,7 @@ QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnSc
         co_return;
     // The back end holds the floor already: only usage is charged.
     if (turn.reservedTokens >= 1) {
-        turn.estimateFloorSettled = true;
+        turn.settleEstimateFloor();
         co_return;
     }
     const AiTurnBillingProgress progress = AiTurnBillingSettlement::_billingProgressOfTurn(turn);
@@ -242,7 +220,7 @@ QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnSc
             co_return;
         }
     }
-    m_core._turn(scope).estimateFloorSettled = true;
+    m_core._turn(scope).settleEstimateFloor();
 }
 
 QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, AiCursorUsage usage,
@@ -251,7 +229,7 @@ QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, Ai
 {
     if (m_core._streamBillingHalted(scope))
         co_return;
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const auto billedWithoutRun = [&turn] { return turn.billedUsageWithoutRunId; };
     if (!AiCursorUsageBillingHelper::shouldBillRunUsage(turn.billedUsageRunIds, billedWithoutRun, runId))
         co_return;
@@ -268,14 +246,10 @@ QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, Ai
         _modelDiscountPercent());
     if (billable == 0)
         co_return;
-    turn.usageBilledTokens += billable;
-    const auto markBilled = [this, &scope, &runId] {
-        AiActiveTurnSession &now = m_core._turn(scope);
-        AiCursorUsageBillingHelper::markRunUsageBilled(now.billedUsageRunIds, runId,
-                                                       [&now](bool billed) { now.billedUsageWithoutRunId = billed; });
-    };
+    const qint64 billedUsage = turn.addBilledUsage(billable);
+    const auto markBilled = [this, &scope, &runId] { m_core._turn(scope).markRunUsageBilled(runId); };
     // What was debited already (the floor, for one) covers this usage.
-    if (turn.usageBilledTokens <= turn.turnBillingAccumulator.totalBilled()) {
+    if (billedUsage <= turn.turnBillingAccumulator.totalBilled()) {
         markBilled();
         co_return;
     }

@@ -230,12 +230,12 @@ std::optional<QString> AiAssistantCore::_streamingChatId(const TurnScope &scope)
 void AiAssistantCore::_setStreamingChatId(const TurnScope &scope, const std::optional<QString> &chatId)
 {
     if (chatId && !chatId->isEmpty()) {
-        _ensureTurn(*chatId)->isStreaming = true;
+        _ensureTurn(*chatId)->setStreaming(true);
         return;
     }
     if (TurnSession *target = _target(scope))
-        target->isStreaming = false;
-    _defaultTurn->isStreaming = false;
+        target->setStreaming(false);
+    _defaultTurn->setStreaming(false);
 }
 
 std::optional<QString> AiAssistantCore::_activeTurnChatId(const TurnScope &scope) const
@@ -257,13 +257,13 @@ void AiAssistantCore::_setActiveTurnChatId(const TurnScope &scope, const std::op
 {
     if (chatId && !chatId->isEmpty()) {
         for (const auto &entry : _turnSessions)
-            entry.second->isActiveTurn = entry.first == *chatId;
-        _defaultTurn->isActiveTurn = false;
+            entry.second->setActiveTurn(entry.first == *chatId);
+        _defaultTurn->setActiveTurn(false);
         return;
     }
     if (std::shared_ptr<TurnSession> bound = _boundTurn(scope))
-        bound->isActiveTurn = false;
-    _defaultTurn->isActiveTurn = false;
+        bound->setActiveTurn(false);
+    _defaultTurn->setActiveTurn(false);
 }
 
 void AiAssistantCore::_setIsStreaming(const TurnScope &scope, bool streaming)
@@ -271,12 +271,12 @@ void AiAssistantCore::_setIsStreaming(const TurnScope &scope, bool streaming)
     TurnSession *target = _target(scope);
     if (streaming) {
         if (target)
-            target->isStreaming = true;
+            target->setStreaming(true);
         return;
     }
     if (target)
-        target->isStreaming = false;
-    _defaultTurn->isStreaming = false;
+        target->setStreaming(false);
+    _defaultTurn->setStreaming(false);
 }
 
 void AiAssistantCore::_setComposerError(const TurnScope &scope, const std::optional<QString> &error)
@@ -285,12 +285,12 @@ void AiAssistantCore::_setComposerError(const TurnScope &scope, const std::optio
     if (error)
         cleaned = SecretRedaction::redact(AiUserFacingBrandPolicy::sanitizeUiCopy(*error));
     if (TurnSession *target = _target(scope)) {
-        target->composerError = cleaned;
+        target->showComposerError(cleaned);
         return;
     }
     // Without a chat an error has nowhere to show; only a clear goes through.
     if (!cleaned || cleaned->isEmpty())
-        _defaultTurn->composerError = cleaned;
+        _defaultTurn->showComposerError(cleaned);
 }
 
 void AiAssistantCore::_setComposerErrorRaw(const TurnScope &scope, const std::optional<QString> &error)
@@ -299,11 +299,11 @@ void AiAssistantCore::_setComposerErrorRaw(const TurnScope &scope, const std::op
     if (error)
         masked = SecretRedaction::redact(*error);
     if (TurnSession *target = _target(scope)) {
-        target->composerErrorRaw = masked;
+        target->showComposerErrorRaw(masked);
         return;
     }
     if (!masked || masked->isEmpty())
-        _defaultTurn->composerErrorRaw = masked;
+        _defaultTurn->showComposerErrorRaw(masked);
 }
 
 bool AiAssistantCore::_streamBillingHalted(const TurnScope &scope) const
@@ -315,7 +315,7 @@ bool AiAssistantCore::_streamBillingHalted(const TurnScope &scope) const
 void AiAssistantCore::_setStreamBillingHalted(const TurnScope &scope, bool halted)
 {
     if (TurnSession *target = _target(scope))
-        target->streamBillingHalted = halted;
+        target->setStreamBillingHalted(halted);
 }
 
 bool AiAssistantCore::_isAgentTurnActive(const TurnScope &scope) const
@@ -333,8 +333,7 @@ void AiAssistantCore::clearComposerError()
         session = _defaultTurn;
     if (!session->composerError && !session->composerErrorRaw)
         return;
-    session->composerError.reset();
-    session->composerErrorRaw.reset();
+    session->clearComposerError();
     _notifyUiImmediate();
 }
 
@@ -363,7 +362,7 @@ void AiAssistantCore::_markAssistantReplySealed(const QString &chatId)
         return;
     _sealedReplyChatIds.insert(chatId);
     if (std::shared_ptr<TurnSession> session = _turnOrNull(chatId))
-        session->replySealed = true;
+        session->markReplySealed();
 }
 
 bool AiAssistantCore::_isAssistantReplySealed(const std::optional<QString> &chatId) const
@@ -378,8 +377,8 @@ bool AiAssistantCore::_isAssistantReplySealed(const std::optional<QString> &chat
 
 void AiAssistantCore::_clearIdleTurnBusyFlags()
 {
-    _defaultTurn->isStreaming = false;
-    _defaultTurn->isActiveTurn = false;
+    _defaultTurn->setStreaming(false);
+    _defaultTurn->setActiveTurn(false);
 }
 
 // ---- Notifications -----------------------------------------------------------------------

@@ -86,13 +86,13 @@ QString AiAssistantLaunch::_attachmentStageErrorCode(const std::optional<QString
 void AiAssistantLaunch::_bindLiveComposerConfigForTurn(const TurnScope &scope)
 {
     AiAssistantBilling &billing = m_billing;
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     const AiModelOption model = billing._billingExecutionModel();
     billing._bindTurnBillingRates(turn, model);
-    turn.pendingTurnModelTier = model.firebaseModelId;
+    turn.setBillingModelTier(model.firebaseModelId);
     m_core._setStreamBillingHalted(scope, false);
-    turn.cursorTurnModelParams.reset();
-    turn.firebaseModelId = m_chat._resolvedFirebaseModelId();
+    turn.forgetModelParams();
+    turn.bindBackEndModel(m_chat._resolvedFirebaseModelId());
 }
 
 QCoro::Task<bool> AiAssistantLaunch::_failOutgoingTurnIfComposerBlocked(TurnScope scope, QString chatId)
@@ -154,23 +154,19 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
         co_return;
     }
 
-    AiActiveTurnSession &turn = m_core._turn(scope);
+    TurnSession &turn = m_core._turn(scope);
     // A retry that resumes the chat's cloud run keeps following that run.
-    if (!turn.resumeExistingRun) {
-        turn.runId.reset();
-        turn.inProgressItemIds.clear();
-    }
+    turn.dropRunUnlessResumed();
 
     m_core._setStreamingChatId(scope, chatId);
     m_core._setActiveTurnChatId(scope, chatId);
     m_core._setIsStreaming(scope, true);
-    turn.currentStreamText.clear();
-    turn.cursorOrchestrationDisplayActive = true;
+    turn.beginLiveReply();
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant…"));
     runner.units().startDisplay.armStartAttachTimeout(scope);
     auto completer = std::make_shared<QPromise<void>>();
     completer->start();
-    turn.agentTurnCompleter = completer;
+    turn.holdTurnCompleter(completer);
     m_core._notifyUi();
 
     QCoro::Task<QList<AiChatContent>> building = m_toolsCore._buildContents(plan, text);
@@ -187,10 +183,10 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
         return _loadLaunchAttachmentBytes(memo, attachment);
     };
 
-    AiActiveTurnSession &pinned = m_core._turn(scope);
+    TurnSession &pinned = m_core._turn(scope);
     const QString composerRoot = m_core._composerProjectRoot().value_or(QString()).trimmed();
-    pinned.projectId = projectId;
-    pinned.projectRoot = AiParkedProjectSessionHelper::resolveProjectRoot(pinned.projectRoot, composerRoot, projectId);
+    pinned.pinProject(projectId,
+                      AiParkedProjectSessionHelper::resolveProjectRoot(pinned.projectRoot, composerRoot, projectId));
 
     QCoro::Task<QList<CursorSendImage>> resolving = AiCursorSendImagesHelper::resolveForAttachments(attachments, loader);
     QList<CursorSendImage> resolved = co_await std::move(resolving);
@@ -259,7 +255,7 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
         if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
             stagedPaths.insert(path);
     }
-    m_core._turn(scope).stagedAttachmentPaths = stagedPaths;
+    m_core._turn(scope).stageAttachments(stagedPaths);
 
     if (AiCursorSendImagesHelper::hasStageableMedia(attachments) && staged.isEmpty()) {
         const QString code = _attachmentStageErrorCode(stageError);
@@ -275,10 +271,10 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
         co_return;
     }
 
-    m_core._turn(scope).pendingAttachmentOverlay =
+    m_core._turn(scope).setAttachmentOverlay(
         attachments.isEmpty() ? std::nullopt
                               : std::optional<QString>(AiCursorSendImagesHelper::buildAgentOverlay(
-                                    attachments, staged, keyframes.frameToolsMissing, keyframes.frameCounts));
+                                    attachments, staged, keyframes.frameToolsMissing, keyframes.frameCounts)));
 
     const AiAssistantChat &chat = m_chat;
     const QString modelMode = chat._autoModel  ? QStringLiteral("auto")
@@ -290,7 +286,7 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
 
     QString outcome = QStringLiteral("success");
     std::exception_ptr failure;
-    m_core._turn(scope).endedOnFailure = false;
+    m_core._turn(scope).clearEndedOnFailure();
     try {
         QCoro::Task<void> running = runner.startAgentStream(chatId, contents, images, projectId);
         co_await std::move(running);
@@ -303,7 +299,7 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
             outcome = QStringLiteral("billing_halted");
             m_core._setIsStreaming(scope, false);
             m_streamDisplay._clearStreamDisplayCache(scope);
-            AiAssistantBilling::_clearPendingTurnBilling(m_core._turn(scope));
+            m_core._turn(scope).clearPendingBilling();
             m_delivery._completeAgentTurn(chatId);
             m_core._notifyUi();
         } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).agentTurnCompleter) {
@@ -348,24 +344,10 @@ QCoro::Task<std::optional<QByteArray>> AiAssistantLaunch::_readAttachmentBytesFo
 
 void AiAssistantLaunch::_publishChatVideoReadStep(const TurnScope &scope, const AiChatVideoReadStep &step)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
-    if (!turn.isStreaming)
+    TurnSession &turn = m_core._turn(scope);
+    if (!turn.isStreaming || !turn.noteVideoReadStep(step))
         return;
-    turn.videoReadLines = AiChatVideoReadHelper::upsertLine(turn.videoReadLines, AiChatVideoReadHelper::activityLine(step));
-    const std::optional<QString> fence = AiChatVideoReadHelper::activityFenceFromLines(turn.videoReadLines);
-    if (!fence)
-        return;
-    if (turn.streamingLegTextDirty || turn.streamingLegText.isEmpty()) {
-        turn.streamingLegText = turn.streamingLegBuffer;
-        turn.streamingLegTextDirty = false;
-    }
-    const QString withFence = AiChatVideoReadHelper::upsertSynthesizedFence(turn.streamingLegText, *fence);
-    turn.streamingLegBuffer = withFence;
-    turn.streamingLegTextDirty = true;
-    AiTurnRunner &runner = m_controller.turnRunner();
-    m_core._turn(scope).materializeWholeStreamingLegText();
-    turn.cachedStreamingStatusLabel = AiChatVideoReadHelper::userLabel(step);
-    runner.units().startDisplay.patchLiveProcessLogDisplay(scope);
+    m_controller.turnRunner().units().startDisplay.patchLiveProcessLogDisplay(scope);
 }
 
 // ---- Attachment bytes -----------------------------------------------------------------

@@ -262,8 +262,8 @@ QCoro::Task<QStringList> AiAssistantProjectFiles::_revertStreamingFilePaths(Turn
 
         // The session notifies its own listeners when it held either.
         ide.removeAiDiffBaselineAndReviewPair(n);
-        turn.streamAppliedFilePaths.remove(p);
-        turn.streamAppliedFilePaths.remove(n);
+        turn.forgetAppliedFilePath(p);
+        turn.forgetAppliedFilePath(n);
         if (restores)
             _restoreInMemoryFileToBaseline(*baseline, p);
         else

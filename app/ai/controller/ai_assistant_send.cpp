@@ -110,7 +110,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::sendPrompt(QString prompt, 
 
     // A new prompt never resumes an earlier cloud run.
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
-        session->resumeExistingRun = false;
+        session->clearRunResume();
 
     if (m_promptQueue->_isEditingQueuedPromptForChat(chatId)) {
         QCoro::Task<std::optional<QString>> commit = m_promptQueue->_commitQueuedPromptEditAndSend(prompt);
@@ -196,17 +196,12 @@ void AiAssistantSend::_beginOutgoingTurn(const TurnScope &scope, const QString &
     m_core._setStreamingChatId(scope, scope.chatId);
     m_core._setActiveTurnChatId(scope, scope.chatId);
     m_core._setIsStreaming(scope, true);
-    {
-        AiActiveTurnSession &turn = m_core._turn(scope);
-        turn.pendingTurnUserMessageId = userMessageId;
-        turn.pendingBaselineFlushUserMessageId.reset();
-        turn.currentStreamText.clear();
-    }
+    m_core._turn(scope).beginOutgoingPrompt(userMessageId);
     m_core._turn(scope).resetToolState();
-    m_core._turn(scope).streamStartedAt = Clock::instance().nowMs();
+    m_core._turn(scope).markStreamStarted(Clock::instance().nowMs());
     m_projectFiles._resetStreamBaselinesForTurn(scope);
     m_controller.streamDisplay()._clearStreamDisplayCache(scope);
-    m_core._turn(scope).turnCriticResult.reset();
+    m_core._turn(scope).forgetCriticResult();
     // A new live reply on screen: answers of the last one must not answer
     // its questions.
     if (m_chat.selectedChatId() == scope.chatId)
@@ -219,9 +214,9 @@ void AiAssistantSend::_resetEndedTurn(const TurnScope &scope)
     TurnSession &turn = m_core._turn(scope);
     turn.endTurnEdits();
     m_core._setIsStreaming(scope, false);
-    turn.currentStreamText.clear();
-    AiAssistantBilling::_clearPendingTurnBilling(turn);
-    turn.cachedStreamingStatusLabel.reset();
+    turn.clearCurrentStreamText();
+    turn.clearPendingBilling();
+    turn.setPhaseLabel(std::nullopt);
 }
 
 void AiAssistantSend::_clearOutgoingTurnMarks(const TurnScope &scope)
@@ -248,12 +243,9 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::_sendPromptBody(TurnScope s
     m_core._clearUserAbortedTurn(chatId);
     m_controller.delivery()._resetTurnFinishGuards(chatId);
     {
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         turn.captureContextMessages(transcript._messages);
-        turn.designPolishRetryCount = 0;
-        turn.autoPokeRetryCount = 0;
-        turn.completionGateRetryCount = 0;
-        turn.deliveryRetryCount = 0;
+        turn.resetRetryCounts();
     }
     const std::optional<ChatSessionModel> chatSession = chat._findChatSession(chatId);
     bool firstPrompt = true;
@@ -311,7 +303,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::_sendPromptBody(TurnScope s
         uploaded = upload.attachments;
     }
 
-    m_core._turn(scope).turnHasAttachments = !uploaded.isEmpty();
+    m_core._turn(scope).noteHasAttachments(!uploaded.isEmpty());
     const QString finalText = _finalizeOutgoingUserMessage(uploaded, composed);
 
     if (_samePromptAlreadyWaiting(chatId, finalText)) {
@@ -367,7 +359,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::_sendPromptBody(TurnScope s
         AiActiveTurnSession &turn = m_core._turn(scope);
         turn.captureContextMessages(sendWithoutMessage(transcript._agentContextMessages(scope), messageId));
         _clearOutgoingTurnMarks(scope);
-        m_core._turn(scope).pendingTurnUserMessageId.reset();
+        m_core._turn(scope).forgetPendingPrompt();
         m_composer._promptText = trimmed;
         m_composer._pendingAttachments = pending;
         m_composer._invalidatePendingAttachmentsView();
@@ -688,15 +680,15 @@ QCoro::Task<void> AiAssistantSend::_deliverInstantComposerReply(TurnScope scope,
     m_core._runWithTurnSync(chatId, [this](const TurnScope &bound) {
         _resetEndedTurn(bound);
         _clearOutgoingTurnMarks(bound);
-        AiActiveTurnSession &turn = m_core._turn(bound);
+        TurnSession &turn = m_core._turn(bound);
         // The prompt was answered here and no run will take it: left on
         // record, it would keep the window's close waiting for that run.
         AiUnfinishedOutgoingStore records(m_chat.storage());
         if (const std::optional<AiUnfinishedOutgoing> record = records.peek();
             record && turn.pendingTurnUserMessageId && record->userMessageId == *turn.pendingTurnUserMessageId)
             records.clear();
-        turn.pendingTurnUserMessageId.reset();
-        turn.outgoingPrepLine.reset();
+        turn.forgetPendingPrompt();
+        turn.setOutgoingPrepLine(std::nullopt);
     });
     m_controller.delivery()._completeAgentTurn(chatId);
     transcript._transcriptRevision += 1;

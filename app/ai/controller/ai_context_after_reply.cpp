@@ -1,16 +1,15 @@
 #include "app/ai/controller/ai_context_after_reply.h"
 
 #include "app/ai/controller/ai_context_caches.h"
-#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 
 namespace orvane {
 
-QCoro::Task<void> AiContextAfterReply::run(AiActiveTurnSession &turn, AiContextCaches &caches, Steps &steps,
+QCoro::Task<void> AiContextAfterReply::run(TurnSession &turn, AiContextCaches &caches, Steps &steps,
                                            QString chatId, std::weak_ptr<bool> alive)
 {
-    turn.activeTurnPlan.reset();
-    turn.activeReferenceLookup.reset();
-    turn.turnCriticResult.reset();
+    turn.forgetPlanAndReferences();
+    turn.forgetCriticResult();
     caches.raiseRevision();
     steps.dropContextCaches();
     QCoro::Task<void> compaction = steps.compactContextForSend(chatId);

@@ -8,7 +8,7 @@
 
 namespace orvane {
 
-class AiActiveTurnSession;
+class TurnSession;
 struct AiContextCaches;
 
 // What a finished reply does to the context of its chat's next turn.
@@ -33,7 +33,7 @@ public:
     // the chat's compaction is done, and only while `alive` holds (its
     // limits may end the wait after the assistant is gone), the chip is
     // recomputed and drawn once.
-    static QCoro::Task<void> run(AiActiveTurnSession &turn, AiContextCaches &caches, Steps &steps, QString chatId,
+    static QCoro::Task<void> run(TurnSession &turn, AiContextCaches &caches, Steps &steps, QString chatId,
                                  std::weak_ptr<bool> alive);
 };
 

@@ -70,7 +70,7 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
     intent.createdAt = _intentNow();
     intent.updatedAt = intent.createdAt;
     _billingIntentStore.upsert(intent);
-    turn.billingIntentId = intent.id;
+    turn.bindBillingIntent(intent.id);
 }
 
 void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scope)
@@ -94,9 +94,7 @@ void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scop
 
 void AiTurnBillingSettlement::_clearTurnCredentialSecrets(const TurnScope &scope)
 {
-    TurnSession &turn = m_core._turn(scope);
-    turn.runToken.reset();
-    turn.billingTurnId.reset();
+    m_core._turn(scope).forgetBillingCredentials();
 }
 
 } // namespace orvane

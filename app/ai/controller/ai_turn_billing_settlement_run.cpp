@@ -105,7 +105,7 @@ void AiTurnBillingSettlement::_persistBillingWorkSnapshotToIntent(const AiTurnBi
 QCoro::Task<void> AiTurnBillingSettlement::_finalizeTurnBillingSettlement(TurnScope scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    turn.pendingLegVertexUsage.reset();
+    turn.forgetLegVertexUsage();
     if (turn.turnBillingFinalized)
         co_return;
     if (!turn.usesPersonalAgentKey) {
@@ -114,7 +114,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_finalizeTurnBillingSettlement(TurnSc
             co_return;
         if (settlementTrimmed(turn.runToken).isEmpty()) {
             if (turn.billingSettled) {
-                turn.turnBillingFinalized = true;
+                turn.markBillingFinalized();
                 co_return;
             }
             m_core._setStreamBillingHalted(scope, true);
@@ -123,8 +123,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_finalizeTurnBillingSettlement(TurnSc
             co_return;
         }
     }
-    turn.billingSettled = true;
-    turn.turnBillingFinalized = true;
+    turn.markBillingSettled();
     _clearTurnCredentialSecrets(scope);
 }
 
@@ -282,7 +281,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
                                                             alive](TurnScope scope) -> QCoro::Task<void> {
         TurnSession &turn = m_core._turn(scope);
         const AiTurnBillingWorkSnapshot taken = snapshotOf(turn);
-        turn.billingWorkSnapshot = taken;
+        turn.keepBillingWorkSnapshot(taken);
         QCoro::Task<void> reconcile = _applyBillingReconcile(chatId, taken);
         co_await std::move(reconcile);
         if (!*alive)
@@ -300,7 +299,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<Turn
         co_return;
     auto pause = std::make_shared<QPromise<void>>();
     pause->start();
-    session->settlementPause = pause;
+    session->holdSettlementPause(pause);
     // Bound to the controller's context: a controller gone during the pause
     // is never resumed into.
     TimerHandle timer = Clock::instance().singleShot(kSettlementPauseMs, m_core.timerContext(), [pause] {
@@ -310,8 +309,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<Turn
     QFuture<void> over = pause->future();
     co_await over;
     timer.cancel();
-    if (session->settlementPause == pause)
-        session->settlementPause.reset();
+    session->endSettlementPause(pause);
 }
 
 void AiTurnBillingSettlement::_noteStoppedRunEnded(const QString &chatId)
@@ -319,9 +317,7 @@ void AiTurnBillingSettlement::_noteStoppedRunEnded(const QString &chatId)
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session || !session->billingSettlementPending)
         return;
-    session->stoppedRunEnded = true;
-    if (const std::shared_ptr<QPromise<void>> pause = session->settlementPause; pause && !pause->future().isFinished())
-        pause->finish();
+    session->noteStoppedRunEnded();
 }
 
 void AiTurnBillingSettlement::_forgetSettledTurn(const QString &chatId)
@@ -329,11 +325,8 @@ void AiTurnBillingSettlement::_forgetSettledTurn(const QString &chatId)
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;
-    AiAssistantBilling::_clearPendingTurnBilling(*session);
-    session->billingSettlementPending = false;
-    session->stoppedRunEnded = false;
-    session->billingWorkSnapshot.reset();
-    session->billingIntentId.reset();
+    session->clearPendingBilling();
+    session->endBillingSettlement();
     if (!settlementSessionIdle(*session))
         return;
     session->cancelTimers();
@@ -398,7 +391,7 @@ void AiTurnBillingSettlement::_persistOpenTurnBillingIntentsBeforeReload(const Q
         if (idle && !hasIntent)
             continue;
         const AiTurnBillingWorkSnapshot snapshot = _captureTurnBillingWorkSnapshot(*session);
-        session->billingWorkSnapshot = snapshot;
+        session->keepBillingWorkSnapshot(snapshot);
         if (!hasIntent) {
             if (snapshot.estimateBillableFloor < 1 && !snapshot.hadBillableWork)
                 continue;

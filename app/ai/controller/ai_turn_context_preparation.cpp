@@ -90,19 +90,15 @@ QCoro::Task<AiContextPlan> AiTurnContextPreparation::_prepareContextForOutgoingT
         if (!projectId.isEmpty() && !root.isEmpty()) {
             // A chat's later turns keep the project its first turn was pinned to.
             const std::shared_ptr<TurnSession> session = m_units.core._ensureTurn(chatId);
-            if (session && contextPrepTrimmed(session->projectId).isEmpty())
-                session->projectId = projectId;
-            if (session && contextPrepTrimmed(session->projectRoot).isEmpty())
-                session->projectRoot = root;
+            if (session)
+                session->adoptProjectWhereNone(projectId, root);
         }
     }
 
     m_units.context._contextCaches.raiseRevision();
     m_units.context._invalidateContextCaches();
     ConversationContextHelper::instance().bindModelId(m_units.chat._selectedModelId);
-    AiActiveTurnSession &turn = m_units.core._turn(scope);
-    turn.activeTurnPlan.reset();
-    turn.activeReferenceLookup.reset();
+    m_units.core._turn(scope).forgetPlanAndReferences();
 
     if (_outgoingPrepStopped(scope, chatId, mark))
         co_return AiContextPlan{};
@@ -156,7 +152,7 @@ QCoro::Task<AiContextPlan> AiTurnContextPreparation::_prepareContextForOutgoingT
 
 QCoro::Task<void> AiTurnContextPreparation::_initFirebaseForComposer(TurnScope scope)
 {
-    m_units.core._turn(scope).firebaseModelId = m_units.chat._resolvedFirebaseModelId();
+    m_units.core._turn(scope).bindBackEndModel(m_units.chat._resolvedFirebaseModelId());
     co_return;
 }
 
@@ -224,7 +220,7 @@ QCoro::Task<void> AiTurnContextPreparation::_routeModeForTurn(TurnScope scope, Q
     const AiAgentMode routed = outcome.route.effectiveMode;
     const AiAgentMode previous = m_units.context._turnAgentMode;
     m_units.context._turnAgentMode = routed;
-    m_units.core._turn(scope).effectiveAgentModeForTurn = routed;
+    m_units.core._turn(scope).routeAgentMode(routed);
     m_units.context._agentModeByChatId.insert(chatId, routed);
     if (routed != previous && routed != AiAgentMode::auto_) {
         AiAssistantChat &chat = m_units.chat;
@@ -265,10 +261,7 @@ QCoro::Task<void> AiTurnContextPreparation::lookUpReferencesInFolder(TurnScope s
     // still belongs to its turn, but never to the next one.
     if (alive.expired() || !_isSameOutgoingTurn(scope, mark))
         co_return;
-    if (result.isEmpty())
-        m_units.core._turn(scope).activeReferenceLookup.reset();
-    else
-        m_units.core._turn(scope).activeReferenceLookup = result;
+    m_units.core._turn(scope).adoptReferenceLookup(result);
 }
 
 } // namespace orvane

@@ -28,6 +28,16 @@ private:
     qint64 m_context[3] = {0, 0, 0};
 };
 
+// What one turn's tokens are billed at, per cent of the account's currency:
+// the blended rate and the rate of each kind of token.
+struct AiTurnBillingRates {
+    qint64 tokenPerCent = 0;
+    qint64 inputTokenPerCent = 0;
+    qint64 outputTokenPerCent = 0;
+    qint64 cacheReadTokenPerCent = 0;
+    qint64 cacheWriteTokenPerCent = 0;
+};
+
 // The billable work of a turn when its billing is settled or it is abandoned.
 struct AiTurnBillingWorkSnapshot {
     qint64 estimateBillableFloor = 0;

@@ -35,6 +35,77 @@ TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)
     m_lastProcessLogPatchAt = now;
 }
 
+// ---- Busy state and the composer's error ----------------------------------------------
+
+void TurnSession::clearComposerError()
+{
+    composerError.reset();
+    composerErrorRaw.reset();
+}
+
+// ---- The outgoing prompt and its launch ----------------------------------------------
+
+void TurnSession::beginOutgoingPrompt(const QString &userMessageId)
+{
+    pendingTurnUserMessageId = userMessageId;
+    pendingBaselineFlushUserMessageId.reset();
+    currentStreamText.clear();
+}
+
+void TurnSession::resetRetryCounts()
+{
+    designPolishRetryCount = 0;
+    autoPokeRetryCount = 0;
+    completionGateRetryCount = 0;
+    deliveryRetryCount = 0;
+}
+
+void TurnSession::dropRunUnlessResumed()
+{
+    if (resumeExistingRun)
+        return;
+    runId.reset();
+    inProgressItemIds.clear();
+}
+
+void TurnSession::beginLiveReply()
+{
+    currentStreamText.clear();
+    cursorOrchestrationDisplayActive = true;
+}
+
+void TurnSession::pinProject(const QString &projectId, const QString &root)
+{
+    this->projectId = projectId;
+    projectRoot = root;
+}
+
+void TurnSession::adoptProjectWhereNone(const QString &projectId, const QString &root)
+{
+    if (this->projectId.value_or(QString()).trimmed().isEmpty())
+        this->projectId = projectId;
+    if (projectRoot.value_or(QString()).trimmed().isEmpty())
+        projectRoot = root;
+}
+
+bool TurnSession::noteVideoReadStep(const AiChatVideoReadStep &step)
+{
+    videoReadLines = AiChatVideoReadHelper::upsertLine(videoReadLines, AiChatVideoReadHelper::activityLine(step));
+    const std::optional<QString> fence = AiChatVideoReadHelper::activityFenceFromLines(videoReadLines);
+    if (!fence)
+        return false;
+    // The block is placed in the whole leg's text, whatever its size.
+    if (streamingLegTextDirty || streamingLegText.isEmpty()) {
+        streamingLegText = streamingLegBuffer;
+        streamingLegTextDirty = false;
+    }
+    streamingLegBuffer = AiChatVideoReadHelper::upsertSynthesizedFence(streamingLegText, *fence);
+    streamingLegTextDirty = true;
+    materializeWholeStreamingLegText();
+    setPhaseLabel(AiChatVideoReadHelper::userLabel(step));
+    return true;
+}
+
 // ---- Sends, legs and the run --------------------------------------------------------
 
 void TurnSession::resetForNewSend(const QString &projectId, const QString &projectRoot)
@@ -319,6 +390,20 @@ void TurnSession::chooseModel(const QString &modelId, const QString &label)
     cursorOrchestrationDisplayActive = true;
 }
 
+void TurnSession::forgetPlanAndReferences()
+{
+    activeTurnPlan.reset();
+    activeReferenceLookup.reset();
+}
+
+void TurnSession::adoptReferenceLookup(const AiReferenceLookupResult &lookup)
+{
+    if (lookup.isEmpty())
+        activeReferenceLookup.reset();
+    else
+        activeReferenceLookup = lookup;
+}
+
 QString TurnSession::takeAttachmentOverlay()
 {
     return std::exchange(pendingAttachmentOverlay, std::nullopt).value_or(QString());
@@ -356,6 +441,104 @@ void TurnSession::dropCheckpointTimer()
 {
     transcriptCheckpointTimer.cancel();
     transcriptCheckpointTimer = TimerHandle();
+}
+
+// ---- Billing -------------------------------------------------------------------------------
+
+void TurnSession::bindBillingRates(const AiTurnBillingRates &rates)
+{
+    pendingTurnTokenPerCent = rates.tokenPerCent;
+    pendingTurnInputTokenPerCent = rates.inputTokenPerCent;
+    pendingTurnOutputTokenPerCent = rates.outputTokenPerCent;
+    pendingTurnCacheReadTokenPerCent = rates.cacheReadTokenPerCent;
+    pendingTurnCacheWriteTokenPerCent = rates.cacheWriteTokenPerCent;
+}
+
+void TurnSession::keepBillingModelTier(const QString &tier)
+{
+    if (!pendingTurnModelTier)
+        pendingTurnModelTier = tier;
+}
+
+void TurnSession::payWithPersonalKey()
+{
+    usesPersonalAgentKey = true;
+    estimateBillableFloor = 0;
+    estimateFloorSettled = true;
+}
+
+void TurnSession::holdEstimateFloor(qint64 floor, qint64 contextTokens)
+{
+    estimateBillableFloor = floor;
+    estimateContextTokens = contextTokens;
+}
+
+void TurnSession::openBillingTurn(const std::optional<QString> &turnId, const std::optional<QString> &runToken,
+                                  qint64 reservedTokens)
+{
+    billingTurnId = turnId;
+    this->runToken = runToken;
+    this->reservedTokens = reservedTokens;
+    if (reservedTokens > 0)
+        estimateFloorSettled = true;
+}
+
+void TurnSession::forgetBillingCredentials()
+{
+    runToken.reset();
+    billingTurnId.reset();
+}
+
+void TurnSession::markRunUsageBilled(const std::optional<QString> &runId)
+{
+    AiCursorUsageBillingHelper::markRunUsageBilled(billedUsageRunIds, runId,
+                                                   [this](bool billed) { billedUsageWithoutRunId = billed; });
+}
+
+void TurnSession::clearPendingBilling()
+{
+    pendingTurnTokenPerCent.reset();
+    pendingTurnInputTokenPerCent.reset();
+    pendingTurnOutputTokenPerCent.reset();
+    pendingTurnModelTier.reset();
+    streamingLegText.clear();
+    streamBillingHalted = false;
+    estimateFloorSettled = false;
+    usageBilledTokens = 0;
+    turnBillingAccumulator.clear();
+    AiCursorUsageBillingHelper::resetTurn(
+        billedUsageRunIds, mergedUsageRunIds, [this](bool v) { billedUsageWithoutRunId = v; },
+        [this](bool v) { mergedUsageWithoutRunId = v; });
+    if (!isStreaming && !isActiveTurn && !agentTurnCompleter)
+        pendingTurnUserMessageId.reset();
+}
+
+void TurnSession::markBillingSettled()
+{
+    billingSettled = true;
+    turnBillingFinalized = true;
+}
+
+void TurnSession::endSettlementPause(const std::shared_ptr<QPromise<void>> &pause)
+{
+    if (settlementPause == pause)
+        settlementPause.reset();
+}
+
+void TurnSession::noteStoppedRunEnded()
+{
+    stoppedRunEnded = true;
+    // Held here: the settlement may resume, and drop its pause, as it finishes.
+    if (const std::shared_ptr<QPromise<void>> pause = settlementPause; pause && !pause->future().isFinished())
+        pause->finish();
+}
+
+void TurnSession::endBillingSettlement()
+{
+    billingSettlementPending = false;
+    stoppedRunEnded = false;
+    billingWorkSnapshot.reset();
+    billingIntentId.reset();
 }
 
 // ---- Turn events ------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/ai/activity/turn_event_sink.h"
+#include "app/ai/markup/ai_chat_video_read_helper.h"
 #include "app/ai/markup/ai_stream_display_turn.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_cursor_usage.h"
+#include "app/ai/model/ai_turn_billing.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/core/clock.h"
 
@@ -123,6 +125,49 @@ public:
     // Cancels every timer of the turn (the refresh, the patches, the wait
     // for the run to attach, the checkpoint) and leaves none pending.
     void cancelTimers();
+
+    // ---- Busy state and the composer's error ----------------------------------------------
+    void setStreaming(bool streaming) { isStreaming = streaming; }
+    void setActiveTurn(bool active) { isActiveTurn = active; }
+    // The composer shows `error` (already cleaned for the user), and keeps
+    // `raw` (secrets masked) for the report; none clears either.
+    void showComposerError(std::optional<QString> error) { composerError = std::move(error); }
+    void showComposerErrorRaw(std::optional<QString> raw) { composerErrorRaw = std::move(raw); }
+    void clearComposerError();
+
+    // ---- The outgoing prompt and its launch ----------------------------------------------
+    // The turn answers the prompt `userMessageId`: no baseline flush waits
+    // for an earlier one and no reply text is shown yet.
+    void beginOutgoingPrompt(const QString &userMessageId);
+    // No prompt waits on the turn any more.
+    void forgetPendingPrompt() { pendingTurnUserMessageId.reset(); }
+    void markStreamStarted(qint64 nowMs) { streamStartedAt = nowMs; }
+    // A new prompt has made no follow-up leg of any kind yet.
+    void resetRetryCounts();
+    void noteHasAttachments(bool has) { turnHasAttachments = has; }
+    // The paths of the attachments staged for the agent to read.
+    void stageAttachments(QSet<QString> paths) { stagedAttachmentPaths = std::move(paths); }
+    // The overlay the next task message carries; none when the prompt has no attachments.
+    void setAttachmentOverlay(std::optional<QString> overlay) { pendingAttachmentOverlay = std::move(overlay); }
+    // The turn is launched afresh: it has not ended on a failure.
+    void clearEndedOnFailure() { endedOnFailure = false; }
+    // The turn's completion is `completer` from now on, whatever was pending before.
+    void holdTurnCompleter(std::shared_ptr<QPromise<void>> completer) { agentTurnCompleter = std::move(completer); }
+    // A leg that does not resume the turn's run starts without that run's
+    // id and the items it had in progress.
+    void dropRunUnlessResumed();
+    // The live reply starts over: no text yet, the orchestration steps drawn.
+    void beginLiveReply();
+    void clearCurrentStreamText() { currentStreamText.clear(); }
+    // The turn works in `projectId` at `root`.
+    void pinProject(const QString &projectId, const QString &root);
+    // A chat's later turns keep the project its first turn was pinned to:
+    // each is set only where the turn has none (blank counts as none).
+    void adoptProjectWhereNone(const QString &projectId, const QString &root);
+    // A video-read step of the agent: its line goes into the reply's
+    // activity block, and the phase line says what is read. False when the
+    // lines make no block yet, and nothing else changed.
+    bool noteVideoReadStep(const AiChatVideoReadStep &step);
 
     // ---- Sends, legs and the run --------------------------------------------------------
     // A send starts over: the leg's text, the usage merged and billed, the
@@ -248,6 +293,15 @@ public:
     // The line under the live reply saying what the turn does; none clears it.
     void setPhaseLabel(std::optional<QString> label) { cachedStreamingStatusLabel = std::move(label); }
     void keepStreamFileDiffCache(QHash<QString, AiActivityItemPtr> cache) { streamFileDiffCache = std::move(cache); }
+    // The back-end model the turn runs on.
+    void bindBackEndModel(const QString &firebaseModelId) { this->firebaseModelId = firebaseModelId; }
+    void forgetModelParams() { cursorTurnModelParams.reset(); }
+    void routeAgentMode(AiAgentMode mode) { effectiveAgentModeForTurn = mode; }
+    // The plan and the reference lookup were an earlier prompt's.
+    void forgetPlanAndReferences();
+    // The references looked up for the prompt; an empty lookup leaves none.
+    void adoptReferenceLookup(const AiReferenceLookupResult &lookup);
+    void forgetCriticResult() { turnCriticResult.reset(); }
 
     // ---- Retries and the run's end ------------------------------------------------------------
     // One more follow-up leg delivers the turn: the legs sent so far, this one included.
@@ -257,6 +311,8 @@ public:
     void forgetRun();
     // The turn's edits were reverted: no path counts as applied any more.
     void forgetAppliedFilePaths() { streamAppliedFilePaths.clear(); }
+    // The edit of `path` was reverted: the path counts as applied no more.
+    void forgetAppliedFilePath(const QString &path) { streamAppliedFilePaths.remove(path); }
     // Whether the run's usage report is merged: only a run's first report of
     // the turn is, and a leg's first report without a run id stands for the
     // run it names later.
@@ -271,6 +327,57 @@ public:
     void noteCheckpointWritten(qint64 length) { lastCheckpointTextLength = length; }
     // The reply is kept under `id` from now on: its run's, or a stand-in until the run is known.
     void bindReplyId(const QString &id) { inFlightAssistantMessageId = id; }
+
+    // ---- Billing -------------------------------------------------------------------------------
+    // The turn's usage is billed at `rates` from now on.
+    void bindBillingRates(const AiTurnBillingRates &rates);
+    // The turn is billed as `tier` unless a tier was chosen for it already.
+    void keepBillingModelTier(const QString &tier);
+    // The turn is billed as `tier`, whatever was chosen before.
+    void setBillingModelTier(const QString &tier) { pendingTurnModelTier = tier; }
+    // A halted turn's usage is billed no more.
+    void setStreamBillingHalted(bool halted) { streamBillingHalted = halted; }
+    // The user's own key pays for the run: nothing is held or debited.
+    void payWithPersonalKey();
+    // The account pays for the run.
+    void payWithAccount() { usesPersonalAgentKey = false; }
+    // The turn started against `floor`, assuming a context of `contextTokens`.
+    void holdEstimateFloor(qint64 floor, qint64 contextTokens);
+    // What the turn waits for before its run starts; none once it waits no more.
+    void setOutgoingPrepLine(std::optional<QString> line) { outgoingPrepLine = std::move(line); }
+    // The back end opened the turn with these credentials and holds
+    // `reservedTokens`; a hold of 0 reserved nothing, so the floor is still
+    // to be debited on the first billable work.
+    void openBillingTurn(const std::optional<QString> &turnId, const std::optional<QString> &runToken,
+                         qint64 reservedTokens);
+    // The floor is paid (or held, or not owed): it is never debited again this turn.
+    void settleEstimateFloor() { estimateFloorSettled = true; }
+    // The turn's billing credentials go: nothing more is debited or settled with them.
+    void forgetBillingCredentials();
+    // `billable` more tokens of usage were billed this turn; the turn's total.
+    qint64 addBilledUsage(qint64 billable) { return usageBilledTokens += billable; }
+    // The run's usage is billed: a later report of it is not billed again.
+    void markRunUsageBilled(const std::optional<QString> &runId);
+    void bindBillingIntent(const QString &intentId) { billingIntentId = intentId; }
+    // A new send's billing starts over: no rates or tier, not halted, the
+    // floor unsettled, nothing billed or merged, and the prompt's id gone
+    // once nothing of the turn runs.
+    void clearPendingBilling();
+    void forgetLegVertexUsage() { pendingLegVertexUsage.reset(); }
+    void keepBillingWorkSnapshot(const AiTurnBillingWorkSnapshot &snapshot) { billingWorkSnapshot = snapshot; }
+    // Nothing of the turn's billing is left to finish.
+    void markBillingFinalized() { turnBillingFinalized = true; }
+    // The turn's billing is closed against the back end's turn.
+    void markBillingSettled();
+    // The pending settlement waits for `pause` to finish.
+    void holdSettlementPause(std::shared_ptr<QPromise<void>> pause) { settlementPause = std::move(pause); }
+    // `pause` is over; a newer pause stays.
+    void endSettlementPause(const std::shared_ptr<QPromise<void>> &pause);
+    // The stopped turn's run ended: no debit of it can come any more, so the
+    // settlement's pause ends now.
+    void noteStoppedRunEnded();
+    // The turn's billing is settled: nothing pending, no snapshot, no intent.
+    void endBillingSettlement();
 
 private:
     void _applyEvent(const TurnTextAppended &event);

@@ -11,6 +11,7 @@
 #include "app/ai/controller/ai_outgoing_context_estimate.h"
 #include "app/ai/controller/ai_turn_context_sources.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/clock.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -356,7 +357,7 @@ TEST(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
 {
     for (const bool assistantStays : {true, false}) {
         SCOPED_TRACE(assistantStays ? "the assistant stays" : "the assistant goes during the compaction");
-        AiActiveTurnSession session(QStringLiteral("A"));
+        TurnSession session(QStringLiteral("A"));
         session.activeTurnPlan = AiTurnPlan{};
         session.activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
         session.turnCriticResult = AiTurnCriticResult{};
@@ -400,7 +401,7 @@ TEST_F(AfterReplyChipTest, TheAssistantsStepsDrawTheChipOnceAfterAReply)
     QObject listener;
     QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, &listener,
                      [&chipRedraws] { ++chipRedraws; });
-    AiActiveTurnSession turn(chat);
+    TurnSession turn(chat);
     AiContextCaches caches;
     AiAssistantAfterReplySteps steps(assistant().toolsCore(), assistant().core());
     auto alive = std::make_shared<bool>(true);

@@ -383,4 +383,125 @@ TEST(TurnSessionTest, AClearVoidsTheParseInFlightAndForgetsWhatTheDisplayWasMade
     // The voided parse ends with nothing queued to run after it.
     EXPECT_FALSE(session.endStreamDisplayParse());
     EXPECT_TRUE(session.noteStreamDisplayFingerprint(QStringLiteral("f2")));
+
+TEST(TurnSessionTest, AFloorHeldByTheBackEndOrPaidByTheUsersKeyIsSettled)
+{
+    const struct {
+        const char *name;
+        qint64 reserved;
+        bool settled;
+    } cases[] = {
+        {"NothingHeld", 0, false},
+        {"FloorHeld", 40, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnSession turn(QStringLiteral("chat"));
+        turn.holdEstimateFloor(40, 900);
+        turn.openBillingTurn(QStringLiteral("turn-1"), QStringLiteral("token-1"), c.reserved);
+        EXPECT_EQ(turn.estimateFloorSettled, c.settled);
+        EXPECT_EQ(turn.estimateBillableFloor, 40);
+        EXPECT_EQ(turn.billingTurnId, QStringLiteral("turn-1"));
+
+        // A new send's billing starts over, whatever settled the floor.
+        turn.clearPendingBilling();
+        EXPECT_FALSE(turn.estimateFloorSettled);
+    }
+
+    TurnSession paid(QStringLiteral("chat"));
+    paid.holdEstimateFloor(40, 900);
+    paid.payWithPersonalKey();
+    EXPECT_TRUE(paid.usesPersonalAgentKey);
+    EXPECT_TRUE(paid.estimateFloorSettled);
+    EXPECT_EQ(paid.estimateBillableFloor, 0);
+}
+
+TEST(TurnSessionTest, ARebindKeepsTheTurnsTierAndAFreshBindingReplacesIt)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    turn.keepBillingModelTier(QStringLiteral("first"));
+    turn.keepBillingModelTier(QStringLiteral("second"));
+    EXPECT_EQ(turn.pendingTurnModelTier, QStringLiteral("first"));
+    turn.setBillingModelTier(QStringLiteral("third"));
+    EXPECT_EQ(turn.pendingTurnModelTier, QStringLiteral("third"));
+}
+
+TEST(TurnSessionTest, ClearedBillingKeepsThePromptOnlyWhileTheTurnRuns)
+{
+    enum class Running { no, streaming, activeTurn, completing };
+    const struct {
+        const char *name;
+        Running running;
+        bool keepsPrompt;
+    } cases[] = {
+        {"Idle", Running::no, false},
+        {"Streaming", Running::streaming, true},
+        {"ActiveTurn", Running::activeTurn, true},
+        {"CompletionPending", Running::completing, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnSession turn(QStringLiteral("chat"));
+        turn.beginOutgoingPrompt(QStringLiteral("prompt-1"));
+        turn.setStreaming(c.running == Running::streaming);
+        turn.setActiveTurn(c.running == Running::activeTurn);
+        if (c.running == Running::completing)
+            turn.ensureTurnCompleter();
+        turn.setBillingModelTier(QStringLiteral("tier"));
+        turn.addBilledUsage(30);
+        turn.markRunUsageBilled(QStringLiteral("run-1"));
+
+        turn.clearPendingBilling();
+        EXPECT_EQ(turn.pendingTurnUserMessageId.has_value(), c.keepsPrompt);
+        EXPECT_FALSE(turn.pendingTurnModelTier);
+        EXPECT_EQ(turn.usageBilledTokens, 0);
+        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty());
+    }
+}
+
+TEST(TurnSessionTest, AStoppedRunsEndCutsTheSettlementsPauseShortAndOnlyItsOwnPauseIsDropped)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    auto older = std::make_shared<QPromise<void>>();
+    auto pause = std::make_shared<QPromise<void>>();
+    older->start();
+    pause->start();
+    turn.holdSettlementPause(pause);
+    // A pause that ended after a newer one began leaves the newer one.
+    turn.endSettlementPause(older);
+    EXPECT_EQ(turn.settlementPause, pause);
+
+    turn.noteStoppedRunEnded();
+    EXPECT_TRUE(turn.stoppedRunEnded);
+    EXPECT_TRUE(pause->future().isFinished());
+    EXPECT_FALSE(older->future().isFinished());
+    turn.endSettlementPause(pause);
+    EXPECT_FALSE(turn.settlementPause);
+
+    turn.markBillingSettlementPending();
+    turn.bindBillingIntent(QStringLiteral("intent-1"));
+    turn.keepBillingWorkSnapshot(AiTurnBillingWorkSnapshot{40, 900, 10, true});
+    turn.endBillingSettlement();
+    EXPECT_FALSE(turn.billingSettlementPending);
+    EXPECT_FALSE(turn.stoppedRunEnded);
+    EXPECT_FALSE(turn.billingWorkSnapshot);
+    EXPECT_FALSE(turn.billingIntentId);
+    older->finish();
+}
+
+TEST(TurnSessionTest, AnEmptyLookupLeavesNoReferencesAndABlankProjectCountsAsNone)
+{
+    TurnSession turn(QStringLiteral("chat"));
+    AiReferenceLookupResult found;
+    found.mentions.append(AiReferenceMention{});
+    turn.adoptReferenceLookup(found);
+    EXPECT_TRUE(turn.activeReferenceLookup);
+    turn.adoptReferenceLookup(AiReferenceLookupResult{});
+    EXPECT_FALSE(turn.activeReferenceLookup);
+
+    turn.projectId = QStringLiteral("  ");
+    turn.projectRoot = QStringLiteral("/kept");
+    turn.adoptProjectWhereNone(QStringLiteral("p"), QStringLiteral("/root"));
+    EXPECT_EQ(turn.projectId, QStringLiteral("p"));
+    EXPECT_EQ(turn.projectRoot, QStringLiteral("/kept"));
 }
