@@ -234,8 +234,8 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
     {
         TurnSession &starting = core()._turn(scope);
-        starting.cursorTurnModelParams =
-            m_toolsCore._resolveCursorTurnModelParams(starting.modelId.value_or(m_chat._resolvedFirebaseModelId()));
+        starting.useModelParams(
+            m_toolsCore._resolveCursorTurnModelParams(starting.modelId.value_or(m_chat._resolvedFirebaseModelId())));
     }
     QCoro::Task<bool> check =
         m_billing._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
@@ -326,7 +326,7 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
     // and its parameters together.
     TurnSession &starting = core()._turn(scope);
     const QString modelId = m_chat._resolvedFirebaseModelId();
-    starting.cursorTurnModelParams = m_toolsCore._resolveCursorTurnModelParams(modelId);
+    starting.useModelParams(m_toolsCore._resolveCursorTurnModelParams(modelId));
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);

@@ -296,6 +296,8 @@ public:
     // The back-end model the turn runs on.
     void bindBackEndModel(const QString &firebaseModelId) { this->firebaseModelId = firebaseModelId; }
     void forgetModelParams() { cursorTurnModelParams.reset(); }
+    // The run goes with `params`, the user's speed and thinking for its model.
+    void useModelParams(const AiCursorTurnModelParams &params) { cursorTurnModelParams = params; }
     void routeAgentMode(AiAgentMode mode) { effectiveAgentModeForTurn = mode; }
     // The plan and the reference lookup were an earlier prompt's.
     void forgetPlanAndReferences();
