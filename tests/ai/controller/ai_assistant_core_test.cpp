@@ -196,7 +196,7 @@ TEST(AiTurnBindingTest, AnEmptyChatIdBindsNothing)
     EXPECT_FALSE(core.turnSession(QString()));
     EXPECT_FALSE(core.ensureTurnSession(QString()));
     EXPECT_FALSE(core.isTurnBusy(QString()));
-    EXPECT_FALSE(core._isUserAbortedTurn(QString()));
+    EXPECT_FALSE(core.isUserAbortedTurn(QString()));
     EXPECT_FALSE(core._messagesPathForChat(QString()).has_value());
 }
 

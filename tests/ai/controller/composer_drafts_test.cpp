@@ -104,12 +104,12 @@ TEST_F(ComposerDraftsTest, TheSameTextAgainStoresTheDraftButNeitherNotifiesNorRe
     composer().setPromptText(QStringLiteral("Make the header"), false);
     EXPECT_EQ(takeRedraws(), 0);
     EXPECT_TRUE(composer()._promptDraftNotifyTimer.isActive());
-    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("Make the header"));
+    EXPECT_EQ(composer().draftForChat(QStringLiteral("A")).text, QStringLiteral("Make the header"));
 
     passTime(500);
     composer()._composerDrafts.clear(QStringLiteral("A"));
     composer().setPromptText(QStringLiteral("Make the header"), false);
-    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("Make the header"));
+    EXPECT_EQ(composer().draftForChat(QStringLiteral("A")).text, QStringLiteral("Make the header"));
     EXPECT_EQ(takeRedraws(), 0);
     passTime(199);
     EXPECT_EQ(chipRedraws, 0);
@@ -150,7 +150,7 @@ TEST_F(ComposerDraftsTest, EachChatKeepsItsOwnDraftAndANewChatMayTakeTheUnsentOn
     pumpFrames();
     EXPECT_EQ(composer().promptText(), QStringLiteral("for A!"));
     EXPECT_EQ(composer().composerContextChips().size(), 1);
-    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("B")).text, QStringLiteral("for B"));
+    EXPECT_EQ(composer().draftForChat(QStringLiteral("B")).text, QStringLiteral("for B"));
 
     // A new chat takes the unsent draft along when asked to, else starts empty.
     const std::optional<QString> carried = runTask(assistant().createChat(true));
@@ -168,10 +168,10 @@ TEST_F(ComposerDraftsTest, EachChatKeepsItsOwnDraftAndANewChatMayTakeTheUnsentOn
 
     // A repaired draft keeps its chips; a chat's draft goes with the chat.
     composer().repairStashedComposerPrompt(QStringLiteral("A"), QStringLiteral("fixed"));
-    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).text, QStringLiteral("fixed"));
-    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).contextChips.size(), 1);
+    EXPECT_EQ(composer().draftForChat(QStringLiteral("A")).text, QStringLiteral("fixed"));
+    EXPECT_EQ(composer().draftForChat(QStringLiteral("A")).contextChips.size(), 1);
     composer()._clearComposerDraftForChat(QStringLiteral("A"));
-    EXPECT_TRUE(composer()._composerDrafts.load(QStringLiteral("A")).isEmpty());
+    EXPECT_TRUE(composer().draftForChat(QStringLiteral("A")).isEmpty());
 }
 
 TEST_F(ComposerDraftsTest, AMenuPickReplacesItsTriggerAndAddsOneChipPerItem)
@@ -201,7 +201,7 @@ TEST_F(ComposerDraftsTest, AMenuPickReplacesItsTriggerAndAddsOneChipPerItem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        composer()._promptText = c.text;
+        composer().setPromptText(c.text, false);
         takeRedraws();
         composer().applyComposerSlashSelection(c.item, c.start, c.end);
         EXPECT_EQ(composer().promptText(), c.result);
@@ -264,7 +264,7 @@ TEST_F(ComposerDraftsTest, DroppedPathsBecomeChipsInsideTheProjectAndAttachments
     EXPECT_EQ(attached.first().sizeBytes, 42);
     EXPECT_EQ(attached.first().localPath, outside(QStringLiteral("notes.txt")));
     EXPECT_EQ(QUuid::fromString(attached.first().id).version(), QUuid::Random);
-    EXPECT_EQ(composer()._composerDrafts.load(QStringLiteral("A")).pendingAttachments, attached);
+    EXPECT_EQ(composer().draftForChat(QStringLiteral("A")).pendingAttachments, attached);
 
     takeRedraws();
     composer().removePendingAttachment(QStringLiteral("unknown"));
@@ -272,7 +272,7 @@ TEST_F(ComposerDraftsTest, DroppedPathsBecomeChipsInsideTheProjectAndAttachments
     composer().removePendingAttachment(attached.first().id);
     EXPECT_EQ(takeRedraws(), 1);
     EXPECT_TRUE(composer().pendingAttachments().isEmpty());
-    EXPECT_TRUE(composer()._composerDrafts.load(QStringLiteral("A")).pendingAttachments.isEmpty());
+    EXPECT_TRUE(composer().draftForChat(QStringLiteral("A")).pendingAttachments.isEmpty());
 }
 
 TEST_F(ComposerDraftsTest, FilesOverTenMegabytesAreNotAttachedAndTheLimitIsReported)
@@ -344,7 +344,7 @@ TEST_F(ComposerDraftsTest, DraftSessionsOfTheWrongShapeReadAsNone)
         ControllerAiAssistant &controller = makeController();
         bindFresh(controller);
         QStringList drafts;
-        for (const ChatSessionModel &chat : controller.chat()._chats) {
+        for (const ChatSessionModel &chat : controller.chat().chats()) {
             if (controller.chat().isDraftChat(chat.uid))
                 drafts << chat.uid;
         }

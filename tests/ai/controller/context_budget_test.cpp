@@ -83,8 +83,7 @@ public:
         AiModelCatalog::setModelsForTest(models);
         AiCursorContextEstimator::setTokenCounterForTest([](const QString &text) { return qint64(text.size()); });
         AiCursorContextEstimator::setMcpEstimator([](const QString &) { return qint64(0); });
-        chats()._autoModel = false;
-        chats()._selectedModelId = kBudgetSonnet;
+        chats().setSelectedModelId(kBudgetSonnet);
         storeChat(chatRecord());
         bindFresh(assistant());
         // Open as a tab, so that snapshots keep it selected; its stored
@@ -108,7 +107,7 @@ public:
     static ChatSessionModel chatRecord() { return chatModel(kBudgetChat, 1000); }
     void storeChat(const ChatSessionModel &chat) { store.put(chatPath(), chat.toMap(false)); }
     // The chat as the controller holds it, and as the store holds it.
-    ChatSessionModel listed() { return chats()._findChatSession(kBudgetChat).value_or(ChatSessionModel()); }
+    ChatSessionModel listed() { return listedChat(kBudgetChat).value_or(ChatSessionModel()); }
     ChatSessionModel stored() { return ChatSessionModel::fromMap(store.read(chatPath()).value_or(QVariantMap()), false); }
     // Replaces the listed copy of the chat (what a snapshot would bring).
     void setListed(const ChatSessionModel &chat)
@@ -163,7 +162,7 @@ public:
     QStringList visibleIds()
     {
         QStringList ids;
-        for (const MessageModel &message : assistant().transcript()._messages)
+        for (const MessageModel &message : assistant().transcript().messages())
             ids << message.uid;
         return ids;
     }
@@ -193,8 +192,8 @@ TEST_F(ChatContextBudgetTest, TheBudgetFollowsTheTierTheModelAndMaxMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        chats()._selectedModelId = c.model;
-        chats()._maxMode = c.maxMode;
+        chats().setSelectedModelId(c.model);
+        chats().setMaxMode(c.maxMode);
         contextBudget().restoreContextBudgetTierId(c.tier);
         EXPECT_EQ(contextBudget().contextTokenBudget(), c.budget);
         EXPECT_EQ(assistant().contextTokenBudget(), c.budget);
@@ -222,7 +221,7 @@ TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheCha
     EXPECT_EQ(tools().contextConfigRevision(), revision + 1);
     EXPECT_EQ(listed().contextTokenBudget, 200000);
     EXPECT_EQ(stored().contextTokenBudget, 200000);
-    EXPECT_EQ(tools()._usageChipSnapshot.budgetTokens, 200000);
+    EXPECT_EQ(tools().usageChipSnapshot().budgetTokens, 200000);
 
     // A tier the model lacks changes nothing.
     contextBudget().setContextBudgetTier(QStringLiteral("ultra"));
@@ -258,7 +257,7 @@ TEST_F(ChatContextBudgetTest, SettingABudgetSnapsToAPresetAndAModelWithoutChoice
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        chats()._selectedModelId = c.model;
+        chats().setSelectedModelId(c.model);
         contextBudget().restoreContextBudgetTierId(QString());
         ChatSessionModel reset = listed();
         reset.contextTokenBudget = 0;
@@ -485,9 +484,8 @@ class ChatContextBudgetSendCheckTest : public ChatContextBudgetTest {
 public:
     ChatContextBudgetSendCheckTest()
     {
-        chats()._selectedModelId = kBudgetEightK;
-        chats()._agentMode = AiAgentMode::ask;
-        tools()._turnAgentMode = AiAgentMode::ask;
+        chats().setSelectedModelId(kBudgetEightK);
+        chats().setAgentMode(AiAgentMode::ask);
         contextBudget().restoreContextBudgetTierId(QStringLiteral("low"));
         world.codebaseIndexRoot = root.path();
         showMessages(4, 20);
@@ -634,10 +632,8 @@ TEST_F(ChatContextBudgetSendCheckTest, TheRunnerFailsANewPromptOverTheBudgetBefo
         }
         EXPECT_EQ(turnStarts, c.started ? 1 : 0);
         EXPECT_EQ(ledgerTurnCount() - turnsBefore, c.started ? 1 : 0);
-        EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.contains(user.uid), !c.started);
-        if (!c.started) {
-            EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(user.uid), kBudgetRulesError);
-        }
+        EXPECT_EQ(assistant().delivery().deliveryErrorForUserMessage(user.uid),
+                  c.started ? std::nullopt : std::optional<QString>(kBudgetRulesError));
     }
 
     // The run's report was kept for the estimates and stored on the chat.

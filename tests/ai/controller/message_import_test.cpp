@@ -322,7 +322,7 @@ TEST_F(MessageImportTest, ADeletedMessageStaysHiddenWhileTheStoreStillReturnsIt)
     storeMessages({user(QStringLiteral("u1"), 1), reply(QStringLiteral("a2"), 2)});
     importNow();
     ASSERT_EQ(transcript().messages().size(), 2);
-    assistant().questions()._questionAnswers.insert(QStringLiteral("a2:q1"), QStringLiteral("Yes"));
+    assistant().questions().mergeAnswers({{QStringLiteral("a2:q1"), QStringLiteral("Yes")}});
 
     // Something puts the document straight back.
     std::shared_ptr<ScriptedDocumentStore> scripted = scriptStore();

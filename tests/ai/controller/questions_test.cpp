@@ -182,7 +182,7 @@ TEST_F(QuestionsTest, AnAnswerOnTheLiveReplyFollowsItsSealButNeverAnswersALaterQ
 
     // Sealed as r1, which already holds an answer of its own for q2.
     addReply(QStringLiteral("r1"), asking);
-    questions()._questionAnswers.insert(QStringLiteral("r1:q2"), QStringLiteral("Grid"));
+    questions().mergeAnswers({{QStringLiteral("r1:q2"), QStringLiteral("Grid")}});
     questions()._rebindStreamingQuestionAnswers(QStringLiteral("r1"));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q1")), QStringLiteral("Red"));
     EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("q2")), QStringLiteral("Grid"));

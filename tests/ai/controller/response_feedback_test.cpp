@@ -253,8 +253,8 @@ TEST_F(ResponseFeedbackTest, TheRowIsOfferedOnlyUnderTheLatestFinishedReplyOfAnI
              QList<MessageModel> messages = t.assistant().transcript().messages();
              messages.last().content = questionFence();
              t.load(messages);
-             t.assistant().questions()._questionAnswers.insert(
-                 AiAskBridgeHelper::answerKey(QStringLiteral("r2"), QStringLiteral("q1")), QStringLiteral("Red"));
+             t.assistant().questions().mergeAnswers(
+                 {{AiAskBridgeHelper::answerKey(QStringLiteral("r2"), QStringLiteral("q1")), QStringLiteral("Red")}});
          },
          QStringLiteral("r2"), true},
         {"user message failed",
@@ -276,7 +276,7 @@ TEST_F(ResponseFeedbackTest, TheRowIsOfferedOnlyUnderTheLatestFinishedReplyOfAnI
         c.arrange(*this);
         EXPECT_EQ(assistant().shouldShowResponseFeedback(c.messageId), c.offered) << c.name;
         assistant().core()._removeTurnSession(kFeedbackChat);
-        assistant().questions()._questionAnswers.clear();
+        assistant().questions().clearAnswers();
         delivery()._deliveryErrorsByUserMessageId.clear();
         delivery()._feedbackSuppressedMessageIds.clear();
     }
