@@ -383,6 +383,7 @@ TEST(TurnSessionTest, AClearVoidsTheParseInFlightAndForgetsWhatTheDisplayWasMade
     // The voided parse ends with nothing queued to run after it.
     EXPECT_FALSE(session.endStreamDisplayParse());
     EXPECT_TRUE(session.noteStreamDisplayFingerprint(QStringLiteral("f2")));
+}
 
 TEST(TurnSessionTest, AFloorHeldByTheBackEndOrPaidByTheUsersKeyIsSettled)
 {
