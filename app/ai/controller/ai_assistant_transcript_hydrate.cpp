@@ -109,6 +109,9 @@ void AiAssistantTranscript::_restoreMessageSnapshotForChat(const QString &chatId
 QCoro::Task<void> AiAssistantTranscript::_hydrateLocalTranscriptAsync(QString chatId, bool chromeFirst,
                                                                       qint64 generation)
 {
+    // The assistant may be gone when a wait ends (the program restarting
+    // on the same data): then nothing of it is touched.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     bool applied = false;
     std::exception_ptr failure;
     try {
@@ -117,9 +120,13 @@ QCoro::Task<void> AiAssistantTranscript::_hydrateLocalTranscriptAsync(QString ch
         QCoro::Task<std::optional<AiChatLocalTranscriptSnapshot>> loading =
             AiChatLocalTranscriptStore::instance().loadAsync(chatId, projectId);
         const std::optional<AiChatLocalTranscriptSnapshot> snapshot = co_await std::move(loading);
+        if (!*alive)
+            co_return;
         if (_stillCurrent(generation, chatId)) {
             QCoro::Task<void> frame = AiAssistantCore::_yieldUiFrame();
             co_await std::move(frame);
+            if (!*alive)
+                co_return;
         }
         if (_stillCurrent(generation, chatId)) {
             AiAssistantCore &core = _core();
