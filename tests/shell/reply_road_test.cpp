@@ -13,6 +13,7 @@
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/core/after_frame.h"
@@ -25,8 +26,10 @@
 #include "app/platform/app_settings.h"
 #include "app/project/controller_project_git.h"
 #include "app/project/create_project_view.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
+#include "app/ui/orvane_button.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_rich_text_view.h"
@@ -34,6 +37,7 @@
 #include "app/ui/orvane_text_field.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/embedded_workspace_transport.h"
+#include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/demo_gateway/demo_gateway.h"
 #include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/port_fakes.h"
@@ -773,6 +777,185 @@ TEST_F(ReplyRoadTest, ARewriteOfAFileTheUserSavedCountsFromTheSavedText)
     EXPECT_TRUE(pumpUntil([&] { return counts() == std::make_pair(qint64(1), qint64(1)); }))
         << counts().first << " " << counts().second;
 }
+
+namespace {
+
+// The login demo turn, held after its command long enough for Stop to be
+// pressed: its file is written by then.
+QByteArray stoppableLoginTurn()
+{
+    QByteArray held;
+    bool questionSeen = false;
+    for (const QByteArray &line : quickDemoScript(QStringLiteral("login_screen_turn.jsonl"), 250).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        Json event = Json::parse(line.toStdString());
+        if (!questionSeen && event["payload"].value("name", std::string()) == "orvane_ask") {
+            questionSeen = true;
+            event["afterMs"] = 20000;
+        }
+        held += QByteArray::fromStdString(event.dump()) + '\n';
+    }
+    return held;
+}
+
+// Whether the user saved an edit of the file between the two stopped turns,
+// and what the second turn's rewrite then counts.
+struct StoppedRewrite {
+    const char *name;
+    bool userEditsBetween;
+    qint64 additions;
+    qint64 deletions;
+};
+
+class StoppedRewriteRoadTest : public ReplyRoadTest, public ::testing::WithParamInterface<StoppedRewrite> {
+public:
+    using Counts = std::pair<qint64, qint64>;
+
+protected:
+    QString logHeader(const QString &key) const
+    {
+        QWidget *shown = row(key);
+        auto *log = shown ? shown->findChild<AiCollapsibleActivityLogWidget *>() : nullptr;
+        return log ? log->headerText() : QString();
+    }
+
+    // Sends the prompt, presses Stop once the live log counts the turn's
+    // write and its command, and waits for the turn's end. The stopped
+    // reply's id, or empty when a step did not come.
+    QString sendAndStopAfterTheWrite(const QString &prompt)
+    {
+        const QList<std::pair<QString, QString>> before = replies();
+        auto *bar = panel->findChild<AiAssistantComposerBarWidget *>();
+        QPlainTextEdit *field = bar->textField()->editor();
+        field->setFocus();
+        QTest::keyClicks(field, prompt);
+        QTest::keyClick(field, Qt::Key_Return);
+        const bool written = pumpUntil(
+            [&] {
+                SignedInAppRoad::closeConnectFirebaseDialogs();
+                const QString live = logHeader(AiChatMessageList::kStreamingRowKey);
+                return live.contains(QStringLiteral("1 file change")) && live.contains(QStringLiteral("1 command"))
+                       && bar->stopButton()->isVisible();
+            },
+            30000);
+        EXPECT_TRUE(written) << prompt.toStdString() << ": "
+                             << logHeader(AiChatMessageList::kStreamingRowKey).toStdString();
+        if (!written)
+            return {};
+        QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+        ControllerAiAssistant &assistant = panel->assistant();
+        const bool ended = SignedInAppRoad::pumpUntilSettled(
+            [&] {
+                SignedInAppRoad::closeConnectFirebaseDialogs();
+                return !assistant.anyTurnBusy() && !row(AiChatMessageList::kStreamingRowKey)
+                       && assistant.promptQueues().machineCallsInFlight() == 0;
+            },
+            30000);
+        EXPECT_TRUE(ended) << prompt.toStdString();
+        const QList<std::pair<QString, QString>> now = replies();
+        if (!ended || now.isEmpty() || before.contains(now.last()))
+            return {};
+        return now.last().first;
+    }
+
+    // The counts of the reply's one file card, its work log opened, once
+    // they are `awaited` or the wait ran out; none when it shows no card or
+    // more than one.
+    std::optional<Counts> cardCounts(const QString &replyId, const Counts &awaited)
+    {
+        if (!row(replyId))
+            return std::nullopt;
+        openWorkLog(row(replyId));
+        const QList<AiFileDiffBlockWidget *> cards = shownCards(replyId);
+        if (cards.size() != 1)
+            return std::nullopt;
+        const auto counts = [&] {
+            return Counts{cards.first()->effectiveActivity().additions, cards.first()->effectiveActivity().deletions};
+        };
+        // The card may complete itself from the workspace once shown.
+        pumpUntil([&] {
+            AfterFrame::pump();
+            return counts() == awaited;
+        });
+        return counts();
+    }
+};
+
+} // namespace
+
+// Stopped after its agent rewrote a file the project already had, a reply
+// keeps its file change once the program starts again on the same data: what
+// the stopped reply showed is what the chat keeps of it, whether the rewrite
+// changed the file or left it as it was.
+TEST_P(StoppedRewriteRoadTest, AStoppedRewriteKeepsItsFileChangeAfterARestart)
+{
+    const StoppedRewrite &rewrite = GetParam();
+    const QString path = QStringLiteral("login.css");
+    // The program's local store, as its start-up opens it: a restart finds
+    // the chat it showed there.
+    AssistantFixture::useAppStorage();
+    ASSERT_NO_FATAL_FAILURE(openProject(stoppableLoginTurn(), {}, QStringLiteral("web_basic")));
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+
+    const QString created = sendAndStopAfterTheWrite(QStringLiteral("Add a login screen"));
+    ASSERT_FALSE(created.isEmpty());
+    const QString agentText = readWorkspaceFile(project->uid, path);
+    ASSERT_FALSE(agentText.isEmpty());
+    // The user opens the new file: the program has read it before the next
+    // turn writes it.
+    session.openFile(path);
+    ASSERT_TRUE(pumpUntil([&] {
+        return session.openFilePaths().contains(path)
+               && session.syncedCleanContentForPath(path) == std::optional<QString>(agentText);
+    }));
+    if (rewrite.userEditsBetween) {
+        // Saved as the editor saves: written, then taken as written.
+        const QString saved = QStringLiteral("/* mine */") + agentText;
+        QFile file(EmbeddedWorkspaceTransport::projectFolder(project->uid) + QLatin1Char('/') + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved.toUtf8());
+        file.close();
+        session.markPathWrittenToDisk(path, saved);
+    }
+
+    const QString rewritten = sendAndStopAfterTheWrite(QStringLiteral("And a footer"));
+    ASSERT_FALSE(rewritten.isEmpty());
+    ASSERT_EQ(readWorkspaceFile(project->uid, path), agentText);
+    const Counts expected{rewrite.additions, rewrite.deletions};
+    // The road meant: the stopped turn's card counts its rewrite of a file
+    // the program knew, not a new file.
+    EXPECT_TRUE(pumpUntil([&] { return logHeader(rewritten).contains(QStringLiteral("1 file change")); }))
+        << logHeader(rewritten).toStdString();
+    EXPECT_EQ(cardCounts(rewritten, expected), expected);
+
+    // Started again on the same data. A new process holds nothing of the
+    // old one's memory: what it shows comes from what was stored.
+    ASSERT_TRUE(road->restart());
+    AiMessageDisplayCache::instance().clear();
+    AiChatMessageSnapshotCache::instance().clear();
+    AiWorkLogExpansionStore::instance().clear();
+    startUp.install();
+    ASSERT_TRUE(road->openFromDashboard(*project));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            AfterFrame::pump();
+            SignedInAppRoad::closeConnectFirebaseDialogs();
+            panel = road->navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
+            return panel && !panel->assistant().chat().isChatsLoading() && row(created) && row(rewritten);
+        },
+        30000));
+    for (const QString &replyId : {created, rewritten}) {
+        EXPECT_TRUE(pumpUntil([&] { return logHeader(replyId).contains(QStringLiteral("1 file change")); }))
+            << replyId.toStdString() << ": " << logHeader(replyId).toStdString();
+    }
+    EXPECT_EQ(cardCounts(rewritten, expected), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, StoppedRewriteRoadTest,
+                         ::testing::Values(StoppedRewrite{"SameText", false, 0, 0},
+                                           StoppedRewrite{"ChangedText", true, 1, 1}),
+                         [](const ::testing::TestParamInfo<StoppedRewrite> &info) { return std::string(info.param.name); });
 
 // The summary is the reply's own markdown: finished, it is drawn, not shown
 // as written, a diagram in it included. (While it streams it is styled prose, markers as written, and

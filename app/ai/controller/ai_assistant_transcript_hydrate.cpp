@@ -109,11 +109,11 @@ void AiAssistantTranscript::_restoreMessageSnapshotForChat(const QString &chatId
 QCoro::Task<void> AiAssistantTranscript::_hydrateLocalTranscriptAsync(QString chatId, bool chromeFirst,
                                                                       qint64 generation)
 {
+    // The assistant may be gone when a wait ends (the program restarting
+    // on the same data): then nothing of it is touched.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     bool applied = false;
     std::exception_ptr failure;
-    // The controller may close while the file is read (the window closing,
-    // the project left): then nothing of it is touched again.
-    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         AiMessageDisplayCache::instance().setHydrateMode(true);
         const QString projectId = m_chats.foregroundProjectId().value_or(QString());

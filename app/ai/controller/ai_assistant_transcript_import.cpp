@@ -331,8 +331,12 @@ QCoro::Task<void> AiAssistantTranscript::_runHydrateHeavySideEffects()
 {
     const qint64 generation = _transcriptGeneration;
     const QString chatId = m_chats.selectedChatId().value_or(QString());
-    const auto current = [this, generation, chatId] {
-        return _transcriptGeneration == generation && m_chats.selectedChatId().value_or(QString()) == chatId;
+    // The assistant may be gone when a wait ends (the program restarting
+    // on the same data): then nothing of it is read.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    const auto current = [this, alive, generation, chatId] {
+        return *alive && _transcriptGeneration == generation
+               && m_chats.selectedChatId().value_or(QString()) == chatId;
     };
     std::exception_ptr failure;
     try {

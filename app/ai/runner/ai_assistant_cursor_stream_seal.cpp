@@ -97,21 +97,36 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     m_delivery._feedbackSuppressedMessageIds.insert(id);
     _bindLastPlanMessageId(chatId, id);
 
-    // What streamed before a stop is no turn's file state to diff against.
-    MessageModel reply = _sealedReplyMessage(TurnScope{chatId, session}, id, project, content);
-    reply.fileBaselines.clear();
+    // The stored text keeps no file texts, so the cards of the writes the
+    // turn applied before the stop are drawn again, after a restart too,
+    // from the texts before the turn, as a finished reply's are: a rewrite
+    // that left its file as it was has nothing else to show. These are the
+    // turn's own texts from before its edits, never the files as the stop
+    // leaves them; a turn that applied no write adds none.
+    const TurnScope scope{chatId, session};
+    QMap<QString, QString> baselines;
+    if (!session->streamAppliedFilePaths.isEmpty()) {
+        baselines = m_baselines.persistedFileBaselines(scope);
+        m_baselines.seedPersistedBaselinesFromStreamDisplay(scope, baselines);
+    }
+    MessageModel reply = _sealedReplyMessage(scope, id, project, content);
+    if (!baselines.isEmpty())
+        reply.fileBaselines = baselines;
 
     // What the user watched stream stays on screen without a new parse.
+    const QMap<QString, QString> rowBaselines = m_baselines.fileBaselinesForDisplayCache(id, reply.fileBaselines);
     ParsedAiChatDisplay shown;
     if (display) {
-        shown = _finishedRowDisplayFromLiveStream(id, *display, {}, content);
+        shown = _finishedRowDisplayFromLiveStream(id, *display, rowBaselines, content);
     } else {
         AiChatDisplayHelper::ParseOptions options;
         options.includeDeliveryFallback = false;
         options.projectTypeId = core()._selectedProjectTypeId();
+        options.existingFiles = _fileContentsOf(rowBaselines);
+        options.fileBaselines = options.existingFiles;
         shown = AiChatDisplayHelper::parse(content, options);
     }
-    AiMessageDisplayCache::instance().seed(shown, id, content);
+    AiMessageDisplayCache::instance().seed(shown, id, content, _fileContentsOf(rowBaselines));
 
     session->appendContextMessage(reply);
     _placeSealedReply(reply, chatId);

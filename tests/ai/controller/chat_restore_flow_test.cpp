@@ -254,6 +254,36 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     EXPECT_EQ(restoreShownMessage(device, replyId)->content, sent.at(1).content);
 }
 
+// The program starts again while the restored chat's file is still being
+// read: the read that comes back later touches nothing of the controller
+// that is gone.
+TEST_F(ChatRestoreFlowTest, ARestartWhileTheRestoredChatsFileIsReadTouchesNothingOfTheControllerThatIsGone)
+{
+    ControllerAiAssistant &first = assistant();
+    ASSERT_FALSE(sendFirstPrompt(first).isEmpty());
+    first.dispose();
+    forgetMemory();
+    ControllerAiAssistant &again = makeController();
+    bind(again);
+    // Until the chat is selected again and its file's read has begun.
+    for (int round = 0; round < 3000 && !again.transcript().isTranscriptRestoring(); ++round) {
+        StoreFixture::deliver();
+        pumpFrames(1);
+        const qint64 due = clock.nextDueIn();
+        if (!again.transcript().isTranscriptRestoring() && due >= 0 && due <= 400)
+            clock.advance(due);
+    }
+    ASSERT_TRUE(again.transcript().isTranscriptRestoring());
+
+    destroyController(again);
+    for (int step = 0; step < 10; ++step) {
+        StoreFixture::deliver();
+        pumpFrames(2);
+        clock.advance(400);
+    }
+    settleBackgroundWork();
+}
+
 TEST_F(ChatRestoreFlowTest, AChatEndingInAnInstantReplyComesBackAnswered)
 {
     ControllerAiAssistant &first = assistant();

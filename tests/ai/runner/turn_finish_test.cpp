@@ -382,6 +382,47 @@ TEST_F(TurnFinishTest, AStopsSealAndThenTheRunsEndWriteOneDocument)
     EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
 }
 
+// A stop's seal keeps with the reply the texts from before its turn's edits
+// of the files the turn wrote, as a finish does: the stored text carries no
+// file texts, and the reply's cards are drawn again from these. A turn that
+// wrote nothing stores none, also when it knew a file's text.
+TEST_F(TurnFinishTest, AStopsSealStoresTheBeforeTextsOfTheFilesItsTurnWrote)
+{
+    const QString path = QStringLiteral("lib/login.dart");
+    const QString before = QStringLiteral("class Login {}\n");
+    struct Case {
+        const char *name;
+        bool wrote;
+    };
+    AiLiveReplyCheckpoints &checkpoints = runner().units().checkpoints;
+    for (const Case &stop : {Case{"asst_run-wrote", true}, Case{"asst_run-wrote-nothing", false}}) {
+        const QString id = QString::fromLatin1(stop.name);
+        prepareTurn();
+        turn->inFlightAssistantMessageId = id;
+        turn->resetStreamBaselines({{path, before}});
+        turn->streamAppliedFilePaths.clear();
+        if (stop.wrote)
+            turn->streamAppliedFilePaths = {path};
+        ASSERT_TRUE(checkpoints.sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId,
+                                                                   QStringLiteral("Half of the login screen is built.")))
+            << stop.name;
+        settleWrites();
+
+        const QString expected = stop.wrote ? before : QString();
+        std::optional<QVariantMap> stored;
+        for (const QVariantMap &doc : messageDocuments()) {
+            if (doc.value(QStringLiteral("uid")).toString() == id)
+                stored = doc;
+        }
+        ASSERT_TRUE(stored.has_value()) << stop.name;
+        EXPECT_EQ(stored->value(QStringLiteral("fileBaselines")).toMap().value(path).toString(), expected) << stop.name;
+        const std::optional<MessageModel> cached = cachedMessage(id);
+        ASSERT_TRUE(cached.has_value()) << stop.name;
+        EXPECT_EQ(cached->fileBaselines.value(path), expected) << stop.name;
+        EXPECT_EQ(cached->fileBaselines.isEmpty(), !stop.wrote) << stop.name;
+    }
+}
+
 // The outcome counts an edited file as changed while its AI diff waits for
 // review, also when its text is back to what it was before the turn; a turn
 // without edited files changed none.
