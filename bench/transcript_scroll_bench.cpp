@@ -10,6 +10,8 @@
 //
 // With `--show N` it only shows a stored transcript of N messages and
 // prints the time to its first drawn frame (budget 150 ms for 5,000).
+// With `--slow-frames MS` each scroll frame over MS ms is printed with its
+// parts (frame callbacks, events, paint) and the rows it built.
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
 #include "app/ai/composer/ai_prompt_queue_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -139,6 +141,31 @@ private:
     mutable BenchIde m_ide;
 };
 
+// With --slow-frames: the costliest events of the frame, by receiver class and type.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    std::vector<std::pair<double, QString>> events;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!timing || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const QString what = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(':')
+                             + QString::number(int(event->type()));
+        ++m_depth;
+        bool handled = false;
+        const bench::Timed took = bench::timeOnce([&] { handled = QApplication::notify(receiver, event); });
+        --m_depth;
+        events.emplace_back(took.cpuMs, what);
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 struct FrameFigures {
     std::vector<double> ms;
     int mostRowsBuilt = 0;
@@ -202,7 +229,27 @@ int listWidgets(QApplication &app, const AiChatMessageList &list)
     return int(list.findChildren<QWidget *>().size());
 }
 
-FrameFigures scrollEndToEnd(QApplication &app, AiChatMessageList &list)
+// One scroll frame timed part by part, and the rows it gave widgets.
+void printSlowFrame(const AiChatMessageList &list, int pass, int frameIndex, double ms,
+                    const bench::Timed &pump, const bench::Timed &events, const bench::Timed &paint,
+                    const QStringList &builtBefore)
+{
+    // Each new row with its top relative to the viewport's top.
+    QStringList added;
+    const int scroll = list.verticalScrollBar()->value();
+    for (const QString &key : list.builtRowKeys()) {
+        if (builtBefore.contains(key))
+            continue;
+        const std::optional<int> top = list.rowTop(key);
+        const QWidget *row = list.rowWidget(key);
+        added << QStringLiteral("%1@%2+%3").arg(key).arg(top ? *top - scroll : 0).arg(row ? row->height() : 0);
+    }
+    std::printf("  pass %d frame %4d: %7.3f ms (callbacks %6.3f, events %6.3f, paint %6.3f) at %d, new rows: %s\n",
+                pass, frameIndex, ms, pump.cpuMs, events.cpuMs, paint.cpuMs, scroll,
+                qPrintable(added.join(QStringLiteral(" "))));
+}
+
+FrameFigures scrollEndToEnd(TimedApplication &app, AiChatMessageList &list, int pass, double slowFrameMs)
 {
     FrameFigures figures;
     QScrollBar *bar = list.verticalScrollBar();
@@ -213,11 +260,32 @@ FrameFigures scrollEndToEnd(QApplication &app, AiChatMessageList &list)
     int stillFrames = 0;
     while (stillFrames < 3) {
         const int before = bar->value();
-        const bench::Timed frame = bench::timeOnce([&] {
-            bar->setValue(std::min(bar->maximum(), before + kScrollStep));
-            drawFrame(app, list);
-        });
-        figures.ms.push_back(frame.cpuMs);
+        if (slowFrameMs > 0) {
+            // The same frame as drawFrame, timed by part.
+            const QStringList builtBefore = list.builtRowKeys();
+            const bench::Timed frame =
+                bench::timeOnce([&] { bar->setValue(std::min(bar->maximum(), before + kScrollStep)); });
+            const bench::Timed pump = bench::timeOnce([] { AfterFrame::pump(); });
+            app.events.clear();
+            app.timing = true;
+            const bench::Timed events = bench::timeOnce([&] { app.processEvents(); });
+            app.timing = false;
+            const bench::Timed paint = bench::timeOnce([&] { list.viewport()->repaint(); });
+            const double ms = frame.cpuMs + pump.cpuMs + events.cpuMs + paint.cpuMs;
+            figures.ms.push_back(ms);
+            if (ms > slowFrameMs) {
+                printSlowFrame(list, pass, int(figures.ms.size()), ms, pump, events, paint, builtBefore);
+                std::sort(app.events.begin(), app.events.end(), std::greater<>());
+                for (size_t i = 0; i < std::min<size_t>(5, app.events.size()); ++i)
+                    std::printf("      event %6.3f ms %s\n", app.events[i].first, qPrintable(app.events[i].second));
+            }
+        } else {
+            const bench::Timed frame = bench::timeOnce([&] {
+                bar->setValue(std::min(bar->maximum(), before + kScrollStep));
+                drawFrame(app, list);
+            });
+            figures.ms.push_back(frame.cpuMs);
+        }
         noteRows(list, figures);
         stillFrames = bar->value() == before ? stillFrames + 1 : 0;
     }
@@ -243,12 +311,12 @@ QList<MessageModel> benchTranscript(int count)
     return messages;
 }
 
-// N from `--show N`; 0 without it.
-int showOnlyCount(int argc, char **argv)
+// The number after `option`; 0 without it.
+double optionValue(int argc, char **argv, const char *option)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--show")
-            return std::max(0, QByteArray(argv[i + 1]).toInt());
+        if (QByteArray(argv[i]) == option)
+            return std::max(0.0, QByteArray(argv[i + 1]).toDouble());
     }
     return 0;
 }
@@ -262,7 +330,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     // By the time a chat opens the program has drawn its toolbars' icons, so
     // the icon face is loaded once here, before any frame is timed.
     OrvaneIcons::pixmap(QStringLiteral("content_copy"), 16, Qt::white);
@@ -277,7 +345,8 @@ int main(int argc, char **argv)
     assistant.chat()._projectId = kBenchProject;
     assistant.chat()._selectedChatId = kBenchChat;
 
-    const int shown = showOnlyCount(argc, argv);
+    const int shown = int(optionValue(argc, argv, "--show"));
+    const double slowFrameMs = optionValue(argc, argv, "--slow-frames");
     const int count = shown > 0 ? shown : kMessages;
     const QList<MessageModel> messages = benchTranscript(count);
     qsizetype transcriptUnits = 0;
@@ -307,9 +376,9 @@ int main(int argc, char **argv)
         return within ? 0 : 1;
     }
 
-    const FrameFigures first = scrollEndToEnd(app, list);
+    const FrameFigures first = scrollEndToEnd(app, list, 1, slowFrameMs);
     const int widgetsAfterFirst = listWidgets(app, list);
-    const FrameFigures second = scrollEndToEnd(app, list);
+    const FrameFigures second = scrollEndToEnd(app, list, 2, slowFrameMs);
     const int widgetsAfterSecond = listWidgets(app, list);
     first.print("scroll, first pass");
     second.print("scroll, second pass");

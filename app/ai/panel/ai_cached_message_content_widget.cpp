@@ -111,6 +111,9 @@ AiCachedMessageContentWidget::AiCachedMessageContentWidget(ControllerAiAssistant
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_cache, &ChangeNotifier::changed, this, [this] { _onCacheUpdated(); });
     _hydrateFromCacheIfPossible();
+    // Without a record the resolve starts after this frame; until then the
+    // row is loading, not unavailable.
+    _loading = !_display;
     _build();
     AfterFrame::schedule(this, [this] { _resolveDisplay(); });
 }
@@ -185,6 +188,7 @@ void AiCachedMessageContentWidget::_resolveDisplay()
         // Peeks hand out copies: "the same record" is the same content.
         const bool differs =
             !_display || AiStreamDisplayFastPath::fingerprint(*hit) != AiStreamDisplayFastPath::fingerprint(*_display);
+        _resolving = false;
         if (differs || _loading) {
             _display = std::make_shared<const ParsedAiChatDisplay>(std::move(*hit));
             _loading = false;
@@ -193,6 +197,7 @@ void AiCachedMessageContentWidget::_resolveDisplay()
         return;
     }
     const qint64 generation = ++_resolveGeneration;
+    _resolving = true;
     if (!_display && !_loading) {
         _loading = true;
         _build();
@@ -218,6 +223,8 @@ QCoro::Task<void> AiCachedMessageContentWidget::_awaitResolve(QPointer<AiCachedM
     // A newer resolve (or a gone view) owns the row now.
     if (!self || self->_resolveGeneration != generation)
         co_return;
+    // A resolve the cache gave up on is asked again: the row still settles.
+    self->_resolving = !result && failure && isRetryableResolveFailure(failure);
     if (result) {
         // The cache's notice of this very result usually came first and the
         // row already shows it; building the body again would only repeat it.

@@ -71,6 +71,10 @@ public:
 
     const std::shared_ptr<const ParsedAiChatDisplay> &display() const { return _display; }
     bool isLoading() const { return _loading; }
+    // True while what the row shows may still change on its own: its record
+    // resolves (a quick first record may come before the whole one), or the
+    // record came and its body waits for a frame. A failed resolve settles.
+    bool isSettling() const { return _resolving || (!body() && (_loading || _display)); }
     qint64 resolveGeneration() const { return _resolveGeneration; }
     AiAssistantMessageShell *shell() const { return _cachedShell; }
     // The body once a record is shown, else none.
@@ -100,6 +104,7 @@ private:
     std::shared_ptr<const ParsedAiChatDisplay> _display;
     bool _loading = false;
     qint64 _resolveGeneration = 0;
+    bool _resolving = false;
     AiAssistantMessageShell *_cachedShell = nullptr;
     std::optional<size_t> _cachedShellKey;
     bool m_buildQueued = false;

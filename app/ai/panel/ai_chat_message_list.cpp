@@ -323,6 +323,20 @@ AiChatMessageList::BuiltRow AiChatMessageList::buildRow(int index)
     return built;
 }
 
+int AiChatMessageList::builtRowHeight(const BuiltRow &built, int width) const
+{
+    const int measured = built.reporter->measuredHeight(width);
+    // A reply not yet shown in full keeps the height it had when last shown
+    // whole: its placeholder, or its body before the heavy blocks, is
+    // shorter, and the rows below would move up into view, be built there,
+    // and move down again a frame later.
+    const auto *reply = qobject_cast<const AiCompletedAssistantMessage *>(built.view);
+    if (!reply || !reply->awaitsFullBody())
+        return measured;
+    const std::optional<double> stored = m_cache->heightOf(built.row.key);
+    return stored ? std::max(measured, int(std::lround(*stored))) : measured;
+}
+
 void AiChatMessageList::dropRow(const QString &widgetKey)
 {
     const auto it = m_built.find(widgetKey);
@@ -467,7 +481,7 @@ void AiChatMessageList::layoutPass()
     std::vector<bool> isBuilt(size_t(n), false);
     for (const BuiltRow &built : m_built) {
         if (built.index < n) {
-            heights[size_t(built.index)] = built.reporter->measuredHeight(width);
+            heights[size_t(built.index)] = builtRowHeight(built, width);
             isBuilt[size_t(built.index)] = true;
         }
     }
@@ -490,8 +504,8 @@ void AiChatMessageList::layoutPass()
         if (m_built.contains(widgetKey))
             dropRow(widgetKey);
         BuiltRow built = buildRow(i);
-        built.reporter->resize(width, built.reporter->measuredHeight(width));
-        heights[size_t(i)] = built.reporter->measuredHeight(width);
+        heights[size_t(i)] = builtRowHeight(built, width);
+        built.reporter->resize(width, heights[size_t(i)]);
         isBuilt[size_t(i)] = true;
         m_built.insert(widgetKey, built);
     };

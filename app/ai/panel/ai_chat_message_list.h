@@ -62,8 +62,11 @@ public:
     // view are built at once; the others stand as boxes of their last
     // measured height (or the estimate) and are built over the next frames,
     // nearest first, so that a scroll or a new transcript does not build a
-    // screenful of heavy replies in one frame.
-    static constexpr int kOffscreenBuildsPerFrame = 1;
+    // screenful of heavy replies in one frame. Two: a fast scroll brings
+    // more than one short row a frame into the extent, and at one a frame
+    // the built rows fell behind until rows were built as they came into
+    // view, several in one frame and showing their placeholders.
+    static constexpr int kOffscreenBuildsPerFrame = 2;
 
     AiChatMessageList(ControllerAiAssistant &assistant, OrvaneSmoothScrollController *scrollController,
                       AiChatMessageListCallbacks callbacks, QWidget *parent = nullptr);
@@ -142,6 +145,8 @@ private:
     std::vector<Row> computeRows(const Inputs &inputs, bool liveRow) const;
     std::optional<int> indexForKey(const QString &key) const;
     BuiltRow buildRow(int index);
+    // The height a built row takes at `width`.
+    int builtRowHeight(const BuiltRow &built, int width) const;
     void dropRow(const QString &key);
     void scheduleLayout();
     void scheduleCatchUp();

@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_questions.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/panel/ai_assistant_message_body.h"
 #include "app/ai/panel/ai_cached_message_content_widget.h"
 #include "app/ai/panel/ai_interrupted_turn_recovery_actions.h"
 #include "app/core/spawn.h"
@@ -26,6 +27,14 @@ AiCompletedAssistantMessage::AiCompletedAssistantMessage(ControllerAiAssistant &
 }
 
 AiCompletedAssistantMessage::~AiCompletedAssistantMessage() = default;
+
+bool AiCompletedAssistantMessage::awaitsFullBody() const
+{
+    if (isSuperseded() || !m_content)
+        return false;
+    const AiAssistantMessageBody *body = m_content->body();
+    return m_content->isSettling() || (body && !body->heavyChromeReady());
+}
 
 void AiCompletedAssistantMessage::setMessage(const MessageModel &message)
 {

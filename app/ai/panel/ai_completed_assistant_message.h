@@ -33,6 +33,10 @@ public:
     int rebuilds() const { return m_rebuilds; }
     // A reply of the running turn that a newer one replaces takes no room.
     bool isSuperseded() const { return m_watched && m_watched->superseded; }
+    // The row shows less than its whole body: a placeholder or a first
+    // record while the whole one is to come, or the body before it adds its
+    // heavy blocks.
+    bool awaitsFullBody() const;
 
 private:
     // What of the controller the row draws; it redraws only when this changes.

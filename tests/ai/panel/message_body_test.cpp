@@ -585,6 +585,10 @@ TEST_F(CachedMessageContentTest, ADroppedResolveIsAskedAgainAfterAFrameAndAnothe
 {
     auto row = makeRow(QStringLiteral("Did the work."));
     EXPECT_EQ(row->body(), nullptr);
+    // Loading from the start, before its resolve is asked after the frame.
+    EXPECT_TRUE(row->isLoading());
+    EXPECT_TRUE(shownLabelTexts(row.get()).contains(AiCachedMessageContentWidget::loadingText));
+    EXPECT_FALSE(shownLabelTexts(row.get()).contains(AiCachedMessageContentWidget::unavailableText));
     bodyTestFrame();
     ASSERT_EQ(parses.held.size(), 1);
     EXPECT_TRUE(shownLabelTexts(row.get()).contains(QStringLiteral("Loading message…")));

@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/panel/ai_assistant_message_actions.h"
 #include "app/ai/panel/ai_chat_list_extent_cache.h"
 #include "app/ai/panel/ai_chat_list_summarize_row.h"
@@ -357,6 +358,48 @@ TEST_F(TranscriptListTest, RowsAreMeasuredAndRemeasuredWhenTheirContentGrows)
     EXPECT_GT(expanded, collapsed);
     EXPECT_EQ(row->height(), int(expanded));
     EXPECT_EQ(*list->rowTop(QStringLiteral("a1")), int(expanded));
+}
+
+// A reply built again while its record resolves shows a short placeholder;
+// it keeps the height it had when shown whole, so the rows below stay where
+// they stood instead of moving up into view and down again.
+TEST_F(TranscriptListTest, AReplyBuiltAgainKeepsItsWholeHeightUntilItsBodyComes)
+{
+    makeList(400, 300);
+    QList<MessageModel> messages{foldingReply(QStringLiteral("a1"))};
+    messages << userMessages(150);
+    showTranscript(messages);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    const auto shownWhole = [&] {
+        QWidget *row = list->rowWidget(QStringLiteral("a1"));
+        return row && row->findChild<AiAssistantMessageActions *>();
+    };
+    QScrollBar *bar = list->verticalScrollBar();
+    bar->setValue(0);
+    ASSERT_TRUE(driveUntil(shownWhole, 5000));
+    AfterFrame::pump();
+    AfterFrame::pump();
+    const int whole = list->rowWidget(QStringLiteral("a1"))->height();
+    ASSERT_EQ(list->extentCacheForChat(kListChat)->heightOf(QStringLiteral("a1")), double(whole));
+
+    // Far enough down that the reply has no widget, and its record is gone.
+    bar->setValue(bar->maximum());
+    for (int frame = 0; frame < 10 && list->rowWidget(QStringLiteral("a1")); ++frame)
+        AfterFrame::pump();
+    ASSERT_EQ(list->rowWidget(QStringLiteral("a1")), nullptr);
+    AiMessageDisplayCache::instance().clear();
+
+    bar->setValue(0);
+    QWidget *row = list->rowWidget(QStringLiteral("a1"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(shownWhole());
+    EXPECT_EQ(row->height(), whole);
+    EXPECT_EQ(list->rowTop(QStringLiteral("u0")), whole);
+    ASSERT_TRUE(driveUntil(shownWhole, 5000));
+    AfterFrame::pump();
+    AfterFrame::pump();
+    EXPECT_EQ(list->rowWidget(QStringLiteral("a1"))->height(), whole);
+    EXPECT_EQ(list->rowTop(QStringLiteral("u0")), whole);
 }
 
 TEST_F(TranscriptListTest, OnlyRowsNearTheViewportHaveWidgets)
