@@ -394,7 +394,7 @@ void AiMessageDisplayCache::_finishParse(const _QueuedResolve &request, const st
     }
     _store(*parsed, request.fileBaselines, request.messageId, request.content, asked);
     const ParsedAiChatDisplay value = peek(request.messageId, request.content).value_or(*parsed);
-    _scheduleNotify();
+    _scheduleNotify(request.messageId);
     _complete(request.completer, value);
 }
 
@@ -412,7 +412,7 @@ void AiMessageDisplayCache::_store(const ParsedAiChatDisplay &display, const AiF
                 entry.askedOrder = askedOrder;
                 entry.display = mergeHistoryParseIntoSealed(display, entry.display);
                 _touch(entry);
-                _scheduleNotify();
+                _scheduleNotify(messageId);
                 return;
             }
             const qint64 newScore = substanceScore(display);
@@ -484,7 +484,7 @@ void AiMessageDisplayCache::seed(const ParsedAiChatDisplay &display, const QStri
         it->sealedFromLive = true;
         _touch(*it);
     }
-    _scheduleNotify();
+    _scheduleNotify(messageId);
 }
 
 void AiMessageDisplayCache::removeMessage(const QString &messageId)
@@ -504,7 +504,8 @@ void AiMessageDisplayCache::removeMessage(const QString &messageId)
         else
             ++it;
     }
-    notifyListeners();
+    _changedIds.insert(messageId);
+    _announce();
 }
 
 void AiMessageDisplayCache::clear()
@@ -517,7 +518,8 @@ void AiMessageDisplayCache::clear()
     _seedGenerations.clear();
     for (const _QueuedResolve &request : queued)
         _fail(request.completer, droppedResolveError());
-    notifyListeners();
+    _allChanged = true;
+    _announce();
 }
 
 void AiMessageDisplayCache::setHydrateMode(bool hydrate)
@@ -548,8 +550,26 @@ void AiMessageDisplayCache::deprioritizeQueuedParses()
     }
 }
 
-void AiMessageDisplayCache::_scheduleNotify()
+bool AiMessageDisplayCache::noticeConcerns(const QString &messageId) const
 {
+    return !_announcedIds || _announcedAll || _announcedIds->contains(messageId);
+}
+
+void AiMessageDisplayCache::_announce()
+{
+    const QSet<QString> ids = std::exchange(_changedIds, {});
+    const bool all = std::exchange(_allChanged, false);
+    // A listener may change the cache again and be told at once.
+    const QSet<QString> *outerIds = std::exchange(_announcedIds, &ids);
+    const bool outerAll = std::exchange(_announcedAll, all);
+    notifyListeners();
+    _announcedIds = outerIds;
+    _announcedAll = outerAll;
+}
+
+void AiMessageDisplayCache::_scheduleNotify(const QString &messageId)
+{
+    _changedIds.insert(messageId);
     if (_notifyScheduled)
         return;
     _notifyScheduled = true;
@@ -557,7 +577,7 @@ void AiMessageDisplayCache::_scheduleNotify()
         this,
         [this] {
             _notifyScheduled = false;
-            notifyListeners();
+            _announce();
         },
         Qt::QueuedConnection);
 }
@@ -573,7 +593,7 @@ void AiMessageDisplayCache::_offerMetaShell(const QString &messageId, const QStr
     if (!hasRenderableBody(shell))
         return;
     _store(shell, {}, messageId, text, askedOrder, true);
-    _scheduleNotify();
+    _scheduleNotify(messageId);
 }
 
 bool AiMessageDisplayCache::looksLikeProcessLog(const QString &text)

@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <QPromise>
@@ -85,6 +86,12 @@ public:
 
     static QString inFlightKey(const QString &messageId, const QString &text, const AiFileContents &fileBaselines);
 
+    // While listeners are told of a change: whether it touched the display
+    // of `messageId` (a clear touches every one). True outside a notice, so
+    // that a listener asking at any other time reads on. Every shown reply
+    // listens: one parse landing must not have them all read again.
+    bool noticeConcerns(const QString &messageId) const;
+
     // For tests and diagnostics.
     qsizetype entryCount() const { return _entries.size(); }
     qsizetype queuedCount() const { return _queue.size(); }
@@ -129,7 +136,9 @@ private:
     void _trimQueue();
     void _pump();
     void _offerMetaShell(const QString &messageId, const QString &text, quint64 askedOrder);
-    void _scheduleNotify();
+    void _scheduleNotify(const QString &messageId);
+    // Tells the listeners of every change recorded since the last notice.
+    void _announce();
     void _finishParse(const _QueuedResolve &request, const std::optional<ParsedAiChatDisplay> &parsed,
                       const QString &error);
     void _dropQueued(const _QueuedResolve &request);
@@ -147,6 +156,12 @@ private:
     int _activeParses = 0;
     bool _hydrateMode = false;
     bool _notifyScheduled = false;
+    // Recorded for the next notice.
+    QSet<QString> _changedIds;
+    bool _allChanged = false;
+    // Of the notice being sent, if any.
+    const QSet<QString> *_announcedIds = nullptr;
+    bool _announcedAll = false;
     quint64 _accessCounter = 0;
     quint64 _askCounter = 0;
     ParseRunner _parseRunner;

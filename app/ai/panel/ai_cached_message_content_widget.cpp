@@ -257,6 +257,8 @@ bool AiCachedMessageContentWidget::_showsSameRecord(const ParsedAiChatDisplay &r
 
 void AiCachedMessageContentWidget::_onCacheUpdated()
 {
+    if (!m_cache.noticeConcerns(m_inputs.message.uid))
+        return;
     std::optional<ParsedAiChatDisplay> hit = _peek(_fileBaselines());
     if (!hit)
         return;

@@ -428,6 +428,38 @@ TEST_F(CacheFixture, StoresNotifyOncePerLoopTurn)
     EXPECT_EQ(changed.count(), 2);
 }
 
+// Each notice names the messages it is about, so that a shown reply reads
+// the cache again only for its own; a clear is about every one, and a
+// change made while listeners are told gets its own notice.
+TEST_F(CacheFixture, ANoticeConcernsTheMessagesItsChangesTouched)
+{
+    const QStringList ids{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3"), QStringLiteral("gone")};
+    QList<QStringList> concerned;
+    bool seedWhileTold = true;
+    QObject::connect(&cache, &ChangeNotifier::changed, [&] {
+        QStringList these;
+        for (const QString &id : ids) {
+            if (cache.noticeConcerns(id))
+                these << id;
+        }
+        concerned << these;
+        if (std::exchange(seedWhileTold, false))
+            cache.seed(displayWithSummary(QStringLiteral("c")), QStringLiteral("m3"), QStringLiteral("t3"));
+    });
+    cache.seed(displayWithSummary(QStringLiteral("a")), QStringLiteral("m1"), QStringLiteral("t1"));
+    cache.seed(displayWithSummary(QStringLiteral("b")), QStringLiteral("m2"), QStringLiteral("t2"));
+    test::processEvents();
+    test::processEvents();
+    cache.removeMessage(QStringLiteral("gone"));
+    cache.clear();
+    EXPECT_EQ(concerned, (QList<QStringList>{{QStringLiteral("m1"), QStringLiteral("m2")},
+                                             {QStringLiteral("m3")},
+                                             {QStringLiteral("gone")},
+                                             ids}));
+    // Asked outside a notice, every message reads on.
+    EXPECT_TRUE(cache.noticeConcerns(QStringLiteral("m1")));
+}
+
 TEST(AiMessageDisplayCacheTest, HistoryParseMergesIntoTheSealedDisplay)
 {
     ParsedAiChatDisplay sealed;
