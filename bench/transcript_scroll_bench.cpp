@@ -80,7 +80,7 @@ public:
     void toggleAiPanelCollapsed() override {}
     void invalidateProjectDiskReadCache() override {}
     void reloadPathsFromDisk(const QStringList &) override {}
-    void notifyProjectTreeChanged() override {}
+    void notifyProjectTreeChanged(const QStringList &) override {}
     bool isPreviewBuildStarting() const override { return false; }
     // The benchmark opens no files: the cards' IDE calls read nothing.
     Subscription watchSession(std::function<void()>) override { return {}; }
