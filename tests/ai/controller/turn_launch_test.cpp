@@ -279,13 +279,10 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
     scriptRun(QStringLiteral("run-L1"), launchRunEvents());
     // What the turn carries while it runs; its finish resets the turn's tools.
     QSet<QString> staged;
-    QString overlay;
     QObject context;
-    QObject::connect(&assistant(), &ChangeNotifier::changed, &context, [this, &staged, &overlay] {
+    QObject::connect(&assistant(), &ChangeNotifier::changed, &context, [this, &staged] {
         if (!session->stagedAttachmentPaths.isEmpty())
             staged = session->stagedAttachmentPaths;
-        if (session->pendingAttachmentOverlay)
-            overlay = *session->pendingAttachmentOverlay;
     });
     const auto out = launch({shot, logo});
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -299,7 +296,14 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
         EXPECT_FALSE(path.contains(QLatin1String("logo"))) << path.toStdString();
     EXPECT_EQ(staged, QSet<QString>(written.begin(), written.end()));
     EXPECT_TRUE(session->stagedAttachmentPaths.isEmpty());
-    // The overlay names the PNG as seen, and says nothing of the SVG.
+    // The overlay, the task message's last section, names the PNG as seen,
+    // and says nothing of the SVG. (Read from the message the run got: the
+    // turn hands the overlay on in the same step that sets it whenever no
+    // wait comes between.)
+    const QString message = request->value(QStringLiteral("message")).toString();
+    const qsizetype section = message.indexOf(QStringLiteral("## Orvane chat attachments (binding)"));
+    ASSERT_GE(section, 0) << message.toStdString();
+    const QString overlay = message.mid(section);
     EXPECT_TRUE(overlay.contains(QLatin1String("shot.png"))) << overlay.toStdString();
     EXPECT_TRUE(overlay.contains(QLatin1String("vision + disk"))) << overlay.toStdString();
     EXPECT_FALSE(overlay.contains(QLatin1String("logo.svg"))) << overlay.toStdString();
