@@ -942,7 +942,11 @@ TEST_P(StoppedRewriteRoadTest, AStoppedRewriteKeepsItsFileChangeAfterARestart)
             AfterFrame::pump();
             SignedInAppRoad::closeConnectFirebaseDialogs();
             panel = road->navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
-            return panel && !panel->assistant().chat().isChatsLoading() && row(created) && row(rewritten);
+            auto *shell = road->navigator()->currentPage()->findChild<ProjectEditorShellWidget *>();
+            // The editor has read the workspace too: the road ends with no
+            // read of it still under way.
+            return panel && !panel->assistant().chat().isChatsLoading() && row(created) && row(rewritten) && shell
+                   && shell->bootstrappedProjectId() == std::optional<QString>(project->uid);
         },
         30000));
     for (const QString &replyId : {created, rewritten}) {
