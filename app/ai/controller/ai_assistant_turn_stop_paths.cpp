@@ -96,7 +96,7 @@ QCoro::Task<void> AiAssistantTurnStop::abortActiveTurnForWorkspaceLeave(std::opt
             m_promptQueue->dropQueueOfChat(chatId);
     }
     // Read after the aborts: the chain now ends with their settlements.
-    QFuture<void> settlements = m_controller.settlement()._turnBillingSettlementChain;
+    QFuture<void> settlements = m_controller.settlement().settlementsDone();
     co_await settlements;
 }
 

@@ -113,6 +113,14 @@ public:
         messagesPath = AppConstant::chatMessagesPath(kProjectId, kResumeChat);
         server.setHandler([this](const FakeRequest &request) { return answer(request); });
     }
+    // Another controller of the same program (a restart, a window of its
+    // own) showing the chat as this one does.
+    void showResumeChatIn(ControllerAiAssistant &other)
+    {
+        other.chat()._chats = assistant().chat().chats();
+        other.chat()._openChatTabIds = {kResumeChat};
+    }
+
     ~CloudResumeTest() override
     {
         server.release();
@@ -518,8 +526,7 @@ TEST_F(CloudResumeTest, ACheckpointedRunIsFollowedOnceWhenHydrationAndCatchUpBot
 {
     ControllerAiAssistant &restarted = makeController();
     selectChat(restarted, kResumeChat);
-    restarted.chat()._chats = assistant().chat().chats();
-    restarted.chat()._openChatTabIds = {kResumeChat};
+    showResumeChatIn(restarted);
     const QList<MessageModel> open{
         resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)};
     restarted.transcript()._messages = open;
@@ -553,8 +560,7 @@ TEST_F(CloudResumeTest, ARunTheMachineAlsoReportsIsFollowedOnceAfterARestart)
 {
     ControllerAiAssistant &restarted = makeController();
     selectChat(restarted, kResumeChat);
-    restarted.chat()._chats = assistant().chat().chats();
-    restarted.chat()._openChatTabIds = {kResumeChat};
+    showResumeChatIn(restarted);
     const QList<MessageModel> open{
         resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)};
     restarted.transcript()._messages = open;
@@ -717,8 +723,7 @@ TEST_P(ResumeControllerGoneTest, TheMachinesAnswerStartsNothingForTheGoneControl
     const GoneControllerRow &row = GetParam();
     ControllerAiAssistant &leaving = makeController();
     selectChat(leaving, kResumeChat);
-    leaving.chat()._chats = assistant().chat().chats();
-    leaving.chat()._openChatTabIds = {kResumeChat};
+    showResumeChatIn(leaving);
     load({resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)}, &leaving);
     setRun(QStringLiteral("R1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("R1"))}});
     setQueue(200, R"({"chats":{"C":{"activeRunId":"R1"}}})", !row.withCheckpoint);

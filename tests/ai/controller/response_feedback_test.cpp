@@ -47,17 +47,23 @@ public:
 
     AiAssistantDelivery &delivery() { return assistant().delivery(); }
 
-    void load(const QList<MessageModel> &messages)
+    static void load(ControllerAiAssistant &controller, const QList<MessageModel> &messages)
     {
-        AiAssistantTranscript &transcript = assistant().transcript();
+        AiAssistantTranscript &transcript = controller.transcript();
         transcript._messages = messages;
         transcript._transcriptRevision += 1;
+    }
+    void load(const QList<MessageModel> &messages) { load(assistant(), messages); }
+
+    static QList<MessageModel> exchange(const QString &reply = kFinishedReply)
+    {
+        return {feedbackMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a login screen")),
+                feedbackMessage(QStringLiteral("r1"), MessageRole::assistant, reply)};
     }
 
     void loadExchange(const QString &reply = kFinishedReply)
     {
-        load({feedbackMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a login screen")),
-              feedbackMessage(QStringLiteral("r1"), MessageRole::assistant, reply)});
+        load(exchange(reply));
     }
 
     std::optional<QString> submit(const QString &messageId, AiResponseFeedbackRating rating,
@@ -113,10 +119,7 @@ TEST_F(ResponseFeedbackTest, ARatingSentAsTheWindowClosesIsStillStored)
 {
     ControllerAiAssistant &leaving = makeController();
     selectChat(leaving, kFeedbackChat);
-    leaving.transcript()._messages = {
-        feedbackMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a login screen")),
-        feedbackMessage(QStringLiteral("r1"), MessageRole::assistant, kFinishedReply)};
-    leaving.transcript()._transcriptRevision += 1;
+    load(leaving, exchange());
     auto worker = std::make_unique<HeldThreadPool>();
     auto out = observe(leaving.submitResponseFeedback(QStringLiteral("r1"), std::nullopt,
                                                       AiResponseFeedbackRating::like));

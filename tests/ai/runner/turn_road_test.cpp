@@ -646,7 +646,7 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     ASSERT_TRUE(turn->billingSettlementPending);
     const qint64 stoppedAt = clock.nowMs();
     const qint64 balanceAtStop = ledgerBalance();
-    QFuture<void> settled = assistant().settlement()._turnBillingSettlementChain;
+    QFuture<void> settled = assistant().settlement().settlementsDone();
 
     // The run's log, done event and usage included, arrives after the stop.
     server.release();
@@ -723,7 +723,7 @@ TEST_F(TurnRoadTest, UsageReportedBeforeAStopIsChargedOnceAsAFinishedRunsIs)
                 },
                 1000));
             assistant().stopStreaming();
-            QFuture<void> settled = assistant().settlement()._turnBillingSettlementChain;
+            QFuture<void> settled = assistant().settlement().settlementsDone();
             ASSERT_TRUE(driveUntil([&] { return settled.isFinished(); }, 3000));
             EXPECT_EQ(assistant().core().turnSession(chatId), nullptr);
             EXPECT_TRUE(AiTurnBillingIntentStore(intentStorage).listOpenForUid(kUserId).isEmpty());
