@@ -44,11 +44,8 @@ void AiAssistantDelivery::_resetTurnFinishGuards(const QString &chatId)
         return;
     m_core._sealedReplyChatIds.remove(chatId);
     _detachedCloudRunChatIds.remove(chatId);
-    if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId)) {
-        session->replySealed = false;
-        session->turnBillingFinalized = false;
-        session->billingSettled = false;
-    }
+    if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
+        session->reopenTurnFinish();
 }
 
 QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus status,
@@ -158,7 +155,7 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnComplete(TurnScope sc
 
 QCoro::Task<void> AiAssistantDelivery::_flushPendingUserMessageFileBaselines(TurnScope scope)
 {
-    const std::shared_ptr<AiActiveTurnSession> session = m_core._boundTurn(scope);
+    const std::shared_ptr<TurnSession> session = m_core._boundTurn(scope);
     if (!session)
         co_return;
     const QString id = session->pendingBaselineFlushUserMessageId.value_or(QString()).trimmed();
@@ -175,7 +172,7 @@ QCoro::Task<void> AiAssistantDelivery::_flushPendingUserMessageFileBaselines(Tur
     const qsizetype index = deliveryIndexOfMessage(messages, id);
     // A message that is gone, or that has no baselines, leaves nothing to store.
     if (index < 0 || messages.at(index).fileBaselines.isEmpty()) {
-        session->pendingBaselineFlushUserMessageId.reset();
+        session->forgetBaselineFlush();
         co_return;
     }
     const MessageModel message = messages.at(index);
@@ -186,7 +183,7 @@ QCoro::Task<void> AiAssistantDelivery::_flushPendingUserMessageFileBaselines(Tur
     // A view-only member keeps them on the local copies: the chat's
     // documents are not theirs to change.
     if (!m_core.canMutateProjectWorkspace()) {
-        session->pendingBaselineFlushUserMessageId.reset();
+        session->forgetBaselineFlush();
         co_return;
     }
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
@@ -201,7 +198,7 @@ QCoro::Task<void> AiAssistantDelivery::_flushPendingUserMessageFileBaselines(Tur
                                         errorText(std::current_exception()));
     }
     if (stored && session->pendingBaselineFlushUserMessageId == id)
-        session->pendingBaselineFlushUserMessageId.reset();
+        session->forgetBaselineFlush();
 }
 
 void AiAssistantDelivery::_rememberDeliveryErrorForUserMessage(const std::optional<QString> &errorText,
@@ -280,9 +277,7 @@ void AiAssistantDelivery::_completeAgentTurn(const QString &chatId)
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;
-    std::shared_ptr<QPromise<void>> waiter = std::exchange(session->agentTurnCompleter, nullptr);
-    session->isStreaming = false;
-    session->isActiveTurn = false;
+    const std::shared_ptr<QPromise<void>> waiter = session->endTurnWork();
     m_core._clearIdleTurnBusyFlags();
     if (waiter && !waiter->future().isFinished())
         waiter->finish();

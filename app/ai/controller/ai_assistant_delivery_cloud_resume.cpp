@@ -105,8 +105,7 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
             co_await std::move(cancelling);
             if (!*alive)
                 co_return;
-            session->isStreaming = false;
-            session->isActiveTurn = false;
+            session->stopStreaming();
         }
         std::optional<AiCursorDurableCheckpoint> checkpoint = checkpoints.load(chat);
         bool mayAsk = true;
@@ -258,10 +257,9 @@ void AiAssistantDelivery::_clearResumeTurnFlags(const QString &chatId)
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;
-    session->isStreaming = false;
-    session->isActiveTurn = false;
+    session->stopStreaming();
     if (session->cachedStreamingStatusLabel == resumeResumingLabel()) {
-        session->cachedStreamingStatusLabel.reset();
+        session->setPhaseLabel(std::nullopt);
         session->clearStreamDisplay();
     }
 }
@@ -286,9 +284,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
 
     _continueInterruptedRunActive = true;
     m_core._runWithTurnSync(chatId, [this, &runner](const TurnScope &scope) {
-        AiActiveTurnSession &turn = m_core._turn(scope);
-        turn.isStreaming = true;
-        turn.isActiveTurn = true;
+        m_core._turn(scope).startStreaming();
         m_controller.streamDisplay()._patchOutgoingPrepDisplay(scope, resumeResumingLabel());
     });
     m_core._notifyUi();
@@ -497,7 +493,7 @@ QCoro::Task<void> AiAssistantDelivery::_acceptCloudRunAlreadyDelivered(QString c
     _clearDeliveryErrorForUserMessage(userMessageId);
     std::function<QCoro::Task<void>(TurnScope)> body = [this, userMessageId](TurnScope scope) -> QCoro::Task<void> {
         if (!userMessageId.isEmpty())
-            m_core._turn(scope).pendingTurnUserMessageId = userMessageId;
+            m_core._turn(scope).bindPrompt(userMessageId);
         QCoro::Task<void> complete = _markPendingUserTurnComplete(scope);
         co_await std::move(complete);
     };
@@ -523,9 +519,9 @@ QCoro::Task<void> AiAssistantDelivery::_keepUnfinishedAssistantWorkAndError(QStr
         co_return;
     _markCloudRunConfirmedDead(chat);
     std::function<QCoro::Task<void>(TurnScope)> body = [this, error, userMessageId](TurnScope scope) -> QCoro::Task<void> {
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         if (!userMessageId.isEmpty())
-            turn.pendingTurnUserMessageId = userMessageId;
+            turn.bindPrompt(userMessageId);
         QString text = error.value_or(turn.composerError.value_or(QString())).trimmed();
         if (text.isEmpty())
             text = AiUserMessageDeliveryUi::defaultErrorText();
@@ -549,7 +545,7 @@ void AiAssistantDelivery::_releaseCloudReattachPlaceholder(const QString &chatId
 {
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (session) {
-        session->cloudReattachPlaceholder = false;
+        session->releaseReattachPlaceholder();
         if (!session->followingCloudRun && !session->streamSubscription && !session->agentTurnCompleter)
             _clearResumeTurnFlags(chatId);
     }

@@ -148,14 +148,7 @@ QCoro::Task<void> AiAssistantSend::_retryBody(TurnScope scope, QString userMessa
 
     // A turn this retry interrupted is gone; its run must not be followed.
     const bool resume = !interruptedTurn && delivery.canResumeAssistantResponse(userMessageId);
-    {
-        AiActiveTurnSession &turn = m_core._turn(scope);
-        turn.resumeExistingRun = resume;
-        if (!resume) {
-            turn.runId.reset();
-            turn.inProgressItemIds.clear();
-        }
-    }
+    m_core._turn(scope).chooseRunResume(resume);
 
     _beginOutgoingTurn(scope, userMessageId);
 
@@ -183,7 +176,7 @@ QCoro::Task<void> AiAssistantSend::_retryBody(TurnScope scope, QString userMessa
     if (blocked || !*alive)
         co_return;
     m_launch._bindLiveComposerConfigForTurn(scope);
-    m_core._turn(scope).turnHasAttachments = !attachments.isEmpty();
+    m_core._turn(scope).noteHasAttachments(!attachments.isEmpty());
 
     const QString trimmed = text.trimmed();
     const QString projectId = m_environment.openProjectId().value_or(QString());

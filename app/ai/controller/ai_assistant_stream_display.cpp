@@ -201,7 +201,7 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
     hooks.accepted = [weakSession](const ParsedAiChatDisplay &parsed) {
         const std::shared_ptr<TurnSession> turn = weakSession.lock();
         if (turn && !turn->cursorOrchestrationDisplayActive)
-            turn->cachedStreamingStatusLabel = _statusLabelForDisplay(*turn, parsed);
+            turn->setPhaseLabel(_statusLabelForDisplay(*turn, parsed));
     };
     // The parse knows nothing of the turn's plan: an orchestrated turn's
     // steps and phase go onto what it found, as the cheap patches put them.
@@ -243,14 +243,9 @@ void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &sc
 void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    turn.cursorOrchestrationDisplayActive = false;
-    turn.cancelStreamNotifyTimer();
-    turn.resetStreamDisplayMarks();
+    turn.stopStreamDisplayRefresh();
     m_core.editorSurface.notifyListeners();
-    turn.clearStreamDisplay();
-    turn.cachedStreamingStatusLabel.reset();
-    turn.streamFileDiffCache = AiFileDiffCache();
-    turn.invalidateStreamBaselinesCache();
+    turn.clearLiveDisplay();
 }
 
 void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(TurnSession &turn)
@@ -264,7 +259,7 @@ void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(TurnSession &turn)
     if (!AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplay()))
         return;
     const QString working = QStringLiteral("Working…");
-    turn.cachedStreamingStatusLabel = working;
+    turn.setPhaseLabel(working);
     ParsedAiChatDisplay placeholder = ParsedAiChatDisplay::empty(true);
     placeholder.streamingStatusLabel = working;
     turn.replaceStreamDisplay(placeholder);
@@ -302,7 +297,7 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
             } else if (!AiCursorTurnPhaseHelper::isHiddenFromTurnPhaseUi(label)) {
                 _patchStreamDisplayForTurnPhase(scope, label);
             } else if (!turn.streamDisplay()) {
-                turn.cachedStreamingStatusLabel = QStringLiteral("Working…");
+                turn.setPhaseLabel(QStringLiteral("Working…"));
             } else {
                 // A phase the row never names still shows that work goes on.
                 ParsedAiChatDisplay working = *turn.streamDisplay();

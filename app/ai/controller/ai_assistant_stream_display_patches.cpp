@@ -18,7 +18,7 @@ void AiAssistantStreamDisplay::_notifyStreamSurface(const TurnScope &scope)
 void AiAssistantStreamDisplay::_patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase)
 {
     TurnSession &turn = m_core._turn(scope);
-    turn.cachedStreamingStatusLabel = phase;
+    turn.setPhaseLabel(phase);
     const ParsedAiChatDisplay previous = turn.streamDisplay().value_or(ParsedAiChatDisplay::empty(true));
     const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, previous.activities, previous.statusSteps);
     if (steps.isEmpty() && !turn.activeTurnPlan && !turn.cursorOrchestrationDisplayActive) {
@@ -74,7 +74,7 @@ void AiAssistantStreamDisplay::_patchOutgoingPrepDisplay(const TurnScope &scope,
     const QString line = label.trimmed();
     if (!turn.isStreaming || line.isEmpty())
         return;
-    turn.cachedStreamingStatusLabel = line;
+    turn.setPhaseLabel(line);
     const ParsedAiChatDisplay previous = turn.streamDisplay().value_or(ParsedAiChatDisplay::empty(true));
     ParsedAiChatDisplay next;
     next.thinkingBlocks = previous.thinkingBlocks;

@@ -77,8 +77,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
             if (session->billingSettlementPending) {
                 captured = session->billingWorkSnapshot;
             } else {
-                session->billingSettlementPending = true;
-                session->billingWorkSnapshot = settlement._captureTurnBillingWorkSnapshot(*session);
+                session->captureWorkForSettlement(settlement._captureTurnBillingWorkSnapshot(*session));
                 captured = session->billingWorkSnapshot;
             }
         }
@@ -103,7 +102,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         if (!settleBilling) {
             if (turn.streamSubscription)
                 spawn(turn.cancelStreamSubscription(), QStringLiteral("_abortActiveTurn"));
-            turn.streamSubscription.reset();
+            turn.dropStreamSubscription();
         }
 
         m_core._setIsStreaming(scope, false);
@@ -121,8 +120,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
             (void)settlement._scheduleTurnBillingSettlement(chatId, snapshot);
         } else {
             AiAssistantBilling::_clearPendingTurnBilling(turn);
-            turn.billingSettlementPending = false;
-            turn.billingWorkSnapshot.reset();
+            turn.dropPendingSettlement();
         }
 
         if (!userMessageId.isEmpty())

@@ -26,15 +26,7 @@ void AiAssistantTurnStop::_finalizeAbortedOutgoingPipeline(const QString &chatId
         // The cancel may take a while; nothing here waits for it.
         if (session->streamSubscription)
             spawn(session->cancelStreamSubscription(), QStringLiteral("AiAssistantTurnStop.cancelStreamSubscription"));
-        session->streamSubscription.reset();
-        session->isStreaming = false;
-        session->isActiveTurn = false;
-        session->streamStartedAt.reset();
-        if (const std::shared_ptr<QPromise<void>> completer = std::exchange(session->agentTurnCompleter, nullptr)) {
-            if (!completer->future().isFinished())
-                completer->finish();
-        }
-        session->cancelTimers();
+        session->endAbortedLaunch();
         m_controller.billing()._isOptimizingPrompt = false;
         m_controller.streamDisplay()._clearStreamDisplayCache(scope);
         if (!session->isBusy())

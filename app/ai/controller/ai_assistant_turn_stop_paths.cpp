@@ -63,7 +63,7 @@ QCoro::Task<void> AiAssistantTurnStop::_abortChatTurnForUserInterrupt(QString ch
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         co_return;
-    session->resumeExistingRun = false;
+    session->clearRunResume();
     QCoro::Task<void> unsubscribe = session->cancelStreamSubscription();
     co_await std::move(unsubscribe);
 }

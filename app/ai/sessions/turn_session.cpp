@@ -37,6 +37,24 @@ TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)
 
 // ---- Busy state and the composer's error ----------------------------------------------
 
+void TurnSession::startStreaming()
+{
+    isStreaming = true;
+    isActiveTurn = true;
+}
+
+void TurnSession::stopStreaming()
+{
+    isStreaming = false;
+    isActiveTurn = false;
+}
+
+std::shared_ptr<QPromise<void>> TurnSession::endTurnWork()
+{
+    stopStreaming();
+    return std::exchange(agentTurnCompleter, nullptr);
+}
+
 void TurnSession::clearComposerError()
 {
     composerError.reset();
@@ -50,6 +68,15 @@ void TurnSession::beginOutgoingPrompt(const QString &userMessageId)
     pendingTurnUserMessageId = userMessageId;
     pendingBaselineFlushUserMessageId.reset();
     currentStreamText.clear();
+}
+
+void TurnSession::endAbortedLaunch()
+{
+    dropStreamSubscription();
+    streamStartedAt.reset();
+    if (const std::shared_ptr<QPromise<void>> completer = endTurnWork(); completer && !completer->future().isFinished())
+        completer->finish();
+    cancelTimers();
 }
 
 void TurnSession::resetRetryCounts()
@@ -213,6 +240,19 @@ void TurnSession::_resetStreamingLegBuffer()
     streamingLegBuffer.clear();
     streamingLegText.clear();
     streamingLegTextDirty = false;
+}
+
+void TurnSession::chooseRunResume(bool resume)
+{
+    resumeExistingRun = resume;
+    dropRunUnlessResumed();
+}
+
+void TurnSession::reopenTurnFinish()
+{
+    replySealed = false;
+    turnBillingFinalized = false;
+    billingSettled = false;
 }
 
 void TurnSession::beginLeg()
@@ -539,6 +579,18 @@ void TurnSession::endBillingSettlement()
     stoppedRunEnded = false;
     billingWorkSnapshot.reset();
     billingIntentId.reset();
+}
+
+void TurnSession::captureWorkForSettlement(AiTurnBillingWorkSnapshot snapshot)
+{
+    billingSettlementPending = true;
+    billingWorkSnapshot = std::move(snapshot);
+}
+
+void TurnSession::dropPendingSettlement()
+{
+    billingSettlementPending = false;
+    billingWorkSnapshot.reset();
 }
 
 // ---- Turn events ------------------------------------------------------------------

@@ -15,7 +15,10 @@
 #include <QSet>
 #include <QString>
 
+#include <QPromise>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -61,6 +64,12 @@ public:
     const std::optional<ParsedAiChatDisplay> &streamDisplay() const override { return m_streamDisplay; }
     std::optional<ParsedAiChatDisplay> replaceStreamDisplay(std::optional<ParsedAiChatDisplay> display) override;
     void clearStreamDisplay() { m_streamDisplay.reset(); }
+    // The live display is put away: its refresh stops (the orchestration
+    // steps drawn no more, no refresh pending, the marks reset) ...
+    void stopStreamDisplayRefresh();
+    // ... and what it showed goes: the display, the phase line, the file-diff
+    // cards kept for the parse and the baselines' display map.
+    void clearLiveDisplay();
 
     // ---- File baselines ----------------------------------------------------------------
     const QMap<QString, QString> &streamBaselines() const override { return m_streamBaselines; }
@@ -129,6 +138,15 @@ public:
     // ---- Busy state and the composer's error ----------------------------------------------
     void setStreaming(bool streaming) { isStreaming = streaming; }
     void setActiveTurn(bool active) { isActiveTurn = active; }
+    // The turn streams as its chat's active turn.
+    void startStreaming();
+    // The turn streams no more and is its chat's active turn no more; a
+    // completer or a settlement still pending keeps it busy.
+    void stopStreaming();
+    // The turn's work is over (it stops streaming) and its completer, none
+    // pending on the turn any more, is handed to the caller to finish once
+    // the chat's busy flags show the end.
+    [[nodiscard]] std::shared_ptr<QPromise<void>> endTurnWork();
     // The composer shows `error` (already cleaned for the user), and keeps
     // `raw` (secrets masked) for the report; none clears either.
     void showComposerError(std::optional<QString> error) { composerError = std::move(error); }
@@ -141,6 +159,15 @@ public:
     void beginOutgoingPrompt(const QString &userMessageId);
     // No prompt waits on the turn any more.
     void forgetPendingPrompt() { pendingTurnUserMessageId.reset(); }
+    // The turn's outcome is reported on the prompt `userMessageId`, whatever
+    // prompt it answered before.
+    void bindPrompt(const QString &userMessageId) { pendingTurnUserMessageId = userMessageId; }
+    // No prompt's file baselines wait to be stored any more.
+    void forgetBaselineFlush() { pendingBaselineFlushUserMessageId.reset(); }
+    // A launch the user stopped ends here: no stream kept (its cancel is the
+    // caller's), not streaming or active, no start time, its completer
+    // finished and no timer pending.
+    void endAbortedLaunch();
     void markStreamStarted(qint64 nowMs) { streamStartedAt = nowMs; }
     // A new prompt has made no follow-up leg of any kind yet.
     void resetRetryCounts();
@@ -199,6 +226,13 @@ public:
     // The next leg reads the run the turn has instead of starting one.
     void requestRunResume() { resumeExistingRun = true; }
     void clearRunResume() { resumeExistingRun = false; }
+    // A retry reads the run the turn has when `resume`, else it starts
+    // without that run's id and the items it had in progress.
+    void chooseRunResume(bool resume);
+    // The visible reply is the run's own again, no stand-in.
+    void releaseReattachPlaceholder() { cloudReattachPlaceholder = false; }
+    // A turn sent again may seal its reply and settle its billing again.
+    void reopenTurnFinish();
     // The leg listens to its run; a run just started numbers its events from
     // the start, so an earlier run's last number drops none of them.
     void startListening(bool newRun);
@@ -380,6 +414,11 @@ public:
     void noteStoppedRunEnded();
     // The turn's billing is settled: nothing pending, no snapshot, no intent.
     void endBillingSettlement();
+    // A stop captured the work to settle: the settlement is pending on
+    // `snapshot`, and a second stop settles the same.
+    void captureWorkForSettlement(AiTurnBillingWorkSnapshot snapshot);
+    // A stop that settles nothing: no settlement pending, no work captured.
+    void dropPendingSettlement();
 
 private:
     void _applyEvent(const TurnTextAppended &event);

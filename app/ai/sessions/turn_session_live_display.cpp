@@ -29,6 +29,23 @@ void TurnSession::resetStreamDisplayMarks()
     m_lastStreamDisplayFingerprint.reset();
 }
 
+// ---- Putting the live display away ------------------------------------------------------
+
+void TurnSession::stopStreamDisplayRefresh()
+{
+    cursorOrchestrationDisplayActive = false;
+    cancelStreamNotifyTimer();
+    resetStreamDisplayMarks();
+}
+
+void TurnSession::clearLiveDisplay()
+{
+    clearStreamDisplay();
+    setPhaseLabel(std::nullopt);
+    keepStreamFileDiffCache({});
+    invalidateStreamBaselinesCache();
+}
+
 // ---- What the live display was made from ----------------------------------------------
 
 void TurnSession::noteStreamDisplayParsed(const QString &text)

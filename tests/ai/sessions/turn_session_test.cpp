@@ -359,6 +359,44 @@ TEST(TurnSessionTest, CancelledTimersNeverFire)
     EXPECT_FALSE(session.transcriptCheckpointTimer.isActive());
 }
 
+// A launch the user stopped leaves nothing of the turn at work and its
+// completer finished; a turn whose work ends hands its completer over
+// unfinished, and a settlement still pending keeps it busy.
+TEST(TurnSessionTest, AStoppedLaunchLeavesNothingAtWorkAndAnEndedTurnHandsOverItsCompleter)
+{
+    test::FakeClock clock;
+    TurnSession launch(QStringLiteral("chat"));
+    int fired = 0;
+    launch.startStreaming();
+    launch.markStreamStarted(clock.nowMs());
+    launch.ensureTurnCompleter();
+    launch.holdStreamSubscription(AiTurnStreamSubscription{});
+    launch.armStartAttachTimer(clock.singleShot(30000, [&] { ++fired; }));
+    const std::shared_ptr<QPromise<void>> completer = launch.agentTurnCompleter;
+    ASSERT_TRUE(completer);
+    ASSERT_TRUE(launch.isBusy());
+    launch.endAbortedLaunch();
+    EXPECT_FALSE(launch.isBusy());
+    EXPECT_TRUE(completer->future().isFinished());
+    EXPECT_FALSE(launch.streamSubscription.has_value());
+    EXPECT_EQ(launch.streamStartedAt, std::nullopt);
+    clock.advance(60000);
+    EXPECT_EQ(fired, 0);
+
+    TurnSession ended(QStringLiteral("chat"));
+    ended.startStreaming();
+    ended.ensureTurnCompleter();
+    ended.markBillingSettlementPending();
+    const std::shared_ptr<QPromise<void>> waiter = ended.endTurnWork();
+    ASSERT_TRUE(waiter);
+    EXPECT_FALSE(waiter->future().isFinished());
+    EXPECT_EQ(ended.agentTurnCompleter, nullptr);
+    EXPECT_FALSE(ended.isStreaming);
+    EXPECT_FALSE(ended.isActiveTurn);
+    EXPECT_TRUE(ended.isBusy());
+    waiter->finish();
+}
+
 // What the refresh relies on: a fingerprint is news only when it differs
 // from the last one, and a clear voids the parse in flight with its queued
 // refresh and forgets what the display was made from.
