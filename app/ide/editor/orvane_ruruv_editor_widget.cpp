@@ -1,6 +1,7 @@
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/async.h"
 #include "app/core/change_notifier.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
@@ -469,6 +470,12 @@ QCoro::Task<void> OrvaneRuruvEditorWidget::_takePreparedText(QPointer<OrvaneRuru
                                                              QString text, bool preserveCurrentViewport)
 {
     QFuture<std::shared_ptr<RopeBridge>> building = EditorNativeApi::ropeCreateOnWorker(text);
+    // A worker quicker than this thread has the rope ready before it is
+    // awaited, and a finished future is taken without suspending: the text
+    // would go in inside the bind that asked for it, before its skeleton
+    // showed, and a second text handed in meanwhile would go in as well. The
+    // take always comes from the event loop, after the call that began it.
+    co_await nextEventLoopTurn();
     std::shared_ptr<RopeBridge> rope = co_await std::move(building);
     if (!self || self->m_disposing || !self->_controller || generation != self->m_preparation)
         co_return;
