@@ -1,5 +1,6 @@
 // The assistant panel's transcript list under load: 1,000 messages (short
-// prompts and mixed replies) scrolled from the top to the end twice, then a
+// prompts and mixed replies) scrolled from the top to the end twice, each
+// pass starting once the view at the top has come to rest, then a
 // 1 MB reply streamed into the live row in 5,000 deltas, each delta applied
 // as the turn runner applies it and followed by one drawn frame. Prints the
 // UI-thread frame times (max, p99), the rows that have widgets, any widget
@@ -23,6 +24,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/panel/ai_completed_assistant_message.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/core/after_frame.h"
 #include "app/platform/get_storage_helper.h"
@@ -32,9 +34,11 @@
 #include "bench/markup_reply_generator.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -249,12 +253,40 @@ void printSlowFrame(const AiChatMessageList &list, int pass, int frameIndex, dou
                 qPrintable(added.join(QStringLiteral(" "))));
 }
 
+// True when every built reply shows its whole body and no frame callback waits.
+bool viewAtRest(const AiChatMessageList &list)
+{
+    if (AfterFrame::pendingCount() > 0)
+        return false;
+    for (const QString &key : list.builtRowKeys()) {
+        const QWidget *row = list.rowWidget(key);
+        const auto *reply = row ? row->findChild<const AiCompletedAssistantMessage *>() : nullptr;
+        if (reply && reply->awaitsFullBody())
+            return false;
+    }
+    return true;
+}
+
+// A user scrolls from a view that has come to rest: the replies in it were
+// parsed and built while it stood still. Frames are drawn until then (the
+// parses run on workers, so this waits in real time, at most a few seconds).
+void drawUntilAtRest(QApplication &app, AiChatMessageList &list)
+{
+    QElapsedTimer waited;
+    waited.start();
+    drawFrame(app, list);
+    while (!viewAtRest(list) && waited.elapsed() < 5000) {
+        QThread::msleep(1);
+        drawFrame(app, list);
+    }
+}
+
 FrameFigures scrollEndToEnd(TimedApplication &app, AiChatMessageList &list, int pass, double slowFrameMs)
 {
     FrameFigures figures;
     QScrollBar *bar = list.verticalScrollBar();
     bar->setValue(0);
-    drawFrame(app, list);
+    drawUntilAtRest(app, list);
     // The end moves out as trailing rows are measured; the pass is over when
     // a step no longer moves the view.
     int stillFrames = 0;
