@@ -2,10 +2,14 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_project_files.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/sessions/ai_conversation_edited_files_store.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/key_value_box.h"
 #include "app/project/project_disk_read_cache.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
 #include "tests/fixtures/assistant_fixture.h"
@@ -41,6 +45,28 @@ void writeProjectText(const QString &path, const QString &text)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
 }
+
+// While it lives, the shared display cache parses on the UI loop and
+// counts each parse it is asked for; the worker is back afterwards.
+QCoro::Task<AiStreamDisplayParseResult> parseCounted(int *parses, AiStreamDisplayParseRequest request)
+{
+    ++*parses;
+    co_return parseAiChatDisplayForStream(request);
+}
+
+class CountedDisplayParses {
+public:
+    CountedDisplayParses()
+    {
+        AiMessageDisplayCache::instance().setParseRunner(
+            [this](AiStreamDisplayParseRequest request) { return parseCounted(&count, std::move(request)); });
+    }
+    ~CountedDisplayParses() { AiMessageDisplayCache::instance().setParseRunner({}); }
+    CountedDisplayParses(const CountedDisplayParses &) = delete;
+    CountedDisplayParses &operator=(const CountedDisplayParses &) = delete;
+
+    int count = 0;
+};
 
 class ProjectFilesTest : public AssistantFixture {
 public:
@@ -362,6 +388,68 @@ TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
     EXPECT_EQ(found->additions, 4);
     EXPECT_EQ(found->deletions, 2);
     EXPECT_EQ(assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/none.dart")), std::nullopt);
+}
+
+TEST_F(ProjectFilesTest, WithoutALiveTurnTheDiffCardIsTheRichestOfTheRepliesAlreadyParsed)
+{
+    CountedDisplayParses parses;
+    const auto diffOf = [](const QString &path, qint64 additions, qint64 deletions) {
+        AiFileDiffActivity diff;
+        diff.pathHint = path;
+        diff.additions = additions;
+        diff.deletions = deletions;
+        return AiActivityItem::ofFileDiff(diff);
+    };
+    const auto reply = [](const char *id, const char *text) {
+        return chatMessage(QString::fromLatin1(id), MessageRole::assistant, QString::fromLatin1(text), kFilesChat);
+    };
+    // Oldest first. The richer card of lib/a.dart is the older one, so the
+    // newest match alone would be the wrong answer; the two newest replies
+    // are the ones the chat parses itself when shown, and hold no card.
+    const QList<MessageModel> messages = {
+        chatMessage(QStringLiteral("pf-u1"), MessageRole::user, QStringLiteral("Add a login screen"), kFilesChat),
+        reply("pf-r1", "Looked at lib/a.dart first."),
+        reply("pf-r2", "Added the login screen."),
+        reply("pf-r3", "Tidied the login screen."),
+        reply("pf-r4", "Added the footer."),
+        chatMessage(QStringLiteral("pf-u2"), MessageRole::user, QStringLiteral("Rename it"), kFilesChat),
+        reply("pf-r5", "Renamed the footer."),
+        reply("pf-r6", "The footer is renamed."),
+    };
+    AiChatMessageSnapshotCache::instance().put(kFilesChat, messages);
+    assistant().selectChat(kFilesChat);
+    pumpFrames();
+    ASSERT_EQ(assistant().transcript().messages().size(), messages.size());
+
+    // No reply with a card parsed yet: none, and asking starts no parse.
+    const int parsesBefore = parses.count;
+    EXPECT_EQ(assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/a.dart")), std::nullopt);
+
+    AiMessageDisplayCache &cache = AiMessageDisplayCache::instance();
+    const auto seedWith = [&cache](const MessageModel &message, const AiActivityItemList &activities) {
+        ParsedAiChatDisplay display;
+        display.activities = activities;
+        cache.seed(display, message.uid, message.content);
+    };
+    seedWith(messages.at(2), {diffOf(QStringLiteral("lib/a.dart"), 4, 2)});
+    seedWith(messages.at(3), {diffOf(QStringLiteral("lib/a.dart"), 1, 0)});
+    seedWith(messages.at(4), {diffOf(QStringLiteral("lib/b.dart"), 9, 0)});
+
+    const std::optional<AiFileDiffActivity> a = assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/a.dart"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->additions, 4);
+    EXPECT_EQ(a->deletions, 2);
+    const std::optional<AiFileDiffActivity> b = assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/b.dart"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->additions, 9);
+    EXPECT_EQ(assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/none.dart")), std::nullopt);
+
+    // The reply never parsed is passed over, not parsed to answer.
+    pumpFrames();
+    EXPECT_EQ(parses.count, parsesBefore);
+    EXPECT_FALSE(cache.peek(messages.at(1).uid, messages.at(1).content).has_value());
+    for (const MessageModel &message : messages)
+        cache.removeMessage(message.uid);
 }
 
 // ---- Disk file models ------------------------------------------------------------------------------

@@ -345,3 +345,30 @@ TEST_F(CloudEditsTest, TheTurnsEndForgetsTouchesOfTheSkillFilesItRemovedFromALoc
                   scrubbed ? 1 : 0);
     }
 }
+
+TEST_F(CloudEditsTest, AnAskTurnsUndoStandsWhenTheFilesCannotBeReadAgainAfterIt)
+{
+    QTemporaryDir area;
+    ASSERT_TRUE(area.isValid());
+    const QString root = area.filePath(QStringLiteral("project"));
+    writeFile(root + QStringLiteral("/lib/a.dart"), QStringLiteral("agent a"));
+    world.ide.root = root;
+    world.ide.localDisk = true;
+    turn->projectRoot = root;
+    turn->projectId.reset();
+    turn->effectiveAgentModeForTurn = AiAgentMode::ask;
+    turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart")};
+    turn->resetStreamBaselines({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")}});
+    world.ide.diskRevisionFailure = QStringLiteral("disk_revision_unreadable");
+    logs.clear();
+
+    endTurn();
+    world.ide.diskRevisionFailure.reset();
+
+    EXPECT_EQ(readFile(root + QStringLiteral("/lib/a.dart")), QStringLiteral("before a"));
+    EXPECT_TRUE(turn->streamAppliedFilePaths.isEmpty());
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._revertAskModeUnauthorizedWrites reload: "
+                                        "disk_revision_unreadable")),
+              1);
+    EXPECT_EQ(logs.count(QStringLiteral("Ask mode blocked 1 file change.")), 1);
+}

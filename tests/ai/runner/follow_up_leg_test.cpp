@@ -208,3 +208,30 @@ TEST_F(FollowUpLegTest, TheLegStartsUnderAKeyOfItsOwnSoAGatewayHonouringKeysRuns
     // The leg's fresh start is over with the leg: the next turn starts as usual.
     EXPECT_FALSE(runner()._freshSendChatIds.contains(QStringLiteral("A")));
 }
+
+TEST_F(FollowUpLegTest, ALegWhoseStreamBreaksEndsTheTurnThereAndSendsNoOther)
+{
+    // The leg starts and says something; then its stream times out while
+    // the run goes on in the cloud.
+    server.setHandler([](const FakeRequest &request) {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        if (method == "POST" && path == "/v1/turns")
+            return json(200, R"({"runId":"run-F"})");
+        if (method == "GET" && path == "/v1/runs/run-F")
+            return json(200, R"({"status":"running"})");
+        if (method == "GET" && path.startsWith("/v1/runs/run-F/events?")) {
+            if (path.contains("after=0"))
+                return json(200, R"({"events":[{"seq":1,"event":"run","payload":{"runId":"run-F"}},)"
+                                 R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"\n\nThe login screen now"}]}}}]})");
+            return json(400, R"({"error":"agent_stream_idle_timed_out"})");
+        }
+        return json(404, R"({"error":"not_found"})");
+    });
+    markChanged();
+    setLeg(QStringLiteral("I added the login screen and"));
+
+    EXPECT_TRUE(continueTurn());
+    EXPECT_EQ(runStartMessages(), QStringList{kFollowUpSummaryLeg});
+    EXPECT_EQ(turn->deliveryRetryCount, 1);
+}

@@ -2,6 +2,7 @@
 // it, and the one-shot notes that go with exactly one run.
 
 #include "app/ai/activity/ai_turn_planner.h"
+#include "app/ai/composer/ai_reference_design_extract_helper.h"
 #include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
@@ -10,7 +11,10 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_assistant_stack_infrastructure.h"
 #include "tests/ai/qstring_printer.h"
+#include "tests/ai/runner/open_turn_fixture.h"
 #include "tests/fixtures/assistant_fixture.h"
+
+#include <QTemporaryDir>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -40,12 +44,12 @@ public:
         return out;
     }
 
-    QString seed(const QString &message, const QString &prompt)
+    QString seed(const QString &message, const QString &prompt, const QList<CursorSendImage> &images = {})
     {
         AiAssistantCursorStream &stream = runner();
         auto out = observe(assistant().core()._runWithTurn<QString>(
-            QStringLiteral("A"), [&stream, message, prompt](TurnScope scope) {
-                return stream._seedReferenceDesignBriefIfNeeded(scope, {}, message, prompt);
+            QStringLiteral("A"), [&stream, message, prompt, images](TurnScope scope) {
+                return stream._seedReferenceDesignBriefIfNeeded(scope, images, message, prompt);
             }));
         drain(out, 1000);
         return out->value.value_or(QStringLiteral("<no result>"));
@@ -269,5 +273,51 @@ TEST_F(TurnTaskMessageTest, SkillSignalsCarryTheTurnsModeAndKeepTheMaxExtrasOnly
         const AiSkillTurnSignals given = runner()._skillSignalsForBudget(max, b.skillBudget);
         EXPECT_EQ(given.maxMode, b.kept);
         EXPECT_EQ(given.maxContextMode, b.kept);
+    }
+}
+
+TEST_F(TurnTaskMessageTest, ADesignTurnWithImagesGetsTheBriefReadFromThemAndAFailedReadAnEmptyOne)
+{
+    const QString prompt = QStringLiteral("A bakery landing page in this style");
+    const QString message = QStringLiteral("## User request\n") + prompt;
+    const QList<CursorSendImage> images = {{QStringLiteral("iVBORw0KGgo="), std::nullopt, QStringLiteral("image/png")}};
+    AiTurnPlan plan;
+    plan.intent = AiTurnIntent::newFeature;
+    turn->activeTurnPlan = plan;
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(openBilledTurn(QStringLiteral("A")));
+    scriptRun(QStringLiteral("run-D1"),
+              {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"  ## Design brief\n- **goal:** bakery  "}]}}})",
+               R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-D1"}})"});
+    const struct {
+        const char *name;
+        bool folderReady;
+        QString brief;
+    } cases[] = {
+        {"Read", true, QStringLiteral("## Design brief\n- **goal:** bakery")},
+        // The call fails without a project folder: logged, and the turn goes on without a brief.
+        {"ReadFails", false, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folderReady)
+            world.ide.root = project.path();
+        else
+            world.ide.root.reset();
+        logs.clear();
+        const qsizetype startsBefore = gatewayRunStartMessages(server).size();
+
+        EXPECT_EQ(seed(message, prompt, images),
+                  AiReferenceDesignExtractHelper::imageBindingOverlay(1, c.brief) + QStringLiteral("\n\n") + message);
+        EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Reading reference images\u2026"));
+        const QStringList starts = gatewayRunStartMessages(server).mid(startsBefore);
+        ASSERT_EQ(starts.size(), c.folderReady ? 1 : 0);
+        if (c.folderReady) {
+            EXPECT_TRUE(starts.front().startsWith(QStringLiteral("You extract a Orvane design brief")));
+        }
+        EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._seedReferenceDesignBriefIfNeeded: "
+                                            "Project folder is not ready on disk.")),
+                  c.folderReady ? 0 : 1);
     }
 }
