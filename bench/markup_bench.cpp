@@ -10,6 +10,7 @@
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/conversation_history_sanitizer.h"
+#include "bench/markup_display_digest.h"
 #include "bench/markup_reply_generator.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString reply = markupbench::generateMixedReply(1 << 20);
     std::printf("reply: %lld UTF-16 units\n", static_cast<long long>(reply.size()));
+    {
+        AiChatDisplayHelper::ParseOptions streaming;
+        streaming.isStreaming = true;
+        std::printf("display digest: finished %s, streaming %s\n",
+                    qPrintable(markupbench::DisplayDigest().of(AiChatDisplayHelper::parse(reply))),
+                    qPrintable(markupbench::DisplayDigest().of(AiChatDisplayHelper::parse(reply, streaming))));
+    }
     qsizetype sink = 0;
     // The status steps read the activities of the streaming parse, which is
     // timed on its own above them.

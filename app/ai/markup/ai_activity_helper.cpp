@@ -659,7 +659,7 @@ QList<AiActivityPositionedMatch> AiActivityHelper::parsePositioned(const QString
                                                                    AiFileDiffCache *fileDiffCache, bool isStreaming)
 {
     QList<AiActivityPositionedMatch> result;
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return result;
     QList<BlockMatch> matches;
 

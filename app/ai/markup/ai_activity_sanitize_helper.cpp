@@ -273,7 +273,7 @@ bool AiActivitySanitizeHelper::looksLikeLeakedToolPayload(const QString &text)
 
 QString AiActivitySanitizeHelper::stripLeakedToolPayloads(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return text;
     static const QStringList leakMarks{QStringLiteral("\"diffString\""), QStringLiteral("\",\"o\":"),
                                        QStringLiteral("],\"diffString\""), QStringLiteral("\\n+++ b/"),

@@ -141,7 +141,7 @@ public:
     static QString _presentableRecap(const QString &text);
     static QString _withoutDeveloperDump(const QString &text);
     static std::optional<QString> _visibleRemainder(const QString &trimmedLine);
-    static bool _isDeveloperDumpLine(const QString &line);
+    static bool _isDeveloperDumpLine(QStringView line);
     static bool _looksLikeCodeBlock(const QString &text);
     static bool _isMostlyQuestionJson(const QString &text);
     static bool _streamingSummaryIsPresentable(const QString &text, const QString &candidate);
@@ -152,7 +152,7 @@ public:
     // --- Thinking prose ------------------------------------------------
     static QString _sanitizeThinkingProse(const QString &text);
     static QString flowThinkingProseForDisplay(const QString &text);
-    static bool _isThinkingCodeLine(const QString &trimmedLine);
+    static bool _isThinkingCodeLine(QStringView trimmedLine);
     static bool _proseLineLooksStructured(const QString &trimmedLine);
     static QString _stripCodeFences(const QString &text);
 

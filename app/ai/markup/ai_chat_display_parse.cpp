@@ -170,7 +170,9 @@ QStringList mermaidCandidates(const QString &text, const QString &summary)
 
 ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseOptions &options)
 {
-    if (text.trimmed().isEmpty())
+    // Blankness is read through a view: a trimmed copy of a long reply
+    // costs more than some of the walks below.
+    if (QStringView(text).trimmed().isEmpty())
         return ParsedAiChatDisplay::empty(options.isStreaming);
     const MermaidDiagramHelper::AnswerScope diagramAnswers;
     const AiCursorFileDiffHelper::SyncAnswerScope syncAnswers;

@@ -460,7 +460,7 @@ QList<AiQuestionPrompt> AiChatDisplayHelper::_extractQuestions(const QString &te
 
 QString AiChatDisplayHelper::_stripQuestionPayloads(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return text;
     QString out;
     out.reserve(text.size());

@@ -46,7 +46,7 @@ const DumpPatterns &dumpPatterns()
 // Which ASCII characters a text holds, from one pass over it.
 class AsciiSet {
 public:
-    explicit AsciiSet(const QString &text)
+    explicit AsciiSet(QStringView text)
     {
         for (const QChar c : text) {
             if (c.unicode() < 128)
@@ -59,7 +59,7 @@ private:
     quint64 _bits[2] = {0, 0};
 };
 
-bool containsAny(const QString &text, std::initializer_list<const char *> needles)
+bool containsAny(QStringView text, std::initializer_list<const char *> needles)
 {
     for (const char *needle : needles) {
         if (AiTextFind::contains(text, QLatin1String(needle)))
@@ -99,7 +99,7 @@ QString AiChatDisplayHelper::_buildSummaryText(const AiActivityItemList &activit
     bool hasFileChange = false;
     for (const auto &item : activities)
         hasFileChange = hasFileChange || (item && item->kind() == AiActivityKind::fileDiff);
-    if ((!includeDeliveryFallback && text.trimmed().isEmpty()) || (isStreaming && hasFileChange))
+    if ((!includeDeliveryFallback && QStringView(text).trimmed().isEmpty()) || (isStreaming && hasFileChange))
         return QString();
     const auto &p = patterns();
     QString source = _closingSource(text);
@@ -216,7 +216,7 @@ QString AiChatDisplayHelper::_extractUserFacingSummary(const QString &text)
 
 QString AiChatDisplayHelper::_withoutDeveloperDump(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return QString();
     // The lines are read in place, and the kept ones joined only from the
     // first line dropped or cut on: most texts come back whole. Until then
@@ -241,6 +241,12 @@ QString AiChatDisplayHelper::_withoutDeveloperDump(const QString &text)
                 ++keptLines;
         };
         if (trimmedView.isEmpty()) {
+            keepAsItStands();
+            continue;
+        }
+        // A line without an omission mark is kept whole unless it is a
+        // dump line, which is told without a copy of it.
+        if (!AiTextFind::contains(trimmedView, QLatin1String("[omitted")) && !_isDeveloperDumpLine(trimmedView)) {
             keepAsItStands();
             continue;
         }
@@ -280,9 +286,17 @@ std::optional<QString> AiChatDisplayHelper::_visibleRemainder(const QString &tri
 // Every line of a summary comes through here, so each pattern and needle
 // is tried only when the punctuation it cannot match without is in the
 // line: the same answer with a fraction of the scans.
-bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
+bool AiChatDisplayHelper::_isDeveloperDumpLine(QStringView line)
 {
     const auto &d = displaysummary::dumpPatterns();
+    // The patterns read a string of their own, made only when a guard
+    // lets one be tried: most lines pass every guard without it.
+    std::optional<QString> owned;
+    const auto text = [&]() -> const QString & {
+        if (!owned)
+            owned = line.toString();
+        return *owned;
+    };
     const displaysummary::AsciiSet has(line);
     // Each path needle holds a '/' or a '-', which lower-casing neither
     // makes nor removes.
@@ -296,44 +310,44 @@ bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
         if (AiTextFind::containsAnyInLowerCase(line, needles))
             return true;
     }
-    if (has['['] && AiTextFind::contains(line, QLatin1String("[omitted")) && d.omitted.isMatch(line))
+    if (has['['] && AiTextFind::contains(line, QLatin1String("[omitted")) && d.omitted.isMatch(text()))
         return true;
-    if (AiTextFind::contains(line, QLatin1String("elif")) && d.elif.isMatch(line))
+    if (AiTextFind::contains(line, QLatin1String("elif")) && d.elif.isMatch(text()))
         return true;
     if (has['='] && displaysummary::containsAny(line, {"tag=", "tag ="}))
         return true;
     // A uuid is 36 units with its dashes.
-    if (has['-'] && line.size() >= 36 && d.uuid.isMatch(line))
+    if (has['-'] && line.size() >= 36 && d.uuid.isMatch(text()))
         return true;
-    if (has['='] && has[','] && d.twoNamesAssigned.isMatch(line))
+    if (has['='] && has[','] && d.twoNamesAssigned.isMatch(text()))
         return true;
     if (has['/'] && AiTextFind::contains(line, QLatin1String("//n")))
         return true;
-    if (line.startsWith(QLatin1Char('#')) && d.levelOneHeading.isMatch(line))
+    if (line.startsWith(QLatin1Char('#')) && d.levelOneHeading.isMatch(text()))
         return true;
     // The loop, print and definition patterns each end in a '('.
-    if (has['('] && AiTextFind::contains(line, QLatin1String("range")) && d.forRange.isMatch(line))
+    if (has['('] && AiTextFind::contains(line, QLatin1String("range")) && d.forRange.isMatch(text()))
         return true;
-    if (has['('] && AiTextFind::contains(line, QLatin1String("print")) && d.print.isMatch(line))
+    if (has['('] && AiTextFind::contains(line, QLatin1String("print")) && d.print.isMatch(text()))
         return true;
     if ((has['('] || has['[']) && displaysummary::containsAny(line, {".append(", "pix["}))
         return true;
-    if (has['('] && AiTextFind::contains(line, QLatin1String("def")) && d.def.isMatch(line))
+    if (has['('] && AiTextFind::contains(line, QLatin1String("def")) && d.def.isMatch(text()))
         return true;
     if ((line.startsWith(QLatin1String("from")) || line.startsWith(QLatin1String("import")))
-        && d.importLine.isMatch(line) && !AiTextFind::contains(line, QLatin1String(" the ")))
+        && d.importLine.isMatch(text()) && !AiTextFind::contains(line, QLatin1String(" the ")))
         return true;
-    if ((has['='] || has[':']) && has['('] && d.builtinCall.isMatch(line))
+    if ((has['='] || has[':']) && has['('] && d.builtinCall.isMatch(text()))
         return true;
     if (has['='] && displaysummary::containsAny(line, {"+=", "-="}))
         return true;
-    if (has[':'] && (has['<'] || has['>']) && line.startsWith(QLatin1String("if")) && d.ifStart.isMatch(line))
+    if (has[':'] && (has['<'] || has['>']) && line.startsWith(QLatin1String("if")) && d.ifStart.isMatch(text()))
         return true;
     const QChar first = line.isEmpty() ? QChar() : line.at(0);
     const bool upperStart = first >= QLatin1Char('A') && first <= QLatin1Char('Z');
     const bool identifierStart =
         upperStart || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) || first == QLatin1Char('_');
-    if (has['='] && identifierStart && d.assignmentStart.isMatch(line)) {
+    if (has['='] && identifierStart && d.assignmentStart.isMatch(text())) {
         return !upperStart || has['('] || displaysummary::containsAny(line, {"+=", "-=", "[]"}) || !has[' '];
     }
     return false;
@@ -500,7 +514,7 @@ QString AiChatDisplayHelper::collapseRepeatedParagraphs(const QString &text)
 
 QString AiChatDisplayHelper::collapseRepeatedHarnessProse(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return text;
     const QLatin1String fence("```");
     // The line breaks around a fenced stretch are what makes it a block: a

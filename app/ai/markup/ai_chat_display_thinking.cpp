@@ -28,7 +28,7 @@ const ThinkingPatterns &thinkingPatterns()
 // Lines of the protocol's own machinery ("^(?:```|duration_ms:|...|.*orvane-cursor-)",
 // case-insensitive), tested by prefix: this runs on every line of every
 // stretch of prose, where a regular expression costs more than the line.
-bool isMachineryLine(const QString &line)
+bool isMachineryLine(QStringView line)
 {
     static const QLatin1String prefixes[] = {
         QLatin1String("```"),          QLatin1String("duration_ms:"),     QLatin1String("<!--"),
@@ -62,7 +62,7 @@ bool endsSentence(const QString &text)
 }
 
 // The first words of a code statement; the line cannot be one without them.
-bool beginsWithStatementWord(const QString &line)
+bool beginsWithStatementWord(QStringView line)
 {
     static const QLatin1String words[] = {
         QLatin1String("const"), QLatin1String("final"),    QLatin1String("var"),    QLatin1String("let"),
@@ -76,7 +76,7 @@ bool beginsWithStatementWord(const QString &line)
     return false;
 }
 
-bool mentionsShellChatter(const QString &line)
+bool mentionsShellChatter(QStringView line)
 {
     static const QLatin1String needles[] = {
         QLatin1String("awaitshell"),
@@ -115,7 +115,7 @@ QString AiChatDisplayHelper::_stripCodeFences(const QString &text)
     return out.trimmed();
 }
 
-bool AiChatDisplayHelper::_isThinkingCodeLine(const QString &trimmedLine)
+bool AiChatDisplayHelper::_isThinkingCodeLine(QStringView trimmedLine)
 {
     static const QLatin1String starts[] = {
         QLatin1String("import "), QLatin1String("export "),   QLatin1String("package "), QLatin1String("typedef "),
@@ -131,7 +131,7 @@ bool AiChatDisplayHelper::_isThinkingCodeLine(const QString &trimmedLine)
             return true;
     }
     if (mayStartCode && displaythinking::beginsWithStatementWord(trimmedLine)
-        && displaythinking::thinkingPatterns().codeStatement.isMatch(trimmedLine))
+        && displaythinking::thinkingPatterns().codeStatement.isMatch(trimmedLine.toString()))
         return true;
     return trimmedLine.contains(QLatin1Char('{')) && trimmedLine.contains(QLatin1Char('}'))
         && trimmedLine.contains(QLatin1Char('('));
@@ -177,9 +177,10 @@ QString AiChatDisplayHelper::_sanitizeThinkingProse(const QString &text)
             blankAfterKept = anyKept;
             continue;
         }
-        const QString content = contentView.toString();
-        if (displaythinking::isMachineryLine(content) || _isThinkingCodeLine(content)
-            || displaythinking::mentionsShellChatter(content))
+        // Read in place: most lines are kept, and a copy of each would cost
+        // more than the tests.
+        if (displaythinking::isMachineryLine(contentView) || _isThinkingCodeLine(contentView)
+            || displaythinking::mentionsShellChatter(contentView))
             continue;
         if (anyKept)
             kept += blankAfterKept ? QStringView(u"\n\n") : QStringView(u"\n");

@@ -147,13 +147,16 @@ bool AiChatHistorySlimHelper::isOmittedPlaceholder(const std::optional<QString> 
     static const AiTextPattern omitted(QStringLiteral("\\[omitted\\s+\\d+\\s+chars\\]"), AiTextPattern::CaseInsensitive);
     if (!text || text->isEmpty())
         return false;
-    const QString placeholder(QChar(0x0001));
-    const QString trimmed = text->trimmed();
-    if (*text == placeholder || trimmed == placeholder)
+    // The text is a file's whole content as often as not: it is trimmed
+    // as a view, and copied only when it may be a placeholder.
+    const QStringView placeholder(u"\u0001");
+    const QStringView trimmedView = QStringView(*text).trimmed();
+    if (QStringView(*text) == placeholder || trimmedView == placeholder)
         return true;
     // Every form below holds "[omitted", in some case; most texts do not.
-    if (!AiTextFind::containsIgnoringCase(trimmed, QLatin1String("[omitted")))
+    if (!AiTextFind::containsIgnoringCase(trimmedView, QLatin1String("[omitted")))
         return false;
+    const QString trimmed = trimmedView.toString();
     return omitted.isMatch(trimmed) || trimmed.contains(QStringLiteral("\u2026[omitted "))
         || AiTextFind::contains(trimmed, QLatin1String("...[omitted "));
 }

@@ -39,15 +39,17 @@ struct ThinkingBody {
 ThinkingBody readThinkingBody(const QString &body)
 {
     ThinkingBody out;
-    const QStringList lines = body.split(QLatin1Char('\n'));
+    // The lines are read in place; every thinking block of a reply passes
+    // here, and most lines are kept as they stand.
+    const QList<QStringView> lines = QStringView(body).split(QLatin1Char('\n'));
     // A line whose lower case starts so starts so without regard to case,
     // which is told without a lower-case copy of every line.
-    auto isDurationLine = [](const QString &line) {
-        const QString trimmed = line.trimmed();
+    auto isDurationLine = [](QStringView line) {
+        const QStringView trimmed = line.trimmed();
         return trimmed.startsWith(QLatin1String("duration_ms:"), Qt::CaseInsensitive)
-            && trimmed.toLower().startsWith(QLatin1String("duration_ms:"));
+            && trimmed.toString().toLower().startsWith(QLatin1String("duration_ms:"));
     };
-    for (const QString &line : lines) {
+    for (const QStringView line : lines) {
         if (!isDurationLine(line))
             continue;
         bool ok = false;
@@ -58,12 +60,17 @@ ThinkingBody readThinkingBody(const QString &body)
     }
     QString prose = body;
     if (out.durationMs) {
-        QStringList kept;
-        for (const QString &line : lines) {
-            if (!isDurationLine(line))
-                kept.append(line);
+        prose = QString();
+        prose.reserve(body.size());
+        bool first = true;
+        for (const QStringView line : lines) {
+            if (isDurationLine(line))
+                continue;
+            if (!first)
+                prose += QLatin1Char('\n');
+            prose += line;
+            first = false;
         }
-        prose = kept.join(QLatin1Char('\n'));
     }
     out.text = AiChatDisplayHelper::flowThinkingProseForDisplay(AiChatDisplayHelper::_sanitizeThinkingProse(prose));
     return out;
@@ -408,10 +415,10 @@ AiChatTimeline AiChatTimelineHelper::build(const AiActivityItemList &activities,
                                            const AiFileContents &fileBaselines, AiFileDiffCache *fileDiffCache,
                                            bool isStreaming, const QString &text)
 {
-    const auto positioned = text.trimmed().isEmpty()
+    const auto positioned = QStringView(text).trimmed().isEmpty()
         ? QList<AiActivityPositionedMatch>()
         : AiActivityHelper::parsePositioned(text, existingFiles, fileBaselines, fileDiffCache, isStreaming);
-    const auto thinkingBlocks = text.trimmed().isEmpty() ? QList<AiMarkupBlock>()
+    const auto thinkingBlocks = QStringView(text).trimmed().isEmpty() ? QList<AiMarkupBlock>()
                                                          : AiMarkupFence::closedBlocks(text, thinkingBlockTags());
     return buildFromPositioned(activities, positioned, isStreaming, text, thinkingBlocks);
 }
@@ -430,7 +437,7 @@ AiChatTimeline AiChatTimelineHelper::buildFromPositioned(const AiActivityItemLis
     std::vector<displaytimeline::Segment> segments;
     QStringList closedTexts;
     std::optional<displaytimeline::OpenThinkingBody> openBody;
-    const bool blank = text.trimmed().isEmpty();
+    const bool blank = QStringView(text).trimmed().isEmpty();
     if (!blank) {
         for (const auto &block : thinkingBlocks) {
             const auto read = displaytimeline::readThinkingBody(block.body(text));

@@ -971,7 +971,7 @@ QString MermaidDiagramHelper::preserveMermaidFencesOnly(const QString &text)
 
 QString MermaidDiagramHelper::wrapRawDiagrams(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return text;
     const QStringList lines = text.split(QLatin1Char('\n'));
     // insideFence[i]: the last mermaid opener before line i comes after the
