@@ -16,39 +16,128 @@ bool hasOldContent(const AiFileDiffActivity &diff)
     return diff.oldContent && !diff.oldContent->isEmpty();
 }
 
-// `next` with each item that shows what the item at its place in `shown`
-// shows replaced by that shown record, and a grown activity group holding the
-// shown records of the activities it had.
-AiChatTimeline keepShownTimelineItems(const AiChatTimeline &next, const AiChatTimeline &shown)
+// Two lists holding the same data hold the same items: a list that shares
+// its data cannot have been written since, and the items are immutable.
+template <typename T>
+bool sharesListData(const QList<T> &a, const QList<T> &b)
 {
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+// The item of `next` at a place, or the record at that place in `shown`
+// when it shows the same, or a grown activity group holding the shown
+// records of the activities it had.
+AiChatTimelineItemPtr keptTimelineItem(const AiChatTimelineItemPtr &item, const AiChatTimelineItemPtr &before)
+{
+    if (item == before || !item || !before)
+        return item;
+    if (sameTimelineContent(*item, *before))
+        return before;
+    const auto *group = item->as<AiChatTimelineActivities>();
+    const auto *was = before->as<AiChatTimelineActivities>();
+    if (!group || !was)
+        return item;
+    AiActivityItemList items = group->items;
+    bool shared = false;
+    for (qsizetype j = 0; j < std::min(items.size(), was->items.size()); ++j) {
+        const AiActivityItemPtr &shownItem = was->items.at(j);
+        if (items.at(j) != shownItem && items.at(j) && shownItem && *items.at(j) == *shownItem) {
+            items[j] = shownItem;
+            shared = true;
+        }
+    }
+    return shared ? makeTimelineItem(AiChatTimelineActivities{std::move(items)}) : item;
+}
+
+// `next` with each item that shows what the item at its place in `shown`
+// shows replaced by that shown record. With a draft, whose `kept` was made
+// from the same `next` against `draftShown`, a place whose shown record is
+// still the draft's takes the draft's answer.
+AiChatTimeline keepShownTimelineItems(const AiChatTimeline &next, const AiChatTimeline &shown,
+                                      const AiChatTimeline *draftShown = nullptr,
+                                      const AiChatTimeline *draftKept = nullptr)
+{
+    if (draftShown && sharesListData(shown, *draftShown))
+        return *draftKept;
     AiChatTimeline kept = next;
     const qsizetype common = std::min(next.size(), shown.size());
+    const qsizetype drafted = draftShown ? std::min(common, draftShown->size()) : 0;
     for (qsizetype i = 0; i < common; ++i) {
-        const AiChatTimelineItemPtr &item = next.at(i);
         const AiChatTimelineItemPtr &before = shown.at(i);
-        if (item == before || !item || !before)
-            continue;
-        if (sameTimelineContent(*item, *before)) {
-            kept[i] = before;
-            continue;
-        }
-        const auto *group = item->as<AiChatTimelineActivities>();
-        const auto *was = before->as<AiChatTimelineActivities>();
-        if (!group || !was)
-            continue;
-        AiActivityItemList items = group->items;
-        bool shared = false;
-        for (qsizetype j = 0; j < std::min(items.size(), was->items.size()); ++j) {
-            const AiActivityItemPtr &shownItem = was->items.at(j);
-            if (items.at(j) != shownItem && items.at(j) && shownItem && *items.at(j) == *shownItem) {
-                items[j] = shownItem;
-                shared = true;
-            }
-        }
-        if (shared)
-            kept[i] = makeTimelineItem(AiChatTimelineActivities{std::move(items)});
+        const AiChatTimelineItemPtr item =
+            i < drafted && before == draftShown->at(i) ? draftKept->at(i) : keptTimelineItem(next.at(i), before);
+        if (item != kept.at(i))
+            kept[i] = item;
     }
     return kept;
+}
+
+// The merge of `next` with `previous` (both present, `next` streaming),
+// taking what `previous` shares with the draft's base from the draft. Also
+// hands out the timeline before the shown records were kept, and the file
+// changes counted in the merged activities.
+ParsedAiChatDisplay mergeStreamDisplayParts(const ParsedAiChatDisplay &next, const ParsedAiChatDisplay &previous,
+                                            const AiStreamDisplayMergeDraft *draft,
+                                            AiChatTimeline *timelineBeforeShown, qint64 *countedFileDiffs)
+{
+    ParsedAiChatDisplay merged = next;
+    const bool activitiesDrafted = draft && sharesListData(previous.activities, draft->base.activities);
+    bool onlySyncedFileDiffs = false;
+    if (activitiesDrafted)
+        merged.activities = draft->merged.activities;
+    else
+        merged.activities =
+            AiStreamActivitySealHelper::mergeActivitiesNoting(next.activities, previous.activities, &onlySyncedFileDiffs);
+    // Equal thinking texts share the previous storage.
+    if (draft && sharesListData(previous.thinkingBlocks, draft->base.thinkingBlocks)) {
+        merged.thinkingBlocks = draft->merged.thinkingBlocks;
+    } else {
+        for (qsizetype i = 0; i < merged.thinkingBlocks.size() && i < previous.thinkingBlocks.size(); ++i) {
+            if (merged.thinkingBlocks.at(i) == previous.thinkingBlocks.at(i))
+                merged.thinkingBlocks[i] = previous.thinkingBlocks.at(i);
+        }
+    }
+    // Views keep a block as long as they are handed the same record: a
+    // newer parse of a growing reply reaches them as its new tail only. The
+    // timeline before that depends on the previous one only when the parse
+    // brought none while the merge has activities.
+    const bool timelineDrafted = activitiesDrafted && !(next.timeline.isEmpty() && !merged.activities.isEmpty());
+    AiChatTimeline beforeShown = timelineDrafted
+        ? draft->timelineBeforeShown
+        : AiCursorFileDiffHelper::dedupeTimelineFileDiffs(AiStreamActivitySealHelper::_mergeTimelinePreservingActivities(
+            merged.activities, next.timeline, previous.timeline));
+    merged.timeline = timelineDrafted ? keepShownTimelineItems(beforeShown, previous.timeline, &draft->base.timeline,
+                                                               &draft->merged.timeline)
+                                      : keepShownTimelineItems(beforeShown, previous.timeline);
+    qint64 unique = 0;
+    if (activitiesDrafted) {
+        unique = draft->countedFileDiffs;
+    } else if (onlySyncedFileDiffs) {
+        // The merge dropped every change outside the synced files already;
+        // asking again for each would cost as much as the count.
+        AiActivityItemList fileDiffs;
+        for (const AiActivityItemPtr &item : merged.activities) {
+            if (item->kind() == AiActivityKind::fileDiff && item->fileDiff())
+                fileDiffs.append(item);
+        }
+        if (!fileDiffs.isEmpty())
+            unique = AiCursorFileDiffHelper::fileDiffDedupeKeepIndexes(fileDiffs, std::nullopt).size();
+    } else {
+        unique = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(merged.activities);
+    }
+    if (countedFileDiffs)
+        *countedFileDiffs = unique;
+    if (timelineBeforeShown)
+        *timelineBeforeShown = std::move(beforeShown);
+    if (unique < 1)
+        unique = next.uniqueFileDiffCount >= 1 ? next.uniqueFileDiffCount : previous.uniqueFileDiffCount;
+    merged.uniqueFileDiffCount = unique;
+    if (merged.statusSteps.isEmpty())
+        merged.statusSteps = previous.statusSteps;
+    if (merged.streamingStatusLabel.isEmpty())
+        merged.streamingStatusLabel = previous.streamingStatusLabel;
+    merged.hasFileDiffActivity = next.hasFileDiffActivity || previous.hasFileDiffActivity;
+    return merged;
 }
 
 } // namespace
@@ -178,45 +267,27 @@ AiChatTimeline AiStreamActivitySealHelper::_mergeTimelinePreservingActivities(co
 ParsedAiChatDisplay AiStreamActivitySealHelper::mergeDisplay(const ParsedAiChatDisplay &next,
                                                              const std::optional<ParsedAiChatDisplay> &previous)
 {
+    return mergeDisplay(next, previous, nullptr);
+}
+
+ParsedAiChatDisplay AiStreamActivitySealHelper::mergeDisplay(const ParsedAiChatDisplay &next,
+                                                             const std::optional<ParsedAiChatDisplay> &previous,
+                                                             const AiStreamDisplayMergeDraft *draft)
+{
     if (!previous || !next.isStreaming)
         return next;
-    ParsedAiChatDisplay merged = next;
-    bool onlySyncedFileDiffs = false;
-    merged.activities = mergeActivitiesNoting(next.activities, previous->activities, &onlySyncedFileDiffs);
-    // Equal thinking texts share the previous storage.
-    for (qsizetype i = 0; i < merged.thinkingBlocks.size() && i < previous->thinkingBlocks.size(); ++i) {
-        if (merged.thinkingBlocks.at(i) == previous->thinkingBlocks.at(i))
-            merged.thinkingBlocks[i] = previous->thinkingBlocks.at(i);
-    }
-    // Views keep a block as long as they are handed the same record: a
-    // newer parse of a growing reply reaches them as its new tail only.
-    merged.timeline = keepShownTimelineItems(
-        AiCursorFileDiffHelper::dedupeTimelineFileDiffs(
-            _mergeTimelinePreservingActivities(merged.activities, next.timeline, previous->timeline)),
-        previous->timeline);
-    qint64 unique = 0;
-    if (onlySyncedFileDiffs) {
-        // The merge dropped every change outside the synced files already;
-        // asking again for each would cost as much as the count.
-        AiActivityItemList fileDiffs;
-        for (const AiActivityItemPtr &item : merged.activities) {
-            if (item->kind() == AiActivityKind::fileDiff && item->fileDiff())
-                fileDiffs.append(item);
-        }
-        if (!fileDiffs.isEmpty())
-            unique = AiCursorFileDiffHelper::fileDiffDedupeKeepIndexes(fileDiffs, std::nullopt).size();
-    } else {
-        unique = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(merged.activities);
-    }
-    if (unique < 1)
-        unique = next.uniqueFileDiffCount >= 1 ? next.uniqueFileDiffCount : previous->uniqueFileDiffCount;
-    merged.uniqueFileDiffCount = unique;
-    if (merged.statusSteps.isEmpty())
-        merged.statusSteps = previous->statusSteps;
-    if (merged.streamingStatusLabel.isEmpty())
-        merged.streamingStatusLabel = previous->streamingStatusLabel;
-    merged.hasFileDiffActivity = next.hasFileDiffActivity || previous->hasFileDiffActivity;
-    return merged;
+    return mergeStreamDisplayParts(next, *previous, draft, nullptr, nullptr);
+}
+
+std::optional<AiStreamDisplayMergeDraft> AiStreamActivitySealHelper::draftMerge(const ParsedAiChatDisplay &next,
+                                                                                const ParsedAiChatDisplay &shown)
+{
+    if (!next.isStreaming)
+        return std::nullopt;
+    AiStreamDisplayMergeDraft draft;
+    draft.base = shown;
+    draft.merged = mergeStreamDisplayParts(next, shown, nullptr, &draft.timelineBeforeShown, &draft.countedFileDiffs);
+    return draft;
 }
 
 } // namespace orvane

@@ -11,6 +11,7 @@
 #include <QHashFunctions>
 
 #include <optional>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -72,11 +73,41 @@ QString fingerprintNumber(qint64 value)
 struct ActivityParts {
     QString c, e, f;
 
-    explicit ActivityParts(const AiActivityItemList &activities)
+    // The ticks between two parses share one activity list: it is read once.
+    // A newer parse's merge keeps the shown records of what it still shows,
+    // so its list begins with the same records as the one read last: the
+    // hashes resume after them. The chain holds its own reference to the
+    // list it read, whose items are immutable, so a record at the same
+    // place is the same record, and a list that shares its data is the same
+    // list.
+    static const ActivityParts &of(const AiActivityItemList &activities)
     {
-        size_t explores = 0;
-        size_t sealed = 0;
-        for (const AiActivityItemPtr &item : activities) {
+        struct Chain {
+            AiActivityItemList activities;
+            // After each item: both running hashes and the length of the
+            // live part.
+            std::vector<size_t> explores;
+            std::vector<size_t> sealed;
+            std::vector<qsizetype> liveLength;
+            ActivityParts parts;
+        };
+        thread_local Chain chain;
+        if (chain.activities.constData() == activities.constData() && chain.activities.size() == activities.size()
+            && !chain.explores.empty())
+            return chain.parts;
+        qsizetype common = 0;
+        const qsizetype most = std::min(activities.size(), qsizetype(chain.explores.size()));
+        while (common < most && activities.at(common) == chain.activities.at(common))
+            ++common;
+        size_t explores = common > 0 ? chain.explores[common - 1] : 0;
+        size_t sealed = common > 0 ? chain.sealed[common - 1] : 0;
+        chain.explores.resize(common);
+        chain.sealed.resize(common);
+        chain.liveLength.resize(common);
+        QString &e = chain.parts.e;
+        e.truncate(common > 0 ? chain.liveLength[common - 1] : 0);
+        for (qsizetype i = common; i < activities.size(); ++i) {
+            const AiActivityItemPtr &item = activities.at(i);
             const QString sealId = item->sealId();
             if (const auto &explore = item->explore())
                 explores = qHashMulti(explores, sealId, explore->label);
@@ -89,25 +120,14 @@ struct ActivityParts {
             } else {
                 sealed = qHashMulti(sealed, sealId, aiIdentityToken(item));
             }
+            chain.explores.push_back(explores);
+            chain.sealed.push_back(sealed);
+            chain.liveLength.push_back(e.size());
         }
-        c = fingerprintNumber(qint64(explores));
-        f = fingerprintNumber(qint64(sealed));
-    }
-
-    // The ticks between two parses share one activity list: it is read once.
-    // The entry holds its own reference to the list, whose items are
-    // immutable, so a list that shares its data is the same list.
-    static const ActivityParts &of(const AiActivityItemList &activities)
-    {
-        struct Entry {
-            AiActivityItemList activities;
-            ActivityParts parts;
-        };
-        thread_local std::optional<Entry> last;
-        if (!last || last->activities.constData() != activities.constData()
-            || last->activities.size() != activities.size())
-            last.emplace(Entry{activities, ActivityParts(activities)});
-        return last->parts;
+        chain.parts.c = fingerprintNumber(qint64(explores));
+        chain.parts.f = fingerprintNumber(qint64(sealed));
+        chain.activities = activities;
+        return chain.parts;
     }
 };
 
@@ -284,14 +304,29 @@ QString AiStreamDisplayFastPath::statusStepsFingerprint(const QList<AiStatusStep
 {
     if (steps.isEmpty())
         return QStringLiteral("0");
-    QString out = fingerprintNumber(steps.size()) + QLatin1Char(':');
+    // A long reply has a thousand steps, and the ticks between two parses
+    // share one list of them: it is read once. The entry holds its own
+    // reference, so a list that shares its data cannot have changed.
+    struct Entry {
+        QList<AiStatusStep> steps;
+        QString fingerprint;
+    };
+    thread_local std::optional<Entry> last;
+    if (last && last->steps.constData() == steps.constData() && last->steps.size() == steps.size())
+        return last->fingerprint;
+    QString out;
+    out.reserve(steps.size() * 6 + 8);
+    out += fingerprintNumber(steps.size());
+    out += QLatin1Char(':');
     for (const AiStatusStep &step : steps) {
-        const QChar state = step.isDone ? QLatin1Char('d')
-            : step.isActive             ? QLatin1Char('a')
-            : step.isSkipped            ? QLatin1Char('s')
-                                        : QLatin1Char('p');
-        out += state + fingerprintNumber(step.label.size()) + QLatin1Char('|');
+        out += step.isDone ? QLatin1Char('d')
+            : step.isActive ? QLatin1Char('a')
+            : step.isSkipped ? QLatin1Char('s')
+                             : QLatin1Char('p');
+        out += fingerprintNumber(step.label.size());
+        out += QLatin1Char('|');
     }
+    last.emplace(Entry{steps, out});
     return out;
 }
 

@@ -16,6 +16,20 @@
 #include <utility>
 
 namespace orvane {
+namespace {
+
+// The displays of a long reply hold thousands of items, and letting go of
+// them takes milliseconds: a worker does it. Nothing in them is written
+// once built, and their counts are atomic.
+template <typename T>
+void letGoOnWorker(T value)
+{
+    auto held = std::make_shared<T>(std::move(value));
+    const QFuture<void> letGo = QtConcurrent::run([held = std::move(held)]() mutable { held.reset(); });
+    Q_UNUSED(letGo);
+}
+
+} // namespace
 
 AiStreamDisplayParseResult parseAiChatDisplayForStream(const AiStreamDisplayParseRequest &request)
 {
@@ -31,6 +45,8 @@ AiStreamDisplayParseResult parseAiChatDisplayForStream(const AiStreamDisplayPars
     options.projectTypeId = request.projectTypeId;
     options.fileDiffCache = &result.fileDiffCache;
     result.display = AiChatDisplayHelper::parse(text, options);
+    if (request.shownDisplay)
+        result.mergeDraft = AiStreamActivitySealHelper::draftMerge(result.display, *request.shownDisplay);
     return result;
 }
 
@@ -63,6 +79,7 @@ AiStreamDisplayParseRequest AiStreamDisplayParseSequencer::streamingRequest(cons
     request.fileDiffCache = passedCache;
     request.isStreaming = true;
     request.slimForHistory = false;
+    request.shownDisplay = session.streamDisplay();
     return request;
 }
 
@@ -86,18 +103,13 @@ ParsedAiChatDisplay AiStreamDisplayParseSequencer::accept(
 {
     AiActiveTurnSession &turn = session.streamRecord();
     AiFileDiffCache replacedCache = std::exchange(turn.streamFileDiffCache, result.fileDiffCache);
-    ParsedAiChatDisplay merged = AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplay());
+    const AiStreamDisplayMergeDraft *draft = result.mergeDraft ? &*result.mergeDraft : nullptr;
+    ParsedAiChatDisplay merged = AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplay(), draft);
     if (applyOrchestrationSteps)
         merged = applyOrchestrationSteps(merged);
     std::optional<ParsedAiChatDisplay> replaced = session.replaceStreamDisplay(merged);
     session.noteStreamDisplayParsed(parsedText);
-    // The display a long reply replaces holds thousands of items, and
-    // letting go of them takes milliseconds: a worker does it. Nothing in it
-    // is written once built, and its counts are atomic.
-    auto dropped = std::make_shared<std::pair<std::optional<ParsedAiChatDisplay>, AiFileDiffCache>>(
-        std::move(replaced), std::move(replacedCache));
-    const QFuture<void> letGo = QtConcurrent::run([dropped = std::move(dropped)]() mutable { dropped.reset(); });
-    Q_UNUSED(letGo);
+    letGoOnWorker(std::make_pair(std::move(replaced), std::move(replacedCache)));
     return merged;
 }
 
@@ -144,6 +156,9 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiStreamDispl
             + errorWithStack(errorText(std::current_exception())));
     }
 
+    // The parse's own items that the merge replaced by shown ones go with it.
+    if (result)
+        letGoOnWorker(*std::exchange(result, std::nullopt));
     if (session->endStreamDisplayParse() && hooks.runQueuedRefresh)
         hooks.runQueuedRefresh();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/markup/ai_activity_helper.h"
+#include "app/ai/markup/ai_stream_activity_seal_helper.h"
 #include "app/ai/markup/ai_stream_display_turn.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 
@@ -26,12 +27,18 @@ struct AiStreamDisplayParseRequest {
     AiFileDiffCache fileDiffCache;
     bool isStreaming = false;
     bool slimForHistory = false;
+    // The live display when the parse was asked for: the worker merges its
+    // parse with it too, so that taking the result on the UI loop merges
+    // only what the live display changed since.
+    std::optional<ParsedAiChatDisplay> shownDisplay;
 };
 
 struct AiStreamDisplayParseResult {
     ParsedAiChatDisplay display;
     // The request's entries plus those this parse added.
     AiFileDiffCache fileDiffCache;
+    // The display merged with the request's shown display, when it had one.
+    std::optional<AiStreamDisplayMergeDraft> mergeDraft;
 };
 
 // The worker entry: pure, uses nothing but its argument.

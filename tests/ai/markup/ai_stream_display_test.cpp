@@ -425,6 +425,78 @@ TEST(AiStreamActivitySealHelperTest, AParseOfAGrowingReplyKeepsTheShownRecordsAn
     }
 }
 
+// The worker merges its parse with the display shown when the parse was
+// asked for; the live display may change before the result is taken. The
+// display taken is the merge with the display shown by then, whatever
+// changed, and hands on the same shown records.
+TEST(AiStreamActivitySealHelperTest, AMergeDraftedOnTheWorkerEqualsTheMergeWithTheDisplayShownAtTheEnd)
+{
+    const auto reply = [](int rounds, const QString &tail) {
+        QString text;
+        for (int i = 0; i < rounds; ++i) {
+            const QString n = QString::number(i);
+            text += QStringLiteral("Step ") + n + QStringLiteral(" done.\n```orvane-thinking\nWhy ") + n
+                + QStringLiteral("\nduration_ms: 40```\n```orvane-command\n<!-- orvane-cursor-shell -->\nid: c") + n
+                + QStringLiteral("\nstatus: success\nrun: ls\nexit code: 0\n```\n")
+                + streamFileBlock(QStringLiteral("lib/f") + n + QStringLiteral(".dart"), kAddPayload);
+        }
+        return text + tail;
+    };
+    const auto parse = [](const QString &text, const std::optional<ParsedAiChatDisplay> &shown) {
+        AiStreamDisplayParseRequest request;
+        request.content = text;
+        request.isStreaming = true;
+        request.shownDisplay = shown;
+        return parseAiChatDisplayForStream(request);
+    };
+    const QString earlier = reply(3, QStringLiteral("Now the"));
+    const ParsedAiChatDisplay shown =
+        AiStreamActivitySealHelper::mergeDisplay(parse(earlier, std::nullopt).display, std::nullopt);
+    const QString later = reply(4, QStringLiteral("Now the checkout"));
+    const AiStreamDisplayParseResult result = parse(later, shown);
+    ASSERT_TRUE(result.mergeDraft);
+
+    ParsedAiChatDisplay relabelled = shown;
+    relabelled.streamingStatusLabel = QStringLiteral("Verifying…");
+    relabelled.statusSteps = {{QStringLiteral("Verify"), false, true, false}};
+    relabelled.uniqueFileDiffCount = 9;
+    // Equal records, but other ones, in the first half of the timeline.
+    ParsedAiChatDisplay rebuilt = shown;
+    for (qsizetype i = 0; i < rebuilt.timeline.size() / 2; ++i)
+        rebuilt.timeline[i] = std::make_shared<const AiChatTimelineItem>(*rebuilt.timeline.at(i));
+    const struct {
+        const char *name;
+        ParsedAiChatDisplay atTheEnd;
+    } cases[] = {
+        {"NothingChanged", shown},
+        {"ALiveTipGrewTheTail",
+         AiStreamDisplayFastPath::applyLiveTip(shown, earlier + QStringLiteral(" cart\n```thinking\nWhich"))},
+        {"ThePhaseChanged", relabelled},
+        {"TheFirstShownRecordsWereRebuilt", rebuilt},
+        {"AProcessLogPatchReplacedTheActivities",
+         AiStreamDisplayFastPath::mergeProcessLogUpdate(shown, reply(4, QString()), {}, {}, std::nullopt, nullptr)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedAiChatDisplay plain = AiStreamActivitySealHelper::mergeDisplay(result.display, c.atTheEnd);
+        const ParsedAiChatDisplay drafted =
+            AiStreamActivitySealHelper::mergeDisplay(result.display, c.atTheEnd, &*result.mergeDraft);
+        EXPECT_EQ(displaydump::dump(drafted), displaydump::dump(plain));
+        ASSERT_EQ(drafted.timeline.size(), plain.timeline.size());
+        for (qsizetype i = 0; i < plain.timeline.size(); ++i) {
+            if (c.atTheEnd.timeline.contains(plain.timeline.at(i))) {
+                EXPECT_EQ(drafted.timeline.at(i), plain.timeline.at(i)) << "item " << i;
+            }
+        }
+        ASSERT_EQ(drafted.activities.size(), plain.activities.size());
+        for (qsizetype i = 0; i < plain.activities.size(); ++i) {
+            if (c.atTheEnd.activities.contains(plain.activities.at(i))) {
+                EXPECT_EQ(drafted.activities.at(i), plain.activities.at(i)) << "activity " << i;
+            }
+        }
+    }
+}
+
 TEST(AiStreamActivitySealHelperTest, ShouldReplaceSealedFileDiffRules)
 {
     const auto diff = [](bool newFile, std::optional<QString> old, qint64 adds, qint64 dels) {
@@ -497,6 +569,47 @@ TEST(AiStreamDisplayFastPathTest, AnUnchangedReplyKeepsItsFingerprintAcrossParse
 
     EXPECT_FALSE(AiStreamDisplayFastPath::fingerprintsEqual(std::nullopt, std::nullopt));
     EXPECT_FALSE(AiStreamDisplayFastPath::fingerprintsEqual(std::nullopt, QStringLiteral("a")));
+}
+
+// The fingerprint reads a list of activities once and resumes after the
+// records a newer list begins with; a list read that way has the fingerprint
+// of the same list read whole.
+TEST(AiStreamDisplayFastPathTest, AFingerprintResumedAfterSharedRecordsEqualsOneReadWhole)
+{
+    const auto explore = [](int n) {
+        AiExploreActivity made;
+        made.label = QStringLiteral("Read lib/f") + QString::number(n) + QStringLiteral(".dart");
+        return AiActivityItem::ofExplore(made);
+    };
+    const auto fingerprintOf = [](const AiActivityItemList &activities) {
+        ParsedAiChatDisplay display;
+        display.activities = activities;
+        return AiStreamDisplayFastPath::fingerprint(display);
+    };
+    const AiActivityItemList first{explore(0), runningCommand(1), explore(1), diffItem(QStringLiteral("lib/a.dart"),
+                                                                                      QStringLiteral("a\n"), 1, 0)};
+    const struct {
+        const char *name;
+        AiActivityItemList next;
+    } cases[] = {
+        {"ATailJoins", first + AiActivityItemList{explore(2), runningCommand(50)}},
+        {"ALiveOneInTheMiddleIsRebuilt", AiActivityItemList{first.at(0), runningCommand(80), first.at(2), first.at(3)}},
+        {"TheListIsCutShort", first.first(2)},
+        {"NothingIsShared", AiActivityItemList{explore(7)}},
+        {"TheListEmpties", AiActivityItemList{}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fingerprintOf(first);
+        const QString resumed = fingerprintOf(c.next);
+        // Read after a list it shares nothing with: read whole.
+        fingerprintOf({explore(99)});
+        // Copies of the records' pointers, in a list of their own.
+        AiActivityItemList own;
+        for (const AiActivityItemPtr &item : c.next)
+            own.append(item);
+        EXPECT_EQ(resumed, fingerprintOf(own));
+    }
 }
 
 TEST(AiStreamDisplayFastPathTest, StatusAndArtifactFingerprints)
