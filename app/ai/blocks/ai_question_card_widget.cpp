@@ -8,11 +8,14 @@
 #include "app/ui/field_decoration.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/ui/theme_helper.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,7 +29,8 @@ namespace {
 
 const QString kQuestionCardCustomLabel = QStringLiteral("Other \u2014 type your own");
 
-// One choice of the card; the whole tile is the tap target.
+// One choice of the card; the whole tile is the tap target, and a Tab stop
+// that Return, Enter or Space taps while it may be tapped.
 class QuestionCardTile final : public QFrame {
 public:
     struct Look {
@@ -45,6 +49,8 @@ public:
         setProperty("chosen", look.chosen);
         setProperty("recommended", look.recommended);
         setCursor(look.tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFocusPolicy(look.tappable ? Qt::StrongFocus : Qt::NoFocus);
+        OrvaneFocusRing::track();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
@@ -82,6 +88,14 @@ protected:
         QFrame::mouseReleaseEvent(event);
     }
 
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // As for a tap, the press may delete this tile.
+        if (m_look.tappable && m_onTap && OrvaneFocusRing::pressOnKey(event, m_onTap))
+            return;
+        QFrame::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -102,6 +116,7 @@ protected:
         painter.fillPath(path, fill);
         painter.setPen(QPen(border, width));
         painter.drawPath(path);
+        OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 8);
     }
 
 private:
@@ -289,10 +304,23 @@ void AiQuestionCardWidget::_refresh()
     m_compactRow->setVisible(compact);
     if (compact)
         m_compact->setText(QStringLiteral("You chose: ") + *stored);
+    // A choice pressed from the keyboard rebuilds the tiles: the focus goes
+    // to the new tile of the same choice, not on through the transcript.
+    QWidget *focused = QApplication::focusWidget();
+    QString focusedTile;
+    if (focused && m_tiles->isAncestorOf(focused)) {
+        focusedTile = focused->objectName();
+        focused->clearFocus();
+    }
     m_tiles->setVisible(!compact);
     _clearTiles();
     if (!compact)
         _rebuildTiles(stored, shown);
+    for (int i = 0; !focusedTile.isEmpty() && i < m_tilesLayout->count(); ++i) {
+        QWidget *tile = m_tilesLayout->itemAt(i)->widget();
+        if (tile && tile->objectName() == focusedTile && tile->focusPolicy() != Qt::NoFocus)
+            tile->setFocus(Qt::TabFocusReason);
+    }
     m_customField->setVisible(!compact && !answered && m_customMode);
     m_footer->setVisible(!compact && !answered);
     m_continue->setEnabled(_canSubmit(stored) && !m_submitting);

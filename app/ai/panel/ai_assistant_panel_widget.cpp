@@ -29,8 +29,8 @@
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -109,6 +109,7 @@ void AiAssistantPanelWidget::_init()
     m_bodyHost = new QWidget(this);
     m_bodyHost->setObjectName(QStringLiteral("AiAssistantPanelBodyHost"));
     layout->addWidget(m_bodyHost, 1);
+    m_bodyHost->installEventFilter(this);
     m_composerBar = new AiAssistantComposerBarWidget(&_promptController, new AiPromptQueueWidget(*_assistant),
                                                      m_callbacks, this);
     layout->addWidget(m_composerBar);
@@ -390,10 +391,14 @@ std::optional<QString> AiAssistantPanelWidget::_designScreenTitle() const
     return screen->title;
 }
 
-void AiAssistantPanelWidget::resizeEvent(QResizeEvent *event)
+bool AiAssistantPanelWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    _placeOverlays();
+    // The body's host is what resizes: the composer bar below it grows and
+    // shrinks (queued prompts, a longer prompt, attachments) while the panel
+    // keeps its size.
+    if (watched == m_bodyHost && event->type() == QEvent::Resize)
+        _placeOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AiAssistantPanelWidget::_placeOverlays()
@@ -520,8 +525,12 @@ bool AiAssistantPanelWidget::focusComposer()
 
 void AiAssistantPanelWidget::_unfocusPromptField()
 {
+    // The focus goes up to the panel. Clearing it on the field would not do:
+    // the field hands its focus to its editor, and the window would keep the
+    // editor as its focused child while the application has none, so keys
+    // went on into the prompt and Meta+I typed an "i" there.
     if (QWidget *field = m_composerBar->promptField(); field && field->hasFocus())
-        field->clearFocus();
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AiAssistantPanelWidget::_restorePrompt(const QString &text)

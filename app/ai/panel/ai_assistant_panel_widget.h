@@ -81,7 +81,7 @@ Q_SIGNALS:
     void composerShown();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Tab walks the panel as it reads: the header, the transcript top to
     // bottom, then the composer. Qt's own chain follows creation, and the
     // transcript's rows are made long after the composer.

@@ -9,11 +9,13 @@
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_text_field.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/render_if_asked.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -200,6 +202,53 @@ TEST_F(QuestionCardTest, TheCustomEntryClearsTheOptionsAndNeedsTextUntilAnOption
     EXPECT_FALSE(field->isVisibleTo(card.get()));
     tap(card.get(), QStringLiteral("__custom__"));
     EXPECT_EQ(field->editor()->toPlainText(), QString());
+}
+
+// The keyboard picks what a tap picks: each choice is a Tab stop while it may
+// be tapped, Space, Return or Enter taps it, and the focus stays on that
+// choice when the tiles are rebuilt; the own answer's tile hands the focus
+// to its field, where Enter sends.
+TEST_F(QuestionCardTest, TheKeyboardPicksAChoiceAndTheFocusStaysOnIt)
+{
+    auto card = makeCard(cardQuestion(false));
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card.get()));
+    const struct {
+        const char *option;
+        Qt::Key key;
+    } presses[] = {{"beta", Qt::Key_Space}, {"gamma", Qt::Key_Return}, {"alpha", Qt::Key_Enter}};
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.option);
+        const QString id = QString::fromLatin1(press.option);
+        QWidget *target = tile(card.get(), id);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->focusPolicy(), Qt::StrongFocus);
+        target->setFocus(Qt::TabFocusReason);
+        OrvaneFocusRing::showForKeyboard();
+        QTest::keyClick(target, press.key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(card->selectedOptionIds(), QStringList{id});
+        QWidget *rebuilt = tile(card.get(), id);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), rebuilt);
+        EXPECT_TRUE(OrvaneFocusRing::isShownOn(rebuilt));
+    }
+
+    tile(card.get(), QStringLiteral("__custom__"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile(card.get(), QStringLiteral("__custom__")), Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(card->isCustomMode());
+    auto *field = card->findChild<OrvaneTextField *>(QStringLiteral("custom-answer"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->editor()->hasFocus());
+    QTest::keyClicks(field->editor(), QStringLiteral("Masonry"));
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("r1"), QStringLiteral("layout")), QStringLiteral("Masonry"));
+    // The saved choice takes no presses.
+    const QStringList shown = shownTiles(card.get());
+    ASSERT_EQ(shown, QStringList{QStringLiteral("__custom__")});
+    EXPECT_EQ(tile(card.get(), shown.front())->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(QuestionCardTest, ASavedChoiceCollapsesOnceALaterReplyCameAndTheChatIsIdle)

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,48 @@ TEST_F(AssistantPanelTest, MessagesOrABusyTurnShowTheTranscriptList)
     EXPECT_EQ(list->messageCount(), 2);
 }
 
+// The transcript fills the room between the header and the composer bar,
+// also when the bar changes height in a panel whose own size stays: queued
+// prompts come and go, and a reopened chat shows its bar a frame late.
+TEST_F(AssistantPanelTest, TheTranscriptFillsTheRoomTheComposerBarLeaves)
+{
+    openChats({kPanelChat}, kPanelChat);
+    assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat),
+                                          chatMessage("a1", MessageRole::assistant, "Hi", kPanelChat)};
+    AiAssistantPanelWidget &panel = makePanel();
+    ASSERT_NE(panel.messageList(), nullptr);
+    const QSize panelSize = panel.size();
+    const auto listBottom = [&] {
+        AiChatMessageList *list = panel.messageList();
+        return list->mapTo(&panel, QPoint(0, list->height())).y();
+    };
+    const auto expectListMeetsTheBar = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(panel.composerBar()->isVisible());
+        EXPECT_EQ(panel.size(), panelSize);
+        EXPECT_EQ(listBottom(), panel.composerBar()->y());
+        EXPECT_EQ(panel.messageList()->width(), panel.width());
+    };
+    expectListMeetsTheBar("opened");
+
+    const int barHeight = panel.composerBar()->height();
+    queueOnePrompt();
+    notify();
+    ASSERT_NE(panel.composerBar()->height(), barHeight);
+    expectListMeetsTheBar("a prompt queued");
+
+    assistant().clearPromptQueue();
+    notify();
+    expectListMeetsTheBar("the queue cleared");
+
+    // Away to no conversation and back: the bar comes a frame after the list.
+    openChats({}, QString());
+    notify();
+    openChats({kPanelChat}, kPanelChat);
+    notify();
+    expectListMeetsTheBar("reopened");
+}
+
 // ---- Send and queue ---------------------------------------------------------------------------
 
 TEST_F(AssistantPanelTest, QueuedPromptsAndAnIdleTurnRefuseANewMessageAndKeepTheField)
@@ -466,6 +509,33 @@ TEST_F(AssistantPanelTest, ABusyTurnQueuesTheFieldAndClearsIt)
     EXPECT_EQ(composer().promptText(), QString());
     ASSERT_EQ(assistant().promptQueue().size(), 1);
     EXPECT_EQ(assistant().promptQueue().front().text, QStringLiteral("Then a blue header"));
+}
+
+// Return sends and takes the focus from the field for real: the keys typed
+// next do not go on into it, and Meta+I gives it back without typing an "i".
+TEST_F(AssistantPanelTest, ReturnSendsAndTheFocusLeavesTheFieldUntilMetaI)
+{
+    openChats({kPanelChat}, kPanelChat);
+    busyTurn();
+    AiAssistantPanelWidget &panel = makePanel();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget *field = panel.composerBar()->promptField();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    typeIntoPrompt(panel, QStringLiteral("Then a blue header"));
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    AfterFrame::pump();
+    ASSERT_EQ(assistant().promptQueue().size(), 1);
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(window->windowHandle(), Qt::Key_X);
+    EXPECT_EQ(fieldText(panel), QString());
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_I, Qt::MetaModifier);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(fieldText(panel), QString());
+    QTest::keyClick(window->windowHandle(), Qt::Key_X);
+    EXPECT_EQ(fieldText(panel), QStringLiteral("x"));
 }
 
 TEST_F(AssistantPanelTest, AFailedQueueShowsWhyAndPutsTheTextBack)
