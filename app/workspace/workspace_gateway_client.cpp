@@ -34,7 +34,13 @@ WorkspaceGatewayClient::WorkspaceGatewayClient(CloudWorkspaceSessionHelper &sess
     EmbeddedWorkspaceWebBuild::install(*m_embedded);
 }
 
-WorkspaceGatewayClient::~WorkspaceGatewayClient() = default;
+WorkspaceGatewayClient::~WorkspaceGatewayClient() { *m_alive = false; }
+
+void WorkspaceGatewayClient::throwIfGone(const std::shared_ptr<bool> &alive)
+{
+    if (!*alive)
+        throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("workspace_client_gone"));
+}
 
 WorkspaceGatewayClient &WorkspaceGatewayClient::instance()
 {
@@ -207,9 +213,14 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
                                                     std::optional<Json> jsonBody, std::optional<qint64> timeoutMs,
                                                     std::shared_ptr<CancelSignal> cancel)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     ++m_requestsInFlight;
-    const auto answered = qScopeGuard([this] { --m_requestsInFlight; });
+    const auto answered = qScopeGuard([this, alive] {
+        if (*alive)
+            --m_requestsInFlight;
+    });
     std::optional<QString> token = co_await m_sessions.tokenFor(projectId);
+    throwIfGone(alive);
     if (!token || token->isEmpty())
         throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("workspace_session_missing"));
     if (isUnreachable() && Rules::failFastWhenUnreachable(path))
@@ -231,6 +242,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
             QCoro::Task<QByteArray> dumping =
                 FileJobs::run([body = std::move(*routedBody)] { return dumpRequestBody(body); });
             request.body = co_await std::move(dumping);
+            throwIfGone(alive);
         } else {
             request.body = dumpRequestBody(*routedBody);
         }
@@ -247,6 +259,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
         } catch (...) {
             failure = std::current_exception();
         }
+        throwIfGone(alive);
         // A call its caller closed says nothing about the origin.
         if (failure && cancel && cancel->isCancelled())
             std::rethrow_exception(failure);
@@ -269,12 +282,17 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
         // and try once more.
         m_sessions.evict(projectId);
         token = co_await m_sessions.tokenFor(projectId);
+        throwIfGone(alive);
         if (!token || token->isEmpty())
             throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("workspace_session_missing"));
     }
 
-    if (reply.status >= 200 && reply.status < 300)
-        co_return co_await decodeReply(path, reply.body, reply.contentType);
+    if (reply.status >= 200 && reply.status < 300) {
+        // Its caller goes on with the client once it has the reply.
+        Json decoded = co_await decodeReply(path, reply.body, reply.contentType);
+        throwIfGone(alive);
+        co_return decoded;
+    }
     if ((reply.status == 502 || reply.status == 503 || reply.status == 504) &&
         !Rules::answeredByGateway(reply.body) && Rules::markUnreachableForStatus(path))
         _armUnreachable(startMs, request.timeoutMs);
@@ -289,6 +307,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::_send(QString method, QString path, QS
                                                 std::optional<Json> jsonBody, std::optional<qint64> timeoutMs,
                                                 std::shared_ptr<CancelSignal> cancel)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     int attempt = 0;
     const qint64 startMs = Clock::instance().nowMs();
     for (;;) {
@@ -298,6 +317,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::_send(QString method, QString path, QS
         } catch (...) {
             failure = std::current_exception();
         }
+        throwIfGone(alive);
         if (cancel && cancel->isCancelled())
             std::rethrow_exception(failure);
         const qint64 elapsed = Clock::instance().nowMs() - startMs;
@@ -321,6 +341,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::_send(QString method, QString path, QS
                 std::rethrow_exception(failure);
         }
         co_await Clock::delay(*delay);
+        throwIfGone(alive);
         ++attempt;
     }
 }

@@ -154,6 +154,9 @@ private:
     };
 
     WorkspaceGatewayTransport &transport();
+    // A request whose client went while it waited stops there, before it
+    // touches the client again.
+    static void throwIfGone(const std::shared_ptr<bool> &alive);
     bool failureIsFromAppSleep(qint64 startMs, qint64 timeoutMs) const;
     void _armUnreachable(qint64 startMs, qint64 timeoutMs);
     QCoro::Task<Json> decodeReply(QString path, QByteArray body, QByteArray contentType);
@@ -175,6 +178,7 @@ private:
     std::shared_ptr<std::map<quint64, Listener>> m_listeners = std::make_shared<std::map<quint64, Listener>>();
     quint64 m_nextListenerId = 0;
     std::optional<SharedListing> m_listing;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace orvane

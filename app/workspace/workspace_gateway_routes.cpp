@@ -109,18 +109,18 @@ QCoro::Task<QStringList> WorkspaceGatewayClient::listFiles(QString projectId)
         co_return co_await detail::awaitSharedOutcome(std::static_pointer_cast<ListingOutcome>(m_listing->outcome));
     auto outcome = std::make_shared<ListingOutcome>();
     m_listing = SharedListing{id, outcome};
-    auto run = [](WorkspaceGatewayClient *self, QString project,
+    auto run = [](WorkspaceGatewayClient *self, std::shared_ptr<bool> alive, QString project,
                   std::shared_ptr<ListingOutcome> shared) -> QCoro::Task<void> {
         try {
             shared->value = co_await self->listFilesOnce(project);
         } catch (...) {
             shared->error = std::current_exception();
         }
-        if (self->m_listing && self->m_listing->outcome == shared)
+        if (*alive && self->m_listing && self->m_listing->outcome == shared)
             self->m_listing.reset();
         shared->finish();
     };
-    spawn(run(this, id, outcome), QStringLiteral("WorkspaceGatewayClient.listFiles"));
+    spawn(run(this, m_alive, id, outcome), QStringLiteral("WorkspaceGatewayClient.listFiles"));
     co_return co_await detail::awaitSharedOutcome(outcome);
 }
 
@@ -154,6 +154,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::gitCommit(QString projectId, QString m
 {
     // A commit waits out a booting or busy workspace for longer than one
     // send's budget: its own loop starts a new budget around every send.
+    const std::shared_ptr<bool> alive = m_alive;
     int attempt = 0;
     const qint64 startMs = Clock::instance().nowMs();
     const Json body = routeBody("message", jsonString(message));
@@ -172,6 +173,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::gitCommit(QString projectId, QString m
         if (!delay || Clock::instance().nowMs() - startMs + *delay > WorkspaceGatewayRules::retryBudgetMs)
             std::rethrow_exception(failure);
         co_await Clock::delay(*delay);
+        throwIfGone(alive);
         ++attempt;
     }
 }

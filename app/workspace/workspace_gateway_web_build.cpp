@@ -29,6 +29,7 @@ std::optional<qint64> WorkspaceGatewayClient::buildWebStartRetryDelay(const std:
 QCoro::Task<std::optional<QString>> WorkspaceGatewayClient::buildWeb(std::optional<QString> agentChatId,
                                                                      QString projectId, WebBuildOptions options)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     clearUnreachable();
     const qint64 startedMs = Clock::instance().nowMs();
     int attempt = 0;
@@ -62,6 +63,7 @@ QCoro::Task<std::optional<QString>> WorkspaceGatewayClient::buildWeb(std::option
         if (!delay || Clock::instance().nowMs() - startedMs + *delay > WebBuildOptions::startBudgetMs)
             std::rethrow_exception(failure);
         co_await Clock::delay(*delay);
+        throwIfGone(alive);
         ++attempt;
     }
 
@@ -97,6 +99,7 @@ QCoro::Task<std::optional<QString>> WorkspaceGatewayClient::buildWeb(std::option
         }
         if (!polled) {
             co_await Clock::delay(800);
+            throwIfGone(alive);
             continue;
         }
         const QString log = jsonText(reply, "log");
@@ -122,6 +125,7 @@ QCoro::Task<std::optional<QString>> WorkspaceGatewayClient::buildWeb(std::option
         if (status == QLatin1String("cancelled"))
             co_return std::nullopt;
         co_await Clock::delay(1000);
+        throwIfGone(alive);
         position = next;
         timeoutsInRow = 0;
     }

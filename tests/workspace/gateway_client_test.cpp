@@ -304,6 +304,43 @@ TEST_F(GatewayClientTest, NothingWaitsPastTheBudget)
     EXPECT_EQ(server.requestCount(), 20);
 }
 
+// A client that goes while a call waits, on its reply or on a retry's
+// pause: whatever comes later ends the call with a failure, and nothing of
+// the client is touched or sent again.
+TEST_F(GatewayClientTest, AClientGoneWhileItsCallWaitsIsLeftAlone)
+{
+    FakeResponse held = json(200, R"({"ok":true})");
+    held.hold = true;
+    struct Case {
+        const char *label;
+        FakeResponse first;
+        // The retry pause the call sleeps on when the client goes; 0: it
+        // waits on the held reply.
+        qint64 pauseMs;
+    };
+    const Case cases[] = {
+        {"reply on its way", held, 0},
+        {"pause before a retry", json(503, R"({"error":"workspace_busy"})"), 2000},
+    };
+    for (const Case &c : cases) {
+        server.enqueue(c.first);
+        const int before = server.requestCount();
+        auto gone = std::make_unique<WorkspaceGatewayClient>(sessions, [this] { return base; });
+        auto out = observe(gone->_send("POST", "/v1/turns", "p1", std::nullopt, 30000));
+        if (c.pauseMs > 0)
+            ASSERT_TRUE(pumpUntil([&] { return clock.nextDueIn() == c.pauseMs; })) << c.label;
+        else
+            ASSERT_TRUE(pumpUntil([&] { return server.heldReplies() == 1; })) << c.label;
+        gone.reset();
+        server.release();
+        if (c.pauseMs > 0)
+            clock.advance(c.pauseMs);
+        finish(out);
+        EXPECT_EQ(failureOf(out), "Bad state: workspace_client_gone") << c.label;
+        EXPECT_EQ(server.requestCount(), before + 1) << c.label;
+    }
+}
+
 TEST_F(GatewayClientTest, TimeOutsOpenTheWindowOnlyWhereTheyMeanTheOriginIsGone)
 {
     FakeResponse held = json(200, "{}");
