@@ -1,5 +1,6 @@
 #include "app/core/clock.h"
 
+#include "app/core/context_bound_resume.h"
 #include "app/core/guarded_zone.h"
 
 #include <QTimer>
@@ -15,6 +16,22 @@ struct ClockDelayAwaiter {
     void await_suspend(std::coroutine_handle<> handle)
     {
         Clock::instance().singleShot(ms, nullptr, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+struct OwnedClockDelayAwaiter {
+    qint64 ms;
+    QPointer<const QObject> owner;
+    bool await_ready() const noexcept { return !owner; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        // The owner's end drops the timer's callback: the waiter is resumed
+        // by the end itself, and the timer does not outlive it.
+        auto timer = std::make_shared<TimerHandle>();
+        const std::shared_ptr<ContextBoundResume> bound =
+            ContextBoundResume::start(handle, owner.data(), [timer] { timer->cancel(); });
+        *timer = Clock::instance().singleShot(ms, owner.data(), [bound] { bound->resume(); });
     }
     void await_resume() const noexcept {}
 };
@@ -101,6 +118,12 @@ void Clock::install(Clock *clock) { installedClock() = clock; }
 QCoro::Task<void> Clock::delay(qint64 ms)
 {
     co_await detail::ClockDelayAwaiter{ms};
+}
+
+QCoro::Task<void> Clock::delay(qint64 ms, QPointer<const QObject> owner)
+{
+    detail::OwnedClockDelayAwaiter waiting{ms, owner};
+    co_await waiting;
 }
 
 qint64 RealClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }

@@ -59,6 +59,11 @@ public:
 
     // co_await Clock::delay(ms): resumes after ms of this clock's time.
     static QCoro::Task<void> delay(qint64 ms);
+    // The same for a wait that belongs to `owner` (alive when it is given):
+    // the owner's destruction cancels the timer and resumes the waiter at
+    // once, and an owner already gone does not wait at all. The waiter checks
+    // that its owner is alive before it touches it again.
+    static QCoro::Task<void> delay(qint64 ms, QPointer<const QObject> owner);
 };
 
 class RealClock final : public Clock {

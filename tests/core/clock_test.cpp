@@ -3,7 +3,14 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -84,6 +91,62 @@ TEST(AsyncTest, WithTimeoutFailsAfterLimitAndPassesFastResults)
     EXPECT_TRUE(isErrorKind(slow->error, OrvaneError::Kind::Timeout));
     EXPECT_TRUE(errorText(slow->error).startsWith("TimeoutException"));
     clock.advance(2000); // the late result is dropped without harm
+}
+
+namespace {
+// Counts the end of the frame of the coroutine that holds it.
+struct FrameEndCounter {
+    int *ends;
+    ~FrameEndCounter() { ++*ends; }
+};
+
+QCoro::Task<void> ownedWait(qint64 ms, QPointer<const QObject> owner, std::vector<qint64> *resumedAt, int *frameEnds)
+{
+    const FrameEndCounter counter{frameEnds};
+    const qint64 start = Clock::instance().nowMs();
+    QCoro::Task<void> waiting = Clock::delay(ms, owner);
+    co_await std::move(waiting);
+    resumedAt->push_back(Clock::instance().nowMs() - start);
+}
+} // namespace
+
+// A wait that belongs to an owner ends with it: its coroutine is resumed,
+// once, and its timer is gone, so nothing is left suspended without the owner.
+TEST(AsyncTest, AWaitOfAnOwnerEndsAtTheLatestWithTheOwner)
+{
+    struct Row {
+        const char *name;
+        // When the owner goes, from the start of the wait; none: it stays.
+        std::optional<qint64> ownerGoneAt;
+        qint64 resumedAt;
+    };
+    const Row rows[] = {
+        {"the owner stays", std::nullopt, 400},
+        {"the owner goes while it waits", 150, 150},
+        {"the owner was gone before", 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeClock clock;
+        auto owner = std::make_unique<QObject>();
+        const QPointer<const QObject> guard(owner.get());
+        if (row.ownerGoneAt == 0)
+            owner.reset();
+        std::vector<qint64> resumedAt;
+        int frameEnds = 0;
+        observe(ownedWait(400, guard, &resumedAt, &frameEnds));
+        if (row.ownerGoneAt > 0) {
+            clock.advance(*row.ownerGoneAt);
+            EXPECT_TRUE(resumedAt.empty());
+            owner.reset();
+            EXPECT_EQ(clock.pendingTimers(), 0) << "the timer goes with the owner";
+        }
+        clock.advance(1000);
+        owner.reset();
+        EXPECT_EQ(resumedAt, std::vector<qint64>{row.resumedAt});
+        EXPECT_EQ(frameEnds, 1);
+        EXPECT_EQ(clock.pendingTimers(), 0);
+    }
 }
 
 namespace {

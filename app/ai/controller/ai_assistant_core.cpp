@@ -10,6 +10,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
+#include "app/core/context_bound_resume.h"
 #include "app/core/log.h"
 #include "app/core/secret_redaction.h"
 #include "app/platform/app_constant.h"
@@ -42,6 +43,19 @@ struct CoreNextFrameAwaiter {
     void await_suspend(std::coroutine_handle<> waiter) const
     {
         AfterFrame::scheduleNextFrame(nullptr, [waiter] { waiter.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+// The same for a wait of the owner's, ended by the owner's destruction at
+// the latest.
+struct CoreOwnedNextFrameAwaiter {
+    QPointer<const QObject> owner;
+    bool await_ready() const noexcept { return !owner; }
+    void await_suspend(std::coroutine_handle<> waiter) const
+    {
+        const std::shared_ptr<ContextBoundResume> bound = ContextBoundResume::start(waiter, owner.data());
+        AfterFrame::scheduleNextFrame(owner.data(), [bound] { bound->resume(); });
     }
     void await_resume() const noexcept {}
 };
@@ -641,6 +655,14 @@ QCoro::Task<void> AiAssistantCore::_yieldUiFrame()
     co_await nextFrame;
 }
 
+QCoro::Task<void> AiAssistantCore::_yieldUiFrame(QPointer<const QObject> owner)
+{
+    QCoro::Task<void> zero = Clock::delay(0, owner);
+    co_await std::move(zero);
+    CoreOwnedNextFrameAwaiter nextFrame{owner};
+    co_await nextFrame;
+}
+
 bool AiAssistantCore::_stringListsEqual(const QStringList &a, const QStringList &b)
 {
     if (&a == &b)
@@ -680,6 +702,8 @@ void AiAssistantCore::dispose()
     editorSurface.dispose();
     usageChipSurface.dispose();
     *m_alive = false;
+    // The waits resume here and, finding the flag down, end.
+    m_waitContext.reset();
 }
 
 void AiAssistantCore::logFailure(const QString &operation, const QString &error)

@@ -5,6 +5,8 @@
 #include "app/ai/sessions/turn_session.h"
 #include "app/remote/chat_session_model.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -185,6 +187,9 @@ public:
     // Lets the screen paint before the caller goes on: a zero delay, then the
     // end of the next drawn frame.
     static QCoro::Task<void> _yieldUiFrame();
+    // The same for work of `owner` (alive when given, e.g. waitContext()):
+    // its destruction ends both waits at once, as Clock::delay's does.
+    static QCoro::Task<void> _yieldUiFrame(QPointer<const QObject> owner);
     template<typename List>
     static bool _listEqualsOrdered(const List &a, const List &b)
     {
@@ -208,6 +213,9 @@ public:
 
     // The controller's object: timers and queued calls of the units end with it.
     QObject *timerContext() const { return &m_listeners; }
+    // The owner of the units' waits (Clock::delay, _yieldUiFrame): gone once
+    // the controller is disposed or destroyed, and its waits end with it.
+    QObject *waitContext() const { return m_waitContext.get(); }
 
     // Log lines and errors of the controller: "ControllerAiAssistant.",
     // the operation, ": " and the error, credentials masked.
@@ -260,6 +268,9 @@ private:
     CursorAgentService *m_agentService = nullptr;
     // Queued notifications check it: the controller may be disposed first.
     std::shared_ptr<bool> m_alive;
+    // Not the controller's own object: its listeners are disconnected on
+    // dispose, and the waits would not hear of its end.
+    std::unique_ptr<QObject> m_waitContext = std::make_unique<QObject>();
 };
 
 } // namespace orvane

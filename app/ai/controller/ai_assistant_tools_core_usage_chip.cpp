@@ -387,7 +387,9 @@ QCoro::Task<void> AiAssistantToolsCore::_refreshUsageChipSnapshotAsync(bool full
 {
     const qint64 generation = ++_usageChipRefreshGeneration;
     const std::shared_ptr<bool> alive = m_alive;
-    co_await Clock::delay(0);
+    // Ended with the assistant, not left suspended past it.
+    QCoro::Task<void> yield = Clock::delay(0, m_core.waitContext());
+    co_await std::move(yield);
     if (!*alive || generation != _usageChipRefreshGeneration)
         co_return;
     _refreshUsageChipSnapshot(fullDiscovery);
@@ -410,9 +412,11 @@ void AiAssistantToolsCore::ensureUsageChipFresh()
     }
     spawn(
         [](AiAssistantToolsCore *tools) -> QCoro::Task<void> {
+            const std::shared_ptr<bool> alive = tools->m_alive;
             QCoro::Task<void> refresh = tools->_refreshUsageChipSnapshotAsync(true);
             co_await std::move(refresh);
-            tools->m_core._notifyUsageChip();
+            if (*alive)
+                tools->m_core._notifyUsageChip();
         }(this),
         QStringLiteral("ControllerAiAssistant.ensureUsageChipFresh"));
 }

@@ -110,8 +110,10 @@ QCoro::Task<void> AiAssistantTranscript::_hydrateLocalTranscriptAsync(QString ch
                                                                       qint64 generation)
 {
     // The assistant may be gone when a wait ends (the program restarting
-    // on the same data): then nothing of it is touched.
+    // on the same data): then nothing of it is touched. Its end ends the
+    // frame wait at once, so it is not left suspended without it.
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    const QPointer<const QObject> owner = m_core.waitContext();
     bool applied = false;
     std::exception_ptr failure;
     try {
@@ -125,7 +127,7 @@ QCoro::Task<void> AiAssistantTranscript::_hydrateLocalTranscriptAsync(QString ch
             co_return;
         }
         if (_stillCurrent(generation, chatId)) {
-            QCoro::Task<void> frame = AiAssistantCore::_yieldUiFrame();
+            QCoro::Task<void> frame = AiAssistantCore::_yieldUiFrame(owner);
             co_await std::move(frame);
             if (!*alive) {
                 AiMessageDisplayCache::instance().setHydrateMode(false);

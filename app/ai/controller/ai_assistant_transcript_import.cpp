@@ -72,13 +72,20 @@ QCoro::Task<void> AiAssistantTranscript::_importMessagesFromFirestoreOnce(QStrin
         || _storeImportInFlightChatIds.contains(chatId))
         co_return;
     _storeImportInFlightChatIds.insert(chatId);
+    // The assistant may be gone when a read ends: then nothing of it is
+    // touched, its marks went with it.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         QCoro::Task<QList<QVariantMap>> ordered = _fetchAllPrimaryMessageDocsDesc(messagesPath);
         QList<QVariantMap> docs = co_await std::move(ordered);
+        if (!*alive)
+            co_return;
         if (docs.isEmpty()) {
             // Documents without "createdAt" never match a query ordered by it.
             QCoro::Task<QList<QVariantMap>> unordered = _fetchAllPrimaryMessageDocsDesc(messagesPath, false);
             docs = co_await std::move(unordered);
+            if (!*alive)
+                co_return;
         }
         if (_isSelected(chatId) && !m_chats.isPendingDeleteChat(chatId)) {
             if (docs.isEmpty()) {
@@ -88,6 +95,8 @@ QCoro::Task<void> AiAssistantTranscript::_importMessagesFromFirestoreOnce(QStrin
             } else {
                 QCoro::Task<void> rebuild = _rebuildMessageModelsFromFirestore(docs);
                 co_await std::move(rebuild);
+                if (!*alive)
+                    co_return;
                 if (_isSelected(chatId) && !m_chats.isPendingDeleteChat(chatId)) {
                     _firstLoadDoneChatIds.remove(chatId);
                     _storeMessageSnapshotForChat(chatId, true);
@@ -96,6 +105,8 @@ QCoro::Task<void> AiAssistantTranscript::_importMessagesFromFirestoreOnce(QStrin
         }
     } catch (...) {
         importLogWithStack(QStringLiteral("_importMessagesFromFirestoreOnce"), std::current_exception());
+        if (!*alive)
+            co_return;
         if (_isSelected(chatId)) {
             _isLoadingMessages = false;
             _core()._notifyUi();
@@ -131,11 +142,14 @@ QCoro::Task<QList<QVariantMap>> AiAssistantTranscript::_fetchAllPrimaryMessageDo
 
 QCoro::Task<void> AiAssistantTranscript::_rebuildMessageModelsFromFirestore(QList<QVariantMap> docs)
 {
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         QCoro::Task<void> rebuild = _rebuildMessageModelsFromFirestoreImpl(std::move(docs));
         co_await std::move(rebuild);
     } catch (...) {
         importLogWithStack(QStringLiteral("_rebuildMessageModelsFromFirestore"), std::current_exception());
+        if (!*alive)
+            co_return;
         if (_isLoadingMessages) {
             _isLoadingMessages = false;
             _core()._notifyUi();
@@ -151,8 +165,11 @@ QCoro::Task<void> AiAssistantTranscript::_rebuildMessageModelsFromFirestoreImpl(
     const QList<QVariantMap> primary = AiAssistantCore::_primaryMessageDocs(docs);
     const QList<QVariantMap> readable = importReadableMessageDocs(primary);
     const std::optional<QString> path = m_core._activeMessagesPath();
-    const auto stillCurrent = [this, generation, chatId] {
-        return _transcriptGeneration == generation && m_chats.selectedChatId() == chatId;
+    // The records are built over several turns of the event loop, which
+    // the assistant may not live through.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    const auto stillCurrent = [this, alive, generation, chatId] {
+        return *alive && _transcriptGeneration == generation && m_chats.selectedChatId() == chatId;
     };
 
     QList<MessageModel> newestFirst;
@@ -160,7 +177,7 @@ QCoro::Task<void> AiAssistantTranscript::_rebuildMessageModelsFromFirestoreImpl(
         // The user's latest prompt shows before older records are built and
         // split messages joined.
         auto progress = [this, stillCurrent, chatId, generation, primary](const QList<MessageModel> &partial) {
-            if (!_messages.isEmpty() || !stillCurrent())
+            if (!stillCurrent() || !_messages.isEmpty())
                 return;
             const MessageModel *pick = nullptr;
             for (const MessageModel &message : partial) {
@@ -332,22 +349,24 @@ QCoro::Task<void> AiAssistantTranscript::_runHydrateHeavySideEffects()
     const qint64 generation = _transcriptGeneration;
     const QString chatId = m_chats.selectedChatId().value_or(QString());
     // The assistant may be gone when a wait ends (the program restarting
-    // on the same data): then nothing of it is read.
+    // on the same data): then nothing of it is read. Its end ends the
+    // waits at once, so none is left suspended without it.
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
+    const QPointer<const QObject> owner = m_core.waitContext();
     const auto current = [this, alive, generation, chatId] {
         return *alive && _transcriptGeneration == generation
                && m_chats.selectedChatId().value_or(QString()) == chatId;
     };
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> firstFrame = AiAssistantCore::_yieldUiFrame();
+        QCoro::Task<void> firstFrame = AiAssistantCore::_yieldUiFrame(owner);
         co_await std::move(firstFrame);
         if (current()) {
             _rehydrateQuestionAnswersFromMessages();
             m_controller->delivery()._reconcileAssistantDeliveryStatuses();
             if (!chatId.isEmpty())
                 m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
-            QCoro::Task<void> secondFrame = AiAssistantCore::_yieldUiFrame();
+            QCoro::Task<void> secondFrame = AiAssistantCore::_yieldUiFrame(owner);
             co_await std::move(secondFrame);
             if (current()) {
                 AiAssistantCore &core = _core();
@@ -356,7 +375,8 @@ QCoro::Task<void> AiAssistantTranscript::_runHydrateHeavySideEffects()
                 _storeMessageSnapshotForSelectedChat();
                 if (current()) {
                     core._notifyUi();
-                    co_await Clock::delay(kImportHeavySettleMs);
+                    QCoro::Task<void> settle = Clock::delay(kImportHeavySettleMs, owner);
+                    co_await std::move(settle);
                 }
             }
         }

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <functional>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -346,6 +348,48 @@ TEST_F(TranscriptHydrateTest, AChatKnownOnlyToTheStoreIsImportedAfterTheFirstFra
     EXPECT_TRUE(AiChatLocalTranscriptStore::instance().exists(chatId, kProjectId)) << "written at once after an import";
     EXPECT_EQ(hydrateIds(AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>())),
               hydrateIdRange(1, 2));
+}
+
+// Once an import has put the chat on screen, its after-steps wait for two
+// frames and then settle a while. An assistant taken down meanwhile (the
+// program restarting while the chat is restored) ends those waits with it:
+// none is left suspended, holding its frames, on a clock that outlives it.
+TEST_F(TranscriptHydrateTest, TheAfterStepsOfAnImportEndWithTheAssistantThatStartedThem)
+{
+    struct Row {
+        const char *name;
+        // Whether the after-steps have come to the wait the assistant is
+        // taken down in.
+        std::function<bool(const AiAssistantTranscript &)> reached;
+    };
+    const Row rows[] = {
+        {"waiting for a frame", [](const AiAssistantTranscript &shown) { return shown.messages().size() == 2; }},
+        {"settling after the frames",
+         [this](const AiAssistantTranscript &shown) {
+             return shown.messages().size() == 2 && shown.isTranscriptHydrating() && AfterFrame::pendingCount() == 0
+                    && clock.nextDueIn() > 0;
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString chatId = hydrateChatId("gone");
+        const QString path = AppConstant::chatMessagesPath(kProjectId, chatId);
+        for (const MessageModel &message : hydrateConversation(chatId, 2))
+            ASSERT_TRUE(runTask(MessageFirestorePersistenceHelper::saveMessage(path, message)).ok);
+        ControllerAiAssistant &restoring = makeController();
+        restoring.selectChat(chatId);
+        // The settle is longer than the waits passed here.
+        ASSERT_TRUE(driveUntil([&] { return row.reached(restoring.transcript()); }, 100));
+        ASSERT_TRUE(restoring.transcript().isTranscriptHydrating()) << "the after-steps still wait";
+
+        // The after-steps wait on the clock (a zero wait before the frame,
+        // then the settle), which outlives the assistant.
+        const int pending = clock.pendingTimers();
+        destroyController(restoring);
+        EXPECT_EQ(clock.pendingTimers(), pending - 1) << "the wait is left suspended without the assistant";
+        pumpFrames(3);
+        clock.advance(1000);
+    }
 }
 
 } // namespace
