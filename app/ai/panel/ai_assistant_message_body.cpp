@@ -255,6 +255,10 @@ void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
     m_completed = new QWidget(this);
     QVBoxLayout *column = bodyColumnLayout(m_completed);
     m_layout->addWidget(m_completed);
+    // Shown at once, as the shell shows the body: a body built again, or
+    // its heavy blocks added, would otherwise count as empty until the
+    // layout's queued show runs, and the row would be measured short.
+    m_completed->show();
     QWidget *host = m_completed;
 
     if (derived.showStatus)
@@ -310,7 +314,10 @@ void AiAssistantMessageBody::_addHeavyBlocks(QVBoxLayout *column, int at)
 {
     const ParsedAiChatDisplay &display = m_inputs.display ? *m_inputs.display : emptyBodyDisplay();
     QWidget *host = m_completed;
-    auto add = [&](QWidget *block) { column->insertWidget(at++, block); };
+    auto add = [&](QWidget *block) {
+        column->insertWidget(at++, block);
+        block->show();
+    };
     auto gap = [&](int height) { column->insertSpacing(at++, height); };
     if (display.hasDesignBrief())
         add(_inset(m_factory.designBrief(*display.designBrief, host), host));

@@ -20,8 +20,13 @@ void AiAssistantMessageShell::setChild(QWidget *child)
         return;
     delete m_child;
     m_child = child;
-    if (m_child)
-        layout()->addWidget(m_child);
+    if (!m_child)
+        return;
+    layout()->addWidget(m_child);
+    // Shown at once: the layout would show it only on the next pass of the
+    // event loop, and a list measuring the row before that would find it
+    // empty and shrink it for a frame.
+    m_child->show();
 }
 
 void AiAssistantMessageShell::setDimmed(bool dimmed)

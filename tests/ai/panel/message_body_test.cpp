@@ -435,6 +435,42 @@ TEST(AssistantMessageBodyTest, DeferredBlocksJoinTheShownOnesInTheirPlace)
     EXPECT_LT(top(question), top(strip));
 }
 
+// A list lays out its rows in the frame a reply's record lands: the body, and
+// later its deferred blocks, count in the row's height from the moment they
+// come, not from the next pass of the event loop.
+TEST(AssistantMessageShellTest, ABodyComingIntoAShownRowCountsInItsHeightAtOnce)
+{
+    AfterFrame::pump();
+    ParsedAiChatDisplay display;
+    display.summaryText = kBodySummary;
+    display.mermaidDiagrams << QStringLiteral("graph TD; A-->B");
+    CountingBlockFactory factory;
+    AiAssistantMessageShell shell(new QLabel(QStringLiteral("Loading message")), false);
+    shell.resize(420, 600);
+    shell.show();
+    const auto measured = [&shell] {
+        return shell.hasHeightForWidth() ? shell.heightForWidth(420) : shell.sizeHint().height();
+    };
+
+    auto *body = new AiAssistantMessageBody(storedReply(QStringLiteral("a1"), QStringLiteral("Done."), display),
+                                            factory, nullptr);
+    shell.setChild(body);
+    ASSERT_FALSE(body->heavyChromeReady());
+    EXPECT_TRUE(body->isVisibleTo(&shell));
+    QWidget *summary = shownSummary(body);
+    ASSERT_NE(summary, nullptr);
+    const int light = measured();
+    EXPECT_GE(light, summary->sizeHint().height());
+
+    AfterFrame::pump();
+    AfterFrame::pump();
+    ASSERT_TRUE(body->heavyChromeReady());
+    QWidget *diagram = body->findChild<QWidget *>(QStringLiteral("diagram"));
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_TRUE(diagram->isVisibleTo(body));
+    EXPECT_GT(measured(), light);
+}
+
 TEST(AssistantMessageShellTest, AReplyLeftOutOfTheContextIsDimmed)
 {
     AiAssistantMessageShell shell(new QLabel(QStringLiteral("reply")), true);
