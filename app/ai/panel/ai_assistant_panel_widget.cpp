@@ -29,6 +29,7 @@
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
 #include <QVBoxLayout>
@@ -59,6 +60,8 @@ AiAssistantPanelWidget::AiAssistantPanelWidget(ControllerAiAssistant &assistant,
 
 AiAssistantPanelWidget::~AiAssistantPanelWidget()
 {
+    // What dies with the panel is no loss to mend.
+    disconnect(m_focusLossWatch);
     // The list and the bar hold the scroll and text controllers: they go first.
     delete m_body;
     m_body = nullptr;
@@ -124,6 +127,12 @@ void AiAssistantPanelWidget::_init()
             _focusPromptField();
     });
     addAction(m_focusPromptAction);
+    // A focused control dies with its row, and the focus falls to no widget:
+    // the panel's shortcut is bound within the panel, so it would go dead.
+    m_focusLossWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!now && old && old != this && isAncestorOf(old))
+            _keepFocusInPanel(old);
+    });
 
     _initScrollState();
 
@@ -348,6 +357,7 @@ void AiAssistantPanelWidget::_buildChatBody()
             // An opened or closed block is the user's doing: the view stays where it is.
             callbacks.onUserLayoutChange = [this] { m_scroll->breakStickToBottomFromUserScroll(); };
             m_bodyContent = m_list = new AiChatMessageList(assistant, &_scrollController, std::move(callbacks), m_body);
+            m_list->installEventFilter(this);
             break;
         }
         }
@@ -398,6 +408,9 @@ bool AiAssistantPanelWidget::eventFilter(QObject *watched, QEvent *event)
     // keeps its size.
     if (watched == m_bodyHost && event->type() == QEvent::Resize)
         _placeOverlays();
+    if (watched == m_list && event->type() == QEvent::KeyPress && m_list->hasFocus()
+        && _scrollTranscriptForKey(static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -17,6 +17,8 @@
 #include <optional>
 #include <tuple>
 
+class QKeyEvent;
+
 class QAction;
 class QVBoxLayout;
 
@@ -89,6 +91,13 @@ protected:
 
 private:
     void _init();
+    // The transcript holding the focus scrolls with the reading keys.
+    bool _scrollTranscriptForKey(const QKeyEvent *event);
+    // A control holding the focus in the panel went away (its row was
+    // rebuilt): the focus stays in the panel, so its keys keep working.
+    void _keepFocusInPanel(QWidget *lost);
+    bool _losesFocusInTranscript(const QWidget *lost) const;
+    QWidget *_focusHomeFor(bool inTranscript);
     // Re-reads the assistant and applies what changed.
     void _onAssistantChanged();
     bool _hasOpenConversation() const;
@@ -179,6 +188,7 @@ private:
     AiAgentModeSwitchToast *m_modeToast = nullptr;
     AiAssistantComposerBarWidget *m_composerBar = nullptr;
     QAction *m_focusPromptAction = nullptr;
+    QMetaObject::Connection m_focusLossWatch;
     // The empty state names the surface it is on; the surface is the IDE's.
     Subscription m_surfaceWatch;
 };

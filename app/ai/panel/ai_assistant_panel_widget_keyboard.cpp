@@ -9,7 +9,13 @@
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_tab_order_area.h"
 
+#include "app/core/after_frame.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <algorithm>
+#include <limits>
 
 namespace orvane {
 
@@ -49,6 +55,9 @@ QList<QWidget *> AiAssistantPanelWidget::_tabStopsInReadingOrder() const
         }
         if (in != 1)
             return OrvaneFocusRing::Place{in, 0, 0};
+        // The transcript itself reads before its rows.
+        if (stop == m_list)
+            return OrvaneFocusRing::Place{in, std::numeric_limits<int>::min(), 0};
         const QPoint at = stop->mapTo(m_list->viewport(), QPoint(0, 0));
         return OrvaneFocusRing::Place{in, at.y(), at.x()};
     });
@@ -56,6 +65,13 @@ QList<QWidget *> AiAssistantPanelWidget::_tabStopsInReadingOrder() const
 
 bool AiAssistantPanelWidget::focusNextPrevChild(bool next)
 {
+    // Qt moves the focus on from a control that is hidden with its row, to
+    // whatever follows in the window; it stays in the panel instead.
+    if (QWidget *focused = QApplication::focusWidget();
+        focused && focused != this && isAncestorOf(focused) && !focused->isVisible()) {
+        _focusHomeFor(_losesFocusInTranscript(focused))->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     QWidget *target = OrvaneFocusRing::moveThrough(this, _tabStopsInReadingOrder(), next);
     if (!target)
         return QWidget::focusNextPrevChild(next);
@@ -65,7 +81,7 @@ bool AiAssistantPanelWidget::focusNextPrevChild(bool next)
 
 void AiAssistantPanelWidget::_revealInTranscript(QWidget *stop)
 {
-    if (!m_list || !m_list->isAncestorOf(stop))
+    if (!m_list || stop == m_list || !m_list->isAncestorOf(stop))
         return;
     // A little room around the control, so its ring shows whole.
     constexpr int kRoom = 12;
@@ -80,6 +96,77 @@ void AiAssistantPanelWidget::_revealInTranscript(QWidget *stop)
         delta = std::min(bottom - (view->height() - kRoom), top - kRoom);
     if (delta != 0)
         m_scroll->scrollByForKeyboard(delta);
+}
+
+bool AiAssistantPanelWidget::_scrollTranscriptForKey(const QKeyEvent *event)
+{
+    // About two lines of reply text.
+    constexpr double kLineStep = 40;
+    // What stays in view of the page left behind, to read on from.
+    constexpr double kPageOverlap = 40;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const double page = std::max(kLineStep, m_list->viewport()->height() - kPageOverlap);
+    // Past either end: the scroll stops there.
+    constexpr double whole = std::numeric_limits<double>::max();
+    double delta = 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        delta = plain ? -kLineStep : 0;
+        break;
+    case Qt::Key_Down:
+        delta = plain ? kLineStep : 0;
+        break;
+    case Qt::Key_PageUp:
+        delta = plain ? -page : 0;
+        break;
+    case Qt::Key_PageDown:
+        delta = plain ? page : 0;
+        break;
+    case Qt::Key_Home:
+        delta = plain || modifiers == Qt::ControlModifier ? -whole : 0;
+        break;
+    case Qt::Key_End:
+        delta = plain || modifiers == Qt::ControlModifier ? whole : 0;
+        break;
+    default:
+        break;
+    }
+    if (delta == 0)
+        return false;
+    m_scroll->scrollByForKeyboard(delta);
+    return true;
+}
+
+bool AiAssistantPanelWidget::_losesFocusInTranscript(const QWidget *lost) const
+{
+    return m_list && lost != m_list && m_list->isAncestorOf(lost);
+}
+
+QWidget *AiAssistantPanelWidget::_focusHomeFor(bool inTranscript)
+{
+    // The transcript, where the reader was; else the panel, which still
+    // holds its shortcuts.
+    if (inTranscript && m_list && m_list->isVisible())
+        return m_list;
+    return this;
+}
+
+void AiAssistantPanelWidget::_keepFocusInPanel(QWidget *lost)
+{
+    // The window going inactive takes the focus away too; that is no loss.
+    if (QApplication::activeWindow() != window())
+        return;
+    // `lost` is being destroyed, maybe with the list around it: only where
+    // it stood is read now, the list to focus is the one there is then.
+    const bool inTranscript = _losesFocusInTranscript(lost);
+    // Not from inside the dying control's teardown; by then a rebuilt
+    // control may have taken the focus itself.
+    afterFrame(this, [this, inTranscript] {
+        if (QApplication::focusWidget() || QApplication::activeWindow() != window())
+            return;
+        _focusHomeFor(inTranscript)->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace orvane

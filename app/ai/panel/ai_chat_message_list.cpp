@@ -15,7 +15,7 @@
 #include "app/ai/panel/ai_user_chat_message.h"
 #include "app/core/after_frame.h"
 #include "app/ui/orvane_desktop_smooth_scroll_physics.h"
-#include "app/ui/orvane_focus_ring.h"
+#include "app/ui/orvane_scroll_area_focus_ring.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_position.h"
 #include "app/ui/orvane_scrollable.h"
@@ -53,7 +53,10 @@ AiChatMessageList::AiChatMessageList(ControllerAiAssistant &assistant, OrvaneSmo
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    OrvaneFocusRing::leaveOutOfTabOrder(this);
+    // A Tab stop of its own, so the keyboard can read the whole transcript
+    // and not only the rows that are built and carry controls.
+    setFocusPolicy(Qt::StrongFocus);
+    OrvaneScrollAreaFocusRing::install(this);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     m_scrollable = new OrvaneScrollable(this, m_scrollController, Qt::Vertical,

@@ -21,14 +21,18 @@
 #include "tests/fixtures/tab_round.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -536,6 +540,106 @@ TEST_F(AssistantPanelTest, ReturnSendsAndTheFocusLeavesTheFieldUntilMetaI)
     EXPECT_EQ(fieldText(panel), QString());
     QTest::keyClick(window->windowHandle(), Qt::Key_X);
     EXPECT_EQ(fieldText(panel), QStringLiteral("x"));
+}
+
+// A control holding the focus in the transcript goes with its row (a turn
+// ending, an answered card): the focus stays in the panel, where Meta+I and
+// the keys still work.
+TEST_F(AssistantPanelTest, AFocusedControlThatGoesWithItsRowLeavesTheFocusInTheTranscript)
+{
+    struct Case {
+        const char *name;
+        bool rowDropped; // else the control alone is deleted
+    };
+    for (const Case &c : {Case{"its row is rebuilt", true}, Case{"it is deleted", false}}) {
+        SCOPED_TRACE(c.name);
+        openChats({kPanelChat}, kPanelChat);
+        assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat),
+                                              chatMessage("a1", MessageRole::assistant, "Hi", kPanelChat)};
+        AiAssistantPanelWidget &panel = makePanel();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        AiChatMessageList *list = panel.messageList();
+        ASSERT_NE(list, nullptr);
+        QWidget *row = list->rowWidget(QStringLiteral("a1"));
+        ASSERT_NE(row, nullptr);
+        QPointer<QWidget> control = new QWidget(row);
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->show();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+
+        if (c.rowDropped) {
+            // The reply comes back under a new id: its old row goes.
+            assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat),
+                                                  chatMessage("a2", MessageRole::assistant, "Hi", kPanelChat)};
+            ++assistant().transcript()._transcriptRevision;
+            notify();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(control.isNull());
+        } else {
+            delete control.data();
+        }
+        AfterFrame::pump();
+        EXPECT_EQ(QApplication::focusWidget(), list);
+
+        QTest::keyClick(window->windowHandle(), Qt::Key_I, Qt::MetaModifier);
+        EXPECT_TRUE(panel.composerBar()->promptField()->hasFocus());
+        window.reset();
+        AfterFrame::pump();
+    }
+}
+
+// The transcript is a Tab stop with a ring and reads with the keys.
+TEST_F(AssistantPanelTest, TheFocusedTranscriptScrollsWithTheReadingKeys)
+{
+    openChats({kPanelChat}, kPanelChat);
+    assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat)};
+    AiAssistantPanelWidget &panel = makePanel();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    AiChatMessageList *list = panel.messageList();
+    ASSERT_NE(list, nullptr);
+    OrvaneFocusRing::showForKeyboard();
+    const QList<QWidget *> walked = walkTabRound(panel.composerBar()->textField()->editor(), true);
+    EXPECT_TRUE(walked.contains(list)) << "Tab reaches the transcript";
+    QWidget *ring = list->findChild<QWidget *>(QStringLiteral("scrollAreaFocusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+
+    OrvaneScrollPosition *position = attachPosition(panel, 2000);
+    settleScroll();
+    ASSERT_EQ(*position->pixels(), 2000);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_TRUE(OrvaneFocusRing::isShownOn(list));
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double pixels; // where the view stands after the key; NaN: see below
+    };
+    const double kPage = std::numeric_limits<double>::quiet_NaN();
+    const Step steps[] = {
+        {Qt::Key_Home, Qt::NoModifier, 0},        {Qt::Key_Down, Qt::NoModifier, 40},
+        {Qt::Key_Up, Qt::NoModifier, 0},          {Qt::Key_Up, Qt::NoModifier, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, kPage}, {Qt::Key_End, Qt::ControlModifier, 2000},
+        {Qt::Key_Down, Qt::NoModifier, 2000},     {Qt::Key_PageUp, Qt::NoModifier, kPage},
+        {Qt::Key_Home, Qt::ControlModifier, 0},   {Qt::Key_Down, Qt::ShiftModifier, 0},
+        {Qt::Key_End, Qt::NoModifier, 2000},
+    };
+    for (const Step &step : steps) {
+        const double before = *position->pixels();
+        QTest::keyClick(list, step.key, step.modifiers);
+        const double after = *position->pixels();
+        SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
+        if (std::isnan(step.pixels)) {
+            // A page: more than a line, less than the view, so the reader keeps a line.
+            EXPECT_GT(std::abs(after - before), 40);
+            EXPECT_LT(std::abs(after - before), list->viewport()->height());
+        } else {
+            EXPECT_EQ(after, step.pixels);
+        }
+    }
+    EXPECT_TRUE(panel.stickToBottom()) << "End follows the end again";
 }
 
 TEST_F(AssistantPanelTest, AFailedQueueShowsWhyAndPutsTheTextBack)
