@@ -61,6 +61,10 @@ AiCompletedAssistantMessage::Watched AiCompletedAssistantMessage::_watch() const
                                       || !watched.foldedThinkingSuffix.isEmpty());
         watched.laterTurn = delivery.hasLaterUserTurn(prompt);
         watched.delivery = delivery.userMessageDeliveryUi(prompt);
+        // A stop keeps its prompt answered and its reason on hand: a reply it
+        // cut off tells that reason, not a failure that never happened.
+        if (!watched.delivery.failed)
+            watched.delivery.errorText = delivery.deliveryErrorForUserMessage(prompt).value_or(QString());
     }
     watched.busy = m_assistant.isSelectedChatTurnBusy();
     return watched;

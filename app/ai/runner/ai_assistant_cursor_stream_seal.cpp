@@ -68,6 +68,17 @@ ParsedAiChatDisplay sealedCardsWithStoredOldTexts(ParsedAiChatDisplay display, c
     return display;
 }
 
+// The new text opens as the stored copy does, over its first two lines:
+// both are renderings of one stream, not an earlier part and what followed.
+bool restatesStoredReply(const QString &stored, const QString &added)
+{
+    const qsizetype firstBreak = added.indexOf(QLatin1Char('\n'));
+    const qsizetype secondBreak = firstBreak < 0 ? -1 : added.indexOf(QLatin1Char('\n'), firstBreak + 1);
+    if (secondBreak < 0)
+        return false;
+    return stored.trimmed().startsWith(QStringView(added).first(secondBreak + 1));
+}
+
 } // namespace
 
 bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString &chatId,
@@ -184,6 +195,11 @@ QString AiAssistantCursorStream::_storedReplyText(const QString &chatId, const Q
         const QString added = content.trimmed();
         if (added.isEmpty() || message.content.contains(added))
             return message.content;
+        // A checkpoint of this same stream may be longer than its final form
+        // (a card drawn again smaller once its file settled): the new text
+        // then tells the whole reply again, and is the reply.
+        if (restatesStoredReply(message.content, added))
+            return content;
         return message.content + QStringLiteral("\n\n") + added;
     }
     return content;

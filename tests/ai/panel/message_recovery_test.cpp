@@ -144,6 +144,10 @@ TEST_F(CompletedReplyRecoveryTest, TheActionRowCarriesTheOfferOfItsTurn)
          {prompt("u1"), reply("r1", kCutOffReply), prompt("u2")}, std::nullopt, plain, std::nullopt},
         {"a cut-off reply with an empty error", {prompt("u1"), reply("r1", kCutOffReply)}, std::nullopt,
          QStringList{QStringLiteral("Continue")} + plain, AiInterruptedTurnRecovery::kFailedSentence},
+        // A user's stop keeps its prompt answered: the cut-off reply tells
+        // the stop, not a failure.
+        {"a cut-off reply a stop left", {prompt("u1"), reply("r1", kCutOffReply)}, QStringLiteral("Stopped."),
+         QStringList{QStringLiteral("Continue")} + plain, QStringLiteral("Stopped.")},
         {"a recoverable failure", {prompt("u1", true), reply("r1", QStringLiteral("Done."))},
          QStringLiteral("connection reset"), QStringList{QStringLiteral("Retry")} + plain, std::nullopt},
         {"a failure the chat cannot resolve", {prompt("u1", true), reply("r1", QStringLiteral("Done."))},

@@ -233,20 +233,28 @@ TEST_F(TurnFinishTest, TheSyntheticRecapGivesWayToTheLiveSummaryKeepingTheDirtyF
 TEST_F(TurnFinishTest, ALongerStoredReplyWinsAndANewTextItLacksFollowsAfterABlankLine)
 {
     const QString stored = QStringLiteral("The login screen is in place, with e-mail and password fields.");
+    const QString opening = QStringLiteral("Checking the header first.\nIt sits in index.html.\n");
+    const QString grownCheckpoint =
+        opening + QStringLiteral("Six lines leave login.css for now, to come back once the form stands.");
+    const QString shrunkReply = opening + QStringLiteral("login.css is as it was.");
     const struct {
         const char *name;
         QString text;
         QString content;
+        QString earlier;
     } cases[] = {
-        {"new text appended", QStringLiteral("Tests pass."), stored + QStringLiteral("\n\nTests pass.")},
-        {"new text already there", QStringLiteral("password fields."), stored},
+        {"new text appended", QStringLiteral("Tests pass."), stored + QStringLiteral("\n\nTests pass."), stored},
+        {"new text already there", QStringLiteral("password fields."), stored, stored},
         {"a longer new text replaces it", stored + QStringLiteral(" Tests pass too."),
-         stored + QStringLiteral(" Tests pass too.")},
+         stored + QStringLiteral(" Tests pass too."), stored},
+        // A checkpoint of the same stream, longer than its final form: the
+        // new text tells the same reply again, so nothing is told twice.
+        {"the same stream told again adds nothing", shrunkReply, grownCheckpoint, grownCheckpoint},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         showChatA();
-        MessageModel earlier = chatMessage(kReplyId, MessageRole::assistant, stored, QStringLiteral("A"));
+        MessageModel earlier = chatMessage(kReplyId, MessageRole::assistant, c.earlier, QStringLiteral("A"));
         earlier.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
         assistant().transcript()._messages = {userTurn, earlier};
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn, earlier});
