@@ -109,9 +109,16 @@ void ProductAnalyticsHelper::logEvent(const QString &name, const QVariantMap &pa
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
     log(QStringLiteral("ProductAnalyticsHelper: ") + name + QLatin1Char(' ') + QString::fromUtf8(json));
     m_events.append({name, params});
+    ++m_loggedEventCount;
     if (m_events.size() > kKeptEvents)
         m_events.removeFirst();
     AnalyticsHelper::logProductEvent(name, params);
+}
+
+QList<ProductAnalyticsEvent> ProductAnalyticsHelper::eventsSince(qint64 count) const
+{
+    const qint64 newer = std::clamp<qint64>(m_loggedEventCount - count, 0, m_events.size());
+    return m_events.mid(m_events.size() - newer);
 }
 
 } // namespace orvane

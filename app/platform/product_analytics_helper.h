@@ -49,9 +49,15 @@ public:
 
     // The most recent events, oldest first.
     const QList<ProductAnalyticsEvent> &loggedEvents() const { return m_events; }
+    // How many events were logged so far, those no longer kept included: a
+    // mark that stays right once the kept list is full and drops its oldest.
+    qint64 loggedEventCount() const { return m_loggedEventCount; }
+    // The kept events logged after the mark `count`, oldest first.
+    QList<ProductAnalyticsEvent> eventsSince(qint64 count) const;
 
 private:
     QList<ProductAnalyticsEvent> m_events;
+    qint64 m_loggedEventCount = 0;
     std::optional<QString> m_userId;
 };
 

@@ -53,10 +53,10 @@ UserModel navigationTestUser(UserRole role = UserRole::member, bool banned = fal
 // Counts product events at the moment the navigator changes.
 class ProductEventCountAtPush : public NavigatorObserver {
 public:
-    QList<int> countsAtPush;
+    QList<qint64> countsAtPush;
     void didPush(Route *, Route *) override
     {
-        countsAtPush << appContainer().read<ProductAnalyticsHelper>().loggedEvents().size();
+        countsAtPush << appContainer().read<ProductAnalyticsHelper>().loggedEventCount();
     }
 };
 
@@ -114,7 +114,8 @@ protected:
         OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(nav.window());
         return route && !route->isClosed() ? route->findChild<SupportAccessModeDialog *>() : nullptr;
     }
-    const QList<ProductAnalyticsEvent> &events() { return appContainer().read<ProductAnalyticsHelper>().loggedEvents(); }
+    static ProductAnalyticsHelper &analytics() { return appContainer().read<ProductAnalyticsHelper>(); }
+    const QList<ProductAnalyticsEvent> &events() { return analytics().loggedEvents(); }
     void signIn(const UserModel &user) { appContainer().read<ControllerAccount>().setUser(user); }
 
     test::ScopedFeatureHooks startUp;
@@ -180,7 +181,7 @@ TEST_F(NavigationControllerTest, PushingOperationsAppendToStackAndNavigator)
         SCOPED_TRACE(c.route.toStdString());
         const QStringList stackBefore = controller->routeStack();
         const QStringList navBefore = nav.routeNames();
-        const qsizetype eventsBefore = events().size();
+        const qint64 eventsBefore = analytics().loggedEventCount();
         notifications.clear();
         counter.countsAtPush.clear();
 
@@ -191,11 +192,11 @@ TEST_F(NavigationControllerTest, PushingOperationsAppendToStackAndNavigator)
                                              QStringLiteral(" | nav ") + navBefore.join(QLatin1Char(','))});
         if (c.event) {
             // Logged after the stack push and before the navigator push.
-            ASSERT_EQ(events().size(), eventsBefore + 1);
+            ASSERT_EQ(analytics().eventsSince(eventsBefore).size(), 1);
             EXPECT_EQ(events().last(), *c.event);
-            EXPECT_EQ(counter.countsAtPush, QList<int>{int(eventsBefore + 1)});
+            EXPECT_EQ(counter.countsAtPush, QList<qint64>{eventsBefore + 1});
         } else {
-            EXPECT_EQ(events().size(), eventsBefore);
+            EXPECT_EQ(analytics().eventsSince(eventsBefore).size(), 0);
         }
     }
     EXPECT_EQ(nav.topRoute()->settings().arguments, QVariant(QStringLiteral("p-9")));
@@ -543,4 +544,16 @@ TEST(NavigationProductEventsTest, TextParametersAreClippedAndEveryEventIsLogged)
         helper.billingViewed();
     EXPECT_EQ(helper.loggedEvents().size(), ProductAnalyticsHelper::kKeptEvents);
     EXPECT_EQ(helper.loggedEvents().first().name, QStringLiteral("billing_viewed"));
+
+    // Once the kept list is full a mark still finds exactly what came after it.
+    const qint64 mark = helper.loggedEventCount();
+    EXPECT_EQ(mark, ProductAnalyticsHelper::kKeptEvents + 7);
+    helper.publishOpened();
+    helper.projectOpened(QStringLiteral("web"));
+    const QList<ProductAnalyticsEvent> since = helper.eventsSince(mark);
+    ASSERT_EQ(since.size(), 2);
+    EXPECT_EQ(since.at(0).name, QStringLiteral("publish_opened"));
+    EXPECT_EQ(since.at(1).name, QStringLiteral("project_opened"));
+    EXPECT_EQ(helper.eventsSince(0).size(), ProductAnalyticsHelper::kKeptEvents) << "what was dropped is not made up";
+    EXPECT_TRUE(helper.eventsSince(helper.loggedEventCount()).isEmpty());
 }

@@ -21,13 +21,13 @@ public:
     DurableCheckpointTest()
     {
         runTask(storage.initAt(dir.path()));
-        analyticsBefore = analytics().loggedEvents().size();
+        analyticsBefore = analytics().loggedEventCount();
     }
     // A save still running when the test ends would outlive its store.
     void TearDown() override { runTask(storage.flush()); }
 
     static ProductAnalyticsHelper &analytics() { return appContainer().read<ProductAnalyticsHelper>(); }
-    QList<ProductAnalyticsEvent> newEvents() const { return analytics().loggedEvents().mid(analyticsBefore); }
+    QList<ProductAnalyticsEvent> newEvents() const { return analytics().eventsSince(analyticsBefore); }
 
     QVariant stored(const QString &chatId) const
     {
@@ -39,7 +39,7 @@ public:
     QTemporaryDir dir;
     GetStorageHelper storage;
     AiCursorDurableCheckpointHelper checkpoints{&storage};
-    qsizetype analyticsBefore = 0;
+    qint64 analyticsBefore = 0;
 };
 
 } // namespace
@@ -210,10 +210,10 @@ TEST(TransportMetricsTest, ResumeIsLoggedAndCounted)
 {
     LogCapture logs;
     auto &analytics = appContainer().read<ProductAnalyticsHelper>();
-    const auto before = analytics.loggedEvents().size();
+    const qint64 before = analytics.loggedEventCount();
     AiCursorTransportMetricsHelper::logResume("follow_live", "running");
     EXPECT_EQ(logs.count("AiCursorResume: outcome=follow_live detail=running"), 1);
-    ASSERT_EQ(analytics.loggedEvents().size(), before + 1);
+    ASSERT_EQ(analytics.eventsSince(before).size(), 1);
     EXPECT_EQ(analytics.loggedEvents().last(),
               (ProductAnalyticsEvent{"ai_durable_resume", {{"outcome", "follow_live"}, {"detail", "running"}}}));
 }

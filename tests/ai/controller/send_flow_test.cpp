@@ -47,7 +47,7 @@ public:
             if (const std::optional<QString> label = assistant().streamDisplay().streamingStatusLabel())
                 statusLines << *label;
         });
-        eventsBefore = analytics().loggedEvents().size();
+        eventsBefore = analytics().loggedEventCount();
     }
 
     QString newChat()
@@ -94,11 +94,11 @@ public:
     // The product events of this test, by name.
     QList<ProductAnalyticsEvent> events() const
     {
-        return analytics().loggedEvents().mid(eventsBefore);
+        return analytics().eventsSince(eventsBefore);
     }
 
     QStringList statusLines;
-    qsizetype eventsBefore = 0;
+    qint64 eventsBefore = 0;
 };
 
 } // namespace

@@ -96,7 +96,7 @@ public:
         pumpFrames();
         session = controller.core().ensureTurnSession(kLaunchChat);
         session->pendingTurnUserMessageId = kLaunchUserMessageId;
-        eventsBefore = analytics().loggedEvents().size();
+        eventsBefore = analytics().loggedEventCount();
     }
 
     static ProductAnalyticsHelper &analytics() { return appContainer().read<ProductAnalyticsHelper>(); }
@@ -105,10 +105,9 @@ public:
     QList<QVariantMap> loggedSince(const QString &name) const
     {
         QList<QVariantMap> found;
-        const QList<ProductAnalyticsEvent> &events = analytics().loggedEvents();
-        for (qsizetype i = eventsBefore; i < events.size(); ++i) {
-            if (events.at(i).name == name)
-                found << events.at(i).params;
+        for (const ProductAnalyticsEvent &event : analytics().eventsSince(eventsBefore)) {
+            if (event.name == name)
+                found << event.params;
         }
         return found;
     }
@@ -170,7 +169,7 @@ public:
     MessageModel userMessage;
     const QString messagesPath = QStringLiteral("Projects/P/Chats/A/Messages");
     std::shared_ptr<TurnSession> session;
-    qsizetype eventsBefore = 0;
+    qint64 eventsBefore = 0;
 };
 
 } // namespace
