@@ -309,6 +309,13 @@ void AiFileDiffBlockWidget::_rebuildBadges()
         busy->setObjectName(QStringLiteral("diffBusyMark"));
         m_badgeRow->addWidget(busy);
     }
+    // A widget added to a shown parent shows only on the event loop's next
+    // pass; shown now, the header is measured and drawn with its counts at
+    // once instead of a frame without them.
+    for (int i = 0; i < m_badgeRow->count(); ++i) {
+        if (QWidget *badge = m_badgeRow->itemAt(i)->widget())
+            badge->show();
+    }
     m_badges->setVisible(m_badgeRow->count() > 0);
 }
 
