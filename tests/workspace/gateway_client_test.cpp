@@ -22,8 +22,8 @@ TEST_F(GatewayClientTest, ConcurrentCallsShareOneMintAndSendTheRouteInHeaders)
 {
     mintDelayMs = 10;
     server.setHandler([](const FakeRequest &) { return json(200, R"({"ok":true})"); });
-    auto a = observe(client._send("GET", "/v1/git", " p1 "));
-    auto b = observe(client._send("POST", "/v1/files/read", "p1", Json{{"path", "a.txt"}}));
+    auto a = observe(client.gitSnapshot(" p1 "));
+    auto b = observe(client.readFileResult("p1", "a.txt"));
     auto c = observe(client._send("GET", "/v1/runs/r1/events?after=0&wait=8000", "p1 "));
     clock.advance(10);
     finish(a);
@@ -89,7 +89,7 @@ TEST_F(GatewayClientTest, CheckedOutAgentBranchRoutesFileGitAndBuildCalls)
             EXPECT_TRUE(sent.body.isEmpty()) << c.path;
     }
     // Another project's calls stay on its main branch.
-    auto other = observe(client._send("POST", "/v1/files/read", "p2", Json{{"path", "a"}}));
+    auto other = observe(client.readFileResult("p2", "a"));
     finish(other);
     EXPECT_EQ(server.requests().last().headers.value("x-orvane-workspace-path"), "/v1/files/read");
 }
@@ -121,7 +121,7 @@ TEST_F(GatewayClientTest, ErrorTextsKeepTheirContractForms)
         mintAnswer = [](int n) -> std::optional<QVariantMap> { return QVariantMap{{"runToken", QString("t%1").arg(n)}}; };
         client.noteAppForeground(true);
         c.arrange(*this);
-        auto out = observe(client._send("GET", "/v1/git", "p1"));
+        auto out = observe(client.gitSnapshot("p1"));
         finish(out);
         EXPECT_EQ(failureOf(out), c.expected) << c.label;
     }
@@ -164,10 +164,10 @@ TEST_F(GatewayClientTest, LargeAndEventRepliesDecodeTheSameOffTheLoop)
     const QByteArray big = "{\"content\":\"" + QByteArray(30000, 'x') + "\"}";
     server.enqueue(json(200, big));
     server.enqueue(json(200, R"({"events":[{"seq":1}],"status":"running"})"));
-    auto large = observe(client._send("POST", "/v1/files/read", "p1"));
+    auto large = observe(client.readFileResult("p1", "big.txt"));
     finish(large);
     ASSERT_FALSE(large->error) << failureOf(large).toStdString();
-    EXPECT_EQ((*large->value)["content"].get<std::string>().size(), 30000u);
+    EXPECT_EQ(large->value->content.size(), 30000);
     auto events = observe(client._send("GET", "/v1/runs/r1/events?after=0&wait=8000", "p1"));
     finish(events);
     ASSERT_FALSE(events->error);
@@ -189,7 +189,7 @@ TEST_F(GatewayClientTest, RefusedTokenIsMintedAgainOnceAndSignOutEmptiesTheCache
 
     server.enqueue(json(401, R"({"error":"unauthorized"})"));
     server.enqueue(json(200, R"({"ok":1})"));
-    auto out = observe(watchedClient._send("GET", "/v1/git", "p1"));
+    auto out = observe(watchedClient.gitSnapshot("p1"));
     finish(out);
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     EXPECT_EQ(mints, 2);
@@ -201,21 +201,21 @@ TEST_F(GatewayClientTest, RefusedTokenIsMintedAgainOnceAndSignOutEmptiesTheCache
     // A second refusal in a row is the caller's error; only one re-mint.
     server.enqueue(json(401, "{}"));
     server.enqueue(json(401, "{}"));
-    auto twice = observe(watchedClient._send("GET", "/v1/git", "p1"));
+    auto twice = observe(watchedClient.gitSnapshot("p1"));
     finish(twice);
     EXPECT_EQ(failureOf(twice), "Bad state: workspace_http_401:{}");
     EXPECT_EQ(mints, 3);
 
     // The cached token is reused until the user signs out.
     server.setHandler([](const FakeRequest &) { return json(200, "{}"); });
-    finish(observe(watchedClient._send("GET", "/v1/git", "p1")));
+    finish(observe(watchedClient.gitSnapshot("p1")));
     EXPECT_EQ(mints, 3);
     auth->setUser(std::nullopt);
-    finish(observe(watchedClient._send("GET", "/v1/git", "p1")));
+    finish(observe(watchedClient.gitSnapshot("p1")));
     EXPECT_EQ(mints, 4);
     // Another user never gets the previous user's token.
     auth->setUser(FakeAuthClient::sampleUser("u2"));
-    finish(observe(watchedClient._send("GET", "/v1/git", "p1")));
+    finish(observe(watchedClient.gitSnapshot("p1")));
     EXPECT_EQ(mints, 5);
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer w5");
 }
@@ -229,7 +229,7 @@ TEST_F(GatewayClientTest, BootingWorkspaceWaitsAtLeastOneSecondAndTellsThatProje
     server.enqueue(json(503, R"({"error":"runner_starting","retryAfterMs":200})"));
     server.enqueue(json(503, R"({"error":"runner_starting","reason":"waiting_for_node","retryAfterMs":"20000"})"));
     server.enqueue(json(200, "{}"));
-    auto out = observe(client._send("GET", "/v1/git", "p1"));
+    auto out = observe(client.gitSnapshot("p1"));
     expectWait(1000);
     expectWait(15000);
     finish(out);
@@ -284,7 +284,7 @@ TEST_F(GatewayClientTest, FailuresWithoutADelayRuleFailAtOnce)
             if (status == 401)
                 server.enqueue(json(status, reply));
             const int before = server.requestCount();
-            auto out = observe(client._send("GET", "/v1/git", "p1"));
+            auto out = observe(client.gitSnapshot("p1"));
             finish(out);
             EXPECT_EQ(failureOf(out), QString("Bad state: workspace_http_%1:").arg(status) + reply);
             EXPECT_EQ(server.requestCount() - before, status == 401 ? 2 : 1);
@@ -450,7 +450,7 @@ TEST_F(GatewayClientTest, DroppedConnectionsRetryOnlyOnWritePaths)
     server.enqueue(drop);
     server.enqueue(drop);
     server.enqueue(json(200, R"({"made":true})"));
-    auto mkdir = observe(client._send("POST", "/v1/files/mkdir", "p1", Json{{"path", "d"}}));
+    auto mkdir = observe(client.mkdir("p1", "d"));
     expectWait(2000);
     expectWait(4000);
     finish(mkdir);
@@ -458,7 +458,7 @@ TEST_F(GatewayClientTest, DroppedConnectionsRetryOnlyOnWritePaths)
     EXPECT_EQ(server.requestCount(), 3);
 
     server.enqueue(drop);
-    auto git = observe(client._send("GET", "/v1/git", "p1"));
+    auto git = observe(client.gitSnapshot("p1"));
     finish(git);
     EXPECT_TRUE(failureOf(git).toLower().contains("connection closed")) << failureOf(git).toStdString();
     EXPECT_EQ(server.requestCount(), 4);
