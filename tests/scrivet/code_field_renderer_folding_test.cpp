@@ -36,11 +36,16 @@ protected:
                 hidden << line;
         return hidden;
     }
+    // The user's click on the line's fold marker in the gutter, which the
+    // pointer shows as clickable first.
     void toggle(qint64 line)
     {
-        const FoldRange::Ptr range = renderer->_getFoldRangeAtLine(line);
-        ASSERT_TRUE(range) << line;
-        renderer->_toggleFold(range);
+        const double top = renderer->layoutMap().topOf(quint64(line)) - vscroll.ruruvPixels();
+        const QPointF marker(renderer->gutterWidth() / 2, top + renderer->lineHeight() / 2);
+        renderer->handlePointerHover(marker);
+        ASSERT_EQ(renderer->cursor(), CodeFieldRenderer::PointerCursor::Click) << line;
+        renderer->handlePointerDown(marker, Qt::LeftButton, Qt::NoModifier);
+        renderer->handlePointerUp(marker);
         AfterFrame::pump();
     }
     // Lets the background computation answer.
