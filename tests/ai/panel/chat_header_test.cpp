@@ -56,9 +56,11 @@ public:
         world.ide.lockMemberId = kUserId;
         world.ide.lockRole = ProjectRole::owner;
         for (const QString &id : {kHeaderChat, kHeaderOtherChat})
-            store.put(QStringLiteral("Projects/P/Chats/") + id, projectChat(id).toMap(false));
-        chat()._projectId = kProjectId;
-        chat()._chats = {projectChat(kHeaderChat), projectChat(kHeaderOtherChat)};
+            putHeaderChat(projectChat(id));
+        // The chats come from the project's listing, bound as the project
+        // controller binds it.
+        assistant().loadForProject();
+        settleWrites();
     }
 
     ~ChatHeaderTest() override
@@ -78,12 +80,30 @@ public:
         return std::nullopt;
     }
 
+    // The chat as the store holds it; the listing brings it in.
+    void putHeaderChat(const ChatSessionModel &chat)
+    {
+        store.put(QStringLiteral("Projects/P/Chats/") + chat.uid, chat.toMap(false));
+    }
+    void retitle(const QString &id, const QString &title, bool pinned = false, bool favorite = false)
+    {
+        ChatSessionModel chat = projectChat(id);
+        chat.title = title;
+        chat.isPinned = pinned;
+        chat.isFavorite = favorite;
+        putHeaderChat(chat);
+        settleWrites();
+    }
+
+    // Opens the chats as the user opens them, one after the other, and
+    // lets their (empty) stored transcripts load.
     void openChats(const QStringList &ids, const std::optional<QString> &selected)
     {
-        chat()._openChatTabIds = ids;
         for (const QString &id : ids)
-            assistant().transcript()._firstLoadDoneChatIds.insert(id);
-        selectChat(assistant(), selected);
+            assistant().selectChat(id);
+        if (selected)
+            assistant().selectChat(*selected);
+        settleWrites();
     }
 
     AiChatHeaderWidget &makeHeader()
@@ -212,6 +232,9 @@ TEST_F(ChatHeaderTest, TheHistoryPopupListsTheChatsAndSaysWhenThereAreNone)
     EXPECT_TRUE(header.historyRoute() == nullptr || header.historyRoute()->isClosed());
     EXPECT_EQ(chat().selectedChatId(), kHeaderOtherChat);
 
+    // Project Q has no chats: while its listing is on its way, and after.
+    world.openProjectId = QStringLiteral("Q");
+    assistant().loadForProject();
     struct Case {
         bool loading;
         QString text;
@@ -220,10 +243,11 @@ TEST_F(ChatHeaderTest, TheHistoryPopupListsTheChatsAndSaysWhenThereAreNone)
     for (const Case &c : {Case{true, QStringLiteral("Loading conversations"), true},
                          Case{false, QStringLiteral("No conversations yet"), false}}) {
         SCOPED_TRACE(c.text.toStdString());
-        chat()._chats.clear();
-        chat()._openChatTabIds.clear();
-        chat()._chatsLoading = c.loading;
-        notify();
+        if (!c.loading)
+            notify();
+        ASSERT_EQ(chat().isChatsLoading(), c.loading);
+        ASSERT_TRUE(chat().chats().isEmpty());
+        ASSERT_TRUE(chat().openChatTabIds().isEmpty());
         AiConversationHistoryListWidget list(assistant(), panel, [] {});
         ASSERT_NE(list.emptyLabel(), nullptr);
         EXPECT_EQ(list.emptyLabel()->text(), c.text);
@@ -265,7 +289,7 @@ TEST_F(ChatHeaderTest, AHistoryRowRenamesOnlyToANewTitle)
 
 TEST_F(ChatHeaderTest, DeletingFromTheHistoryAsksFirstAndACancelKeepsThePopup)
 {
-    chat()._chats[1].title = QStringLiteral("Plan");
+    retitle(kHeaderOtherChat, QStringLiteral("Plan"));
     openChats({kHeaderChat}, kHeaderChat);
     AiChatHeaderWidget &header = makeHeader();
     press(header.historyButton());
@@ -313,10 +337,8 @@ TEST_F(ChatHeaderTest, DeletingFromTheHistoryAsksFirstAndACancelKeepsThePopup)
 TEST_F(ChatHeaderTest, AHistoryRowsTitleTakesItsFreeWidthAndEveryIconHasAGlyph)
 {
     const QString longTitle = QStringLiteral("Demo landing page with a pricing table, ").repeated(6);
-    chat()._chats[0].title = QStringLiteral("Demo landing page");
-    chat()._chats[1].title = longTitle;
-    chat()._chats[1].isPinned = true;
-    chat()._chats[1].isFavorite = true;
+    retitle(kHeaderChat, QStringLiteral("Demo landing page"));
+    retitle(kHeaderOtherChat, longTitle, true, true);
     openChats({kHeaderChat}, kHeaderChat);
     AiChatHeaderWidget &header = makeHeader();
     press(header.historyButton());
@@ -345,7 +367,7 @@ TEST_F(ChatHeaderTest, AHistoryRowsTitleTakesItsFreeWidthAndEveryIconHasAGlyph)
 
     // A narrower row cuts the title anew, a wider one gives it back.
     AiConversationHistoryRowWidget::Inputs inputs;
-    inputs.chat = chat()._chats[0];
+    inputs.chat = listedHeaderChat(kHeaderChat).value();
     AiConversationHistoryRowWidget row(inputs, {});
     row.resize(420, 32);
     row.show();
