@@ -6,8 +6,12 @@
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/platform/backend/query.h"
+#include "app/remote/crud_firestore.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/forwarding_turn_runner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -57,10 +61,13 @@ public:
         world.openProjectId = kProjectId;
         for (const QString &id : {kQueueChat, kQueueOtherChat})
             store.put(QStringLiteral("Projects/P/Chats/") + id, projectChat(id).toMap(false));
-        chat()._projectId = kProjectId;
-        chat()._chats = {projectChat(kQueueChat), projectChat(kQueueOtherChat)};
-        chat()._openChatTabIds = {kQueueChat, kQueueOtherChat};
-        selectChat(assistant(), kQueueChat);
+        // Bound as the project controller binds it; the user opens both
+        // chats and goes back to the first.
+        assistant().loadForProject();
+        settleWrites();
+        for (const QString &id : {kQueueChat, kQueueOtherChat, kQueueChat})
+            assistant().selectChat(id);
+        settleWrites();
     }
 
     AiAssistantChat &chat() { return assistant().chat(); }
@@ -75,7 +82,7 @@ public:
     {
         const std::shared_ptr<AiActiveTurnSession> session = turn(chatId);
         const bool wasStreaming = std::exchange(session->isStreaming, true);
-        composer()._promptText = text;
+        composer().setPromptText(text);
         EXPECT_TRUE(queue().enqueuePrompt(text, chatId));
         session->isStreaming = wasStreaming;
         return queue().queuedPromptsForChat(chatId).last();
@@ -105,6 +112,21 @@ public:
         return texts;
     }
 
+    // A screenshot the user picked into the composer.
+    void attachShot()
+    {
+        const QString path = m_files.filePath(QStringLiteral("shot.png"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+        const std::optional<QString> refused =
+            runTask(composer().attachPickedFiles({ChatPickedFile{QStringLiteral("shot.png"), path,
+                                                                 QStringLiteral("image/png"), 3}}));
+        ASSERT_EQ(refused, std::nullopt);
+        ASSERT_EQ(composer().pendingAttachments().size(), 1);
+    }
+
     template<typename T>
     void settleTask(const std::shared_ptr<Observed<T>> &out)
     {
@@ -112,6 +134,9 @@ public:
         ASSERT_TRUE(out->done);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }
+
+private:
+    QTemporaryDir m_files;
 };
 
 // ---- Queuing ---------------------------------------------------------------------------------
@@ -171,10 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
 {
     turn()->isStreaming = true;
-    ChatPendingAttachmentModel shot;
-    shot.id = QStringLiteral("att-1");
-    shot.fileName = QStringLiteral("shot.png");
-    composer()._pendingAttachments = {shot};
+    attachShot();
 
     EXPECT_TRUE(queue().enqueuePrompt(QString()));
     ASSERT_EQ(queue().queuedPromptCountForChat(kQueueChat), 1);
@@ -183,7 +205,7 @@ TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
     EXPECT_EQ(item.attachments.size(), 1);
     EXPECT_EQ(item.chatId, kQueueChat);
     EXPECT_FALSE(item.id.isEmpty());
-    EXPECT_TRUE(composer()._pendingAttachments.isEmpty());
+    EXPECT_TRUE(composer().pendingAttachments().isEmpty());
     EXPECT_EQ(assistant().promptQueue().size(), 1);
     EXPECT_TRUE(assistant().isSelectedChatQueuePending());
     EXPECT_TRUE(assistant().canQueueInSelectedChat());
@@ -277,12 +299,9 @@ TEST_P(PromptSendNowTest, SendWhileEditingAQueuedPromptStopsOnlyARunningTurnFirs
 // queue: the composer gets its text and attachments back.
 TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
 {
-    ChatPendingAttachmentModel shot;
-    shot.id = QStringLiteral("att-1");
-    shot.fileName = QStringLiteral("shot.png");
-    composer()._pendingAttachments = {shot};
+    attachShot();
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
-    composer()._promptText.clear();
+    composer().setPromptText(QString());
     world.ide.lockRole = ProjectRole::view;
 
     const auto sent = observe(queue().sendQueuedPromptNow(item.id));
@@ -291,7 +310,7 @@ TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
     EXPECT_EQ(*sent->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
     EXPECT_TRUE(queuedTexts().isEmpty());
     EXPECT_EQ(composer().promptText(), QStringLiteral("Also add a footer"));
-    EXPECT_EQ(composer()._pendingAttachments.size(), 1);
+    EXPECT_EQ(composer().pendingAttachments().size(), 1);
     EXPECT_TRUE(storedMessageTexts().isEmpty());
 }
 
@@ -347,7 +366,7 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
 {
     const AiPromptQueueItem a = queued(QStringLiteral("Add a footer"));
     queued(QStringLiteral("Then a header"));
-    composer()._promptText = QStringLiteral("half-written");
+    composer().setPromptText(QStringLiteral("half-written"));
 
     queue().restoreQueuedPromptToComposer(a.id);
     EXPECT_EQ(assistant().editingQueuedPromptId(), a.id);
@@ -365,7 +384,7 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
 
     // Sending now the item under edit with an emptied composer drops it.
     queue().restoreQueuedPromptToComposer(a.id);
-    composer()._promptText.clear();
+    composer().setPromptText(QString());
     const auto sent = observe(queue().sendQueuedPromptNow(a.id));
     settleTask(sent);
     EXPECT_EQ(*sent->value, kQueueNotFound);
@@ -397,10 +416,10 @@ TEST_F(PromptQueueTest, QueuesAreStoredAndPrunedPerProject)
     EXPECT_EQ(storedTexts(QStringLiteral("Q"), kQueueOtherChat), QStringList{QStringLiteral("For Q")});
     EXPECT_FALSE(AiPromptQueueStore::instance().load(QStringLiteral("P")).contains(kQueueOtherChat));
 
-    // Chat C2 leaves P's list and tabs (another project's chat).
-    chat()._chats = {projectChat(kQueueChat)};
-    chat()._openChatTabIds = {kQueueChat};
-    queue()._prunePromptQueuesForClosedTabs();
+    // Chat C2 leaves P's list and tabs (another project's chat): the
+    // listing no longer holds it.
+    ASSERT_TRUE(runTask(CRUDFirestore::instance().deleteDocument(QStringLiteral("Projects/P/Chats"), kQueueOtherChat)));
+    ASSERT_TRUE(driveUntil([&] { return !chat().openChatTabIds().contains(kQueueOtherChat); }, 0));
     EXPECT_EQ(queuedTexts(kQueueOtherChat), QStringList{QStringLiteral("For Q")});
     EXPECT_EQ(storedTexts(QStringLiteral("Q"), kQueueOtherChat), QStringList{QStringLiteral("For Q")});
 

@@ -144,8 +144,9 @@ TEST_F(UsageChipTest, OverheadAboveTheBudgetLeavesNoRoomForMessages)
 TEST_F(UsageChipTest, TypingChangesTheKeysAndTheSameTextReusesBothCaches)
 {
     showChatWithMessages();
-    QString &prompt = assistant().composer()._promptText;
-    prompt = QStringLiteral("Add a");
+    // Keystrokes reach the composer as the text field sends them.
+    AiAssistantComposer &composer = assistant().composer();
+    composer.setPromptText(QStringLiteral("Add a"), false);
     tools().contextWindow();
     tools().buildContextUsageReport();
     const qint64 windowKey = tools().contextCaches().contextWindowKey;
@@ -157,7 +158,7 @@ TEST_F(UsageChipTest, TypingChangesTheKeysAndTheSameTextReusesBothCaches)
     EXPECT_EQ(tools().contextWindow().usedTokens, -7);
     EXPECT_EQ(tools().buildContextUsageReport().droppedMessageCount, -7);
 
-    prompt = QStringLiteral("Add a login screen");
+    composer.setPromptText(QStringLiteral("Add a login screen"), false);
     EXPECT_GE(tools().contextWindow().usedTokens, 0);
     EXPECT_GE(tools().buildContextUsageReport().droppedMessageCount, 0);
     EXPECT_NE(tools().contextCaches().contextWindowKey, windowKey);
@@ -207,8 +208,9 @@ TEST_F(UsageChipTest, AChatLeftAndShownAgainGetsItsChipBack)
     // The restored values are shown until the debounced refresh recomputes them.
     EXPECT_EQ(clock.nextDueIn(), 350);
 
-    // Leaving every chat shows the idle chip at once.
-    assistant().chat()._detachActiveChat();
+    // Leaving every chat (its only tab closed) shows the idle chip at once.
+    ASSERT_EQ(assistant().chat().openChatTabIds(), QStringList{kChipChat});
+    assistant().closeChatTab(kChipChat);
     EXPECT_EQ(tools().usageChipSnapshot().sentTokens, 0);
     EXPECT_EQ(tools().usageChipSnapshot().budgetTokens, assistant().contextTokenBudget());
 }
