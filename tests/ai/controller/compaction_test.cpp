@@ -139,10 +139,7 @@ public:
         list.append(chat);
     }
 
-    ChatSessionModel chatNamed(const QString &id)
-    {
-        return chats()._findChatSession(id).value_or(ChatSessionModel{});
-    }
+    ChatSessionModel chatNamed(const QString &id) { return listedChat(id).value_or(ChatSessionModel{}); }
     QVariantMap storedChat(const QString &id) { return store.read(foldTestChatPath(id)).value_or(QVariantMap{}); }
     QString storedSummary(const QString &id)
     {
@@ -278,7 +275,7 @@ TEST_F(CompactionTest, TurnsOutsideTheWindowAreFoldedThroughTheModelWithTheUsers
 TEST_F(CompactionTest, TheSummaryGoesWithTheParametersOfTheModelItIsAskedOf)
 {
     world.user->personalCursorApiKey = kFoldKey;
-    const QString picked = chats()._selectedModelId;
+    const QString picked = assistant().selectedModelId();
     const std::optional<CursorModelDefinition> pickedDefinition = CursorModelCatalogHelper::definitionFor(picked);
     ASSERT_TRUE(pickedDefinition && pickedDefinition->thinkingParameter());
     assistant().setAutoModel(true);

@@ -86,11 +86,9 @@ public:
         chats().setSelectedModelId(kBudgetSonnet);
         storeChat(chatRecord());
         bindFresh(assistant());
-        // Open as a tab, so that snapshots keep it selected; its stored
-        // transcript counts as read, so that they leave the shown one alone.
-        chats()._openChatTabIds = {kBudgetChat};
-        assistant().transcript()._firstLoadDoneChatIds.insert(kBudgetChat);
-        selectChat(assistant(), kBudgetChat);
+        // Opened by the user, so that snapshots keep it selected.
+        assistant().selectChat(kBudgetChat);
+        flush();
     }
     ~ChatContextBudgetTest() override
     {
