@@ -394,6 +394,16 @@ public:
     // An open chat the limited listing left out is being read by id.
     bool isCheckingChatsMissingFromListing() const { return !_chatIdsBeingVerified.isEmpty(); }
 
+    // ---- Reads of the composer's settings --------------------------------------------
+    // The mode the composer starts in, as stored.
+    AiAgentMode storedAgentMode() const { return _storedAgentMode; }
+    // The choices made per model, by the model's configuration key.
+    const QHash<QString, AiModelComposerConfig> &modelComposerConfigs() const { return _modelComposerConfigs; }
+    bool recentModelsCustomized() const { return _recentModelsCustomized; }
+    // The user whose account copy of the settings was last applied here.
+    const std::optional<QString> &composerSettingsSyncedUid() const { return _composerSettingsSyncedUid; }
+    bool isComposerSettingsWriteInFlight() const { return _composerSettingsWriteInFlight; }
+
 private:
     // Expires with the unit: its spawned work checks it after each wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

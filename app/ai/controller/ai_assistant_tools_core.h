@@ -198,6 +198,13 @@ public:
     qint64 usageChipRefreshGeneration() const { return _usageChipRefreshGeneration; }
     bool isUsageChipRefreshScheduled() const { return _usageChipRefreshTimer.isActive(); }
 
+    // ---- Reads of the usage records and the turn's mode, by chat id --------------------
+    const QHash<QString, AiCursorUsage> &cursorUsageByChatId() const { return _cursorUsageByChatId; }
+    const QHash<QString, QStringList> &cursorToolNamesByChatId() const { return _cursorToolNamesByChatId; }
+    const QHash<QString, qint64> &skillPromptTokensByChatId() const { return _skillPromptTokensByChatId; }
+    // The mode the next turn runs in (Auto routes it per chat).
+    AiAgentMode turnAgentMode() const { return _turnAgentMode; }
+
 private:
     // Work that waits on the clock may resume after the controller is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

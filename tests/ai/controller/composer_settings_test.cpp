@@ -60,7 +60,7 @@ public:
     // Lets a running account write finish.
     void settleAccountWrite(ControllerAiAssistant &controller)
     {
-        EXPECT_TRUE(driveUntil([&controller] { return !controller.chat()._composerSettingsWriteInFlight; }, 100));
+        EXPECT_TRUE(driveUntil([&controller] { return !controller.chat().isComposerSettingsWriteInFlight(); }, 100));
         settleWrites();
     }
 };
@@ -70,17 +70,17 @@ TEST_F(ComposerSettingsTest, TheOldAgentDefaultLoadsAsAutoOnceAndALaterAgentChoi
     storeLocal(QStringLiteral("ai_agent_mode"), QStringLiteral("agent"));
     ControllerAiAssistant &first = makeController();
     EXPECT_EQ(first.agentMode(), AiAgentMode::auto_);
-    EXPECT_EQ(chatOf(first)._storedAgentMode, AiAgentMode::auto_);
+    EXPECT_EQ(chatOf(first).storedAgentMode(), AiAgentMode::auto_);
     EXPECT_EQ(stored(QStringLiteral("ai_agent_mode")), QVariant(QStringLiteral("auto")));
     EXPECT_EQ(stored(QStringLiteral("ai_agent_mode_legacy_agent_default_v1")), QVariant(true));
 
     // The user picks Agent; the next start keeps it.
     first.setAgentMode(AiAgentMode::agent);
-    EXPECT_EQ(first.toolsCore()._turnAgentMode, AiAgentMode::agent);
+    EXPECT_EQ(first.toolsCore().turnAgentMode(), AiAgentMode::agent);
     EXPECT_EQ(stored(QStringLiteral("ai_agent_mode")), QVariant(QStringLiteral("agent")));
     ControllerAiAssistant &second = makeController();
     EXPECT_EQ(second.agentMode(), AiAgentMode::agent);
-    EXPECT_EQ(second.toolsCore()._turnAgentMode, AiAgentMode::auto_);
+    EXPECT_EQ(second.toolsCore().turnAgentMode(), AiAgentMode::auto_);
     EXPECT_EQ(stored(QStringLiteral("ai_agent_mode")), QVariant(QStringLiteral("agent")));
 }
 
@@ -152,20 +152,20 @@ TEST_F(ComposerSettingsTest, StoredSettingsOfTheWrongShapeReadAsDefaults)
                        {kSettingsSonnet, QVariantMap{{QStringLiteral("fastMode"), QStringLiteral("yes")},
                                                      {QStringLiteral("thinkingEnabled"), 0}}}}}},
          [](ComposerSettingsTest &, ControllerAiAssistant &c) {
-             const QHash<QString, AiModelComposerConfig> configs = chatOf(c)._modelComposerConfigs;
+             const QHash<QString, AiModelComposerConfig> configs = chatOf(c).modelComposerConfigs();
              ASSERT_EQ(configs.size(), 1);
              EXPECT_EQ(configs.value(kSettingsSonnet), AiModelComposerConfig());
          }},
         {"per-model choices that are no map read as none",
          {{QStringLiteral("ai_model_composer_configs"), QVariantList{1, 2}}},
-         [](ComposerSettingsTest &, ControllerAiAssistant &c) { EXPECT_TRUE(chatOf(c)._modelComposerConfigs.isEmpty()); }},
+         [](ComposerSettingsTest &, ControllerAiAssistant &c) { EXPECT_TRUE(chatOf(c).modelComposerConfigs().isEmpty()); }},
         {"a recent list that is no list starts from the selection and the extra models",
          {{QStringLiteral("ai_recent_model_ids"), kSettingsSonnet},
           {QStringLiteral("ai_extra_model_ids"), QVariantList{QStringLiteral("claude-sonnet-4-6"), 5, QStringLiteral("x"),
                                                               kSettingsGrok, kSettingsComposer}}},
          [](ComposerSettingsTest &, ControllerAiAssistant &c) {
              EXPECT_EQ(c.recentModelIds(), (QStringList{kSettingsGrok, kSettingsSonnet, kSettingsComposer}));
-             EXPECT_TRUE(chatOf(c)._recentModelsCustomized);
+             EXPECT_TRUE(chatOf(c).recentModelsCustomized());
          }},
         {"a stored recent list keeps known models, each once, at most five",
          {{QStringLiteral("ai_recent_model_ids"),
@@ -180,7 +180,7 @@ TEST_F(ComposerSettingsTest, StoredSettingsOfTheWrongShapeReadAsDefaults)
          {{QStringLiteral("ai_auto_model"), true}},
          [](ComposerSettingsTest &, ControllerAiAssistant &c) {
              EXPECT_TRUE(c.recentModelIds().isEmpty());
-             EXPECT_FALSE(chatOf(c)._recentModelsCustomized);
+             EXPECT_FALSE(chatOf(c).recentModelsCustomized());
          }},
     };
     for (const Case &c : cases) {
@@ -252,7 +252,7 @@ TEST_F(ComposerSettingsTest, AutomaticChoiceKeepsItsOwnChoicesAndAQuickToggleBac
     controller.setAutoModel(true);
     EXPECT_EQ(controller.modelDisplayLabel(), QStringLiteral("Auto"));
     controller.setModelEffort(AiModelEffort::low);
-    EXPECT_EQ(chatOf(controller)._modelComposerConfigs.value(QStringLiteral("auto")).effortId, QStringLiteral("low"));
+    EXPECT_EQ(chatOf(controller).modelComposerConfigs().value(QStringLiteral("auto")).effortId, QStringLiteral("low"));
     pumpFrames();
 
     // Off and on again within one event: only the follow-up of the last
@@ -350,7 +350,7 @@ TEST_F(ComposerSettingsTest, AnAccountWithoutSettingsIsSeededOncePerUser)
     world.user->userProvider->uid = other;
     controller.hydrateComposerSettingsFromAccount();
     settleAccountWrite(controller);
-    EXPECT_EQ(chatOf(controller)._composerSettingsSyncedUid, other);
+    EXPECT_EQ(chatOf(controller).composerSettingsSyncedUid(), other);
     EXPECT_EQ(world.user->composerSettings, chatOf(controller)._currentComposerSettings());
 
     // A guest's choices stay on the machine.
@@ -472,7 +472,7 @@ TEST_F(ComposerSettingsTest, AChatsRoutedModeDrivesItsTurnOnlyWhileTheComposerIs
         if (c.routed)
             tools._agentModeByChatId.insert(QStringLiteral("A"), *c.routed);
         controller.chat()._applyAgentModeForChat(QStringLiteral("A"));
-        EXPECT_EQ(tools._turnAgentMode, c.turn);
+        EXPECT_EQ(tools.turnAgentMode(), c.turn);
     }
 }
 

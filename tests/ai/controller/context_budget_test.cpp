@@ -210,7 +210,7 @@ TEST_F(ChatContextBudgetTest, AChosenTierIsRememberedAndItsBudgetStampedOnTheCha
     contextBudget().setContextBudgetTier(QStringLiteral("low"));
     contextBudget().setContextBudgetTier(QStringLiteral("medium"));
     EXPECT_EQ(contextBudget().contextBudgetTierId(), QStringLiteral("medium"));
-    EXPECT_EQ(chats()._modelComposerConfigs.value(kBudgetSonnet).contextBudgetTierId, QStringLiteral("medium"));
+    EXPECT_EQ(chats().modelComposerConfigs().value(kBudgetSonnet).contextBudgetTierId, QStringLiteral("medium"));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(listed().contextTokenBudget, 0);
 
@@ -291,11 +291,11 @@ TEST_F(ChatContextBudgetTest, UsageFiguresOfListedChatsAreTakenOverAndATierMigra
     store.put(chatsPathOf(kProjectId) + QStringLiteral("/R"), reasoningOnly.toMap(false));
     flush();
 
-    EXPECT_EQ(tools()._cursorUsageByChatId.value(QStringLiteral("U")), *used.lastCursorUsage);
-    EXPECT_EQ(tools()._cursorToolNamesByChatId.value(QStringLiteral("U")), kBudgetThreeTools);
-    EXPECT_EQ(tools()._skillPromptTokensByChatId.value(QStringLiteral("U")), 900);
-    EXPECT_FALSE(tools()._cursorUsageByChatId.contains(QStringLiteral("R")));
-    EXPECT_FALSE(tools()._skillPromptTokensByChatId.contains(QStringLiteral("R")));
+    EXPECT_EQ(tools().cursorUsageByChatId().value(QStringLiteral("U")), *used.lastCursorUsage);
+    EXPECT_EQ(tools().cursorToolNamesByChatId().value(QStringLiteral("U")), kBudgetThreeTools);
+    EXPECT_EQ(tools().skillPromptTokensByChatId().value(QStringLiteral("U")), 900);
+    EXPECT_FALSE(tools().cursorUsageByChatId().contains(QStringLiteral("R")));
+    EXPECT_FALSE(tools().skillPromptTokensByChatId().contains(QStringLiteral("R")));
     // The listing brought a chat stamped with 64000 while no tier was chosen.
     EXPECT_EQ(contextBudget().contextBudgetTierId(), QStringLiteral("low"));
 
@@ -317,7 +317,7 @@ TEST_F(ChatContextBudgetTest, UsageFiguresOfListedChatsAreTakenOverAndATierMigra
         chats()._modelComposerConfigs.clear();
         tools()._hydrateContextUsageFromChat(chatModel(QStringLiteral("M"), 4000, std::nullopt, c.chatBudget));
         EXPECT_EQ(contextBudget().contextBudgetTierId(), c.tierAfter);
-        EXPECT_EQ(chats()._modelComposerConfigs.contains(kBudgetSonnet), c.tierBefore.isEmpty() && c.chatBudget > 0);
+        EXPECT_EQ(chats().modelComposerConfigs().contains(kBudgetSonnet), c.tierBefore.isEmpty() && c.chatBudget > 0);
     }
 }
 
@@ -533,7 +533,7 @@ TEST_F(ChatContextBudgetSendCheckTest, RulesAndToolsOverTheBudgetStopTheSendWhil
         const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kBudgetChat);
         ASSERT_TRUE(turn);
         EXPECT_EQ(turn->composerError.value_or(QString()), c.error);
-        EXPECT_EQ(tools()._skillPromptTokensByChatId.value(kBudgetChat), c.skillsAfter);
+        EXPECT_EQ(tools().skillPromptTokensByChatId().value(kBudgetChat), c.skillsAfter);
     }
 
     // The chip agrees: the fixed part alone fills the budget, the messages
@@ -563,9 +563,9 @@ TEST_F(ChatContextBudgetSendCheckTest, TrimmingTheSkillsToFitZeroesOnlyThatChats
     drain(out, 100);
 
     EXPECT_EQ(out->value, std::optional<bool>(true));
-    EXPECT_EQ(tools()._skillPromptTokensByChatId.value(kBudgetChat, -1), 0);
-    EXPECT_EQ(tools()._skillPromptTokensByChatId.value(QStringLiteral("other")), 700);
-    EXPECT_EQ(tools()._cursorToolNamesByChatId.value(kBudgetChat), kBudgetThreeTools);
+    EXPECT_EQ(tools().skillPromptTokensByChatId().value(kBudgetChat, -1), 0);
+    EXPECT_EQ(tools().skillPromptTokensByChatId().value(QStringLiteral("other")), 700);
+    EXPECT_EQ(tools().cursorToolNamesByChatId().value(kBudgetChat), kBudgetThreeTools);
 }
 
 TEST_F(ChatContextBudgetSendCheckTest, AReportOverTheWindowStopsTheSendOnceTheExclusionsAreSynced)
@@ -589,7 +589,7 @@ TEST_F(ChatContextBudgetSendCheckTest, AReportOverTheWindowStopsTheSendOnceTheEx
     const QStringList excluded = stored().excludedFromContextMessageIds;
     ASSERT_FALSE(excluded.isEmpty());
     EXPECT_EQ(excluded.constFirst(), QStringLiteral("m0"));
-    EXPECT_EQ(tools()._skillPromptTokensByChatId.value(kBudgetChat), 7999 - base);
+    EXPECT_EQ(tools().skillPromptTokensByChatId().value(kBudgetChat), 7999 - base);
 }
 
 TEST_F(ChatContextBudgetSendCheckTest, TheRunnerFailsANewPromptOverTheBudgetBeforeHoldingTokensButRestartsTheSame)
@@ -635,11 +635,11 @@ TEST_F(ChatContextBudgetSendCheckTest, TheRunnerFailsANewPromptOverTheBudgetBefo
     }
 
     // The run's report was kept for the estimates and stored on the chat.
-    EXPECT_EQ(tools()._cursorToolNamesByChatId.value(kBudgetChat),
+    EXPECT_EQ(tools().cursorToolNamesByChatId().value(kBudgetChat),
               (QStringList{QStringLiteral("read_file"), QStringLiteral("edit_file")}));
-    EXPECT_EQ(tools()._cursorUsageByChatId.value(kBudgetChat).inputTokens, 1200);
+    EXPECT_EQ(tools().cursorUsageByChatId().value(kBudgetChat).inputTokens, 1200);
     EXPECT_EQ(stored().lastCursorUsage, std::optional<AiCursorUsage>(AiCursorUsage{1200, 300, 0, 0, 0}));
-    EXPECT_EQ(stored().lastCursorToolNames, tools()._cursorToolNamesByChatId.value(kBudgetChat));
+    EXPECT_EQ(stored().lastCursorToolNames, tools().cursorToolNamesByChatId().value(kBudgetChat));
     EXPECT_EQ(calibration.sampleCountFor(kBudgetEightK), 1);
 }
 
@@ -688,7 +688,7 @@ TEST_F(ChatContextBudgetTest, AFailedUsageWriteIsLoggedAndTriedAgainWithTheNextR
     run(tools()._persistContextUsageForChat(kBudgetChat));
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._persistContextUsageForChat: ")));
     EXPECT_EQ(listed().lastOrvaneSkillPromptTokens, 0);
-    EXPECT_EQ(tools()._skillPromptTokensByChatId.value(kBudgetChat), 300);
+    EXPECT_EQ(tools().skillPromptTokensByChatId().value(kBudgetChat), 300);
 
     run(tools()._persistContextUsageForChat(kBudgetChat));
     EXPECT_EQ(stored().lastOrvaneSkillPromptTokens, 300);
