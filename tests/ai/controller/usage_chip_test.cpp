@@ -144,9 +144,12 @@ TEST_F(UsageChipTest, OverheadAboveTheBudgetLeavesNoRoomForMessages)
 TEST_F(UsageChipTest, TypingChangesTheKeysAndTheSameTextReusesBothCaches)
 {
     showChatWithMessages();
-    // Keystrokes reach the composer as the text field sends them.
+    // Keystrokes reach the composer as the text field sends them, once the
+    // chat's first frame is drawn.
+    pumpFrames();
     AiAssistantComposer &composer = assistant().composer();
     composer.setPromptText(QStringLiteral("Add a"), false);
+    ASSERT_EQ(composer.promptText(), QStringLiteral("Add a"));
     tools().contextWindow();
     tools().buildContextUsageReport();
     const qint64 windowKey = tools().contextCaches().contextWindowKey;
