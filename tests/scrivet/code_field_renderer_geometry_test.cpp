@@ -13,6 +13,22 @@ protected:
             lines << QString(10 + (i * 37) % 300, QChar(u'a' + i % 26));
         return lines.join(QLatin1Char('\n'));
     }
+    // The line a click in the text at content height `y` puts the caret on;
+    // a second apart, so that no two clicks make a double click.
+    qint64 lineClickedAt(double y)
+    {
+        clock.advance(1000);
+        const QPointF at(renderer->gutterWidth() + 12 + 2, y - vscroll.ruruvPixels());
+        renderer->handlePointerDown(at, Qt::LeftButton, Qt::NoModifier);
+        renderer->handlePointerUp(at);
+        return controller->getLineAtOffset(controller->selection().extentOffset);
+    }
+    // Where the caret stands at the start of the line, in content height.
+    double caretTopAt(qint64 line)
+    {
+        controller->setSelection(EditorSelection::collapsed(controller->getLineStartOffset(line)));
+        return renderer->getCaretOffset().y();
+    }
 };
 
 TEST_F(CodeFieldRendererGeometry, WrappedHeightIsSummedUpTo512LinesAndEstimatedAbove)
@@ -60,10 +76,10 @@ TEST_F(CodeFieldRendererGeometry, FoldedRangeHidesItsBody)
         FoldMap folds;
         folds.emplace(10, FoldRange::make(10, 20, true));
         renderer->replaceFoldRanges(folds);
-        EXPECT_NEAR(renderer->_getLineYOffset(21, true), 11 * h, 1e-3) << wrap;
+        EXPECT_NEAR(caretTopAt(21), 11 * h, 1e-3) << wrap;
         EXPECT_NEAR(renderer->_getLineYOffset(21, false), 21 * h, 1e-3) << wrap;
-        EXPECT_EQ(renderer->_findVisibleLineByYPosition(11 * h - 0.5), 10) << wrap;
-        EXPECT_EQ(renderer->_findVisibleLineByYPosition(11 * h + 0.5), 21) << wrap;
+        EXPECT_EQ(lineClickedAt(11 * h - 0.5), 10) << wrap;
+        EXPECT_EQ(lineClickedAt(11 * h + 0.5), 21) << wrap;
         EXPECT_TRUE(renderer->layoutMap().entry(15).folded);
         renderer.reset();
     }
@@ -75,13 +91,13 @@ TEST_F(CodeFieldRendererGeometry, RemovedLinesBlockMovesLaterLinesDown)
         makeRenderer(numberedLines(20), wrap);
         const double h = renderer->lineHeight();
         controller->setGitDiffDecorations({}, {RemovedLineBlock{4, QStringLiteral("a\nb\nc")}});
-        EXPECT_NEAR(renderer->_getLineYOffset(5, true) + renderer->_getVirtualRemovedVisualOffset(5), 8 * h, 1e-3);
-        EXPECT_DOUBLE_EQ(renderer->_getVirtualRemovedVisualOffset(4), 0);
+        EXPECT_NEAR(caretTopAt(5), 8 * h, 1e-3) << wrap;
+        EXPECT_NEAR(caretTopAt(4), 4 * h, 1e-3) << wrap;
         // Inside the block's three lines: the line after the block.
-        EXPECT_EQ(renderer->_findVisibleLineByYPosition(6.5 * h), 5) << wrap;
-        EXPECT_EQ(renderer->_findVisibleLineByYPosition(4.5 * h), 4) << wrap;
-        EXPECT_EQ(renderer->_findVisibleLineByYPosition(8.5 * h), 5) << wrap;
-        EXPECT_EQ(renderer->_findVisibleLineByYPosition(9.5 * h), 6) << wrap;
+        EXPECT_EQ(lineClickedAt(6.5 * h), 5) << wrap;
+        EXPECT_EQ(lineClickedAt(4.5 * h), 4) << wrap;
+        EXPECT_EQ(lineClickedAt(8.5 * h), 5) << wrap;
+        EXPECT_EQ(lineClickedAt(9.5 * h), 6) << wrap;
         renderer->performLayout();
         EXPECT_NEAR(renderer->contentHeight(), 20 * h, 1e-3);
         renderer.reset();
