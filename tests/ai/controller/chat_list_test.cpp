@@ -35,7 +35,7 @@ void chatListOpenTabsWhileLoading(ChatSessionsFixture &fixture)
     chat._chats = {ChatSessionsFixture::chatModel(QStringLiteral("D"), 1000)};
     chat._draftChatIds = {QStringLiteral("D")};
     chat._openChatTabIds = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")};
-    chat._persistedOpenChatTabIds = chat._openChatTabIds;
+    chat._persistedOpenChatTabIds = chat.openChatTabIds();
     chat._selectedChatId = QStringLiteral("A");
 }
 
@@ -125,15 +125,19 @@ TEST_F(ChatListTest, NewerLocalLastMessageTimeAndBudgetSurviveASnapshot)
 TEST_F(ChatListTest, DraftThatTheServerListsStopsBeingADraftAndKeepsItsTab)
 {
     AiAssistantChat &chat = chats();
-    chat._chats = {chatModel(QStringLiteral("A"), 1000)};
-    chat._openChatTabIds = {QStringLiteral("A")};
+    putChat(QStringLiteral("A"), 1000);
+    bindFresh(assistant());
+    assistant().selectChat(QStringLiteral("A"));
+    settle();
+    ASSERT_EQ(ids(chat.chats()), QStringList{"A"});
     const std::optional<QString> draft = runTask(assistant().createChat(true, QStringLiteral("Conversation 2")));
     ASSERT_TRUE(draft);
     pumpFrames();
     EXPECT_EQ(stored(kListDraftsKey).toList().size(), 1);
 
-    chat._onChatsStreamDocs({chatDoc(*draft, 5000), chatDoc(QStringLiteral("A"), 1000)}, false);
-    pumpFrames();
+    // Another client stored the draft's chat: the listing brings it.
+    putChat(*draft, 5000);
+    settle();
     EXPECT_FALSE(chat.isDraftChat(*draft));
     EXPECT_EQ(chat.openChatTabIds(), (QStringList{"A", *draft}));
     EXPECT_EQ(chat.selectedChatId(), *draft);

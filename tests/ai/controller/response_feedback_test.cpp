@@ -293,7 +293,8 @@ TEST_F(ResponseFeedbackTest, AFailedUserMessageSuppressesItsRepliesButNotItsErro
           feedbackMessage(QStringLiteral("u2"), MessageRole::user, QStringLiteral("Try again")),
           feedbackMessage(QStringLiteral("r3"), MessageRole::assistant, kFinishedReply)});
     delivery()._rememberDeliveryErrorForUserMessage(QStringLiteral("Error: the run stopped"), QStringLiteral("u1"));
-    EXPECT_EQ(delivery()._feedbackSuppressedMessageIds, QSet<QString>{QStringLiteral("r1")});
+    for (const char *id : {"u1", "r1", "r2", "u2", "r3"})
+        EXPECT_EQ(delivery().isFeedbackSuppressed(QString::fromLatin1(id)), QByteArray(id) == "r1") << id;
     EXPECT_EQ(delivery()._userMessageIdBeforeAssistant(QStringLiteral("r3")), QStringLiteral("u2"));
     EXPECT_EQ(delivery()._userMessageIdBeforeAssistant(QStringLiteral("u1")), std::nullopt);
     EXPECT_TRUE(assistant().shouldShowResponseFeedback(QStringLiteral("r3")));
