@@ -238,6 +238,8 @@ public:
         static inline const QString parentMessageId = QStringLiteral("parentMessageId");
         static inline const QString fileBaselineFragments = QStringLiteral("fileBaselineFragments");
         static inline const QString contentPart = QStringLiteral("contentPart");
+        static inline const QString assistantStopReason = QStringLiteral("assistantStopReason");
+        static inline const QString replyForm = QStringLiteral("replyForm");
     };
 
     // ---- File-store prefixes and local keys --------------------------------

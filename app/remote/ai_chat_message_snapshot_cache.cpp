@@ -55,7 +55,7 @@ void AiChatMessageSnapshotCache::appendMessage(const QString &chatId, const Mess
     if (known == messages.end()) {
         messages.append(message);
     } else {
-        if (message.content.size() <= known->content.size())
+        if (!known->yieldsTo(message, false))
             return;
         *known = message;
     }

@@ -28,7 +28,7 @@ public:
     // Does not count as a use.
     bool contains(const QString &chatId) const;
     // Upsert by uid; never creates a chat's entry. A known message is
-    // replaced only by strictly longer content.
+    // replaced only by a copy it yields to, never on a tie.
     void appendMessage(const QString &chatId, const MessageModel &message);
     void removeMessage(const QString &chatId, const QString &messageId);
     void remove(const QString &chatId);

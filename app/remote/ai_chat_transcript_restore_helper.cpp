@@ -37,7 +37,7 @@ QList<MessageModel> AiChatTranscriptRestoreHelper::mergePreservingHistory(const 
         if (m.uid.isEmpty())
             continue;
         if (auto it = indexOfUid.constFind(m.uid); it != indexOfUid.constEnd()) {
-            if (m.content.size() >= merged[*it].content.size())
+            if (merged[*it].yieldsTo(m, true))
                 merged[*it] = m;
         } else {
             indexOfUid.insert(m.uid, merged.size());

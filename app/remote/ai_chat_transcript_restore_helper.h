@@ -18,8 +18,8 @@ public:
 
     // The summed length of the messages' texts: which of two copies holds more.
     static qint64 totalContentLength(const QList<MessageModel> &transcript);
-    // One message per uid (existing first; incoming wins with content at
-    // least as long), messages without uid dropped, oldest first.
+    // One message per uid (existing first; incoming wins where the kept copy
+    // yields to it, a tie included), messages without uid dropped, oldest first.
     static QList<MessageModel> mergePreservingHistory(const QList<MessageModel> &existing,
                                                       const QList<MessageModel> &incoming);
     static bool shouldReplaceLocalTranscript(const std::optional<QList<MessageModel>> &local,

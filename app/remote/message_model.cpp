@@ -86,6 +86,25 @@ MessageAssistantDeliveryStatus messageAssistantDeliveryStatusFromWire(const QStr
     return MessageAssistantDeliveryStatus::none;
 }
 
+QString toWire(MessageReplyForm form)
+{
+    switch (form) {
+    case MessageReplyForm::checkpoint: return QStringLiteral("checkpoint");
+    case MessageReplyForm::sealed: return QStringLiteral("sealed");
+    case MessageReplyForm::none: break;
+    }
+    return QStringLiteral("none");
+}
+
+MessageReplyForm messageReplyFormFromWire(const QString &wire)
+{
+    if (wire == QLatin1String("checkpoint"))
+        return MessageReplyForm::checkpoint;
+    if (wire == QLatin1String("sealed"))
+        return MessageReplyForm::sealed;
+    return MessageReplyForm::none;
+}
+
 MessageModel MessageModel::fromMap(const QVariantMap &map, bool forLocalCache)
 {
     using Keys = AppConstant::MessageFields;
@@ -114,6 +133,10 @@ MessageModel MessageModel::fromMap(const QVariantMap &map, bool forLocalCache)
     m.overflowNextPartId = messageOptionalText(map, Keys::overflowNextPartId);
     m.parentMessageId = messageOptionalText(map, Keys::parentMessageId);
     m.isOverflowPart = readBoolOr(map, Keys::isOverflowPart, false);
+    if (const auto reason = messageOptionalText(map, Keys::assistantStopReason); reason && !reason->isEmpty())
+        m.assistantStopReason = reason;
+    if (const auto form = messageOptionalText(map, Keys::replyForm))
+        m.replyForm = messageReplyFormFromWire(*form);
 
     const QVariant createdAt = map.value(QStringLiteral("createdAt"));
     m.createdAt = MessageDocJson::isNull(createdAt)
@@ -151,6 +174,10 @@ QVariantMap MessageModel::toMap(bool forLocalCache) const
     map.insert(Keys::isOverflowPart, isOverflowPart);
     if (parentMessageId && !parentMessageId->isEmpty())
         map.insert(Keys::parentMessageId, *parentMessageId);
+    if (assistantStopReason && !assistantStopReason->isEmpty())
+        map.insert(Keys::assistantStopReason, *assistantStopReason);
+    if (replyForm != MessageReplyForm::none)
+        map.insert(Keys::replyForm, toWire(replyForm));
     map.insert(QStringLiteral("createdAt"), MessageDocJson::writeDate(createdAt, forLocalCache));
     return map;
 }
@@ -171,6 +198,20 @@ MessageModel MessageModel::copyWith(const MessageModelChanges &changes) const
     if (changes.updateOverflowNextPartId)
         copy.overflowNextPartId = changes.overflowNextPartId;
     return copy;
+}
+
+bool MessageModel::yieldsTo(const MessageModel &other, bool onEqualLength) const
+{
+    const auto isPair = [](MessageReplyForm a, MessageReplyForm b) {
+        return a == MessageReplyForm::checkpoint && b == MessageReplyForm::sealed;
+    };
+    if (isPair(replyForm, other.replyForm))
+        return true;
+    if (isPair(other.replyForm, replyForm))
+        return false;
+    if (other.content.size() != content.size())
+        return other.content.size() > content.size();
+    return onEqualLength;
 }
 
 QString MessageModel::toString() const

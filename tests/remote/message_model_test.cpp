@@ -41,6 +41,8 @@ MessageModel fullMessage()
     m.assistantDeliveryStatus = MessageAssistantDeliveryStatus::failed;
     m.durationMs = 4200;
     m.overflowNextPartId = QStringLiteral("m1_ov0");
+    m.assistantStopReason = QStringLiteral("Stopped.");
+    m.replyForm = MessageReplyForm::sealed;
     return m;
 }
 
@@ -120,6 +122,12 @@ TEST(MessageModelTest, LenientFieldsFallBackToTheirDefaults)
         {"overflow flag only when true", "isOverflowPart", QStringLiteral("true"),
          [](auto &m) { EXPECT_FALSE(m.isOverflowPart); }},
         {"link as text", "overflowNextPartId", 12, [](auto &m) { EXPECT_EQ(m.overflowNextPartId, "12"); }},
+        {"checkpoint", "replyForm", QStringLiteral("checkpoint"),
+         [](auto &m) { EXPECT_EQ(m.replyForm, MessageReplyForm::checkpoint); }},
+        {"form in capitals", "replyForm", QStringLiteral("SEALED"),
+         [](auto &m) { EXPECT_EQ(m.replyForm, MessageReplyForm::none); }},
+        {"empty stop reason", "assistantStopReason", QString(),
+         [](auto &m) { EXPECT_EQ(m.assistantStopReason, std::nullopt); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -155,6 +155,54 @@ TEST(TranscriptRestoreTest, MergeKeepsHistoryAndPrefersIncomingOfEqualLength)
     }
 }
 
+// A stopped reply's live checkpoint may be longer than the reply its turn
+// sealed (a card drawn larger before its file settled). Every merge of two
+// copies keeps the sealed one over the checkpoint, in either order; copies
+// of any other pair of forms (stored before forms were kept, a cloud run's
+// own document) keep the longer, as before.
+TEST(TranscriptRestoreTest, EveryMergeKeepsTheSealedReplyOverItsCheckpoint)
+{
+    using Form = MessageReplyForm;
+    const auto reply = [](Form form, const QString &content) {
+        MessageModel m = assistant(QStringLiteral("r1"), content, 1);
+        m.replyForm = form;
+        return m;
+    };
+    const QString live = QStringLiteral("Reading index.html\nlogin.css +10 -4, six lines to come back to");
+    const QString sealed = QStringLiteral("Reading index.html\nlogin.css as it was");
+    const struct {
+        const char *name;
+        MessageModel kept;
+        MessageModel other;
+        QString survives;
+    } cases[] = {
+        {"a longer checkpoint gives way to the sealed reply", reply(Form::checkpoint, live),
+         reply(Form::sealed, sealed), sealed},
+        {"the sealed reply stays under a longer checkpoint", reply(Form::sealed, sealed),
+         reply(Form::checkpoint, live), sealed},
+        {"an older longer copy stays", reply(Form::none, live), reply(Form::sealed, sealed), live},
+        {"a checkpoint stays over a shorter cloud copy", reply(Form::checkpoint, live), reply(Form::none, sealed),
+         live},
+        {"a longer checkpoint replaces an earlier one", reply(Form::checkpoint, sealed),
+         reply(Form::checkpoint, live), live},
+        {"a longer sealed copy replaces a shorter one", reply(Form::sealed, sealed), reply(Form::sealed, live),
+         live},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<MessageModel> merged = AiChatTranscriptRestoreHelper::mergePreservingHistory(
+            {user(QStringLiteral("u1"), QStringLiteral("Add a login screen")), c.kept}, {c.other});
+        ASSERT_EQ(uids(merged), QStringList({"u1", "r1"}));
+        EXPECT_EQ(merged.at(1).content, c.survives);
+
+        AiChatMessageSnapshotCache cache;
+        cache.put(QStringLiteral("c1"), {c.kept});
+        cache.appendMessage(QStringLiteral("c1"), c.other);
+        ASSERT_EQ(cache.view(QStringLiteral("c1"))->size(), 1);
+        EXPECT_EQ(cache.view(QStringLiteral("c1"))->first().content, c.survives);
+    }
+}
+
 TEST(TranscriptRestoreTest, ReplaceLocalTranscriptTable)
 {
     auto many = [](int n, const QString &content) {

@@ -14,8 +14,11 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/panel/ai_assistant_message_actions.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/panel/ai_interrupted_turn_recovery_inline_row.h"
+#include "app/ai/panel/ai_message_action_button.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/ordered_json.h"
@@ -820,6 +823,19 @@ protected:
         return log ? log->headerText() : QString();
     }
 
+    // The line the reply's action row explains it with and the row's first
+    // button, empty where it has none.
+    std::pair<QString, QString> recoveryOffer(const QString &key) const
+    {
+        QWidget *shown = row(key);
+        auto *actions = shown ? shown->findChild<AiAssistantMessageActions *>() : nullptr;
+        if (!actions)
+            return {};
+        QLabel *line = actions->errorRow() ? actions->errorRow()->detailLabel() : nullptr;
+        const QList<AiMessageActionButton *> buttons = actions->buttons();
+        return {line ? line->text() : QString(), buttons.isEmpty() ? QString() : buttons.first()->label()};
+    }
+
     // Sends the prompt, presses Stop once the live log counts the turn's
     // write and its command, and waits for the turn's end. The stopped
     // reply's id, or empty when a step did not come.
@@ -928,6 +944,10 @@ TEST_P(StoppedRewriteRoadTest, AStoppedRewriteKeepsItsFileChangeAfterARestart)
     EXPECT_TRUE(pumpUntil([&] { return logHeader(rewritten).contains(QStringLiteral("1 file change")); }))
         << logHeader(rewritten).toStdString();
     EXPECT_EQ(cardCounts(rewritten, expected), expected);
+    // The stop is no failure: the cut-off reply offers to go on and says why it ended.
+    const std::pair<QString, QString> stopOffer{QStringLiteral("Stopped."), QStringLiteral("Continue")};
+    EXPECT_TRUE(pumpUntil([&] { return recoveryOffer(rewritten) == stopOffer; }))
+        << recoveryOffer(rewritten).first.toStdString() << " / " << recoveryOffer(rewritten).second.toStdString();
 
     // Started again on the same data. A new process holds nothing of the
     // old one's memory: what it shows comes from what was stored.
@@ -954,6 +974,8 @@ TEST_P(StoppedRewriteRoadTest, AStoppedRewriteKeepsItsFileChangeAfterARestart)
             << replyId.toStdString() << ": " << logHeader(replyId).toStdString();
     }
     EXPECT_EQ(cardCounts(rewritten, expected), expected);
+    EXPECT_TRUE(pumpUntil([&] { return recoveryOffer(rewritten) == stopOffer; }))
+        << recoveryOffer(rewritten).first.toStdString() << " / " << recoveryOffer(rewritten).second.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, StoppedRewriteRoadTest,

@@ -158,6 +158,9 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_forkChatFromMessage(QStrin
             copy.uid = chatLifecycleNewId();
             copy.chatId = *newId;
             copy.assistantDeliveryStatus = MessageAssistantDeliveryStatus::none;
+            // The fork has no turn of its own yet: no stop, no stream.
+            copy.assistantStopReason.reset();
+            copy.replyForm = MessageReplyForm::none;
             copy.isOverflowPart = false;
             copy.overflowNextPartId.reset();
             copy.parentMessageId.reset();

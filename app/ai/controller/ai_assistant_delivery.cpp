@@ -8,6 +8,7 @@
 #include "app/ai/sessions/turn_session.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/backend/field_value.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/crud_firestore.h"
@@ -49,14 +50,16 @@ void AiAssistantDelivery::_resetTurnFinishGuards(const QString &chatId)
 }
 
 QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus status,
-                                                                              QString userMessageId, bool notify)
+                                                                              QString userMessageId, bool notify,
+                                                                              std::optional<QString> stopReason)
 {
     if (userMessageId.isEmpty())
         co_return;
     AiAssistantTranscript &transcript = m_transcript;
     const std::optional<QString> selected = m_chat.selectedChatId();
     const qsizetype visibleIndex = deliveryIndexOfMessage(transcript._messages, userMessageId);
-    if (visibleIndex >= 0 && transcript._messages.at(visibleIndex).assistantDeliveryStatus == status)
+    if (visibleIndex >= 0 && transcript._messages.at(visibleIndex).assistantDeliveryStatus == status
+        && (!stopReason || transcript._messages.at(visibleIndex).assistantStopReason == stopReason))
         co_return;
 
     // The chat that holds the message: the one on screen, else the chat of
@@ -65,6 +68,7 @@ QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(Me
     if (visibleIndex >= 0) {
         QList<MessageModel> next = transcript._messages;
         next[visibleIndex].assistantDeliveryStatus = status;
+        next[visibleIndex].assistantStopReason = stopReason;
         transcript._messages = next;
         chatId = selected;
         if (notify)
@@ -87,6 +91,7 @@ QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(Me
         chatId = candidate;
         QList<MessageModel> next = *cached;
         next[index].assistantDeliveryStatus = status;
+        next[index].assistantStopReason = stopReason;
         // A transcript being restored is stored when the restore is done.
         if (!transcript._transcriptRestoring || *candidate != selected)
             transcript._persistLocalTranscript(*candidate, false, next);
@@ -105,6 +110,8 @@ QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(Me
         fields.insert(QStringLiteral("assistantDeliveryStatus"), QVariant::fromValue(FieldValue::deleteField()));
     else
         fields.insert(QStringLiteral("assistantDeliveryStatus"), toWire(status));
+    fields.insert(AppConstant::MessageFields::assistantStopReason,
+                  stopReason ? QVariant(*stopReason) : QVariant::fromValue(FieldValue::deleteField()));
     try {
         QCoro::Task<bool> update = CRUDFirestore::instance().updateDocument(*path, fields, userMessageId);
         (void)co_await std::move(update);

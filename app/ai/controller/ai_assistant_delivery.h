@@ -47,9 +47,12 @@ public:
     void _resetTurnFinishGuards(const QString &chatId);
 
     // ---- User-turn delivery ----------------------------------------------------------
-    // Sets the status of the user message in the transcripts and the store.
+    // Sets the status of the user message in the transcripts and the store,
+    // with the reason of a user's stop that left it answered when one is
+    // given; a new status without one drops a stored reason.
     QCoro::Task<void> _setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus status,
-                                                             QString userMessageId, bool notify = true);
+                                                             QString userMessageId, bool notify = true,
+                                                             std::optional<QString> stopReason = std::nullopt);
     // The scope's turn's user message (or the one named) failed with the text.
     QCoro::Task<void> _markPendingUserTurnFailed(TurnScope scope, QString errorText,
                                                  std::optional<QString> userMessageId = std::nullopt);
@@ -178,12 +181,9 @@ public:
     bool isCloudRunConfirmedDead(const QString &chatId) const { return _cloudRunDeadChatIds.contains(chatId); }
     // The chat's cloud run goes on without its local stream.
     bool isCloudRunDetached(const QString &chatId) const { return _detachedCloudRunChatIds.contains(chatId); }
-    // The failure sentence remembered for the user message's failed reply, if any.
-    std::optional<QString> deliveryErrorForUserMessage(const QString &userMessageId) const
-    {
-        const auto found = _deliveryErrorsByUserMessageId.constFind(userMessageId);
-        return found == _deliveryErrorsByUserMessageId.cend() ? std::nullopt : std::optional<QString>(*found);
-    }
+    // The failure sentence remembered for the user message's failed reply,
+    // else the reason of a stop the message keeps, if any.
+    std::optional<QString> deliveryErrorForUserMessage(const QString &userMessageId) const;
     // The reply's feedback row stays hidden (the user stopped it).
     bool isFeedbackSuppressed(const QString &messageId) const { return _feedbackSuppressedMessageIds.contains(messageId); }
 

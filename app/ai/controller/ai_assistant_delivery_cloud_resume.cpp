@@ -467,7 +467,7 @@ QCoro::Task<bool> AiAssistantDelivery::_adoptFinishedCloudAssistantReply(QString
             continue;
         found = true;
         const std::optional<MessageModel> local = transcript._messageById(id);
-        if (!local || local->content.size() < stored.content.size()) {
+        if (!local || local->yieldsTo(stored, false)) {
             transcript._messages = AiAssistantTranscript::_upsertAssistantMessage(stored, transcript._messages);
             transcript._transcriptRevision += 1;
             changed = true;

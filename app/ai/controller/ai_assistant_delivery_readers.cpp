@@ -429,6 +429,18 @@ std::optional<QString> AiAssistantDelivery::assistantDeliveryErrorForUserMessage
     return AiUserMessageDeliveryUi::defaultErrorText();
 }
 
+std::optional<QString> AiAssistantDelivery::deliveryErrorForUserMessage(const QString &userMessageId) const
+{
+    if (const auto found = _deliveryErrorsByUserMessageId.constFind(userMessageId);
+        found != _deliveryErrorsByUserMessageId.cend())
+        return *found;
+    // What memory held of a stop is gone after a restart; the message keeps it.
+    const qsizetype index = _indexOfMessageUid(userMessageId);
+    if (index < 0)
+        return std::nullopt;
+    return m_transcript._messages.at(index).assistantStopReason;
+}
+
 AiUserMessageDeliveryUi AiAssistantDelivery::userMessageDeliveryUi(const QString &userMessageId) const
 {
     if (m_transcript._transcriptRestoring || _openCloudRunHidesDeliveryFailure(userMessageId))

@@ -92,14 +92,14 @@ public:
     QCoro::Task<void> _rebuildMessageModelsFromFirestore(QList<QVariantMap> docs);
     void _publishMergedChatMessages(const std::optional<QString> &chatId, qint64 generation,
                                     const QList<QVariantMap> &primaryDocs, bool runHeavySideEffects);
-    // Keeps the copy with the longer content; on equal length the one already held.
+    // Keeps the copy `MessageModel::yieldsTo` picks; on equal length the one already held.
     static void _putRicherMessage(tsl::ordered_map<QString, MessageModel> &byId, const MessageModel &message);
     QCoro::Task<void> _runHydrateHeavySideEffects();
-    // Same object, or the same ids, roles, content lengths, overflow links and
-    // delivery statuses position by position.
+    // Same object, or the same ids, roles, content lengths, overflow links,
+    // delivery statuses, stop reasons and reply forms position by position.
     static bool _sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b);
-    // The transcript with the reply added, or put in place of a shorter
-    // stored copy (keeping that copy's creation time).
+    // The transcript with the reply added, or put in place of a stored copy
+    // that yields to it (keeping that copy's creation time).
     static QList<MessageModel> _upsertAssistantMessage(const MessageModel &message,
                                                        const QList<MessageModel> &transcript);
 

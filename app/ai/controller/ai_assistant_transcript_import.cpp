@@ -232,7 +232,7 @@ void AiAssistantTranscript::_putRicherMessage(tsl::ordered_map<QString, MessageM
     auto it = byId.find(message.uid);
     if (it == byId.end())
         byId.insert({message.uid, message});
-    else if (message.content.size() > it->second.content.size())
+    else if (it->second.yieldsTo(message, false))
         it.value() = message;
 }
 
@@ -248,7 +248,8 @@ bool AiAssistantTranscript::_sameMessageList(const QList<MessageModel> &a, const
         if (&x == &y)
             continue;
         if (x.uid != y.uid || x.role != y.role || x.content.size() != y.content.size()
-            || x.overflowNextPartId != y.overflowNextPartId || x.assistantDeliveryStatus != y.assistantDeliveryStatus)
+            || x.overflowNextPartId != y.overflowNextPartId || x.assistantDeliveryStatus != y.assistantDeliveryStatus
+            || x.assistantStopReason != y.assistantStopReason || x.replyForm != y.replyForm)
             return false;
     }
     return true;
@@ -261,7 +262,7 @@ QList<MessageModel> AiAssistantTranscript::_upsertAssistantMessage(const Message
         const MessageModel &stored = transcript.at(i);
         if (stored.uid != message.uid)
             continue;
-        if (stored.content.size() > message.content.size())
+        if (!stored.yieldsTo(message, true))
             return transcript;
         QList<MessageModel> next = transcript;
         MessageModel replaced = message;

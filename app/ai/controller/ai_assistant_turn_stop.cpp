@@ -150,7 +150,11 @@ void AiAssistantTurnStop::_settleUserMessageOfAbortedTurn(const TurnScope &scope
                               || delivery._hasValidAssistantResponseAfterInChat(scope.chatId, userMessageId));
     if (answered) {
         delivery._rememberDeliveryErrorForUserMessage(error, userMessageId);
-        spawn(delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::none, userMessageId),
+        // Kept with the message too: memory is gone after a restart, and the
+        // cut-off reply must still tell the stop, not a failure.
+        spawn(delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::none, userMessageId,
+                                                              true,
+                                                              delivery.deliveryErrorForUserMessage(userMessageId)),
               QStringLiteral("_abortActiveTurn"));
         return;
     }

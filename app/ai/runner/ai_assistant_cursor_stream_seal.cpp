@@ -168,6 +168,7 @@ MessageModel AiAssistantCursorStream::_sealedReplyMessage(const TurnScope &scope
         reply.fileBaselines = existing->fileBaselines;
     reply.durationMs = core()._sealedTurnDurationMs(scope);
     reply.parentMessageId = core()._turn(scope).pendingTurnUserMessageId;
+    reply.replyForm = MessageReplyForm::sealed;
     return reply;
 }
 

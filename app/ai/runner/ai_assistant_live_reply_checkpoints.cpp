@@ -59,6 +59,7 @@ MessageModel checkpointReplyMessage(const QString &id, const QString &projectId,
     message.content = content;
     message.createdAt = existing ? existing->createdAt : checkpointNow();
     message.parentMessageId = session.pendingTurnUserMessageId;
+    message.replyForm = MessageReplyForm::checkpoint;
     return message;
 }
 

@@ -6,7 +6,10 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/sessions/cloud_assistant_message_id.h"
+#include "app/ai/sessions/turn_session.h"
 #include "app/core/spawn.h"
 #include "app/platform/backend/query.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
@@ -93,6 +96,36 @@ public:
         return turn;
     }
 
+    // A first poll of a run: one event with `text` as the start of its reply.
+    static QByteArray partialPoll(const QString &text)
+    {
+        return R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":")" +
+               text.toUtf8().replace("\n", "\\n") + R"("}]}}}]})";
+    }
+
+    // Run S1 streams `text` as the start of its reply, then keeps running
+    // until the gateway is asked to cancel it.
+    void serveRunStreamingUntilCancelled(const QString &text)
+    {
+        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        const QByteArray firstPoll = partialPoll(text);
+        server.setHandler([cancelled, firstPoll](const FakeRequest &request) {
+            const QByteArray method = request.headers.value("x-orvane-workspace-method");
+            const QByteArray path = request.headers.value("x-orvane-workspace-path");
+            if (method == "POST" && path == "/v1/turns")
+                return json(200, R"({"runId":"run-S1"})");
+            if (method == "POST" && path.endsWith("/cancel")) {
+                *cancelled = true;
+                return json(200, "{}");
+            }
+            if (method == "GET" && path.startsWith("/v1/runs/run-S1/events?after=0&"))
+                return json(200, firstPoll);
+            if (method == "GET" && path.startsWith("/v1/runs/run-S1/events?"))
+                return json(200, *cancelled ? R"({"events":[],"status":"cancelled"})" : R"({"events":[]})");
+            return json(404, R"({"error":"not_found"})");
+        });
+    }
+
     int cancelsOf(const QString &chatId) const { return *subscriptionCancels.value(chatId); }
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
@@ -101,13 +134,12 @@ public:
         return message ? message->assistantDeliveryStatus : kStopNone;
     }
 
-    QString storedStatus(const QString &id)
+    QString storedField(const QString &id, const QString &key)
     {
-        return store.read(messagesPath + QStringLiteral("/") + id)
-            .value_or(QVariantMap())
-            .value(QStringLiteral("assistantDeliveryStatus"))
-            .toString();
+        return store.read(messagesPath + QStringLiteral("/") + id).value_or(QVariantMap()).value(key).toString();
     }
+
+    QString storedStatus(const QString &id) { return storedField(id, QStringLiteral("assistantDeliveryStatus")); }
 
     QStringList storedReplyIds()
     {
@@ -147,27 +179,7 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndItsMessageStaysAnswered)
     const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
     turn->pendingTurnUserMessageId = kStopUser;
 
-    // The run streams a part of its reply, then keeps running until the
-    // gateway is asked to cancel it.
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    const QByteArray firstPoll =
-        R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":")" +
-        kStopPartial.toUtf8() + R"("}]}}}]})";
-    server.setHandler([cancelled, firstPoll](const FakeRequest &request) {
-        const QByteArray method = request.headers.value("x-orvane-workspace-method");
-        const QByteArray path = request.headers.value("x-orvane-workspace-path");
-        if (method == "POST" && path == "/v1/turns")
-            return json(200, R"({"runId":"run-S1"})");
-        if (method == "POST" && path.endsWith("/cancel")) {
-            *cancelled = true;
-            return json(200, "{}");
-        }
-        if (method == "GET" && path.startsWith("/v1/runs/run-S1/events?after=0&"))
-            return json(200, firstPoll);
-        if (method == "GET" && path.startsWith("/v1/runs/run-S1/events?"))
-            return json(200, *cancelled ? R"({"events":[],"status":"cancelled"})" : R"({"events":[]})");
-        return json(404, R"({"error":"not_found"})");
-    });
+    serveRunStreamingUntilCancelled(kStopPartial);
     auto run = observe(assistant().turnRunner().startAgentStream(
         kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
     ASSERT_TRUE(driveUntil(
@@ -228,6 +240,61 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndItsMessageStaysAnswered)
     EXPECT_EQ(rememberedError(kStopUser), kStopped);
 }
 
+// The program is started again after a stop: what memory held is gone, and
+// the chat is read back from its local file and the store. The stopped
+// reply's prompt still tells the stop (the row reads it, not a failure), and
+// the reply is the text the stop sealed, not the longer live checkpoint of
+// the same stream the local file held before the stop.
+TEST_F(TurnStopTest, AfterARestartTheStoppedReplyIsTheSealedOneAndItsPromptTellsTheStop)
+{
+    const QString replyId = CloudAssistantMessageId::forRun(kStopRunId);
+    const QString opening = QStringLiteral("Checking the header first.\nIt sits in index.html.\n");
+    const QString sealedText = opening + QStringLiteral("login.css is as it was.");
+    MessageModel checkpoint = stopMessage(replyId, MessageRole::assistant,
+                                          opening + QStringLiteral("login.css +10 -4, six lines to come back to once "
+                                                                   "the form stands."));
+    checkpoint.replyForm = MessageReplyForm::checkpoint;
+    const MessageModel prompt = stopMessage(kStopUser, MessageRole::user, QStringLiteral("Keep the header on top"));
+    load({prompt, checkpoint});
+    runTask(AiChatLocalTranscriptStore::instance().saveNow(kStopChat, {prompt, checkpoint}, kProjectId));
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
+    turn->pendingTurnUserMessageId = kStopUser;
+
+    serveRunStreamingUntilCancelled(sealedText);
+    auto run = observe(assistant().turnRunner().startAgentStream(
+        kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
+    ASSERT_TRUE(driveUntil([&] { return turn->currentStreamText.contains(QStringLiteral("as it was")); }, 1000));
+    // A checkpoint of the stream bound the turn's reply to its id.
+    turn->bindReplyId(replyId);
+    assistant().stopStreaming();
+    ASSERT_TRUE(driveUntil([&] { return run->done; }, 1000));
+    settleWrites();
+    runTask(AiChatLocalTranscriptStore::instance().flushPending());
+    ASSERT_EQ(assistant().transcript().messages().size(), 2);
+    EXPECT_EQ(assistant().transcript().messages().at(1).content, sealedText);
+
+    assistant().dispose();
+    AiChatMessageSnapshotCache::instance().clear();
+    AiMessageDisplayCache::instance().clear();
+    ControllerAiAssistant &again = makeController();
+    again.chat().selectChat(kStopChat);
+    const auto restored = [&] {
+        const QList<MessageModel> &messages = again.transcript().messages();
+        return !again.transcript().isLoadingMessages() && messages.size() == 2;
+    };
+    ASSERT_TRUE(driveUntil(restored, 1000));
+    settleWrites();
+
+    const QList<MessageModel> &messages = again.transcript().messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.at(1).uid, replyId);
+    EXPECT_EQ(messages.at(1).content, sealedText);
+    EXPECT_EQ(messages.at(1).replyForm, MessageReplyForm::sealed);
+    EXPECT_EQ(messages.at(0).assistantDeliveryStatus, kStopNone);
+    EXPECT_EQ(again.delivery().deliveryErrorForUserMessage(kStopUser), kStopped);
+    EXPECT_FALSE(again.delivery().userMessageDeliveryUi(kStopUser).failed);
+}
+
 // Two chats stream side by side, B off screen. One Stop ends both, and each
 // keeps its partial reply as the answer to its own message: B is judged by
 // its own transcript, not by the one on screen.
@@ -245,10 +312,6 @@ TEST_F(TurnStopTest, OneStopEndsTwoStreamingChatsAndNeitherMessageFails)
 
     // Each chat's run streams a part of its reply, then runs on until asked
     // to cancel.
-    const auto partialPoll = [](const QString &text) {
-        return R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":")" +
-               text.toUtf8() + R"("}]}}}]})";
-    };
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     server.setHandler([cancelled, onScreen = partialPoll(kStopPartial),
                        offScreen = partialPoll(offPartial)](const FakeRequest &request) {
@@ -341,6 +404,8 @@ struct StopDeliveryRow {
     QString remembered;
     // A view-only member changes the local copies only.
     bool viewOnly;
+    // The stop's reason the message's document keeps, empty for none.
+    QString storedReason;
 };
 
 TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
@@ -348,18 +413,18 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
     const QString noTokens = QStringLiteral("Insufficient tokens. Add tokens to your account to continue.");
     const QList<StopDeliveryRow> rows{
         {"interrupt after a valid reply", true, true, false, std::nullopt, std::nullopt, kStopNone, QString(),
-         kStopped, false},
+         kStopped, false, kStopped},
         {"interrupt without a reply", false, true, false, std::nullopt, std::nullopt, kStopFailed,
-         QStringLiteral("failed"), kStopped, false},
+         QStringLiteral("failed"), kStopped, false, QString()},
         {"stop that seals, after a reply", true, true, true, std::nullopt, std::nullopt, kStopNone, QString(),
-         kStopped, false},
+         kStopped, false, kStopped},
         {"billing failure after a reply", true, false, false, noTokens, std::nullopt, kStopFailed,
-         QStringLiteral("failed"), noTokens, false},
+         QStringLiteral("failed"), noTokens, false, QString()},
         {"failure shows the turn's error", false, false, false, QStringLiteral("  "),
          QStringLiteral("The workspace dropped. Tap Retry when it is back."), kStopFailed, QStringLiteral("failed"),
-         QStringLiteral("The workspace dropped. Tap Retry when it is back."), false},
+         QStringLiteral("The workspace dropped. Tap Retry when it is back."), false, QString()},
         {"view-only stop", false, true, true, std::nullopt, std::nullopt, kStopFailed, QStringLiteral("pending"),
-         kStopped, true},
+         kStopped, true, QString()},
     };
     for (const StopDeliveryRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -386,6 +451,7 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
 
         EXPECT_EQ(visibleStatus(kStopUser), row.expected);
         EXPECT_EQ(storedStatus(kStopUser), row.storedStatus);
+        EXPECT_EQ(storedField(kStopUser, QStringLiteral("assistantStopReason")), row.storedReason);
         EXPECT_EQ(rememberedError(kStopUser), row.remembered);
         EXPECT_EQ(assistant().core().isUserAbortedTurn(kStopChat), row.userInterrupt);
         // Nothing streamed: the transcript is what it was.

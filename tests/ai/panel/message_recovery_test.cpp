@@ -93,6 +93,13 @@ protected:
             message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::failed;
         return message;
     }
+    // As a user's stop leaves the prompt of the reply it cut off.
+    static MessageModel stoppedPrompt(const QString &id)
+    {
+        MessageModel message = prompt(id);
+        message.assistantStopReason = QStringLiteral("Stopped.");
+        return message;
+    }
     static MessageModel reply(const QString &id, const QString &text)
     {
         return chatMessage(id, MessageRole::assistant, text, kRecoveryChat);
@@ -147,6 +154,9 @@ TEST_F(CompletedReplyRecoveryTest, TheActionRowCarriesTheOfferOfItsTurn)
         // A user's stop keeps its prompt answered: the cut-off reply tells
         // the stop, not a failure.
         {"a cut-off reply a stop left", {prompt("u1"), reply("r1", kCutOffReply)}, QStringLiteral("Stopped."),
+         QStringList{QStringLiteral("Continue")} + plain, QStringLiteral("Stopped.")},
+        // After a restart memory holds no reason; the prompt kept the stop's.
+        {"a cut-off reply a stop left, read back", {stoppedPrompt("u1"), reply("r1", kCutOffReply)}, std::nullopt,
          QStringList{QStringLiteral("Continue")} + plain, QStringLiteral("Stopped.")},
         {"a recoverable failure", {prompt("u1", true), reply("r1", QStringLiteral("Done."))},
          QStringLiteral("connection reset"), QStringList{QStringLiteral("Retry")} + plain, std::nullopt},

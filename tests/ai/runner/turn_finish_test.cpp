@@ -242,6 +242,7 @@ TEST_F(TurnFinishTest, ALongerStoredReplyWinsAndANewTextItLacksFollowsAfterABlan
         QString text;
         QString content;
         QString earlier;
+        MessageReplyForm earlierForm = MessageReplyForm::none;
     } cases[] = {
         {"new text appended", QStringLiteral("Tests pass."), stored + QStringLiteral("\n\nTests pass."), stored},
         {"new text already there", QStringLiteral("password fields."), stored, stored},
@@ -250,11 +251,16 @@ TEST_F(TurnFinishTest, ALongerStoredReplyWinsAndANewTextItLacksFollowsAfterABlan
         // A checkpoint of the same stream, longer than its final form: the
         // new text tells the same reply again, so nothing is told twice.
         {"the same stream told again adds nothing", shrunkReply, grownCheckpoint, grownCheckpoint},
+        // Known as this stream's live checkpoint, the longer copy gives way:
+        // the reply is what the turn sealed, on screen and in the cache.
+        {"a checkpoint of the stream gives way to the sealed reply", shrunkReply, shrunkReply, grownCheckpoint,
+         MessageReplyForm::checkpoint},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         showChatA();
         MessageModel earlier = chatMessage(kReplyId, MessageRole::assistant, c.earlier, QStringLiteral("A"));
+        earlier.replyForm = c.earlierForm;
         earlier.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
         assistant().transcript()._messages = {userTurn, earlier};
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn, earlier});
@@ -267,6 +273,9 @@ TEST_F(TurnFinishTest, ALongerStoredReplyWinsAndANewTextItLacksFollowsAfterABlan
         // The reply keeps the time it first appeared at.
         EXPECT_EQ(visible.at(1).createdAt, earlier.createdAt);
         EXPECT_EQ(visible.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
+        const std::optional<MessageModel> cached = cachedMessage(kReplyId);
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(cached->content, c.content);
     }
 }
 
