@@ -59,8 +59,11 @@ public:
     void apply(const TurnEvent &event) override;
 
     // ---- The live display --------------------------------------------------------------
-    AiActiveTurnSession &streamRecord() override { return *this; }
     const AiActiveTurnSession &streamRecord() const override { return *this; }
+    AiFileDiffCache replaceStreamFileDiffCache(AiFileDiffCache cache) override
+    {
+        return std::exchange(streamFileDiffCache, std::move(cache));
+    }
     const std::optional<ParsedAiChatDisplay> &streamDisplay() const override { return m_streamDisplay; }
     std::optional<ParsedAiChatDisplay> replaceStreamDisplay(std::optional<ParsedAiChatDisplay> display) override;
     void clearStreamDisplay() { m_streamDisplay.reset(); }
