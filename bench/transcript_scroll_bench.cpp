@@ -417,7 +417,7 @@ int main(int argc, char **argv)
     std::printf("list widgets after each pass: %d, %d\n", widgetsAfterFirst, widgetsAfterSecond);
 
     // The live row at the end of the transcript, fed as the runner feeds it.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant.core()._ensureTurn(kBenchChat);
+    const std::shared_ptr<TurnSession> turn = assistant.core()._ensureTurn(kBenchChat);
     turn->isStreaming = true;
     turn->isActiveTurn = true;
     assistant.notifyListeners();

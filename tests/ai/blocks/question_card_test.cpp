@@ -59,7 +59,7 @@ public:
         turn()->isActiveTurn = true;
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core().ensureTurnSession(kCardChat); }
+    std::shared_ptr<TurnSession> turn() { return assistant().core().ensureTurnSession(kCardChat); }
 
     void addReply(const QString &id, const QString &content)
     {

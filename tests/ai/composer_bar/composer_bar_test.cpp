@@ -389,8 +389,9 @@ public:
 
     void queue(const QString &text)
     {
-        const std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kComposerQueueChat);
-        const bool wasStreaming = std::exchange(session->isStreaming, true);
+        const std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kComposerQueueChat);
+        const bool wasStreaming = session->record().isStreaming;
+        session->setStreaming(true);
         assistant().composer()._promptText = text;
         EXPECT_TRUE(assistant().enqueuePrompt(text, kComposerQueueChat));
         session->isStreaming = wasStreaming;

@@ -176,7 +176,7 @@ TEST_F(DeliveryStatusTest, ReconcileRowsSetTheStatusFromTheRepliesThatAreThere)
 TEST_F(DeliveryStatusTest, ReconcileLeavesTurnsAloneWhileBusyOrAnOpenCloudRunHidesThem)
 {
     load({deliveryUser("u1", kNone)});
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->isActiveTurn = true;
     delivery()._reconcileAssistantDeliveryStatuses();
     settle();
@@ -230,7 +230,7 @@ TEST_F(DeliveryStatusTest, FailedTestTakesTheFirstAnswerThatApplies)
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));
     assistant().transcript()._transcriptRestoring = false;
     // 2: the busy turn's own message is not failed.
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->isActiveTurn = true;
     session->pendingTurnUserMessageId = QStringLiteral("u1");
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));
@@ -315,7 +315,7 @@ TEST_F(DeliveryStatusTest, PanelPredicatesReadTheTranscriptAroundEachMessage)
     EXPECT_TRUE(delivery().shouldShowCompletedAssistantActions("a4"));
 
     // During a busy turn for u2 its replies are superseded and nothing is deletable.
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->isActiveTurn = true;
     session->isStreaming = true;
     session->pendingTurnUserMessageId = QStringLiteral("u2");
@@ -338,7 +338,7 @@ TEST_F(DeliveryStatusTest, CloudRunStartAndArtifactModesFollowTheSessionFirst)
 {
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(QString()));
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->runId = QStringLiteral("  ");
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
     session->runId = QStringLiteral("run-7");

@@ -66,15 +66,16 @@ public:
     AiAssistantChat &chat() { return assistant().chat(); }
     AiAssistantPromptQueue &queue() { return assistant().promptQueues(); }
     AiAssistantComposer &composer() { return assistant().composer(); }
-    std::shared_ptr<AiActiveTurnSession> turn(const QString &chatId = kQueueChat)
+    std::shared_ptr<TurnSession> turn(const QString &chatId = kQueueChat)
     {
         return assistant().core().ensureTurnSession(chatId);
     }
 
     AiPromptQueueItem queued(const QString &text, const QString &chatId = kQueueChat)
     {
-        const std::shared_ptr<AiActiveTurnSession> session = turn(chatId);
-        const bool wasStreaming = std::exchange(session->isStreaming, true);
+        const std::shared_ptr<TurnSession> session = turn(chatId);
+        const bool wasStreaming = session->record().isStreaming;
+        session->setStreaming(true);
         composer()._promptText = text;
         EXPECT_TRUE(queue().enqueuePrompt(text, chatId));
         session->isStreaming = wasStreaming;
@@ -259,7 +260,7 @@ TEST_P(PromptSendNowTest, SendWhileEditingAQueuedPromptStopsOnlyARunningTurnFirs
     settleTask(refused);
     EXPECT_EQ(*refused->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
     EXPECT_TRUE(counting.cancelled.isEmpty());
-    EXPECT_EQ(turn()->isStreaming, streaming);
+    EXPECT_EQ(turn()->record().isStreaming, streaming);
     EXPECT_EQ(assistant().editingQueuedPromptId(), footer.id);
 
     world.ide.lockRole = ProjectRole::owner;

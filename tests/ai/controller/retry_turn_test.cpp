@@ -147,9 +147,9 @@ public:
 
     bool busy() const
     {
-        const std::shared_ptr<AiActiveTurnSession> session =
+        const std::shared_ptr<TurnSession> session =
             const_cast<RetryTurnTest *>(this)->assistant().core().turnSession(kRetryChat);
-        return session && session->isBusy();
+        return session && session->record().isBusy();
     }
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
@@ -184,7 +184,7 @@ void retryViewOnly(RetryTurnTest &t) { t.world.ide.lockRole = ProjectRole::view;
 void retryOptimizing(RetryTurnTest &t) { t.assistant().billing()._isOptimizingPrompt = true; }
 void retryBusy(RetryTurnTest &t)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = t.assistant().core().ensureTurnSession(kRetryChat);
+    const std::shared_ptr<TurnSession> turn = t.assistant().core().ensureTurnSession(kRetryChat);
     turn->isStreaming = true;
     turn->isActiveTurn = true;
 }
@@ -291,7 +291,7 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     QList<MessageModel> messages = t.twoTurns().mid(0, 2);
     messages[0].assistantDeliveryStatus = kRetryPending;
     t.load(messages);
-    const std::shared_ptr<AiActiveTurnSession> running = t.assistant().core().ensureTurnSession(kRetryChat);
+    const std::shared_ptr<TurnSession> running = t.assistant().core().ensureTurnSession(kRetryChat);
     running->projectId = AssistantFixture::kProjectId;
     running->isStreaming = true;
     running->isActiveTurn = true;

@@ -175,7 +175,7 @@ TEST_F(ResponseFeedbackWidgetTest, HiddenWhileTheChatsTurnRunsAndShownAgainAfter
     const int builds = row->builds();
     assistant().notifyListeners();
     EXPECT_EQ(row->builds(), builds);
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kFeedbackRowChat);
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kFeedbackRowChat);
     session->isStreaming = true;
     assistant().notifyListeners();
     EXPECT_EQ(row->shown(), AiResponseFeedbackWidget::Shown::nothing);

@@ -33,7 +33,7 @@ public:
                                         QStringLiteral("A"));
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->pendingTurnUserMessageId = user.uid;
         turn->effectiveAgentModeForTurn = AiAgentMode::ask;
         turn->projectRoot = root;
