@@ -56,7 +56,7 @@ public:
         assistant().chat()._chats = {chat};
         assistant().chat()._openChatTabIds = {kCardChat};
         selectChat(assistant(), kCardChat);
-        turn()->isActiveTurn = true;
+        turn()->setActiveTurn(true);
     }
 
     std::shared_ptr<TurnSession> turn() { return assistant().core().ensureTurnSession(kCardChat); }
@@ -263,7 +263,7 @@ TEST_F(QuestionCardTest, ASavedChoiceCollapsesOnceALaterReplyCameAndTheChatIsIdl
 
     addReply(QStringLiteral("r2"), QStringLiteral("Built it."));
     EXPECT_FALSE(shows(card.get(), "compact")) << "still busy";
-    turn()->isActiveTurn = false;
+    turn()->setActiveTurn(false);
     notify();
     EXPECT_TRUE(shows(card.get(), "compact"));
     EXPECT_EQ(text(card.get(), "compact"), QStringLiteral("You chose: My own layout"));

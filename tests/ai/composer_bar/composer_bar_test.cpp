@@ -394,7 +394,7 @@ public:
         session->setStreaming(true);
         assistant().composer()._promptText = text;
         EXPECT_TRUE(assistant().enqueuePrompt(text, kComposerQueueChat));
-        session->isStreaming = wasStreaming;
+        session->setStreaming(wasStreaming);
         // The controller tells its views on the next turn of the event loop.
         pumpFrames();
     }

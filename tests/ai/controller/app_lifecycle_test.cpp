@@ -121,9 +121,9 @@ public:
     {
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->projectId = kProjectId;
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
-        turn->pendingTurnUserMessageId = QStringLiteral("u2");
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
+        turn->bindPrompt(QStringLiteral("u2"));
         turn->currentStreamText = text;
         return turn;
     }
@@ -190,8 +190,8 @@ TEST_F(AppLifecycleTest, CloudTurnsAreKeptFromAQuitRequestAndWhileTheWindowIsNot
         const std::shared_ptr<TurnSession> turn = streamingTurn(QString());
         turnStop()._abortActiveTurn(kLifeChat, false, AiAbortOptions{false, std::nullopt, std::nullopt, false});
         EXPECT_EQ(turn->record().isStreaming, c.keeps);
-        turn->isStreaming = false;
-        turn->isActiveTurn = false;
+        turn->setStreaming(false);
+        turn->setActiveTurn(false);
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
         // such run, so each resume keeps the partial work and says so.
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->billingSettlementPending = true;
-        turn->cachedStreamingStatusLabel = QStringLiteral("Starting workspace…");
+        turn->setPhaseLabel(QStringLiteral("Starting workspace…"));
 
         const auto catchUp = [&] {
             assistant().onWindowFocusGained();
@@ -338,8 +338,8 @@ TEST_F(AppLifecycleTest, TheDeferredCloudSaveWaitsForTheVisibleProjectsTurnWork)
     EXPECT_EQ(shares, 0);
     EXPECT_TRUE(save.isQueued());
 
-    turn->isStreaming = false;
-    turn->isActiveTurn = false;
+    turn->setStreaming(false);
+    turn->setActiveTurn(false);
     runTask(turnStop()._maybeFlushDeferredAssistantCloudSave());
     EXPECT_EQ(shares, 1);
     EXPECT_FALSE(save.isQueued());
@@ -577,7 +577,7 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
         assistant().selectChat(id);
 
     const std::shared_ptr<TurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
-    a1->pendingTurnUserMessageId = userTurn.uid;
+    a1->bindPrompt(userTurn.uid);
     addEvent(1, parkedTextEvent(1, QStringLiteral("First part.")));
     auto turn = observe(assistant().turnRunner().startAgentStream(
         QStringLiteral("A1"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
@@ -678,7 +678,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
 {
     assistant().selectChat(QStringLiteral("A1"));
     const std::shared_ptr<TurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
-    a1->isStreaming = true;
+    a1->setStreaming(true);
     ASSERT_TRUE(assistant().enqueuePrompt(QStringLiteral("And the header"), QStringLiteral("A1")));
     const qint64 generation = assistant().transcript().transcriptGeneration();
 
@@ -717,7 +717,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     EXPECT_TRUE(assistant().transcript().messages().isEmpty());
     EXPECT_TRUE(chat().isChatListLoading());
     assistant().promptQueues().dropQueueOfChat(QStringLiteral("A1"));
-    a1->isStreaming = false;
+    a1->setStreaming(false);
 }
 
 TEST_F(BackgroundProjectsTest, StickyAgentIdsComeFromTheProjectsFreshCheckpointsWithoutReplacingOnesKept)

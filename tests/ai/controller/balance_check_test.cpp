@@ -397,7 +397,7 @@ TEST_F(BalanceCheckTest, ADebitWithoutABillingTurnIsRefusedUntilTheTurnIsFinaliz
     EXPECT_EQ(early->message, QStringLiteral("AI billing session is not ready. Retry your message."));
     EXPECT_TRUE(a.record().streamBillingHalted);
 
-    a.streamBillingHalted = false;
+    a.setStreamBillingHalted(false);
     a.turnBillingFinalized = true;
     EXPECT_EQ(debitTurn(QStringLiteral("A"), 40), UserTokenBillingResult::nothingToCharge());
     EXPECT_FALSE(a.record().streamBillingHalted);

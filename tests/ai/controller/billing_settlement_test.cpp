@@ -89,8 +89,8 @@ TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettle
 {
     const QString chat = QStringLiteral("A");
     std::shared_ptr<TurnSession> turn = openTurn(chat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     const qint64 startBalance = ledgerBalance();
     // The ledger takes the report only after 3 s on the wire.
     int reports = 0;
@@ -218,14 +218,14 @@ TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecover
     // recorded, an idle one without intent and a finished one whose intent
     // is still open.
     std::shared_ptr<TurnSession> streaming = openTurn(QStringLiteral("streaming"));
-    streaming->isStreaming = true;
+    streaming->setStreaming(true);
     streaming->sawToolCall = true;
     queueUsage(QStringLiteral("streaming"), QStringLiteral("run-1"), 4000, 1000);
     runUntil([&] { return streaming->record().turnBillingAccumulator.totalBilled() > 0; });
     const qint64 charged = streaming->record().turnBillingAccumulator.totalBilled();
 
     std::shared_ptr<TurnSession> unrecorded = assistant().core().ensureTurnSession(QStringLiteral("unrecorded"));
-    unrecorded->isActiveTurn = true;
+    unrecorded->setActiveTurn(true);
     unrecorded->estimateBillableFloor = 500;
     unrecorded->estimateContextTokens = 900;
     unrecorded->pendingTurnTokenPerCent = 50;
@@ -352,7 +352,7 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     prompt.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
     AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {prompt});
     std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-    turn->pendingTurnUserMessageId = prompt.uid;
+    turn->bindPrompt(prompt.uid);
     scriptRun(QStringLiteral("run-A1"),
               {
                   R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",

@@ -454,10 +454,10 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("r1"))}});
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 0);
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     turn->followingCloudRun = row.following;
-    turn->cachedStreamingStatusLabel = row.label;
+    turn->setPhaseLabel(row.label);
     auto cancelled = std::make_shared<bool>(false);
     if (row.withSubscription)
         turn->holdStreamSubscription(AiTurnStreamSubscription{[cancelled]() -> QCoro::Task<void> {
@@ -478,8 +478,8 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     if (!row.resumed) {
         // Left as it was: the turn's own run ends it.
         turn->streamSubscription.reset();
-        turn->isStreaming = false;
-        turn->isActiveTurn = false;
+        turn->setStreaming(false);
+        turn->setActiveTurn(false);
         turn->followingCloudRun = false;
     }
 }
@@ -867,8 +867,8 @@ INSTANTIATE_TEST_SUITE_P(
                            [](CloudResumeTest &t) {
                                const std::shared_ptr<TurnSession> turn =
                                    t.assistant().core().ensureTurnSession(kResumeChat);
-                               turn->isStreaming = true;
-                               turn->isActiveTurn = true;
+                               turn->setStreaming(true);
+                               turn->setActiveTurn(true);
                            },
                            "Wait for the current response to finish."},
         ContinueBlockedRow{"Optimizing", "u1",
@@ -1102,7 +1102,7 @@ TEST_F(CloudResumeTest, AnAlreadyDeliveredRunSettlesTheTurn)
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 3);
     delivery()._cloudRunDeadChatIds.insert(kResumeChat);
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
-    turn->isStreaming = true;
+    turn->setStreaming(true);
     turn->cloudReattachPlaceholder = true;
     finish(delivery()._acceptCloudRunAlreadyDelivered(kResumeChat, QStringLiteral("u1")));
     settleWrites();

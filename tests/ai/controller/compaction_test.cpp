@@ -335,7 +335,7 @@ TEST_F(CompactionTest, WithoutRootOrCredentialsOrWhileATurnStreamsTheDigestIsDet
         world.user->personalCursorApiKey = c.key ? std::optional<QString>(kFoldKey) : std::nullopt;
         world.ide.root = c.root ? std::optional<QString>(QStringLiteral("cloud://P")) : std::nullopt;
         std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kFoldChat);
-        session->isStreaming = c.streaming;
+        session->setStreaming(c.streaming);
         useShortTranscript();
 
         compact();
@@ -347,7 +347,7 @@ TEST_F(CompactionTest, WithoutRootOrCredentialsOrWhileATurnStreamsTheDigestIsDet
         // it lands all the same.
         EXPECT_EQ(storedSummary(kFoldChat), digest);
         EXPECT_EQ(session->record().turnBillingAccumulator.metaBilled(), 0);
-        session->isStreaming = false;
+        session->setStreaming(false);
     }
 }
 

@@ -78,7 +78,7 @@ public:
         session->setStreaming(true);
         composer()._promptText = text;
         EXPECT_TRUE(queue().enqueuePrompt(text, chatId));
-        session->isStreaming = wasStreaming;
+        session->setStreaming(wasStreaming);
         return queue().queuedPromptsForChat(chatId).last();
     }
 
@@ -143,35 +143,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnqueueCase{"NewestUnansweredPromptAgain",
                     [](PromptQueueTest &t) {
-                        t.turn()->isStreaming = true;
+                        t.turn()->setStreaming(true);
                         t.assistant().transcript()._messages = {
                             queueTestMessage(MessageRole::user, QStringLiteral("Add a login screen")),
                             queueTestMessage(MessageRole::assistant, QStringLiteral("  ")),
                         };
                     },
-                    QStringLiteral("  Add a login screen "), true, {}},
+                    QStringLiteral("  Add a login screen "),
+                    true,
+                    {}},
         EnqueueCase{"SamePromptAfterItsAnswer",
                     [](PromptQueueTest &t) {
-                        t.turn()->isStreaming = true;
+                        t.turn()->setStreaming(true);
                         t.assistant().transcript()._messages = {
                             queueTestMessage(MessageRole::user, QStringLiteral("Add a login screen")),
                             queueTestMessage(MessageRole::assistant, QStringLiteral("Done.")),
                         };
                     },
-                    QStringLiteral("Add a login screen"), true, {QStringLiteral("Add a login screen")}},
+                    QStringLiteral("Add a login screen"),
+                    true,
+                    {QStringLiteral("Add a login screen")}},
         EnqueueCase{"IdleChat", [](PromptQueueTest &) {}, QStringLiteral("Also add a footer"), false, {}},
         EnqueueCase{"OnlyASettlementPending",
                     [](PromptQueueTest &t) { t.turn()->billingSettlementPending = true; },
-                    QStringLiteral("Also add a footer"), true, {QStringLiteral("Also add a footer")}},
-        EnqueueCase{"BlankText", [](PromptQueueTest &t) { t.turn()->isStreaming = true; }, QStringLiteral("   "),
-                    false, {}}),
+                    QStringLiteral("Also add a footer"),
+                    true,
+                    {QStringLiteral("Also add a footer")}},
+        EnqueueCase{
+            "BlankText", [](PromptQueueTest &t) { t.turn()->setStreaming(true); }, QStringLiteral("   "), false, {}}),
     [](const ::testing::TestParamInfo<EnqueueCase> &info) { return std::string(info.param.name); });
 
 // The composer's attachments and chips go with the queued prompt; a prompt
 // of attachments only is queued with an empty text.
 TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
 {
-    turn()->isStreaming = true;
+    turn()->setStreaming(true);
     ChatPendingAttachmentModel shot;
     shot.id = QStringLiteral("att-1");
     shot.fileName = QStringLiteral("shot.png");
@@ -200,7 +206,7 @@ class PromptSendNowTest : public PromptQueueTest, public ::testing::WithParamInt
 TEST_P(PromptSendNowTest, TwiceInOneEventSendsOnce)
 {
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
-    turn()->isStreaming = GetParam();
+    turn()->setStreaming(GetParam());
 
     const auto first = observe(queue().sendQueuedPromptNow(item.id));
     const auto second = observe(queue().sendQueuedPromptNow(item.id));
@@ -222,7 +228,7 @@ TEST_P(PromptSendNowTest, InterruptsOnlyARunningTurn)
     const bool streaming = GetParam();
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
     turn()->billingSettlementPending = !streaming;
-    turn()->isStreaming = streaming;
+    turn()->setStreaming(streaming);
     auto runner = std::make_unique<CancelCountingRunner>(assistant(), service);
     CancelCountingRunner &counting = *runner;
     assistant().installTurnRunner(std::move(runner));
@@ -249,7 +255,7 @@ TEST_P(PromptSendNowTest, SendWhileEditingAQueuedPromptStopsOnlyARunningTurnFirs
     const bool streaming = GetParam();
     const AiPromptQueueItem footer = queued(QStringLiteral("Add a footer"));
     queued(QStringLiteral("Then a header"));
-    turn()->isStreaming = streaming;
+    turn()->setStreaming(streaming);
     auto runner = std::make_unique<CancelCountingRunner>(assistant(), service);
     CancelCountingRunner &counting = *runner;
     assistant().installTurnRunner(std::move(runner));

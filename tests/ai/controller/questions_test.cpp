@@ -71,7 +71,7 @@ public:
         assistant().selectChat(kAskChat);
         pumpFrames();
         settleWrites();
-        turn()->isActiveTurn = true;
+        turn()->setActiveTurn(true);
     }
 
     AiAssistantQuestions &questions() { return assistant().questions(); }
@@ -154,7 +154,7 @@ TEST_F(QuestionsTest, AFailedSendWithdrawsEveryAnswerOfTheMessageSoTheUserCanAns
 {
     addReply(QStringLiteral("r1"), replyAsking({colourQuestion(), layoutQuestion()}));
     // An idle chat with a waiting prompt refuses a new one.
-    turn()->isActiveTurn = false;
+    turn()->setActiveTurn(false);
     AiPromptQueueItem waiting;
     waiting.id = QStringLiteral("w1");
     waiting.chatId = kAskChat;

@@ -185,8 +185,8 @@ void retryOptimizing(RetryTurnTest &t) { t.assistant().billing()._isOptimizingPr
 void retryBusy(RetryTurnTest &t)
 {
     const std::shared_ptr<TurnSession> turn = t.assistant().core().ensureTurnSession(kRetryChat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,14 +293,14 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     t.load(messages);
     const std::shared_ptr<TurnSession> running = t.assistant().core().ensureTurnSession(kRetryChat);
     running->projectId = AssistantFixture::kProjectId;
-    running->isStreaming = true;
-    running->isActiveTurn = true;
+    running->setStreaming(true);
+    running->setActiveTurn(true);
     running->runId = QStringLiteral("run-old");
     running->resumeExistingRun = true;
-    running->pendingTurnUserMessageId = QStringLiteral("u1");
+    running->bindPrompt(QStringLiteral("u1"));
     auto waiter = std::make_shared<QPromise<void>>();
     waiter->start();
-    running->agentTurnCompleter = waiter;
+    running->holdTurnCompleter(waiter);
     t.assistant().delivery()._durableResumeEligibleByChatId.insert(kRetryChat, true);
     t.scriptRun(QStringLiteral("run-new"), retryRunEvents(QStringLiteral("run-new")));
 

@@ -191,7 +191,7 @@ TEST_F(TurnDebitsTest, ADebitThatAsksTheRunToStopHaltsTheTurnAndKeepsWhatWasChar
         reports.clear();
         const QString chat = QString::fromLatin1(c.name);
         TurnSession &turn = openTurn(chat);
-        turn.isActiveTurn = true;
+        turn.setActiveTurn(true);
         const QVariantMap reply = c.reply;
         answerReports([reply](const QVariantMap &) { return reply; });
 

@@ -89,11 +89,11 @@ public:
     std::shared_ptr<TurnSession> beginTurnOfChatA()
     {
         std::shared_ptr<TurnSession> turn = core().ensureTurnSession(kRouteChat);
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
-        turn->pendingTurnUserMessageId = QStringLiteral("a1");
-        turn->streamStartedAt = clock.nowMs();
-        turn->cachedStreamingStatusLabel = QStringLiteral("Preparing turn…");
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
+        turn->bindPrompt(QStringLiteral("a1"));
+        turn->markStreamStarted(clock.nowMs());
+        turn->setPhaseLabel(QStringLiteral("Preparing turn…"));
         turn->captureContextMessages(QList<MessageModel>{
             routeTestMessage(QStringLiteral("a0"), MessageRole::assistant, QStringLiteral("Hello."))});
         clock.advance(1500);

@@ -47,7 +47,7 @@ public:
         const std::shared_ptr<TurnSession> a = core.ensureTurnSession(QStringLiteral("A"));
         // A finished turn leaves the table; the test still reads what it left.
         sessions.insert(QStringLiteral("A"), a);
-        a->pendingTurnUserMessageId = userTurn.uid;
+        a->bindPrompt(userTurn.uid);
         // A credential left over from an earlier turn: the run must carry the
         // one the ledger hands out for this turn.
         a->runToken = kRunToken;

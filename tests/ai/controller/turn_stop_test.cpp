@@ -83,11 +83,11 @@ public:
     {
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->projectId = projectId;
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
         auto waiter = std::make_shared<QPromise<void>>();
         waiter->start();
-        turn->agentTurnCompleter = waiter;
+        turn->holdTurnCompleter(waiter);
         std::shared_ptr<int> cancels = subscriptionCancels[chatId] = std::make_shared<int>(0);
         turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([cancels] { ++*cancels; }));
         return turn;
@@ -145,7 +145,7 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndItsMessageStaysAnswered)
 {
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Keep the header on top"))});
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
-    turn->pendingTurnUserMessageId = kStopUser;
+    turn->bindPrompt(kStopUser);
 
     // The run streams a part of its reply, then keeps running until the
     // gateway is asked to cancel it.
@@ -275,9 +275,9 @@ TEST_F(TurnStopTest, OneStopEndsTwoStreamingChatsAndNeitherMessageFails)
             || turn.record().currentStreamText.contains(text);
     };
     const std::shared_ptr<TurnSession> onTurn = assistant().core().ensureTurnSession(kStopChat);
-    onTurn->pendingTurnUserMessageId = kStopUser;
+    onTurn->bindPrompt(kStopUser);
     const std::shared_ptr<TurnSession> offTurn = assistant().core().ensureTurnSession(offChat);
-    offTurn->pendingTurnUserMessageId = offUser;
+    offTurn->bindPrompt(offUser);
     auto onRun = observe(assistant().turnRunner().startAgentStream(
         kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
     auto offRun = observe(assistant().turnRunner().startAgentStream(
@@ -372,8 +372,8 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
             messages << stopMessage(QStringLiteral("r1"), MessageRole::assistant, QStringLiteral("The header is fixed."));
         load(messages);
         const std::shared_ptr<TurnSession> turn = busyTurn(kStopChat);
-        turn->pendingTurnUserMessageId = kStopUser;
-        turn->composerError = row.composerError;
+        turn->bindPrompt(kStopUser);
+        turn->showComposerError(row.composerError);
 
         if (row.userInterrupt) {
             AiAbortOptions options;
@@ -406,7 +406,7 @@ TEST_F(TurnStopTest, TheSettlementOfAStoppedTurnLeavesTheStreamOfTheNextTurnAlon
 {
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
     const std::shared_ptr<TurnSession> turn = busyTurn(kStopChat);
-    turn->pendingTurnUserMessageId = kStopUser;
+    turn->bindPrompt(kStopUser);
     turn->usageBilledTokens = 300;
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
     settleWrites();
@@ -417,16 +417,16 @@ TEST_F(TurnStopTest, TheSettlementOfAStoppedTurnLeavesTheStreamOfTheNextTurnAlon
     spawn(turn->cancelStreamSubscription(), QStringLiteral("test"));
     EXPECT_EQ(cancelsOf(kStopChat), 1);
     auto nextCancels = std::make_shared<int>(0);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([nextCancels] { ++*nextCancels; }));
 
     EXPECT_TRUE(driveUntil([&turn] { return !turn->record().billingSettlementPending; }, 3000));
     EXPECT_EQ(*nextCancels, 0);
     EXPECT_TRUE(turn->record().streamSubscription.has_value());
     EXPECT_EQ(assistant().core().turnSession(kStopChat), turn);
-    turn->isStreaming = false;
-    turn->isActiveTurn = false;
+    turn->setStreaming(false);
+    turn->setActiveTurn(false);
 }
 
 TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProjectForgetsThePendingBilling)
@@ -434,7 +434,7 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
     const auto billable = [this](const QString &chatId) {
         const std::shared_ptr<TurnSession> turn = busyTurn(chatId);
-        turn->pendingTurnUserMessageId = kStopUser;
+        turn->bindPrompt(kStopUser);
         turn->pendingTurnTokenPerCent = 40;
         turn->pendingTurnInputTokenPerCent = 30;
         turn->pendingTurnOutputTokenPerCent = 90;

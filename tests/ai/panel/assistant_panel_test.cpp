@@ -109,7 +109,7 @@ public:
     std::shared_ptr<TurnSession> busyTurn()
     {
         std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kPanelChat);
-        session->isStreaming = true;
+        session->setStreaming(true);
         return session;
     }
 
@@ -119,7 +119,7 @@ public:
         std::shared_ptr<TurnSession> session = busyTurn();
         composer()._promptText = QStringLiteral("Queued first");
         ASSERT_TRUE(assistant().enqueuePrompt(QStringLiteral("Queued first"), kPanelChat));
-        session->isStreaming = false;
+        session->setStreaming(false);
         composer()._promptText.clear();
     }
 

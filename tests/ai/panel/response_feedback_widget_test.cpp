@@ -176,10 +176,10 @@ TEST_F(ResponseFeedbackWidgetTest, HiddenWhileTheChatsTurnRunsAndShownAgainAfter
     assistant().notifyListeners();
     EXPECT_EQ(row->builds(), builds);
     std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kFeedbackRowChat);
-    session->isStreaming = true;
+    session->setStreaming(true);
     assistant().notifyListeners();
     EXPECT_EQ(row->shown(), AiResponseFeedbackWidget::Shown::nothing);
-    session->isStreaming = false;
+    session->setStreaming(false);
     assistant().notifyListeners();
     EXPECT_EQ(row->shown(), AiResponseFeedbackWidget::Shown::card);
 }

@@ -312,10 +312,10 @@ public:
 
     static void prepare(const std::shared_ptr<TurnSession> &session)
     {
-        session->pendingTurnUserMessageId = QStringLiteral("u-") + session->chatId;
+        session->bindPrompt(QStringLiteral("u-") + session->record().chatId);
         session->projectId = kProjectId;
-        session->isActiveTurn = true;
-        session->isStreaming = true;
+        session->setActiveTurn(true);
+        session->setStreaming(true);
     }
 
     void scriptRunRoutes(const QString &runId)
@@ -713,7 +713,7 @@ public:
         useAppStorage();
         runner = std::make_unique<AiAssistantCursorStream>(assistant(), service);
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->pendingTurnUserMessageId = QStringLiteral("u-A");
+        turn->bindPrompt(QStringLiteral("u-A"));
         turn->projectId = kProjectId;
     }
     ~LoopbackRunTest() override
@@ -792,7 +792,7 @@ public:
 TEST_F(LoopbackRunTest, WithoutARunIdTheFirstIdleConfirmationWaitsAndTheSecondEndsTheLegDetached)
 {
     serve("[]", true);
-    turn->isActiveTurn = true;
+    turn->setActiveTurn(true);
     auto out = startLeg();
     ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 480000 + 1000; }));
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 1 with no run id")), 1);
@@ -812,7 +812,7 @@ TEST_F(LoopbackRunTest, ALiveRunOutlastsTheIdleLimitAndALogEndingWithoutDoneLeav
     serve(R"([{"seq":1,"event":"run","payload":{"runId":"run-L"}},)"
           R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Half"}]}}}])",
           false);
-    turn->isActiveTurn = true;
+    turn->setActiveTurn(true);
     auto out = startLeg();
     ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 480000 + 1000; }));
     // The probe found the run live: the leg goes on.

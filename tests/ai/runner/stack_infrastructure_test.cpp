@@ -68,10 +68,10 @@ public:
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(chatId, {user});
         std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->pendingTurnUserMessageId = user.uid;
+        turn->bindPrompt(user.uid);
         turn->projectId = kProjectId;
         turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
-        turn->effectiveAgentModeForTurn = mode;
+        turn->routeAgentMode(mode);
         const QString runId = QStringLiteral("run-") + chatId;
         scriptRun(runId,
                   {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",

@@ -252,7 +252,7 @@ TEST_F(TranscriptCheckpointTest, DisplayChangesCheckpointTheReplyAtMostOnceEvery
     EXPECT_EQ(shownReplies().first().content.size(), 2000);
     // A reply no longer streaming is not checkpointed.
     changeDisplay(QStringLiteral("Executing\u2026"));
-    turn->isStreaming = false;
+    turn->setStreaming(false);
     clock.advance(4000);
     EXPECT_EQ(shownReplies().first().content.size(), 2000);
     EXPECT_EQ(storedMessageDocuments(kChatA), 0);

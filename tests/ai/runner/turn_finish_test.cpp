@@ -564,10 +564,10 @@ TEST_F(TurnFinishTest, UnsavedEditsInVersionHistoryAreSavedWithTheTurnAndAnUnrea
         fresh.delivery()._resetTurnFinishGuards(QStringLiteral("A"));
         const std::shared_ptr<TurnSession> session = fresh.core().ensureTurnSession(QStringLiteral("A"));
         session->projectId = kProjectId;
-        session->pendingTurnUserMessageId = userTurn.uid;
-        session->isActiveTurn = true;
-        session->isStreaming = true;
-        session->effectiveAgentModeForTurn = AiAgentMode::agent;
+        session->bindPrompt(userTurn.uid);
+        session->setActiveTurn(true);
+        session->setStreaming(true);
+        session->routeAgentMode(AiAgentMode::agent);
         AiAssistantCursorStream &stream = dynamic_cast<AiAssistantCursorStream &>(fresh.turnRunner());
         std::function<QCoro::Task<void>(TurnScope)> body = [&stream](TurnScope scope) {
             return stream._finishAgentStream(std::move(scope), kProjectId, QStringLiteral("Part of it is done."), false);

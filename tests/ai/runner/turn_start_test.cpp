@@ -104,7 +104,7 @@ public:
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(chatId, {user});
         std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->pendingTurnUserMessageId = user.uid;
+        turn->bindPrompt(user.uid);
         return turn;
     }
 
@@ -299,7 +299,7 @@ TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsT
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("phase-") + QString::fromLatin1(c.name);
         const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
-        turn->effectiveAgentModeForTurn = c.mode;
+        turn->routeAgentMode(c.mode);
         selectChat(assistant(), chatId);
         QStringList seen;
         const QMetaObject::Connection watch =
@@ -471,7 +471,7 @@ TEST_F(TurnStartTest, ATurnThatWritesCodeCarriesTheStandingSkillCardAndAnAskTurn
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("skill-") + QString::fromLatin1(c.name);
         const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
-        turn->effectiveAgentModeForTurn = c.mode;
+        turn->routeAgentMode(c.mode);
         const QString runId = QStringLiteral("run-") + chatId;
         scriptRun(runId, gatewayTextDoneEvents(runId));
         const qsizetype before = runStartMessages().size();
