@@ -68,7 +68,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(kChunk));
 
     TurnSession session(QStringLiteral("bench"));
-    session.isStreaming = true;
+    session.setStreaming(true);
     std::map<std::string, StepFigures> figures;
     std::map<std::string, int> decisions;
     double workerMs = 0;
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
         timed("appendStreamingChunk", [&] { session.appendStreamingChunk(chunk); });
         // The turn runner's own step, which has no size limit.
         timed("materialize (runner)", [&] { session.materializeWholeStreamingLegText(); });
-        const QString &text = session.currentStreamText;
+        const QString &text = session.record().currentStreamText;
         AiStreamDisplayRefreshKind kind = AiStreamDisplayRefreshKind::noop;
         timed("decide", [&] {
             kind = AiStreamDisplayRefreshDecision::decide(text, kFullParseIntervalMs, session.streamDisplay().has_value(),
@@ -106,18 +106,18 @@ int main(int argc, char **argv)
             break;
         case AiStreamDisplayRefreshKind::processLogPatch:
             timed("mergeProcessLogUpdate", [&] {
-                AiFileDiffCache cache = session.streamFileDiffCache;
+                AiFileDiffCache cache = session.record().streamFileDiffCache;
                 session.replaceStreamDisplay(AiStreamDisplayFastPath::mergeProcessLogUpdate(
                     *session.streamDisplay(), text, {}, {}, std::nullopt, &cache));
-                session.streamFileDiffCache = std::move(cache);
+                session.keepStreamFileDiffCache(std::move(cache));
                 session.noteStreamDisplayParsed(text);
             });
             break;
         case AiStreamDisplayRefreshKind::fullParse: {
             // The parse itself runs on a worker; only its merge counts on
             // the UI loop.
-            AiStreamDisplayParseRequest request =
-                AiStreamDisplayParseSequencer::streamingRequest(session, std::nullopt, session.streamFileDiffCache);
+            AiStreamDisplayParseRequest request = AiStreamDisplayParseSequencer::streamingRequest(
+                session, std::nullopt, session.record().streamFileDiffCache);
             QElapsedTimer worker;
             worker.start();
             QFuture<AiStreamDisplayParseResult> future = QtConcurrent::run(

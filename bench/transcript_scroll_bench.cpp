@@ -417,9 +417,9 @@ int main(int argc, char **argv)
     std::printf("list widgets after each pass: %d, %d\n", widgetsAfterFirst, widgetsAfterSecond);
 
     // The live row at the end of the transcript, fed as the runner feeds it.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant.core()._ensureTurn(kBenchChat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    const std::shared_ptr<TurnSession> turn = assistant.core()._ensureTurn(kBenchChat);
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     assistant.notifyListeners();
     list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
     drawFrame(app, list);
@@ -459,8 +459,8 @@ int main(int argc, char **argv)
                 "frame %.3f ms (budget %.0f ms), widgets beyond the extent %d, growth on the second pass %s: %s\n",
                 scrollWorst, kFrameBudgetMs, streaming.p99(), kFrameBudgetMs, streaming.max(), kStreamMaxBudgetMs,
                 beyond, grew ? "yes" : "no", ok ? "within budget" : "OVER BUDGET");
-    turn->isStreaming = false;
-    turn->isActiveTurn = false;
+    turn->setStreaming(false);
+    turn->setActiveTurn(false);
     assistant.dispose();
     return ok ? 0 : 1;
 }

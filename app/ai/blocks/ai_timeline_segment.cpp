@@ -112,7 +112,7 @@ AiThinkingBlockInputs AiTimelineSegment::_liveThinkingInputs() const
         // The open text may already be the tail of the item's own text.
         if (!open.isEmpty() && !thinking->text.trimmed().endsWith(open))
             inputs.text = AiChatTimelineHelper::joinThinkingText(thinking->text, open);
-        inputs.startTime = assistant->core()._uiTurn().thinkingStartedAt;
+        inputs.startTime = assistant->core()._uiTurn().record().thinkingStartedAt;
     }
     return inputs;
 }

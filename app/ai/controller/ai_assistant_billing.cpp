@@ -62,7 +62,7 @@ qint64 AiAssistantBilling::_tokenBalanceForChecks() const
 
 qint64 AiAssistantBilling::_billingInputTokenPerCent() const
 {
-    const std::optional<qint64> bound = m_core._turn(TurnScope::unbound()).pendingTurnInputTokenPerCent;
+    const std::optional<qint64> bound = m_core._turn(TurnScope::unbound()).record().pendingTurnInputTokenPerCent;
     if (bound.value_or(0) > 0)
         return *bound;
     return AiModelCatalog::effectiveInputTokenPerCentForModel(m_environment.billingSettings(), _billingExecutionModel(),
@@ -71,7 +71,7 @@ qint64 AiAssistantBilling::_billingInputTokenPerCent() const
 
 qint64 AiAssistantBilling::_billingOutputTokenPerCent() const
 {
-    const std::optional<qint64> bound = m_core._turn(TurnScope::unbound()).pendingTurnOutputTokenPerCent;
+    const std::optional<qint64> bound = m_core._turn(TurnScope::unbound()).record().pendingTurnOutputTokenPerCent;
     if (bound.value_or(0) > 0)
         return *bound;
     return AiModelCatalog::effectiveOutputTokenPerCentForModel(m_environment.billingSettings(),
@@ -164,8 +164,9 @@ bool AiAssistantBilling::_rebindTurnBillingRates(TurnSession &turn, const AiMode
 {
     _bindTurnBillingRates(turn, model);
     turn.keepBillingModelTier(model.firebaseModelId);
-    return turn.pendingTurnInputTokenPerCent.value_or(0) > 0 && turn.pendingTurnOutputTokenPerCent.value_or(0) > 0 &&
-           turn.pendingTurnTokenPerCent.value_or(0) > 0;
+    return turn.record().pendingTurnInputTokenPerCent.value_or(0) > 0
+        && turn.record().pendingTurnOutputTokenPerCent.value_or(0) > 0
+        && turn.record().pendingTurnTokenPerCent.value_or(0) > 0;
 }
 
 } // namespace orvane

@@ -35,30 +35,31 @@ QCoro::Task<std::optional<UserTokenBillingResult>> AiAssistantBilling::_applyTur
     const std::optional<UserModel> user = m_environment.signedInUser();
     // The user's own key pays the agent: nothing is charged, and a key set
     // while a billed turn runs stops its charges at once.
-    if (turn.usesPersonalAgentKey || (user && !user->personalCursorApiKey.value_or(QString()).trimmed().isEmpty()))
+    if (turn.record().usesPersonalAgentKey
+        || (user && !user->personalCursorApiKey.value_or(QString()).trimmed().isEmpty()))
         co_return UserTokenBillingResult::nothingToCharge();
     if (!user || m_environment.signedInUserId().isEmpty())
         co_return std::nullopt;
 
-    std::optional<qint64> rate = debit.tokenPerCent ? debit.tokenPerCent : turn.pendingTurnTokenPerCent;
-    if (!rate && _rebindTurnBillingRates(turn, _turnBillingModel(turn)))
-        rate = turn.pendingTurnTokenPerCent;
+    std::optional<qint64> rate = debit.tokenPerCent ? debit.tokenPerCent : turn.record().pendingTurnTokenPerCent;
+    if (!rate && _rebindTurnBillingRates(turn, _turnBillingModel(turn.record())))
+        rate = turn.record().pendingTurnTokenPerCent;
     if (rate.value_or(0) < 1) {
         m_core._setStreamBillingHalted(scope, true);
         co_return UserTokenBillingResult::failure(QStringLiteral("Billing rates are not configured for this model."));
     }
 
-    const QString turnId = turn.billingTurnId.value_or(QString()).trimmed();
+    const QString turnId = turn.record().billingTurnId.value_or(QString()).trimmed();
     if (turnId.isEmpty()) {
         const std::optional<QString> chatId = debit.chatId ? debit.chatId : m_core._resolvedBoundChatId(scope);
-        if (turn.turnBillingFinalized || m_core._isAssistantReplySealed(chatId))
+        if (turn.record().turnBillingFinalized || m_core._isAssistantReplySealed(chatId))
             co_return UserTokenBillingResult::nothingToCharge();
         m_core._setStreamBillingHalted(scope, true);
         const QString notReady = QStringLiteral("AI billing session is not ready. Retry your message.");
         co_return UserTokenBillingResult::failure(notReady);
     }
 
-    const std::optional<QString> runToken = turn.runToken;
+    const std::optional<QString> runToken = turn.record().runToken;
     const QString note = debitNoteWithRun(debit);
     AiTurnBillingSettlementHelper::DebitOperation attempt = [turnId, debit, note, runToken] {
         return UserTokenBillingHelper::debitForAiTurn(turnId, debit.billableTokens, debit.cacheReadTokens,
@@ -76,8 +77,8 @@ QCoro::Task<std::optional<UserTokenBillingResult>> AiAssistantBilling::_applyTur
     if (!result.ok)
         co_return result;
 
-    AiActiveTurnSession &after = m_core._turn(scope);
-    after.turnBillingAccumulator.record(debit.billableTokens, debit.category, debit.contextTokens);
+    TurnSession &after = m_core._turn(scope);
+    after.accumulateDebit(debit.billableTokens, debit.category, debit.contextTokens);
     if (result.balanceAfter)
         _applyTokenBalance(*result.balanceAfter);
     m_settlement._syncBillingIntentAfterDebit(scope);
@@ -96,8 +97,9 @@ void AiAssistantBilling::_abortTurnAfterBillingHalt(const TurnScope &scope, cons
         return;
     const TurnSession &turn = m_core._turn(scope);
     const bool seal = AiCursorTurnFailureHelper::shouldSealInFlightStream(AiAssistantTurnStop::startedProviderRun(turn),
-                                                                          turn.currentStreamText);
-    m_controller->turnStop()._abortChatTurnAfterFailure(chat, turn.composerError.value_or(QString()), true, seal);
+                                                                          turn.record().currentStreamText);
+    m_controller->turnStop()._abortChatTurnAfterFailure(chat, turn.record().composerError.value_or(QString()), true,
+                                                        seal);
 }
 
 } // namespace orvane

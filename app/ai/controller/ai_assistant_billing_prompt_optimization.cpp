@@ -137,7 +137,7 @@ QCoro::Task<AiMetaGenerationResult> AiAssistantBilling::_cursorMetaGenerateBille
     const AiModelOption model = _billingExecutionModel();
     const AiCursorTurnModelParams params = AiCursorTurnModelParamsResolver::resolve(
         m_chat._fastMode, m_chat._maxMode, model.firebaseModelId, m_chat._modelEffort, m_chat._thinkingEnabled);
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const AiActiveTurnSession &turn = m_core._turn(scope).record();
     const std::optional<QString> runToken = turn.usesPersonalAgentKey ? std::nullopt : turn.runToken;
     const std::optional<QString> apiKey = _cursorApiKeyForActiveTurn(scope.chatId);
     if (!m_controller)

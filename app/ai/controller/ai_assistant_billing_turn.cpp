@@ -21,7 +21,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
     if (!session)
         co_return false;
     TurnSession &turn = m_core._turn(scope);
-    if (turn.estimateBillableFloor > 0)
+    if (turn.record().estimateBillableFloor > 0)
         co_return true;
 
     const std::optional<UserModel> user = m_environment.signedInUser();
@@ -34,7 +34,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
     }
     turn.payWithAccount();
 
-    const AiModelOption model = _turnBillingModel(turn);
+    const AiModelOption model = _turnBillingModel(turn.record());
     _bindTurnBillingRates(turn, model);
     if (!_rebindTurnBillingRates(turn, model)) {
         _refuseTurn(scope, QStringLiteral("Billing rates are not configured for this model. Stopping."));
@@ -49,8 +49,9 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
     const qint64 contextTokens = ConversationContextHelper::instance().estimateTokens(contentsText);
     const qint64 assumedOutput = _assumedOutputTokens(contextTokens);
     const qint64 billing = UserTokenBillingHelper::billingTokensForVertexUsage(
-        contextTokens, assumedOutput, turn.pendingTurnInputTokenPerCent.value_or(0),
-        turn.pendingTurnOutputTokenPerCent.value_or(0), 0, turn.pendingTurnCacheReadTokenPerCent.value_or(0));
+        contextTokens, assumedOutput, turn.record().pendingTurnInputTokenPerCent.value_or(0),
+        turn.record().pendingTurnOutputTokenPerCent.value_or(0), 0,
+        turn.record().pendingTurnCacheReadTokenPerCent.value_or(0));
     const qint64 floor = std::max<qint64>(1, UserTokenBillingHelper::applyModelDiscount(billing, _modelDiscountPercent()));
 
     const qint64 balance = _tokenBalanceForChecks();
@@ -75,8 +76,8 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
         core._notifyUi();
     };
     QCoro::Task<UserTokenBillingResult> begin = UserTokenBillingHelper::beginAiTurnSession(
-        chatId, floor, _billsFastListPrices(), std::move(isCancelled), turn.pendingTurnUserMessageId,
-        _billingExecutionModel().id, turn.pendingTurnModelTier, std::move(onStatus), projectId);
+        chatId, floor, _billsFastListPrices(), std::move(isCancelled), turn.record().pendingTurnUserMessageId,
+        _billingExecutionModel().id, turn.record().pendingTurnModelTier, std::move(onStatus), projectId);
     const UserTokenBillingResult result = co_await std::move(begin);
 
     TurnSession &after = m_core._turn(scope);
@@ -114,11 +115,11 @@ void AiAssistantBilling::_applyTokenBalance(qint64 balance)
 
 void AiAssistantBilling::_enqueueBillableWorkFloorDebit(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
-    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
+    TurnSession &turn = m_core._turn(scope);
+    const QString chatId = scope.chatId.isEmpty() ? turn.record().chatId : scope.chatId;
     // Every stream event asks; once the floor is settled or the turn halted
     // there is nothing to queue (the queued check looks again when it runs).
-    if (chatId.isEmpty() || turn.estimateFloorSettled || m_core._streamBillingHalted(scope))
+    if (chatId.isEmpty() || turn.record().estimateFloorSettled || m_core._streamBillingHalted(scope))
         return;
     m_core._ensureTurn(chatId)->chainBillingDebit([this, alive = m_core.aliveFlag(), chatId]() -> QCoro::Task<void> {
         // A debit waits for the ones before it: the controller may be gone by then.
@@ -140,8 +141,8 @@ void AiAssistantBilling::_enqueueBillableWorkFloorDebit(const TurnScope &scope)
 void AiAssistantBilling::_enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
                                                   const AiCursorUsage &usage)
 {
-    AiActiveTurnSession &turn = m_core._turn(scope);
-    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
+    TurnSession &turn = m_core._turn(scope);
+    const QString chatId = scope.chatId.isEmpty() ? turn.record().chatId : scope.chatId;
     turn.chainBillingDebit([this, alive = m_core.aliveFlag(), chatId, runId, usage]() -> QCoro::Task<void> {
         // A debit waits for the ones before it: the controller may be gone by then.
         if (!*alive)
@@ -163,7 +164,7 @@ QCoro::Task<void> AiAssistantBilling::_maybeFlushStreamBilling(TurnScope scope)
 {
     // One usage report of a chat at a time: the queued debits go first.
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
-    QFuture<void> chain = m_core._turn(scope).billingChain;
+    QFuture<void> chain = m_core._turn(scope).record().billingChain;
     co_await chain;
     if (!*alive)
         co_return;
@@ -193,10 +194,10 @@ void AiAssistantBilling::_clearPendingTurnBilling(TurnSession &turn)
 QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnScope scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    if (m_core._streamBillingHalted(scope) || turn.estimateFloorSettled)
+    if (m_core._streamBillingHalted(scope) || turn.record().estimateFloorSettled)
         co_return;
     // The back end holds the floor already: only usage is charged.
-    if (turn.reservedTokens >= 1) {
+    if (turn.record().reservedTokens >= 1) {
         turn.settleEstimateFloor();
         co_return;
     }
@@ -209,7 +210,7 @@ QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnSc
         debit.billableTokens = delta;
         debit.category = TurnBillingCategory::input;
         debit.chatId = scope.chatId;
-        debit.contextTokens = turn.estimateContextTokens < 1 ? delta : turn.estimateContextTokens;
+        debit.contextTokens = turn.record().estimateContextTokens < 1 ? delta : turn.record().estimateContextTokens;
         debit.note = QStringLiteral("Orvane AI turn — estimate hold");
         QCoro::Task<std::optional<UserTokenBillingResult>> charging = _applyTurnDebit(scope, debit);
         const std::optional<UserTokenBillingResult> result = co_await std::move(charging);
@@ -230,26 +231,29 @@ QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, Ai
     if (m_core._streamBillingHalted(scope))
         co_return;
     TurnSession &turn = m_core._turn(scope);
-    const auto billedWithoutRun = [&turn] { return turn.billedUsageWithoutRunId; };
-    if (!AiCursorUsageBillingHelper::shouldBillRunUsage(turn.billedUsageRunIds, billedWithoutRun, runId))
+    const auto billedWithoutRun = [&turn] { return turn.record().billedUsageWithoutRunId; };
+    if (!AiCursorUsageBillingHelper::shouldBillRunUsage(turn.record().billedUsageRunIds, billedWithoutRun, runId))
         co_return;
     const AiVertexUsage vertex = usage.toVertexUsage();
     if (usage.inputTokens <= 0 && usage.outputTokens <= 0 && usage.cacheReadTokens <= 0
         && usage.cacheWriteTokens <= 0)
         co_return;
-    if (turn.pendingTurnInputTokenPerCent.value_or(0) < 1 || turn.pendingTurnOutputTokenPerCent.value_or(0) < 1)
+    if (turn.record().pendingTurnInputTokenPerCent.value_or(0) < 1
+        || turn.record().pendingTurnOutputTokenPerCent.value_or(0) < 1)
         co_return;
-    const qint64 billable = UserTokenBillingHelper::applyModelDiscount(
-        AiCursorUsageBillingHelper::billableTokensForUsage(
-            turn.pendingTurnCacheReadTokenPerCent.value_or(0), turn.pendingTurnCacheWriteTokenPerCent.value_or(0),
-            turn.pendingTurnInputTokenPerCent.value_or(0), turn.pendingTurnOutputTokenPerCent.value_or(0), vertex),
-        _modelDiscountPercent());
+    const qint64 billable =
+        UserTokenBillingHelper::applyModelDiscount(AiCursorUsageBillingHelper::billableTokensForUsage(
+                                                       turn.record().pendingTurnCacheReadTokenPerCent.value_or(0),
+                                                       turn.record().pendingTurnCacheWriteTokenPerCent.value_or(0),
+                                                       turn.record().pendingTurnInputTokenPerCent.value_or(0),
+                                                       turn.record().pendingTurnOutputTokenPerCent.value_or(0), vertex),
+                                                   _modelDiscountPercent());
     if (billable == 0)
         co_return;
     const qint64 billedUsage = turn.addBilledUsage(billable);
     const auto markBilled = [this, &scope, &runId] { m_core._turn(scope).markRunUsageBilled(runId); };
     // What was debited already (the floor, for one) covers this usage.
-    if (billedUsage <= turn.turnBillingAccumulator.totalBilled()) {
+    if (billedUsage <= turn.record().turnBillingAccumulator.totalBilled()) {
         markBilled();
         co_return;
     }

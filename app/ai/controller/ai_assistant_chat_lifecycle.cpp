@@ -319,7 +319,7 @@ QCoro::Task<void> AiAssistantChat::_stopChatSessionWork(QString chatId)
     delivery._stickyAgentIdsByChatId.remove(chatId);
 
     const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
-    if (isChatSessionBusy(chatId) || (session && session->isBusy())) {
+    if (isChatSessionBusy(chatId) || (session && session->record().isBusy())) {
         m_controller->turnStop()._abortActiveTurn(chatId, true);
         QCoro::Task<void> cancel = m_controller->turnRunner().cancelActiveCursorRun(chatId);
         co_await std::move(cancel);

@@ -183,7 +183,7 @@ std::optional<QString> AiAssistantChat::activeChatSessionId() const
     if (_selectedChatId && !_selectedChatId->isEmpty() && core.isTurnBusy(*_selectedChatId))
         return _selectedChatId;
     for (const auto &[chatId, session] : core.turnSessions()) {
-        if (session && session->isBusy())
+        if (session && session->record().isBusy())
             return chatId;
     }
     const QStringList queued = m_promptQueue->chatsWithQueuedPrompts();
@@ -477,7 +477,7 @@ void AiAssistantChat::_reconcileActiveTurnOwnership()
     if (!active || active->isEmpty() || _openChatTabIds.contains(*active))
         return;
     const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(*active);
-    if (session && session->isBusy())
+    if (session && session->record().isBusy())
         return;
     m_promptQueue->removeQueueOfChat(*active);
 }

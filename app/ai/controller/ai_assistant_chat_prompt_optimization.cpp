@@ -55,7 +55,7 @@ bool AiAssistantChat::_promptOptimizationHasCredentials() const
     // call could only fail after the confirmation promised a charge.
     if (m_controller->billing()._cursorApiKeyForActiveTurn())
         return true;
-    const AiActiveTurnSession &turn = m_controller->core()._turn(TurnScope::unbound());
+    const AiActiveTurnSession &turn = m_controller->core()._turn(TurnScope::unbound()).record();
     return !turn.usesPersonalAgentKey && !turn.runToken.value_or(QString()).trimmed().isEmpty();
 }
 

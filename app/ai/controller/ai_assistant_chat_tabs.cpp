@@ -252,7 +252,9 @@ bool AiAssistantChat::isChatSessionBusy(const QString &chatId) const
     if (queuedPromptCountForChat(chatId) > 0)
         return true;
     const std::shared_ptr<TurnSession> session = m_controller->core()._turnOrNull(chatId);
-    return session && (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter != nullptr);
+    return session
+        && (session->record().isStreaming || session->record().isActiveTurn
+            || session->record().agentTurnCompleter != nullptr);
 }
 
 bool AiAssistantChat::showChatSessionDone(const QString &chatId) const

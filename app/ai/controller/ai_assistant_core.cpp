@@ -27,7 +27,8 @@ namespace {
 
 bool coreSessionIsRunning(const TurnSession &session)
 {
-    return session.isStreaming || session.isActiveTurn || session.agentTurnCompleter != nullptr;
+    return session.record().isStreaming || session.record().isActiveTurn
+        || session.record().agentTurnCompleter != nullptr;
 }
 
 std::optional<QString> coreNonEmpty(const std::optional<QString> &id)
@@ -232,10 +233,10 @@ TurnSession *AiAssistantCore::_target(const TurnScope &scope) const
 std::optional<QString> AiAssistantCore::_streamingChatId(const TurnScope &scope) const
 {
     const std::shared_ptr<TurnSession> bound = _boundTurn(scope);
-    if (bound && bound->isStreaming)
-        return bound->chatId;
+    if (bound && bound->record().isStreaming)
+        return bound->record().chatId;
     for (const auto &entry : _turnSessions) {
-        if (entry.second->isStreaming)
+        if (entry.second->record().isStreaming)
             return entry.first;
     }
     return std::nullopt;
@@ -255,10 +256,10 @@ void AiAssistantCore::_setStreamingChatId(const TurnScope &scope, const std::opt
 std::optional<QString> AiAssistantCore::_activeTurnChatId(const TurnScope &scope) const
 {
     const std::shared_ptr<TurnSession> bound = _boundTurn(scope);
-    if (bound && bound->isActiveTurn)
-        return bound->chatId;
+    if (bound && bound->record().isActiveTurn)
+        return bound->record().chatId;
     for (const auto &entry : _turnSessions) {
-        if (entry.second->isActiveTurn)
+        if (entry.second->record().isActiveTurn)
             return entry.first;
     }
     const std::optional<QString> resolved = _resolvedBoundChatId(scope);
@@ -323,7 +324,7 @@ void AiAssistantCore::_setComposerErrorRaw(const TurnScope &scope, const std::op
 bool AiAssistantCore::_streamBillingHalted(const TurnScope &scope) const
 {
     const TurnSession *target = _target(scope);
-    return target && target->streamBillingHalted;
+    return target && target->record().streamBillingHalted;
 }
 
 void AiAssistantCore::_setStreamBillingHalted(const TurnScope &scope, bool halted)
@@ -335,7 +336,7 @@ void AiAssistantCore::_setStreamBillingHalted(const TurnScope &scope, bool halte
 bool AiAssistantCore::_isAgentTurnActive(const TurnScope &scope) const
 {
     const TurnSession &turn = _turn(scope);
-    return turn.agentTurnCompleter != nullptr || turn.isActiveTurn;
+    return turn.record().agentTurnCompleter != nullptr || turn.record().isActiveTurn;
 }
 
 void AiAssistantCore::clearComposerError()
@@ -345,7 +346,7 @@ void AiAssistantCore::clearComposerError()
         session = _turnOrNull(_boundChatId);
     if (!session)
         session = _defaultTurn;
-    if (!session->composerError && !session->composerErrorRaw)
+    if (!session->record().composerError && !session->record().composerErrorRaw)
         return;
     session->clearComposerError();
     _notifyUiImmediate();
@@ -386,7 +387,7 @@ bool AiAssistantCore::_isAssistantReplySealed(const std::optional<QString> &chat
     if (_sealedReplyChatIds.contains(*chatId))
         return true;
     const std::shared_ptr<TurnSession> session = _turnOrNull(chatId);
-    return session && session->replySealed;
+    return session && session->record().replySealed;
 }
 
 void AiAssistantCore::_clearIdleTurnBusyFlags()
@@ -434,7 +435,7 @@ void AiAssistantCore::_notifyUsageChip() { usageChipSurface.notifyListeners(); }
 bool AiAssistantCore::anyTurnBusy() const
 {
     for (const auto &entry : _turnSessions) {
-        if (entry.second->isBusy())
+        if (entry.second->record().isBusy())
             return true;
     }
     return false;
@@ -459,7 +460,7 @@ bool AiAssistantCore::anyAgentWorkBusy() const
 bool AiAssistantCore::_sessionBelongsToProject(const TurnSession &session, const QString &projectId) const
 {
     return AiParkedProjectSessionHelper::turnBelongsToProject(m_chats.foregroundProjectId(), projectId,
-                                                              session.projectId);
+                                                              session.record().projectId);
 }
 
 bool AiAssistantCore::hasPendingChatTurnWorkForProject(const QString &projectId) const
@@ -470,7 +471,7 @@ bool AiAssistantCore::hasPendingChatTurnWorkForProject(const QString &projectId)
     for (const auto &entry : _turnSessions) {
         if (!_sessionBelongsToProject(*entry.second, id))
             continue;
-        if (entry.second->isBusy() || m_chats.queuedPromptCountForChat(entry.first) > 0)
+        if (entry.second->record().isBusy() || m_chats.queuedPromptCountForChat(entry.first) > 0)
             return true;
     }
     if (m_chats.foregroundProjectId() == id) {
@@ -497,7 +498,7 @@ bool AiAssistantCore::isTurnBusy(const QString &chatId) const
     if (chatId.isEmpty())
         return false;
     const std::shared_ptr<TurnSession> session = _turnOrNull(chatId);
-    return (session && session->isBusy()) || m_chats.queuedPromptCountForChat(chatId) > 0;
+    return (session && session->record().isBusy()) || m_chats.queuedPromptCountForChat(chatId) > 0;
 }
 
 int AiAssistantCore::busyAgentCountForProject(const QString &projectId) const
@@ -507,7 +508,7 @@ int AiAssistantCore::busyAgentCountForProject(const QString &projectId) const
         return 0;
     int count = 0;
     for (const auto &entry : _turnSessions) {
-        if (entry.second->isBusy() && _sessionBelongsToProject(*entry.second, id))
+        if (entry.second->record().isBusy() && _sessionBelongsToProject(*entry.second, id))
             ++count;
     }
     return count;
@@ -521,13 +522,13 @@ bool AiAssistantCore::isSelectedChatTurnBusy() const
 
 bool AiAssistantCore::isSelectedChatTurnFinishing() const
 {
-    return isSelectedChatTurnBusy() && !_uiTurn().isStreaming;
+    return isSelectedChatTurnBusy() && !_uiTurn().record().isStreaming;
 }
 
 bool AiAssistantCore::isAnyChatStreaming() const
 {
     for (const auto &entry : _turnSessions) {
-        if (entry.second->isStreaming)
+        if (entry.second->record().isStreaming)
             return true;
     }
     return false;
@@ -535,7 +536,7 @@ bool AiAssistantCore::isAnyChatStreaming() const
 
 bool AiAssistantCore::isStreamingInSelectedChat() const
 {
-    return _uiTurn().isStreaming && coreNonEmpty(m_chats.selectedChatId());
+    return _uiTurn().record().isStreaming && coreNonEmpty(m_chats.selectedChatId());
 }
 
 bool AiAssistantCore::isTurnCancelledForCloudStart() const
@@ -581,8 +582,8 @@ std::optional<QString> AiAssistantCore::_messagesPathForChat(const std::optional
     if (!chatId || chatId->isEmpty())
         return std::nullopt;
     QString pinned;
-    if (const std::shared_ptr<TurnSession> session = _turnOrNull(chatId); session && session->projectId)
-        pinned = session->projectId->trimmed();
+    if (const std::shared_ptr<TurnSession> session = _turnOrNull(chatId); session && session->record().projectId)
+        pinned = session->record().projectId->trimmed();
     const QString open = m_environment.openProjectId().value_or(QString());
     if (!pinned.isEmpty() && pinned != open)
         return AppConstant::chatMessagesPath(pinned, *chatId);
@@ -634,7 +635,7 @@ std::optional<QString> AiAssistantCore::_projectRelativePath(const QString &path
 
 std::optional<qint64> AiAssistantCore::_sealedTurnDurationMs(const TurnScope &scope) const
 {
-    const std::optional<qint64> startedAt = _turn(scope).streamStartedAt;
+    const std::optional<qint64> startedAt = _turn(scope).record().streamStartedAt;
     if (!startedAt)
         return std::nullopt;
     const qint64 elapsed = Clock::instance().nowMs() - *startedAt;

@@ -118,12 +118,15 @@ public:
     void _setStreamingChatId(const TurnScope &scope, const std::optional<QString> &chatId);
     std::optional<QString> _activeTurnChatId(const TurnScope &scope) const;
     void _setActiveTurnChatId(const TurnScope &scope, const std::optional<QString> &chatId);
-    bool _isStreaming(const TurnScope &scope) const { return _turn(scope).isStreaming; }
+    bool _isStreaming(const TurnScope &scope) const { return _turn(scope).record().isStreaming; }
     void _setIsStreaming(const TurnScope &scope, bool streaming);
-    const std::optional<QString> &_composerError(const TurnScope &scope) const { return _turn(scope).composerError; }
+    const std::optional<QString> &_composerError(const TurnScope &scope) const
+    {
+        return _turn(scope).record().composerError;
+    }
     const std::optional<QString> &_composerErrorRaw(const TurnScope &scope) const
     {
-        return _turn(scope).composerErrorRaw;
+        return _turn(scope).record().composerErrorRaw;
     }
     // Cleaned for the screen, and masked: a credential never reaches the
     // stored error.
@@ -133,10 +136,13 @@ public:
     void _setStreamBillingHalted(const TurnScope &scope, bool halted);
     bool _isAgentTurnActive(const TurnScope &scope) const;
 
-    const std::optional<QString> &composerError() const { return _uiTurn().composerError; }
+    const std::optional<QString> &composerError() const { return _uiTurn().record().composerError; }
     void clearComposerError();
-    const std::optional<AiTurnCriticResult> &activeTurnCriticResult() const { return _uiTurn().turnCriticResult; }
-    const std::optional<AiTurnPlan> &activeTurnPlan() const { return _uiTurn().activeTurnPlan; }
+    const std::optional<AiTurnCriticResult> &activeTurnCriticResult() const
+    {
+        return _uiTurn().record().turnCriticResult;
+    }
+    const std::optional<AiTurnPlan> &activeTurnPlan() const { return _uiTurn().record().activeTurnPlan; }
 
     // ---- User-abort and seal guards ------------------------------------------
     void _markUserAbortedTurn(const QString &chatId);
@@ -164,7 +170,7 @@ public:
     bool isSelectedChatTurnBusy() const;
     bool isSelectedChatTurnFinishing() const;
     bool isAnyChatStreaming() const;
-    bool isStreaming() const { return _uiTurn().isStreaming; }
+    bool isStreaming() const { return _uiTurn().record().isStreaming; }
     bool isStreamingInSelectedChat() const;
     bool isTurnCancelledForCloudStart() const;
     bool hasPendingToolBudgetResume() const { return false; }

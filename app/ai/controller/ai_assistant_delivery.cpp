@@ -128,7 +128,7 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnFailed(TurnScope scop
         co_return;
     std::optional<QString> messageId = userMessageId;
     if (!messageId || messageId->isEmpty())
-        messageId = m_core._turn(scope).pendingTurnUserMessageId;
+        messageId = m_core._turn(scope).record().pendingTurnUserMessageId;
     if (!messageId || messageId->isEmpty())
         co_return;
     const QString id = *messageId;
@@ -150,7 +150,7 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnFailed(TurnScope scop
 
 QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnComplete(TurnScope scope, bool clearDeliveryError)
 {
-    const std::optional<QString> messageId = m_core._turn(scope).pendingTurnUserMessageId;
+    const std::optional<QString> messageId = m_core._turn(scope).record().pendingTurnUserMessageId;
     if (!messageId || messageId->isEmpty())
         co_return;
     const QString id = *messageId;
@@ -165,7 +165,7 @@ QCoro::Task<void> AiAssistantDelivery::_flushPendingUserMessageFileBaselines(Tur
     const std::shared_ptr<TurnSession> session = m_core._boundTurn(scope);
     if (!session)
         co_return;
-    const QString id = session->pendingBaselineFlushUserMessageId.value_or(QString()).trimmed();
+    const QString id = session->record().pendingBaselineFlushUserMessageId.value_or(QString()).trimmed();
     if (id.isEmpty())
         co_return;
     // The message as the chat holds it: on screen, else in its cached transcript.
@@ -204,7 +204,7 @@ QCoro::Task<void> AiAssistantDelivery::_flushPendingUserMessageFileBaselines(Tur
             AiAssistantCore::logFailure(QStringLiteral("_flushPendingUserMessageFileBaselines"),
                                         errorText(std::current_exception()));
     }
-    if (stored && session->pendingBaselineFlushUserMessageId == id)
+    if (stored && session->record().pendingBaselineFlushUserMessageId == id)
         session->forgetBaselineFlush();
 }
 
@@ -213,7 +213,7 @@ void AiAssistantDelivery::_rememberDeliveryErrorForUserMessage(const std::option
 {
     if (userMessageId.isEmpty())
         return;
-    QString text = errorText.value_or(m_core._turn(TurnScope::unbound()).composerError.value_or(QString()));
+    QString text = errorText.value_or(m_core._turn(TurnScope::unbound()).record().composerError.value_or(QString()));
     text = text.simplified();
     if (text.isEmpty())
         text = _deliveryErrorTextFromChat(userMessageId).value_or(QString());
@@ -289,7 +289,7 @@ void AiAssistantDelivery::_completeAgentTurn(const QString &chatId)
     if (waiter && !waiter->future().isFinished())
         waiter->finish();
     // Its billing settles later; the settlement ends the session then.
-    if (session->isBusy())
+    if (session->record().isBusy())
         return;
     session->cancelTimers();
     spawn(session->cancelStreamSubscription(), QStringLiteral("_completeAgentTurn"));

@@ -59,8 +59,9 @@ bool resumeRunMayStillRun(AiCursorRunLifecycle lifecycle)
 // must not be put into the transcript under it.
 bool resumeSessionAtWork(const std::shared_ptr<TurnSession> &session)
 {
-    return session && (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter ||
-                       session->billingSettlementPending || session->followingCloudRun);
+    return session
+        && (session->record().isStreaming || session->record().isActiveTurn || session->record().agentTurnCompleter
+            || session->record().billingSettlementPending || session->record().followingCloudRun);
 }
 
 } // namespace
@@ -81,12 +82,12 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
         co_return;
     }
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
-    if (session && session->followingCloudRun)
+    if (session && session->record().followingCloudRun)
         co_return;
     const bool detached = _detachedCloudRunChatIds.contains(chat);
-    if (session && session->isBusy()) {
-        const bool startWithoutStream =
-            session->cachedStreamingStatusLabel == resumeStartingWorkspaceLabel() && !session->streamSubscription;
+    if (session && session->record().isBusy()) {
+        const bool startWithoutStream = session->record().cachedStreamingStatusLabel == resumeStartingWorkspaceLabel()
+            && !session->record().streamSubscription;
         if (!detached && !startWithoutStream)
             co_return;
     }
@@ -99,7 +100,7 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     std::exception_ptr failure;
     try {
-        if (session && session->isBusy() && detached) {
+        if (session && session->record().isBusy() && detached) {
             _detachedCloudRunChatIds.remove(chat);
             QCoro::Task<void> cancelling = session->cancelStreamSubscription();
             co_await std::move(cancelling);
@@ -212,10 +213,10 @@ void AiAssistantDelivery::_reconcileStaleDurableCheckpoint(const QString &chatId
     if (chat.isEmpty())
         return;
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat)) {
-        if (session->followingCloudRun)
+        if (session->record().followingCloudRun)
             return;
         // A turn that is genuinely running follows its own run.
-        if (session->isBusy() && !_detachedCloudRunChatIds.contains(chat))
+        if (session->record().isBusy() && !_detachedCloudRunChatIds.contains(chat))
             return;
     }
     spawn(_tryAutoResumeDurableCheckpoint(chat), QStringLiteral("ControllerAiAssistant._tryAutoResumeDurableCheckpoint"));
@@ -258,7 +259,7 @@ void AiAssistantDelivery::_clearResumeTurnFlags(const QString &chatId)
     if (!session)
         return;
     session->stopStreaming();
-    if (session->cachedStreamingStatusLabel == resumeResumingLabel()) {
+    if (session->record().cachedStreamingStatusLabel == resumeResumingLabel()) {
         session->setPhaseLabel(std::nullopt);
         session->clearStreamDisplay();
     }
@@ -522,7 +523,7 @@ QCoro::Task<void> AiAssistantDelivery::_keepUnfinishedAssistantWorkAndError(QStr
         TurnSession &turn = m_core._turn(scope);
         if (!userMessageId.isEmpty())
             turn.bindPrompt(userMessageId);
-        QString text = error.value_or(turn.composerError.value_or(QString())).trimmed();
+        QString text = error.value_or(turn.record().composerError.value_or(QString())).trimmed();
         if (text.isEmpty())
             text = AiUserMessageDeliveryUi::defaultErrorText();
         // The reply stored so far stays as it is; only the message fails.
@@ -546,7 +547,8 @@ void AiAssistantDelivery::_releaseCloudReattachPlaceholder(const QString &chatId
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (session) {
         session->releaseReattachPlaceholder();
-        if (!session->followingCloudRun && !session->streamSubscription && !session->agentTurnCompleter)
+        if (!session->record().followingCloudRun && !session->record().streamSubscription
+            && !session->record().agentTurnCompleter)
             _clearResumeTurnFlags(chatId);
     }
     m_core._notifyUi();

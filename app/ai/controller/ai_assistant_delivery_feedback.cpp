@@ -152,7 +152,7 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::submitResponseFeedback(
     request.payload.rating = rating;
     request.payload.comment = comment;
     request.messageId = messageId;
-    request.modelTier = m_core._uiTurn().pendingTurnModelTier.value_or(m_chat._resolvedFirebaseModelId());
+    request.modelTier = m_core._uiTurn().record().pendingTurnModelTier.value_or(m_chat._resolvedFirebaseModelId());
     request.projectId = message->projectId;
     request.responseText = message->content;
     request.userMessageId = _userMessageIdBeforeAssistant(messageId).value_or(QString());

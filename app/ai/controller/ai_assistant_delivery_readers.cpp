@@ -179,7 +179,7 @@ bool AiAssistantDelivery::_isOrphanUserTurn(qsizetype index) const
     if (index < 0 || index >= messages.size())
         return false;
     const std::shared_ptr<TurnSession> selected = m_core._selectedTurn();
-    const std::optional<QString> running = selected ? selected->pendingTurnUserMessageId : std::nullopt;
+    const std::optional<QString> running = selected ? selected->record().pendingTurnUserMessageId : std::nullopt;
     return AiAssistantDeliveryHelper::isOrphanUserTurn(_hasValidAssistantResponseAfter(index), int(index),
                                                        _isActivePendingTurn(index, running), messages.at(index),
                                                        int(messages.size()));
@@ -212,12 +212,12 @@ std::optional<QString> AiAssistantDelivery::_latestAssistantMessageIdAfterUser(c
 std::optional<QString> AiAssistantDelivery::_activeTurnUserMessageId() const
 {
     if (const std::shared_ptr<TurnSession> selected = m_core._selectedTurn())
-        if (const std::optional<QString> id = deliveryReaderNonEmpty(selected->pendingTurnUserMessageId))
+        if (const std::optional<QString> id = deliveryReaderNonEmpty(selected->record().pendingTurnUserMessageId))
             return id;
     const std::optional<QString> bound =
         AiTurnBinding::resolveBoundChatId(TurnScope::unbound(), m_chat.selectedChatId());
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(bound))
-        if (const std::optional<QString> id = deliveryReaderNonEmpty(session->pendingTurnUserMessageId))
+        if (const std::optional<QString> id = deliveryReaderNonEmpty(session->record().pendingTurnUserMessageId))
             return id;
     const std::optional<QString> chatId = m_chat.selectedChatId();
     if (!m_core.isSelectedChatTurnBusy() || !chatId || chatId->isEmpty())
@@ -280,7 +280,7 @@ bool AiAssistantDelivery::_cloudRunStartedForChat(const QString &chatId) const
     if (chatId.isEmpty())
         return false;
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
-        if (deliveryReaderNonEmpty(session->runId))
+        if (deliveryReaderNonEmpty(session->record().runId))
             return true;
     const std::optional<AiCursorDurableCheckpoint> checkpoint = AiCursorDurableCheckpointHelper::instance().load(chatId);
     return checkpoint && !checkpoint->runId.trimmed().isEmpty();
@@ -289,6 +289,7 @@ bool AiAssistantDelivery::_cloudRunStartedForChat(const QString &chatId) const
 bool AiAssistantDelivery::_appliesProjectArtifacts() const
 {
     const AiAgentMode mode = m_core._turn(TurnScope::unbound())
+                                 .record()
                                  .effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode);
     return mode == AiAgentMode::agent || mode == AiAgentMode::debug || mode == AiAgentMode::multitask;
 }
@@ -302,7 +303,7 @@ void AiAssistantDelivery::_reconcileAssistantDeliveryStatuses()
     // The statuses are decided on one picture of the transcript; the writes
     // change it as they go.
     const QList<MessageModel> messages = m_transcript._messages;
-    const std::optional<QString> running = m_core._turn(TurnScope::unbound()).pendingTurnUserMessageId;
+    const std::optional<QString> running = m_core._turn(TurnScope::unbound()).record().pendingTurnUserMessageId;
     struct PendingWrite {
         MessageAssistantDeliveryStatus status;
         QString id;

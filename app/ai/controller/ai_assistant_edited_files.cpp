@@ -129,7 +129,7 @@ void AiAssistantEditedFiles::_recordConversationEditedFile(const QString &chatId
     if (!listed)
         m_core._notifyUi();
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
-    if (session && session->isBusy())
+    if (session && session->record().isBusy())
         m_controller.turnRunner().units().files.ensureLiveFileDiffCardForPath(chat, resolved);
 }
 
@@ -139,11 +139,11 @@ void AiAssistantEditedFiles::noteDiskEditDuringActiveTurn(const QString &path)
     if (chatId.isEmpty())
         return;
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-    if (!session || !session->isBusy())
+    if (!session || !session->record().isBusy())
         return;
-    QStringList applied = session->streamAppliedFilePaths.values();
+    QStringList applied = session->record().streamAppliedFilePaths.values();
     applied.sort();
-    QStringList staged = session->stagedAttachmentPaths.values();
+    QStringList staged = session->record().stagedAttachmentPaths.values();
     staged.sort();
     if (AiCursorSendImagesHelper::isUnappliedStagedAttachmentPath(applied, path, staged))
         return;
@@ -206,17 +206,17 @@ std::optional<AiFileDiffActivity> AiAssistantEditedFiles::fileDiffActivityForWor
     if (turn.streamDisplay())
         return AiCursorFileDiffHelper::fileDiffFromDisplayActivities(turn.streamDisplay()->activities, path);
 
-    if (!turn.streamFileDiffCache.isEmpty()) {
+    if (!turn.record().streamFileDiffCache.isEmpty()) {
         QString normalized = ProjectDiskSyncHelper::normalizePath(path);
         if (normalized.startsWith(QLatin1Char('/')))
             normalized.remove(0, 1);
         // Cache order is not insertion order: walk the keys sorted so that
         // ties between equally rich cards fall the same way every time.
-        QStringList keys = turn.streamFileDiffCache.keys();
+        QStringList keys = turn.record().streamFileDiffCache.keys();
         keys.sort();
         std::optional<AiFileDiffActivity> best;
         for (const QString &key : keys) {
-            const AiActivityItemList one{turn.streamFileDiffCache.value(key)};
+            const AiActivityItemList one{turn.record().streamFileDiffCache.value(key)};
             foldRicherDiff(best, AiCursorFileDiffHelper::fileDiffFromDisplayActivities(one, normalized));
         }
         return best;

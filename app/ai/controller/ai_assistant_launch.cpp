@@ -100,7 +100,7 @@ QCoro::Task<bool> AiAssistantLaunch::_failOutgoingTurnIfComposerBlocked(TurnScop
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         co_return false;
-    const QString error = session->composerError.value_or(QString()).trimmed();
+    const QString error = session->record().composerError.value_or(QString()).trimmed();
     if (error.isEmpty())
         co_return false;
     QCoro::Task<void> failed = m_delivery._markPendingUserTurnFailed(scope, error);
@@ -185,8 +185,9 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
 
     TurnSession &pinned = m_core._turn(scope);
     const QString composerRoot = m_core._composerProjectRoot().value_or(QString()).trimmed();
-    pinned.pinProject(projectId,
-                      AiParkedProjectSessionHelper::resolveProjectRoot(pinned.projectRoot, composerRoot, projectId));
+    pinned.pinProject(
+        projectId,
+        AiParkedProjectSessionHelper::resolveProjectRoot(pinned.record().projectRoot, composerRoot, projectId));
 
     QCoro::Task<QList<CursorSendImage>> resolving = AiCursorSendImagesHelper::resolveForAttachments(attachments, loader);
     QList<CursorSendImage> resolved = co_await std::move(resolving);
@@ -260,7 +261,7 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
     if (AiCursorSendImagesHelper::hasStageableMedia(attachments) && staged.isEmpty()) {
         const QString code = _attachmentStageErrorCode(stageError);
         runner.units().startDisplay.setCursorComposerError(scope, code);
-        QString shown = m_core._turn(scope).composerError.value_or(QString()).trimmed();
+        QString shown = m_core._turn(scope).record().composerError.value_or(QString()).trimmed();
         if (shown.isEmpty())
             shown = AiCursorDeliveryHelper::userMessageFor(code);
         QCoro::Task<void> failed = m_delivery._markPendingUserTurnFailed(scope, shown);
@@ -302,7 +303,7 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
             m_core._turn(scope).clearPendingBilling();
             m_delivery._completeAgentTurn(chatId);
             m_core._notifyUi();
-        } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).agentTurnCompleter) {
+        } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).record().agentTurnCompleter) {
             QFuture<void> ended = waiter->future();
             co_await ended;
             if (!*alive)
@@ -320,7 +321,7 @@ QCoro::Task<void> AiAssistantLaunch::_runLaunchBody(TurnScope scope, QString cha
     if (!*alive)
         co_return;
     // Nor is a run the runner ended on a failure it reported on the chat.
-    if (outcome == QLatin1String("success") && m_core._turn(scope).endedOnFailure)
+    if (outcome == QLatin1String("success") && m_core._turn(scope).record().endedOnFailure)
         outcome = QStringLiteral("aborted");
     analytics.aiRunFinished(Clock::instance().nowMs() - startedAt, outcome, outcome == QLatin1String("success"));
     if (failure)
@@ -345,7 +346,7 @@ QCoro::Task<std::optional<QByteArray>> AiAssistantLaunch::_readAttachmentBytesFo
 void AiAssistantLaunch::_publishChatVideoReadStep(const TurnScope &scope, const AiChatVideoReadStep &step)
 {
     TurnSession &turn = m_core._turn(scope);
-    if (!turn.isStreaming || !turn.noteVideoReadStep(step))
+    if (!turn.record().isStreaming || !turn.noteVideoReadStep(step))
         return;
     m_controller.turnRunner().units().startDisplay.patchLiveProcessLogDisplay(scope);
 }
@@ -431,7 +432,7 @@ void AiAssistantLaunch::_patchRunnerWaitLine()
         return;
     // The line lives in the live reply of the turn being started; without
     // one streaming there is nothing to draw it in.
-    if (m_core._turn(TurnScope::unbound()).isStreaming)
+    if (m_core._turn(TurnScope::unbound()).record().isStreaming)
         m_streamDisplay._patchOutgoingPrepDisplay(TurnScope::unbound(), *line);
     m_core._notifyUi();
 }

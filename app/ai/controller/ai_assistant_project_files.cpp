@@ -104,8 +104,9 @@ QString AiAssistantProjectFiles::contentForPath(const QString &path) const
 
 bool AiAssistantProjectFiles::hasSessionContentForPath(const QString &path) const
 {
-    return _fileContentOverlay.contains(path) || m_core._turn(TurnScope::unbound()).streamAppliedFilePaths.contains(path)
-           || _findFileByPath(path).has_value();
+    return _fileContentOverlay.contains(path)
+        || m_core._turn(TurnScope::unbound()).record().streamAppliedFilePaths.contains(path)
+        || _findFileByPath(path).has_value();
 }
 
 std::optional<FileModel> AiAssistantProjectFiles::_findFileByPath(const QString &path) const
@@ -159,7 +160,7 @@ QList<ParsedAiFile> AiAssistantProjectFiles::_streamAppliedFilesForCloudFlush(co
 {
     // The set keeps no order of its own; sorted, the writes are the same
     // from one run to the next.
-    QStringList applied = m_core._turn(scope).streamAppliedFilePaths.values();
+    QStringList applied = m_core._turn(scope).record().streamAppliedFilePaths.values();
     applied.sort();
     QList<ParsedAiFile> files;
     for (const QString &path : applied) {
@@ -222,7 +223,7 @@ QCoro::Task<QStringList> AiAssistantProjectFiles::_revertStreamingFilePaths(Turn
     const QString root = ide.projectRoot().value_or(QString()).trimmed();
     const bool diskIsTruth = ide.localDiskIsSourceOfTruth();
     QMap<QString, QString> userBaselines;
-    if (const std::optional<QString> userMessageId = m_core._turn(scope).pendingTurnUserMessageId) {
+    if (const std::optional<QString> userMessageId = m_core._turn(scope).record().pendingTurnUserMessageId) {
         for (const MessageModel &message : m_transcript._messages) {
             if (message.uid == *userMessageId)
                 userBaselines = message.fileBaselines;
@@ -234,8 +235,8 @@ QCoro::Task<QStringList> AiAssistantProjectFiles::_revertStreamingFilePaths(Turn
     for (const QString &p : paths) {
         const QString n = ProjectDiskSyncHelper::normalizePath(p);
         TurnSession &turn = m_core._turn(scope);
-        const bool touched = turn.streamAppliedFilePaths.contains(p) || turn.streamAppliedFilePaths.contains(n)
-                             || aiBaselines.contains(p) || aiBaselines.contains(n);
+        const bool touched = turn.record().streamAppliedFilePaths.contains(p)
+            || turn.record().streamAppliedFilePaths.contains(n) || aiBaselines.contains(p) || aiBaselines.contains(n);
         if (!touched)
             continue;
         std::optional<QString> baseline;

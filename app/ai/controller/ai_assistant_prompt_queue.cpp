@@ -122,7 +122,7 @@ bool AiAssistantPromptQueue::canQueueInSelectedChat() const
     if (!m_chat._selectedChatId || m_chat._selectedChatId->isEmpty())
         return false;
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(m_chat._selectedChatId);
-    return session && session->isBusy();
+    return session && session->record().isBusy();
 }
 
 std::optional<QString> AiAssistantPromptQueue::editingQueuedPromptId() const
@@ -153,7 +153,7 @@ QString AiAssistantPromptQueue::_promptQueueProjectOf(const QString &chatId) con
     if (!recorded.isEmpty())
         return recorded;
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId)) {
-        const QString own = session->projectId.value_or(QString()).trimmed();
+        const QString own = session->record().projectId.value_or(QString()).trimmed();
         if (!own.isEmpty())
             return own;
     }
@@ -232,7 +232,7 @@ void AiAssistantPromptQueue::_prunePromptQueuesForClosedTabs()
         if (m_chat._openChatTabIds.contains(chatId) || _promptQueueProjectOf(chatId) != project)
             continue;
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-        if (!session || !session->isBusy())
+        if (!session || !session->record().isBusy())
             closed << chatId;
     }
     for (const QString &chatId : closed)
@@ -266,7 +266,7 @@ bool AiAssistantPromptQueue::enqueuePrompt(const QString &text, const std::optio
     if (m_send._samePromptAlreadyWaiting(chat, outgoing))
         return true;
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
-    if (!session || !session->isBusy())
+    if (!session || !session->record().isBusy())
         return false;
 
     m_composer._composerContextChips.clear();
@@ -528,8 +528,8 @@ QCoro::Task<std::optional<QString>> AiAssistantPromptQueue::sendQueuedPromptNow(
 
     // A turn that only waits for its billing settlement has nothing left to
     // stop; aborting it would cut the settlement short.
-    if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
-        session && (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)) {
+    if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId); session
+        && (session->record().isStreaming || session->record().isActiveTurn || session->record().agentTurnCompleter)) {
         QCoro::Task<void> interrupt = m_turnStop._abortChatTurnForUserInterrupt(chatId);
         co_await std::move(interrupt);
     }

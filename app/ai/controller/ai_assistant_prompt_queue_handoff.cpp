@@ -191,12 +191,12 @@ Json AiAssistantPromptQueue::_promptQueueHandoffChats(const QString &projectId, 
         Json templ = Json::object();
         templ["model"] = m_chat._resolvedFirebaseModelId().toStdString();
         templ["mode"] = contract.wireMode.toStdString();
-        const QString agentId = session ? session->agentId.value_or(QString()).trimmed() : QString();
+        const QString agentId = session ? session->record().agentId.value_or(QString()).trimmed() : QString();
         if (!agentId.isEmpty())
             templ["agentId"] = agentId.toStdString();
-        if (session && session->cursorTurnModelParams) {
+        if (session && session->record().cursorTurnModelParams) {
             Json params = Json::array();
-            for (const QMap<QString, QString> &param : session->cursorTurnModelParams->toSdkParams()) {
+            for (const QMap<QString, QString> &param : session->record().cursorTurnModelParams->toSdkParams()) {
                 Json one = Json::object();
                 one["id"] = param.value(QStringLiteral("id")).toStdString();
                 one["value"] = param.value(QStringLiteral("value")).toStdString();
@@ -209,10 +209,11 @@ Json AiAssistantPromptQueue::_promptQueueHandoffChats(const QString &projectId, 
         templ["orvaneTools"] = true;
         templ["autoReview"] = contract.autoReview;
         templ["orvaneSkillEnabled"] = m_skills.orvaneSkillEnabled();
-        templ["estimateBillableFloor"] = session ? std::max<qint64>(1, session->estimateBillableFloor) : qint64(1);
+        templ["estimateBillableFloor"] =
+            session ? std::max<qint64>(1, session->record().estimateBillableFloor) : qint64(1);
         if (apiKey)
             templ["apiKey"] = apiKey->toStdString();
-        const QString runToken = session ? session->runToken.value_or(QString()).trimmed() : QString();
+        const QString runToken = session ? session->record().runToken.value_or(QString()).trimmed() : QString();
         // A machine that starts prompts alone needs the turn's credential,
         // and only then; the user's own key makes it unnecessary.
         if (exitHandoff && !apiKey && !runToken.isEmpty())
@@ -386,7 +387,7 @@ QCoro::Task<void> AiAssistantPromptQueue::_followServerOwnedTurn(QString chatId)
     AiAssistantCore &core = m_core;
     const auto busy = [&core, chatId] {
         const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId);
-        return session && session->isBusy();
+        return session && session->record().isBusy();
     };
     if (busy())
         co_return;
@@ -455,7 +456,7 @@ QCoro::Task<void> AiAssistantPromptQueue::_resumeQueuedPromptsAfterEdit(QString 
     AiAssistantCore &core = m_core;
     if (chatId.isEmpty() || core._isUserAbortedTurn(chatId) || _isComposerPromptEditForChat(chatId))
         co_return;
-    if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId); session && session->isBusy())
+    if (const std::shared_ptr<TurnSession> session = core._turnOrNull(chatId); session && session->record().isBusy())
         co_return;
     QCoro::Task<void> next = _processNextQueuedPrompt(chatId);
     co_await std::move(next);

@@ -62,7 +62,7 @@ QList<AiQuestionPrompt> AiAssistantQuestions::_questionsForAssistantMessage(cons
         const TurnScope scope = TurnScope::unbound();
         m_core._turn(scope).materializeWholeStreamingLegText();
         const TurnSession &turn = m_core._turn(scope);
-        return AiChatDisplayHelper::questionsForUi(turn.currentStreamText,
+        return AiChatDisplayHelper::questionsForUi(turn.record().currentStreamText,
                                                    turn.streamDisplay() ? &*turn.streamDisplay() : nullptr);
     }
     const std::optional<MessageModel> message = m_transcript._messageById(messageId);
@@ -252,7 +252,7 @@ void AiAssistantQuestions::_injectOrvaneAskFence(const AiQuestionPrompt &questio
 {
     TurnSession &turn = m_core._turn(scope);
     turn.materializeWholeStreamingLegText();
-    if (AiAskBridgeHelper::streamAlreadyHasQuestion(question.id, turn.currentStreamText))
+    if (AiAskBridgeHelper::streamAlreadyHasQuestion(question.id, turn.record().currentStreamText))
         return;
     turn.apply(TurnQuestionAsked{question.id, AiAskBridgeHelper::fence(question)});
 

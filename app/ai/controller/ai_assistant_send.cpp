@@ -123,7 +123,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::sendPrompt(QString prompt, 
             co_return co_await std::move(commit);
         }
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-        const bool busy = session && session->isBusy();
+        const bool busy = session && session->record().isBusy();
         if (!busy && m_promptQueue->queuedPromptCountForChat(chatId) > 0)
             co_return QStringLiteral("Wait for queued messages to send first.");
         if (busy) {
@@ -356,7 +356,7 @@ QCoro::Task<std::optional<QString>> AiAssistantSend::_sendPromptBody(TurnScope s
             transcript._messages = sendWithoutMessage(transcript._messages, messageId);
         // The local copies got the message too; it must not come back from them.
         AiChatMessageSnapshotCache::instance().removeMessage(chatId, messageId);
-        AiActiveTurnSession &turn = m_core._turn(scope);
+        TurnSession &turn = m_core._turn(scope);
         turn.captureContextMessages(sendWithoutMessage(transcript._agentContextMessages(scope), messageId));
         _clearOutgoingTurnMarks(scope);
         m_core._turn(scope).forgetPendingPrompt();
@@ -684,8 +684,9 @@ QCoro::Task<void> AiAssistantSend::_deliverInstantComposerReply(TurnScope scope,
         // The prompt was answered here and no run will take it: left on
         // record, it would keep the window's close waiting for that run.
         AiUnfinishedOutgoingStore records(m_chat.storage());
-        if (const std::optional<AiUnfinishedOutgoing> record = records.peek();
-            record && turn.pendingTurnUserMessageId && record->userMessageId == *turn.pendingTurnUserMessageId)
+        if (const std::optional<AiUnfinishedOutgoing> record = records.peek(); record
+            && turn.record().pendingTurnUserMessageId
+            && record->userMessageId == *turn.record().pendingTurnUserMessageId)
             records.clear();
         turn.forgetPendingPrompt();
         turn.setOutgoingPrepLine(std::nullopt);

@@ -133,17 +133,18 @@ void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
     if (!session)
         return;
     TurnSession &turn = *session;
-    if (!turn.isStreaming) {
-        if (!turn.isBusy())
+    if (!turn.record().isStreaming) {
+        if (!turn.record().isBusy())
             _clearStreamDisplayCache(scope);
         return;
     }
     turn.materializeStreamingLegText();
     const ParsedAiChatDisplay *display = turn.streamDisplay() ? &*turn.streamDisplay() : nullptr;
-    if (AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(
-            display, turn.cachedStreamingStatusLabel, turn.currentStreamText, turn.cursorOrchestrationDisplayActive))
+    if (AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(display, turn.record().cachedStreamingStatusLabel,
+                                                                    turn.record().currentStreamText,
+                                                                    turn.record().cursorOrchestrationDisplayActive))
         return;
-    const QString text = turn.currentStreamText;
+    const QString text = turn.record().currentStreamText;
     if (display && turn.lastStreamDisplayParsedText() == text)
         return;
     if (turn.streamDisplayParseInFlight()) {
@@ -194,20 +195,20 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
     hooks.isInternalPhase = [this, alive] {
         if (alive.expired())
             return false;
-        const AiActiveTurnSession &visible = m_core._uiTurn();
+        const AiActiveTurnSession &visible = m_core._uiTurn().record();
         return visible.cursorOrchestrationDisplayActive
             || AiCursorTurnPhaseHelper::isInternalPhaseLabel(visible.cachedStreamingStatusLabel);
     };
     hooks.accepted = [weakSession](const ParsedAiChatDisplay &parsed) {
         const std::shared_ptr<TurnSession> turn = weakSession.lock();
-        if (turn && !turn->cursorOrchestrationDisplayActive)
-            turn->setPhaseLabel(_statusLabelForDisplay(*turn, parsed));
+        if (turn && !turn->record().cursorOrchestrationDisplayActive)
+            turn->setPhaseLabel(_statusLabelForDisplay(turn->record(), parsed));
     };
     // The parse knows nothing of the turn's plan: an orchestrated turn's
     // steps and phase go onto what it found, as the cheap patches put them.
     hooks.applyOrchestrationSteps = [weakSession](const ParsedAiChatDisplay &parsed) {
         const std::shared_ptr<TurnSession> turn = weakSession.lock();
-        return turn ? _applyOrchestrationStatusSteps(*turn, parsed) : parsed;
+        return turn ? _applyOrchestrationStatusSteps(turn->record(), parsed) : parsed;
     };
     hooks.publish = [this, alive, chatId](const ParsedAiChatDisplay &) {
         if (!alive.expired())
@@ -217,7 +218,7 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
         const std::shared_ptr<TurnSession> turn = weakSession.lock();
         if (alive.expired() || !turn)
             return;
-        const qint64 wait = remainingFullParseWaitMs(turn->currentStreamText.size(),
+        const qint64 wait = remainingFullParseWaitMs(turn->record().currentStreamText.size(),
                                                      Clock::instance().nowMs() - turn->lastStreamDisplayFullParseAt());
         if (wait < 1)
             _refreshStreamDisplayCacheForChat(chatId);
@@ -236,7 +237,7 @@ void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &sc
     TurnSession &turn = m_core._turn(scope);
     if (!turn.noteStreamDisplayFingerprint(AiStreamDisplayFastPath::fingerprint(display)))
         return;
-    _notifyStreamSurface(turn.chatId);
+    _notifyStreamSurface(turn.record().chatId);
     m_controller.turnRunner().units().checkpoints.scheduleInFlightTranscriptCheckpoint(scope);
 }
 
@@ -250,11 +251,11 @@ void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
 
 void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(TurnSession &turn)
 {
-    if (!turn.isBusy())
+    if (!turn.record().isBusy())
         return;
-    if (turn.cachedStreamingStatusLabel && !turn.cachedStreamingStatusLabel->trimmed().isEmpty())
+    if (turn.record().cachedStreamingStatusLabel && !turn.record().cachedStreamingStatusLabel->trimmed().isEmpty())
         return;
-    if (!turn.currentStreamText.trimmed().isEmpty())
+    if (!turn.record().currentStreamText.trimmed().isEmpty())
         return;
     if (!AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplay()))
         return;
@@ -280,16 +281,16 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
     if (chat.isEmpty() || chat != selected)
         return;
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
-    if (session && session->isBusy()) {
+    if (session && session->record().isBusy()) {
         _ensureMinimumStreamingChrome(*session);
         AiTurnStartDisplay &startDisplay = m_controller.turnRunner().units().startDisplay;
         m_core._runWithTurnSync(chat, [this, &startDisplay](const TurnScope &scope) {
             TurnSession &turn = m_core._turn(scope);
             turn.materializeWholeStreamingLegText();
-            if (!turn.currentStreamText.trimmed().isEmpty()
+            if (!turn.record().currentStreamText.trimmed().isEmpty()
                 && AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplay()))
                 startDisplay.patchLiveProcessLogDisplay(scope);
-            const QString label = turn.cachedStreamingStatusLabel.value_or(QString()).trimmed();
+            const QString label = turn.record().cachedStreamingStatusLabel.value_or(QString()).trimmed();
             if (label.isEmpty())
                 return;
             if (AiCursorTurnPhaseHelper::isOutgoingPrepLabel(label)) {
@@ -306,7 +307,8 @@ void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<
                 turn.replaceStreamDisplay(std::move(working));
             }
         });
-        if (session->isStreaming && (!session->currentStreamText.isEmpty() || session->streamDisplay()))
+        if (session->record().isStreaming
+            && (!session->record().currentStreamText.isEmpty() || session->streamDisplay()))
             _refreshStreamDisplayCacheForChat(chat);
     }
     m_core.streamSurface.notifyListeners();
@@ -318,7 +320,7 @@ void AiAssistantStreamDisplay::_resyncVisibleChatUiAfterForeground()
     AiAssistantTurnStop &turnStop = m_controller.turnStop();
     const QString selected = m_chats.selectedChatId().value_or(QString());
     const std::shared_ptr<TurnSession> session = m_core._selectedTurn();
-    const bool busy = session && session->isBusy();
+    const bool busy = session && session->record().isBusy();
     const bool empty = !selected.isEmpty() && transcript._messages.isEmpty();
     const bool orphan = transcript._selectedChatHasOrphanUserTurn();
     const bool restore = !busy && (orphan || turnStop._visibleChatNeedsResync);
@@ -390,7 +392,7 @@ QCoro::Task<void> AiAssistantStreamDisplay::_loadVisibleTranscriptFromLocalCopy(
 
 AiFileDiffCache AiAssistantStreamDisplay::_streamFileDiffCacheForParse(const TurnSession &turn)
 {
-    if (turn.streamFileDiffCache.isEmpty() || !turn.streamDisplay())
+    if (turn.record().streamFileDiffCache.isEmpty() || !turn.streamDisplay())
         return {};
     for (const AiActivityItemPtr &item : turn.streamDisplay()->activities) {
         if (!item || !item->fileDiff() || !item->fileDiff()->isStreaming)
@@ -398,7 +400,8 @@ AiFileDiffCache AiAssistantStreamDisplay::_streamFileDiffCacheForParse(const Tur
         // Only the entries of the file being written; the others are final.
         const QString prefix = item->fileDiff()->pathHint + QLatin1Char(':');
         AiFileDiffCache passed;
-        for (auto it = turn.streamFileDiffCache.cbegin(); it != turn.streamFileDiffCache.cend(); ++it) {
+        for (auto it = turn.record().streamFileDiffCache.cbegin(); it != turn.record().streamFileDiffCache.cend();
+             ++it) {
             if (it.key().startsWith(prefix))
                 passed.insert(it.key(), it.value());
         }
@@ -447,7 +450,8 @@ const std::optional<ParsedAiChatDisplay> &AiAssistantStreamDisplay::streamDispla
 
 std::optional<QString> AiAssistantStreamDisplay::streamingStatusLabel() const
 {
-    const std::optional<QString> resolved = AiCommandStatusLabel::resolve(m_core._uiTurn().cachedStreamingStatusLabel);
+    const std::optional<QString> resolved =
+        AiCommandStatusLabel::resolve(m_core._uiTurn().record().cachedStreamingStatusLabel);
     const std::optional<QString> header = AiCursorTurnPhaseHelper::headerPhaseLabel(resolved);
     if (!header || header->trimmed().isEmpty())
         return std::nullopt;

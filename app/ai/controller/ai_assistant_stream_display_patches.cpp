@@ -12,7 +12,7 @@ namespace orvane {
 void AiAssistantStreamDisplay::_notifyStreamSurface(const TurnScope &scope)
 {
     const std::shared_ptr<TurnSession> bound = m_core._boundTurn(scope);
-    _notifyStreamSurface(bound ? bound->chatId : m_core._turn(scope).chatId);
+    _notifyStreamSurface(bound ? bound->record().chatId : m_core._turn(scope).record().chatId);
 }
 
 void AiAssistantStreamDisplay::_patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase)
@@ -20,8 +20,9 @@ void AiAssistantStreamDisplay::_patchStreamDisplayForTurnPhase(const TurnScope &
     TurnSession &turn = m_core._turn(scope);
     turn.setPhaseLabel(phase);
     const ParsedAiChatDisplay previous = turn.streamDisplay().value_or(ParsedAiChatDisplay::empty(true));
-    const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, previous.activities, previous.statusSteps);
-    if (steps.isEmpty() && !turn.activeTurnPlan && !turn.cursorOrchestrationDisplayActive) {
+    const QList<AiStatusStep> steps =
+        _orchestrationStatusSteps(turn.record(), previous.activities, previous.statusSteps);
+    if (steps.isEmpty() && !turn.record().activeTurnPlan && !turn.record().cursorOrchestrationDisplayActive) {
         _notifyStreamSurface(scope);
         return;
     }
@@ -72,7 +73,7 @@ void AiAssistantStreamDisplay::_patchOutgoingPrepDisplay(const TurnScope &scope,
 {
     TurnSession &turn = m_core._turn(scope);
     const QString line = label.trimmed();
-    if (!turn.isStreaming || line.isEmpty())
+    if (!turn.record().isStreaming || line.isEmpty())
         return;
     turn.setPhaseLabel(line);
     const ParsedAiChatDisplay previous = turn.streamDisplay().value_or(ParsedAiChatDisplay::empty(true));

@@ -34,7 +34,7 @@ void AiAssistantToolsCore::dropCachedUsageReport()
 
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
 {
-    return m_core._turn(scope).effectiveAgentModeForTurn.value_or(_turnAgentMode);
+    return m_core._turn(scope).record().effectiveAgentModeForTurn.value_or(_turnAgentMode);
 }
 
 AiCursorTurnModelParams AiAssistantToolsCore::_resolveCursorTurnModelParams(const QString &modelId) const

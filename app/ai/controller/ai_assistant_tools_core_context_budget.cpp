@@ -117,7 +117,7 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
     // and their ids must not become its exclusions.
     const std::shared_ptr<TurnSession> bound = m_core._turnOrNull(boundId);
     const std::optional<QString> messagesOwner =
-        bound && bound->agentContextMessages ? boundId : chats._selectedChatId;
+        bound && bound->record().agentContextMessages ? boundId : chats._selectedChatId;
     if (messagesOwner != chat->uid)
         co_return;
 
@@ -151,7 +151,7 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
         _replaceLoadedChat(updated);
         QCoro::Task<void> save = _saveChatContextFields(updated);
         // A streaming turn is not held up by the write.
-        if (m_core._turn(unbound).isStreaming)
+        if (m_core._turn(unbound).record().isStreaming)
             spawn(std::move(save), QStringLiteral("ControllerAiAssistant.syncContextExclusionsToWindow"));
         else
             co_await std::move(save);
@@ -241,8 +241,9 @@ QCoro::Task<bool> AiAssistantToolsCore::finalizeContextBudgetForCursorSend(QStri
     const QString root = _referenceLookupRoot();
     const QStringList toolNames = _cursorToolNamesByChatId.value(chatId);
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-    const AiAgentMode mode = session && session->effectiveAgentModeForTurn ? *session->effectiveAgentModeForTurn
-                                                                           : _turnAgentMode;
+    const AiAgentMode mode = session && session->record().effectiveAgentModeForTurn
+        ? *session->record().effectiveAgentModeForTurn
+        : _turnAgentMode;
     const bool subagents = AiCursorModeContract::forEffectiveMode(mode).sendsSubagents;
     qint64 overhead = AiCursorContextEstimator::estimateFixedOverheadTokens(
         toolNames, _skillPromptTokensByChatId.value(chatId, 0), root, subagents);

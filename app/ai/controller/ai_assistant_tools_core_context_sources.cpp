@@ -29,8 +29,8 @@ QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(Tu
 QString AiAssistantToolsCore::_projectRootForTurn(const QString &chatId, const std::optional<QString> &projectId) const
 {
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-    return AiTurnContextSources::projectRoot(session ? session->projectRoot : std::nullopt,
-                                             session ? session->projectId : std::nullopt,
+    return AiTurnContextSources::projectRoot(session ? session->record().projectRoot : std::nullopt,
+                                             session ? session->record().projectId : std::nullopt,
                                              m_core._composerProjectRoot(), projectId);
 }
 
@@ -64,7 +64,7 @@ QString AiAssistantToolsCore::_referenceLookupRoot() const
 
 void AiAssistantToolsCore::_invalidateContextCaches()
 {
-    _contextCaches.drop(m_core._turn(TurnScope::unbound()).isStreaming);
+    _contextCaches.drop(m_core._turn(TurnScope::unbound()).record().isStreaming);
     // A hydrating transcript refreshes the chip once it is painted.
     if (!m_transcript._transcriptHydrating)
         _scheduleUsageChipRefresh(false);

@@ -263,7 +263,7 @@ ConversationContextWindow AiAssistantToolsCore::contextWindowForChat(const ChatS
 AiContextUsageReport AiAssistantToolsCore::buildContextUsageReport(bool fullDiscovery)
 {
     const QString chatId = _contextUsageChatId().value_or(QString());
-    const AiActiveTurnSession &turn = m_core._uiTurn();
+    const AiActiveTurnSession &turn = m_core._uiTurn().record();
     const qsizetype streamingLength = turn.isStreaming ? turn.currentStreamText.size() : 0;
     const AiAssistantChat &chats = m_chat;
     const QString &prompt = composer().promptText();
@@ -346,7 +346,7 @@ bool AiAssistantToolsCore::_shouldZeroUsageChipForUi() const
     if (m_core._resolvedBoundChatId(TurnScope::unbound()) == selected)
         return false;
     const std::shared_ptr<TurnSession> turn = m_core._selectedTurn();
-    const bool streaming = turn && turn->isStreaming;
+    const bool streaming = turn && turn->record().isStreaming;
     return m_transcript._messages.isEmpty() && !streaming;
 }
 

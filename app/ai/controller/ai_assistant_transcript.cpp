@@ -64,7 +64,7 @@ std::optional<QString> AiAssistantTranscript::latestAssistantMessageId() const
 
 std::optional<QString> AiAssistantTranscript::_activeTurnUserMessageText(const TurnScope &scope) const
 {
-    const std::optional<QString> &pending = m_core._turn(scope).pendingTurnUserMessageId;
+    const std::optional<QString> &pending = m_core._turn(scope).record().pendingTurnUserMessageId;
     if (!pending)
         return std::nullopt;
     const std::optional<MessageModel> message = _messageById(*pending);
@@ -76,8 +76,8 @@ std::optional<QString> AiAssistantTranscript::_activeTurnUserMessageText(const T
 QList<MessageModel> AiAssistantTranscript::_agentContextMessages(const TurnScope &scope) const
 {
     const std::shared_ptr<TurnSession> bound = m_core._boundTurn(scope);
-    if (bound && bound->agentContextMessages)
-        return *bound->agentContextMessages;
+    if (bound && bound->record().agentContextMessages)
+        return *bound->record().agentContextMessages;
     return _messages;
 }
 

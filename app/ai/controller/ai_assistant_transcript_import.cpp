@@ -371,7 +371,7 @@ QCoro::Task<void> AiAssistantTranscript::_runHydrateHeavySideEffects()
             co_await std::move(secondFrame);
             if (current()) {
                 AiAssistantCore &core = _core();
-                if (!core._turn(TurnScope::unbound()).isStreaming)
+                if (!core._turn(TurnScope::unbound()).record().isStreaming)
                     m_controller->toolsCore()._invalidateContextCaches();
                 _storeMessageSnapshotForSelectedChat();
                 if (current()) {

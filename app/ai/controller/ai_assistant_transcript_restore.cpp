@@ -38,7 +38,7 @@ bool AiAssistantTranscript::_selectedChatHasOrphanUserTurn() const
     if (_messages.isEmpty())
         return false;
     const std::shared_ptr<TurnSession> selected = m_core._selectedTurn();
-    if (selected && selected->isBusy())
+    if (selected && selected->record().isBusy())
         return false;
     // Nothing follows the last message, so no reply comes after it; and an
     // idle turn is no active pending turn.

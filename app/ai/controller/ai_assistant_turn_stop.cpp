@@ -20,14 +20,15 @@ namespace {
 AiCursorTurnFailureHelper::TurnFacts turnStopFacts(const TurnSession &session)
 {
     AiCursorTurnFailureHelper::TurnFacts facts;
-    facts.runId = session.runId.value_or(QString());
-    facts.sawToolCall = session.sawToolCall;
-    facts.sawThinking = session.sawThinking;
-    facts.outputTokens = session.pendingLegVertexUsage ? session.pendingLegVertexUsage->outputTokens : 0;
-    facts.billedRunIds = int(session.billedUsageRunIds.size());
-    facts.billedWithoutRunId = session.billedUsageWithoutRunId;
+    facts.runId = session.record().runId.value_or(QString());
+    facts.sawToolCall = session.record().sawToolCall;
+    facts.sawThinking = session.record().sawThinking;
+    facts.outputTokens =
+        session.record().pendingLegVertexUsage ? session.record().pendingLegVertexUsage->outputTokens : 0;
+    facts.billedRunIds = int(session.record().billedUsageRunIds.size());
+    facts.billedWithoutRunId = session.record().billedUsageWithoutRunId;
     facts.workingShellCommands = int(session.shellCommandCount());
-    facts.billedTokens = session.turnBillingAccumulator.totalBilled();
+    facts.billedTokens = session.record().turnBillingAccumulator.totalBilled();
     return facts;
 }
 
@@ -64,7 +65,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         AiTurnRunner *runner = session ? &m_controller.turnRunner() : nullptr;
         AiTurnBillingSettlement &settlement = m_controller.settlement();
         // Read before the billing is cleared, which can forget the message.
-        const QString userMessageId = turn.pendingTurnUserMessageId.value_or(QString());
+        const QString userMessageId = turn.record().pendingTurnUserMessageId.value_or(QString());
 
         QString projectId = options.leavingProjectId.value_or(QString()).trimmed();
         if (projectId.isEmpty())
@@ -74,11 +75,11 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         // The work is captured once: a second abort settles what the first saw.
         std::optional<AiTurnBillingWorkSnapshot> captured;
         if (settleBilling && session) {
-            if (session->billingSettlementPending) {
-                captured = session->billingWorkSnapshot;
+            if (session->record().billingSettlementPending) {
+                captured = session->record().billingWorkSnapshot;
             } else {
                 session->captureWorkForSettlement(settlement._captureTurnBillingWorkSnapshot(*session));
-                captured = session->billingWorkSnapshot;
+                captured = session->record().billingWorkSnapshot;
             }
         }
         if (options.asUserInterrupt)
@@ -86,8 +87,9 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
 
         if (runner)
             m_core._turn(scope).materializeWholeStreamingLegText();
-        const QString streamText = turn.currentStreamText.trimmed().isEmpty() ? turn.streamingLegText
-                                                                              : turn.currentStreamText;
+        const QString streamText = turn.record().currentStreamText.trimmed().isEmpty()
+            ? turn.record().streamingLegText
+            : turn.record().currentStreamText;
         const bool startedRun = session && startedProviderRun(*session);
         const bool seal = options.sealPartialStreamOnAbort
                           || AiCursorTurnFailureHelper::shouldSealInFlightStream(startedRun, streamText);
@@ -100,7 +102,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         // A turn with billing to settle keeps its events until the
         // settlement has taken the last of them.
         if (!settleBilling) {
-            if (turn.streamSubscription)
+            if (turn.record().streamSubscription)
                 spawn(turn.cancelStreamSubscription(), QStringLiteral("_abortActiveTurn"));
             turn.dropStreamSubscription();
         }
@@ -116,7 +118,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
             if (captured && session)
                 settlement._persistBillingWorkSnapshotToIntent(*captured, *session);
             const std::optional<AiTurnBillingWorkSnapshot> snapshot =
-                captured ? captured : (session ? session->billingWorkSnapshot : std::nullopt);
+                captured ? captured : (session ? session->record().billingWorkSnapshot : std::nullopt);
             (void)settlement._scheduleTurnBillingSettlement(chatId, snapshot);
         } else {
             AiAssistantBilling::_clearPendingTurnBilling(turn);
@@ -136,7 +138,7 @@ void AiAssistantTurnStop::_settleUserMessageOfAbortedTurn(const TurnScope &scope
 {
     QString error = options.failureMessage.value_or(QString()).trimmed();
     if (error.isEmpty())
-        error = m_core._turn(scope).composerError.value_or(QString()).trimmed();
+        error = m_core._turn(scope).record().composerError.value_or(QString()).trimmed();
     if (error.isEmpty())
         error = QStringLiteral("Stopped.");
     AiAssistantDelivery &delivery = m_controller.delivery();

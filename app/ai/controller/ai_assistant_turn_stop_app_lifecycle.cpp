@@ -65,7 +65,7 @@ void AiAssistantTurnStop::_runForegroundCatchUp()
         if (transcript._messages.isEmpty() || _visibleChatNeedsResync || transcript._selectedChatHasOrphanUserTurn())
             m_controller.streamDisplay()._resyncVisibleChatUiAfterForeground();
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(selected);
-        if (session && session->isBusy())
+        if (session && session->record().isBusy())
             _catchUpCloudRunAfterForeground();
     }
     if (m_promptQueue->_hasQueuedPromptsAnywhere())

@@ -24,12 +24,12 @@ void AiAssistantTurnStop::_finalizeAbortedOutgoingPipeline(const QString &chatId
     }
     m_core._runWithTurnSync(chatId, [this, &session, &chatId](const TurnScope &scope) {
         // The cancel may take a while; nothing here waits for it.
-        if (session->streamSubscription)
+        if (session->record().streamSubscription)
             spawn(session->cancelStreamSubscription(), QStringLiteral("AiAssistantTurnStop.cancelStreamSubscription"));
         session->endAbortedLaunch();
         m_controller.billing()._isOptimizingPrompt = false;
         m_controller.streamDisplay()._clearStreamDisplayCache(scope);
-        if (!session->isBusy())
+        if (!session->record().isBusy())
             m_core._removeTurnSession(chatId);
     });
     m_core._clearIdleTurnBusyFlags();

@@ -32,7 +32,7 @@ QCoro::Task<void> AiAssistantTurnStop::_stopStreamingRevertingUnsafeWrites()
         targets << *selected;
     for (const QString &chatId : m_core._sessionChatIds()) {
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-        if (session && session->isBusy() && !targets.contains(chatId))
+        if (session && session->record().isBusy() && !targets.contains(chatId))
             targets << chatId;
     }
     if (targets.isEmpty()) {
@@ -109,7 +109,7 @@ QCoro::Task<void> AiAssistantTurnStop::stopTurnsForMachineChange(QString project
     for (const QString &chatId : chats) {
         m_promptQueue->dropQueueOfChat(chatId);
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-        if (!session || !session->isBusy())
+        if (!session || !session->record().isBusy())
             continue;
         QCoro::Task<void> interrupt = _abortChatTurnForUserInterrupt(chatId);
         co_await std::move(interrupt);
@@ -143,7 +143,7 @@ void AiAssistantTurnStop::cancelStream()
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
         if (!session)
             continue;
-        if (session->streamSubscription)
+        if (session->record().streamSubscription)
             spawn(session->cancelStreamSubscription(), QStringLiteral("cancelStream"));
         session->cancelTimers();
     }
@@ -159,7 +159,7 @@ QStringList AiAssistantTurnStop::_turnChatIdsOfProject(const QString &projectId)
     QList<std::pair<QString, std::optional<QString>>> turnProjects;
     for (const QString &chatId : m_core._sessionChatIds()) {
         if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
-            turnProjects.append({chatId, session->projectId});
+            turnProjects.append({chatId, session->record().projectId});
     }
     return AiParkedProjectSessionHelper::chatIdsForProject(m_chat._projectId, projectId, turnProjects);
 }

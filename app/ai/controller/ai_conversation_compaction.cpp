@@ -123,8 +123,8 @@ std::optional<QList<MessageModel>> AiConversationCompaction::_compactionMessages
     const std::optional<QString> bound = compactionNonEmpty(m_core._resolvedBoundChatId(unbound));
     if (contextChatId == chat.uid && bound == chat.uid) {
         const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat.uid);
-        if (session && session->agentContextMessages && !session->agentContextMessages->isEmpty())
-            return *session->agentContextMessages;
+        if (session && session->record().agentContextMessages && !session->record().agentContextMessages->isEmpty())
+            return *session->record().agentContextMessages;
     }
     // The visible transcript is the selected chat's own and no other's.
     if (m_chat._selectedChatId == chat.uid)
@@ -146,7 +146,7 @@ AiMetaCallCredentials AiConversationCompaction::_summaryCredentialsForChat(const
 {
     AiMetaCallCredentials credentials;
     if (const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId))
-        credentials.runToken = compactionNonEmpty(session->runToken);
+        credentials.runToken = compactionNonEmpty(session->record().runToken);
     credentials.apiKey = m_billing._cursorApiKeyForActiveTurn(chatId);
     return credentials;
 }
@@ -178,7 +178,7 @@ QCoro::Task<void> AiConversationCompaction::_ensureConversationSummaryForChat(Ch
 
     AiConversationSummaryHelper &helper = AiConversationSummaryHelper::instance();
     const QString root = m_context._referenceLookupRoot();
-    const bool streaming = m_core._turn(TurnScope::unbound()).isStreaming;
+    const bool streaming = m_core._turn(TurnScope::unbound()).record().isStreaming;
     AiMetaCallCredentials credentials = _summaryCredentialsForChat(chat.uid);
     const bool credentialed = credentials.runToken || credentials.apiKey;
     if (!streaming && !root.isEmpty() && credentialed) {
@@ -278,7 +278,7 @@ QCoro::Task<void> AiConversationCompaction::_persistConversationSummary(ChatSess
     const ChatSessionModel updated = current->copyWith(changes);
     m_context._replaceLoadedChat(updated);
     QCoro::Task<void> saving = chats._updateChatSession(updated);
-    if (m_core._turn(TurnScope::unbound()).isStreaming) {
+    if (m_core._turn(TurnScope::unbound()).record().isStreaming) {
         spawn(std::move(saving), QStringLiteral("ControllerAiAssistant._persistConversationSummary"));
         co_return;
     }

@@ -17,7 +17,7 @@ AiTurnBillingIntent::Instant AiTurnBillingSettlement::_intentNow()
 
 std::optional<QString> AiTurnBillingSettlement::_trimmedBillingTurnId(const TurnSession &turn)
 {
-    const QString id = turn.billingTurnId.value_or(QString()).trimmed();
+    const QString id = turn.record().billingTurnId.value_or(QString()).trimmed();
     if (id.isEmpty())
         return std::nullopt;
     return id;
@@ -38,11 +38,11 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
 {
     TurnSession &turn = m_core._turn(scope);
     const QString uid = m_environment.signedInUserId();
-    if (estimatedFloor <= 0 || uid.isEmpty() || turn.pendingTurnTokenPerCent.value_or(0) <= 0)
+    if (estimatedFloor <= 0 || uid.isEmpty() || turn.record().pendingTurnTokenPerCent.value_or(0) <= 0)
         return;
     const std::optional<QString> turnId = _trimmedBillingTurnId(turn);
 
-    const QString knownId = turn.billingIntentId.value_or(QString()).trimmed();
+    const QString knownId = turn.record().billingIntentId.value_or(QString()).trimmed();
     if (!knownId.isEmpty()) {
         const std::optional<AiTurnBillingIntent> known = _billingIntentStore.read(knownId, uid);
         if (known && known->status != AiTurnBillingIntentStatus::settled) {
@@ -60,12 +60,12 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
     intent.uid = uid;
     intent.projectId = projectId;
     intent.chatId = chatId;
-    intent.messageId = turn.pendingTurnUserMessageId;
-    intent.modelTier = turn.pendingTurnModelTier;
+    intent.messageId = turn.record().pendingTurnUserMessageId;
+    intent.modelTier = turn.record().pendingTurnModelTier;
     intent.aiTurnSessionId = turnId;
     intent.estimateBillableFloor = estimatedFloor;
     intent.estimateContextTokens = estimatedContextTokens;
-    intent.tokenPerCent = *turn.pendingTurnTokenPerCent;
+    intent.tokenPerCent = *turn.record().pendingTurnTokenPerCent;
     intent.status = AiTurnBillingIntentStatus::open;
     intent.createdAt = _intentNow();
     intent.updatedAt = intent.createdAt;
@@ -76,7 +76,7 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
 void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    const QString intentId = turn.billingIntentId.value_or(QString()).trimmed();
+    const QString intentId = turn.record().billingIntentId.value_or(QString()).trimmed();
     const QString uid = m_environment.signedInUserId();
     if (intentId.isEmpty() || uid.isEmpty())
         return;
@@ -84,8 +84,8 @@ void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scop
     if (!intent || intent->status == AiTurnBillingIntentStatus::settled)
         return;
     AiTurnBillingIntent::Changes changes;
-    changes.alreadyBilled = turn.turnBillingAccumulator.totalBilled();
-    changes.alreadyBilledContextTokens = turn.turnBillingAccumulator.totalContextTokens();
+    changes.alreadyBilled = turn.record().turnBillingAccumulator.totalBilled();
+    changes.alreadyBilledContextTokens = turn.record().turnBillingAccumulator.totalContextTokens();
     changes.hadBillableWork = true;
     // Without a turn id the intent keeps its own; the run token is never copied.
     changes.aiTurnSessionId = _trimmedBillingTurnId(turn);

@@ -32,7 +32,7 @@ bool settlementIntentIsOpen(const std::optional<AiTurnBillingIntent> &intent)
 
 bool settlementSessionIdle(const TurnSession &session)
 {
-    return !session.isStreaming && !session.isActiveTurn && !session.agentTurnCompleter;
+    return !session.record().isStreaming && !session.record().isActiveTurn && !session.record().agentTurnCompleter;
 }
 
 // Resumes on the next turn of the event loop. The hop stays in the frame: a
@@ -52,15 +52,15 @@ QCoro::Task<void> settlementNextLoopTurn(QObject *context)
 AiTurnBillingProgress AiTurnBillingSettlement::_billingProgressOfTurn(const TurnSession &turn)
 {
     AiTurnBillingProgress progress;
-    progress.estimateBillableFloor = turn.estimateBillableFloor;
-    progress.floorDebited = turn.estimateFloorSettled;
-    progress.debitedTokens = turn.turnBillingAccumulator.totalBilled();
-    progress.streamedTokenCount = turn.tokenDeltaTotal;
-    progress.sawToolCall = turn.sawToolCall;
-    progress.mergedRunUsage = !turn.mergedUsageRunIds.isEmpty() || turn.mergedUsageWithoutRunId;
-    progress.replyText = turn.streamingLegText;
-    progress.legBuffer = turn.streamingLegBuffer;
-    progress.wroteFiles = !turn.streamAppliedFilePaths.isEmpty();
+    progress.estimateBillableFloor = turn.record().estimateBillableFloor;
+    progress.floorDebited = turn.record().estimateFloorSettled;
+    progress.debitedTokens = turn.record().turnBillingAccumulator.totalBilled();
+    progress.streamedTokenCount = turn.record().tokenDeltaTotal;
+    progress.sawToolCall = turn.record().sawToolCall;
+    progress.mergedRunUsage = !turn.record().mergedUsageRunIds.isEmpty() || turn.record().mergedUsageWithoutRunId;
+    progress.replyText = turn.record().streamingLegText;
+    progress.legBuffer = turn.record().streamingLegBuffer;
+    progress.wroteFiles = !turn.record().streamAppliedFilePaths.isEmpty();
     progress.shellCommandCount = turn.shellCommandCount();
     return progress;
 }
@@ -69,9 +69,9 @@ AiTurnBillingWorkSnapshot AiTurnBillingSettlement::_captureTurnBillingWorkSnapsh
     const TurnSession &session) const
 {
     AiTurnBillingWorkSnapshot snapshot;
-    snapshot.estimateBillableFloor = session.estimateBillableFloor;
-    snapshot.estimateContextTokens = session.estimateContextTokens;
-    snapshot.alreadyBilled = session.turnBillingAccumulator.totalBilled();
+    snapshot.estimateBillableFloor = session.record().estimateBillableFloor;
+    snapshot.estimateContextTokens = session.record().estimateContextTokens;
+    snapshot.alreadyBilled = session.record().turnBillingAccumulator.totalBilled();
     snapshot.hadBillableWork = AiTurnProgressiveBillingHelper::sessionShowsBillableWork(_billingProgressOfTurn(session));
     return snapshot;
 }
@@ -79,7 +79,7 @@ AiTurnBillingWorkSnapshot AiTurnBillingSettlement::_captureTurnBillingWorkSnapsh
 void AiTurnBillingSettlement::_persistBillingWorkSnapshotToIntent(const AiTurnBillingWorkSnapshot &snapshot,
                                                                   const TurnSession &session)
 {
-    const QString intentId = settlementTrimmed(session.billingIntentId);
+    const QString intentId = settlementTrimmed(session.record().billingIntentId);
     const QString uid = m_environment.signedInUserId();
     if (intentId.isEmpty() || uid.isEmpty())
         return;
@@ -89,7 +89,7 @@ void AiTurnBillingSettlement::_persistBillingWorkSnapshotToIntent(const AiTurnBi
     AiTurnBillingIntent::Changes changes;
     changes.alreadyBilled = std::max(intent->alreadyBilled, snapshot.alreadyBilled);
     changes.alreadyBilledContextTokens =
-        std::max(intent->alreadyBilledContextTokens, session.turnBillingAccumulator.totalContextTokens());
+        std::max(intent->alreadyBilledContextTokens, session.record().turnBillingAccumulator.totalContextTokens());
     changes.hadBillableWork = intent->hadBillableWork || snapshot.hadBillableWork;
     changes.aiTurnSessionId = _trimmedBillingTurnId(session);
     if (snapshot.estimateBillableFloor >= 1)
@@ -106,14 +106,14 @@ QCoro::Task<void> AiTurnBillingSettlement::_finalizeTurnBillingSettlement(TurnSc
 {
     TurnSession &turn = m_core._turn(scope);
     turn.forgetLegVertexUsage();
-    if (turn.turnBillingFinalized)
+    if (turn.record().turnBillingFinalized)
         co_return;
-    if (!turn.usesPersonalAgentKey) {
+    if (!turn.record().usesPersonalAgentKey) {
         const std::optional<QString> turnId = _trimmedBillingTurnId(turn);
         if (!turnId)
             co_return;
-        if (settlementTrimmed(turn.runToken).isEmpty()) {
-            if (turn.billingSettled) {
+        if (settlementTrimmed(turn.record().runToken).isEmpty()) {
+            if (turn.record().billingSettled) {
                 turn.markBillingFinalized();
                 co_return;
             }
@@ -212,7 +212,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     // controller went: nothing of it is touched then.
     const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     if (const std::shared_ptr<TurnSession> waiting = m_core._turnOrNull(chatId)) {
-        QFuture<void> queued = waiting->billingChain;
+        QFuture<void> queued = waiting->record().billingChain;
         co_await queued;
         if (!*alive)
             co_return;
@@ -221,14 +221,14 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
         if (!*alive)
             co_return;
         // A debit queued during the pause lands before the turn settles.
-        QFuture<void> queuedSince = waiting->billingChain;
+        QFuture<void> queuedSince = waiting->record().billingChain;
         co_await queuedSince;
         if (!*alive)
             co_return;
         // A turn started in the chat during the pause (a retry, the next
         // prompt) holds the session's subscription now: ending it would
         // end that turn's stream and leave its reply empty.
-        if (!waiting->isStreaming && !waiting->isActiveTurn) {
+        if (!waiting->record().isStreaming && !waiting->record().isActiveTurn) {
             QCoro::Task<void> cancelling = waiting->cancelStreamSubscription();
             co_await std::move(cancelling);
             if (!*alive)
@@ -238,12 +238,12 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
 
     const QString uid = m_environment.signedInUserId();
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-    const QString intentId = session ? settlementTrimmed(session->billingIntentId) : QString();
+    const QString intentId = session ? settlementTrimmed(session->record().billingIntentId) : QString();
     const auto snapshotOf = [this, &snapshot](const TurnSession &turn) {
         if (snapshot)
             return *snapshot;
-        if (turn.billingWorkSnapshot)
-            return *turn.billingWorkSnapshot;
+        if (turn.record().billingWorkSnapshot)
+            return *turn.record().billingWorkSnapshot;
         return _captureTurnBillingWorkSnapshot(turn);
     };
 
@@ -262,7 +262,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
             co_return;
 
         const std::shared_ptr<TurnSession> after = m_core._turnOrNull(chatId);
-        if (after && after->billingSettled) {
+        if (after && after->record().billingSettled) {
             _billingIntentStore.remove(intentId, uid);
             co_return;
         }
@@ -295,7 +295,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
 
 QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<TurnSession> session)
 {
-    if (session->stoppedRunEnded)
+    if (session->record().stoppedRunEnded)
         co_return;
     auto pause = std::make_shared<QPromise<void>>();
     pause->start();
@@ -315,7 +315,7 @@ QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<Turn
 void AiTurnBillingSettlement::_noteStoppedRunEnded(const QString &chatId)
 {
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-    if (!session || !session->billingSettlementPending)
+    if (!session || !session->record().billingSettlementPending)
         return;
     session->noteStoppedRunEnded();
 }
@@ -353,7 +353,7 @@ std::optional<QString> AiTurnBillingSettlement::_resolveBillingIntentRunToken(co
     if (!own.isEmpty())
         return own;
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(intent.chatId);
-    const QString held = session ? settlementTrimmed(session->runToken) : QString();
+    const QString held = session ? settlementTrimmed(session->record().runToken) : QString();
     if (held.isEmpty())
         return std::nullopt;
     return held;
@@ -386,8 +386,8 @@ void AiTurnBillingSettlement::_persistOpenTurnBillingIntentsBeforeReload(const Q
     for (const auto &[chatId, session] : sessions) {
         if (!session)
             continue;
-        const bool idle = settlementSessionIdle(*session) && !session->billingSettlementPending;
-        const bool hasIntent = !settlementTrimmed(session->billingIntentId).isEmpty();
+        const bool idle = settlementSessionIdle(*session) && !session->record().billingSettlementPending;
+        const bool hasIntent = !settlementTrimmed(session->record().billingIntentId).isEmpty();
         if (idle && !hasIntent)
             continue;
         const AiTurnBillingWorkSnapshot snapshot = _captureTurnBillingWorkSnapshot(*session);

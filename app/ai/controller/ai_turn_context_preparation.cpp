@@ -127,7 +127,7 @@ QCoro::Task<AiContextPlan> AiTurnContextPreparation::_prepareContextForOutgoingT
         }
         if (!_isSameOutgoingTurn(scope, mark))
             co_return AiContextPlan{};
-        if (m_units.core._turn(scope).isStreaming) {
+        if (m_units.core._turn(scope).record().isStreaming) {
             _showOutgoingPrepStatus(scope, kPrepStartingTurn);
             m_units.core._notifyUi();
         }
@@ -160,13 +160,13 @@ QCoro::Task<void> AiTurnContextPreparation::_initFirebaseForComposer(TurnScope s
 
 AiTurnContextPreparation::OutgoingTurnMark AiTurnContextPreparation::_outgoingTurnMark(const TurnScope &scope) const
 {
-    const AiActiveTurnSession &turn = m_units.core._turn(scope);
+    const AiActiveTurnSession &turn = m_units.core._turn(scope).record();
     return {&turn, turn.pendingTurnUserMessageId};
 }
 
 bool AiTurnContextPreparation::_isSameOutgoingTurn(const TurnScope &scope, const OutgoingTurnMark &mark) const
 {
-    const AiActiveTurnSession &turn = m_units.core._turn(scope);
+    const AiActiveTurnSession &turn = m_units.core._turn(scope).record();
     return &turn == mark.session && turn.pendingTurnUserMessageId == mark.userMessageId;
 }
 
@@ -210,7 +210,7 @@ QCoro::Task<void> AiTurnContextPreparation::_routeModeForTurn(TurnScope scope, Q
     if (m_units.context._agentModeByChatId.contains(chatId))
         sticky = m_units.context._agentModeByChatId.value(chatId);
     const bool hasAttachments =
-        m_units.core._turn(scope).turnHasAttachments || !m_units.composer._pendingAttachments.isEmpty();
+        m_units.core._turn(scope).record().turnHasAttachments || !m_units.composer._pendingAttachments.isEmpty();
     _showOutgoingPrepStatus(scope, kPrepRoutingMode);
     QCoro::Task<AiTurnModeRouteOutcome> routing = m_units.environment.contextWork().routeMode(
         m_units.chat._agentMode, hasAttachments, sticky, prompt);

@@ -209,7 +209,8 @@ QMap<QString, QString> AiTurnFileBaselines::lightweightStreamBaselinesForParse(c
         QString marker;
         if (known) {
             marker = DiffBaselineHelper::placeholder();
-        } else if (!turn.streamAppliedFilePaths.contains(path) && !turn.streamAppliedFilePaths.contains(slashed)) {
+        } else if (!turn.record().streamAppliedFilePaths.contains(path)
+                   && !turn.record().streamAppliedFilePaths.contains(slashed)) {
             // Untouched by the turn: what the session holds now is the before text.
             if (!sessionContentForBaseline(slashed).isEmpty())
                 marker = DiffBaselineHelper::placeholder();
@@ -222,14 +223,14 @@ QMap<QString, QString> AiTurnFileBaselines::lightweightStreamBaselinesForParse(c
 QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const TurnScope &scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    const qint64 signature = appliedPathsSignature(turn.streamAppliedFilePaths);
+    const qint64 signature = appliedPathsSignature(turn.record().streamAppliedFilePaths);
     if (std::optional<QMap<QString, QString>> kept = turn.streamBaselinesForDisplay(signature))
         return *kept;
 
     m_core._turn(scope).materializeWholeStreamingLegText();
-    const QString text = turn.currentStreamText;
+    const QString text = turn.record().currentStreamText;
     QMap<QString, QString> map;
-    if (turn.isStreaming) {
+    if (turn.record().isStreaming) {
         map = lightweightStreamBaselinesForParse(scope, text);
     } else if (text.isEmpty()) {
         map = turn.streamBaselines();
@@ -254,8 +255,8 @@ QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const Turn
                 continue;
             }
             const std::optional<QString> catalog = catalogPathForBaseline(path);
-            const bool applied = turn.streamAppliedFilePaths.contains(path)
-                                 || (catalog && turn.streamAppliedFilePaths.contains(*catalog));
+            const bool applied = turn.record().streamAppliedFilePaths.contains(path)
+                || (catalog && turn.record().streamAppliedFilePaths.contains(*catalog));
             QString value;
             if (!applied) {
                 const QString before = current ? *current : baselineLookup(ideBaselines, path).value_or(QString());
@@ -284,7 +285,7 @@ QMap<QString, QString> AiTurnFileBaselines::streamBaselinesForDisplay(const Turn
 
 QMap<QString, QString> AiTurnFileBaselines::userBaselinesForPendingTurn(const TurnScope &scope) const
 {
-    const std::optional<QString> &id = m_core._turn(scope).pendingTurnUserMessageId;
+    const std::optional<QString> &id = m_core._turn(scope).record().pendingTurnUserMessageId;
     if (!id || id->isEmpty())
         return {};
     for (const MessageModel &message : m_transcript._messages) {

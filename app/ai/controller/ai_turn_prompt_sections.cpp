@@ -31,7 +31,7 @@ QList<AiConversationTurn> AiTurnPromptSections::_conversationTurnsFromContextWin
     if (maxMessages && *maxMessages < messages.size())
         messages = messages.mid(messages.size() - std::max(0, *maxMessages));
     // The running turn's own prompt goes to the agent as the request itself.
-    const std::optional<QString> runningUserMessageId = m_core._turn(scope).pendingTurnUserMessageId;
+    const std::optional<QString> runningUserMessageId = m_core._turn(scope).record().pendingTurnUserMessageId;
 
     QList<AiConversationTurn> turns;
     for (const MessageModel &message : messages) {

@@ -101,8 +101,7 @@ ParsedAiChatDisplay AiStreamDisplayParseSequencer::accept(
     AiStreamDisplayTurn &session, const AiStreamDisplayParseResult &result, const QString &parsedText,
     const std::function<ParsedAiChatDisplay(const ParsedAiChatDisplay &)> &applyOrchestrationSteps)
 {
-    AiActiveTurnSession &turn = session.streamRecord();
-    AiFileDiffCache replacedCache = std::exchange(turn.streamFileDiffCache, result.fileDiffCache);
+    AiFileDiffCache replacedCache = session.replaceStreamFileDiffCache(result.fileDiffCache);
     const AiStreamDisplayMergeDraft *draft = result.mergeDraft ? &*result.mergeDraft : nullptr;
     ParsedAiChatDisplay merged = AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplay(), draft);
     if (applyOrchestrationSteps)
@@ -132,7 +131,7 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiStreamDispl
     const std::shared_ptr<AiStreamDisplayTurn> session = weakSession.lock();
     if (!session)
         co_return;
-    const AiActiveTurnSession &turn = std::as_const(*session).streamRecord();
+    const AiActiveTurnSession &turn = session->streamRecord();
 
     try {
         if (!result) {

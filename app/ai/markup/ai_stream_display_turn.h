@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/markup/ai_activity_helper.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 
 #include <QMap>
@@ -18,8 +19,10 @@ class AiStreamDisplayTurn {
 public:
     virtual ~AiStreamDisplayTurn() = default;
     // The turn's record: its text, its streaming state and its diff cache.
-    virtual AiActiveTurnSession &streamRecord() = 0;
     virtual const AiActiveTurnSession &streamRecord() const = 0;
+    // Puts `cache` in the diff cache's place and hands back the one it
+    // replaced.
+    virtual AiFileDiffCache replaceStreamFileDiffCache(AiFileDiffCache cache) = 0;
     // The display shown while the reply streams, none before the first.
     virtual const std::optional<ParsedAiChatDisplay> &streamDisplay() const = 0;
     // Puts `display` in the live display's place and hands back the one it

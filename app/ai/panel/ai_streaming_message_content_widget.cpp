@@ -92,7 +92,7 @@ void AiStreamingMessageContentWidget::_rebuild()
         }
         return;
     }
-    const AiActiveTurnSession &turn = m_assistant.core()._uiTurn();
+    const AiActiveTurnSession &turn = m_assistant.core()._uiTurn().record();
     const std::optional<ParsedAiChatDisplay> &live = m_assistant.streamDisplay().streamDisplay();
     ParsedAiChatDisplay record = live ? *live : ParsedAiChatDisplay::empty(true);
     const QString phaseLabel = AiCursorTurnPhaseHelper::displayPhaseLabel(

@@ -112,8 +112,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     const AiRunnerOwner owner = _owner();
     // Billing refused the turn already, or the user stopped it before it got here.
     if (core()._streamBillingHalted(scope)) {
-        QCoro::Task<void> failed =
-            _finishCursorTurnAfterFailure(scope, core()._turn(scope).composerError.value_or(QString()), projectId);
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(
+            scope, core()._turn(scope).record().composerError.value_or(QString()), projectId);
         co_await std::move(failed);
         co_return;
     }
@@ -224,8 +224,8 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
         if (owner.gone())
             co_return;
         if (!budgetAllows) {
-            QCoro::Task<void> failed =
-                _finishCursorTurnAfterFailure(scope, core()._turn(scope).composerError.value_or(QString()), projectId);
+            QCoro::Task<void> failed = _finishCursorTurnAfterFailure(
+                scope, core()._turn(scope).record().composerError.value_or(QString()), projectId);
             co_await std::move(failed);
             co_return;
         }
@@ -234,8 +234,8 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
     {
         TurnSession &starting = core()._turn(scope);
-        starting.useModelParams(
-            m_toolsCore._resolveCursorTurnModelParams(starting.modelId.value_or(m_chat._resolvedFirebaseModelId())));
+        starting.useModelParams(m_toolsCore._resolveCursorTurnModelParams(
+            starting.record().modelId.value_or(m_chat._resolvedFirebaseModelId())));
     }
     QCoro::Task<bool> check =
         m_billing._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
@@ -244,8 +244,8 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
         co_return;
     // The check shows its own sentence when it refuses.
     if (!mayRun || core()._streamBillingHalted(scope)) {
-        QCoro::Task<void> failed =
-            _finishCursorTurnAfterFailure(scope, core()._turn(scope).composerError.value_or(QString()), projectId);
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(
+            scope, core()._turn(scope).record().composerError.value_or(QString()), projectId);
         co_await std::move(failed);
         co_return;
     }
@@ -260,14 +260,15 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     if (_answerWithClarificationQuestion(scope)) {
-        QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).streamingLegText);
+        QCoro::Task<void> finished =
+            _finishAgentStream(scope, projectId, core()._turn(scope).record().streamingLegText);
         co_await std::move(finished);
         co_return;
     }
     // The skills the plan asks for, within those in effect; the MAX extras
     // only when the turn's skill budget and the context budget leave room.
     m_skills.refreshEffectiveSkill(false);
-    const std::optional<AiTurnPlan> turnPlan = core()._turn(scope).activeTurnPlan;
+    const std::optional<AiTurnPlan> turnPlan = core()._turn(scope).record().activeTurnPlan;
     const QStringList skillIds = AiTurnPlanner::instance().skillIdsFromPlan(turnPlan, m_toolsCore.effectiveSkillIds());
     m_streamDisplay._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
     core()._notifyUi();
@@ -304,13 +305,13 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
     }
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
-    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
+    m_streamDisplay._patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope).record()));
 
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
-        core()._turn(scope).effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
+        core()._turn(scope).record().effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
     const QString requestText = body.isEmpty() ? prompt : body;
     QCoro::Task<std::optional<QString>> resuming =
-        _resolveHarnessResumeSection(scope, core()._turn(scope).activeTurnPlan, requestText);
+        _resolveHarnessResumeSection(scope, core()._turn(scope).record().activeTurnPlan, requestText);
     const std::optional<QString> resumeSection = co_await std::move(resuming);
     if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
@@ -328,7 +329,7 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareAndRunCursorTurn(TurnScope sc
     const QString modelId = m_chat._resolvedFirebaseModelId();
     starting.useModelParams(m_toolsCore._resolveCursorTurnModelParams(modelId));
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
-                                                starting.cursorTurnModelParams, images);
+                                                starting.record().cursorTurnModelParams, images);
     co_await std::move(run);
     if (owner.gone())
         co_return;
@@ -387,9 +388,9 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
         co_return;
     // Copied: the session may be gone when the cancel answers. Before the
     // run attached, its billed turn names it to the gateway.
-    const QString turnId = session->billingTurnId.value_or(QString()).trimmed();
-    const QString runId = session->runId.value_or(QString()).trimmed();
-    QString projectId = session->projectId.value_or(QString()).trimmed();
+    const QString turnId = session->record().billingTurnId.value_or(QString()).trimmed();
+    const QString runId = session->record().runId.value_or(QString()).trimmed();
+    QString projectId = session->record().projectId.value_or(QString()).trimmed();
     if (projectId.isEmpty())
         projectId = m_chat._projectId.value_or(QString()).trimmed();
     if ((!turnId.isEmpty() || !runId.isEmpty()) && !projectId.isEmpty()) {

@@ -40,7 +40,7 @@ bool continuationThinkingOpen(const std::optional<ParsedAiChatDisplay> &display)
 
 AiAgentMode AiAssistantCursorStream::_effectiveModeForTurn(const TurnScope &scope) const
 {
-    return core()._turn(scope).effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
+    return core()._turn(scope).record().effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
 }
 
 std::optional<QString> AiAssistantCursorStream::_deliveryContinuationMessage(const TurnScope &scope,
@@ -53,9 +53,10 @@ std::optional<QString> AiAssistantCursorStream::_deliveryContinuationMessage(con
     options.includeDeliveryFallback = false;
     options.isStreaming = false;
     options.projectTypeId = core()._selectedProjectTypeId();
-    const ParsedAiChatDisplay parsed = AiChatDisplayHelper::parse(turn.streamingLegText, options);
+    const ParsedAiChatDisplay parsed = AiChatDisplayHelper::parse(turn.record().streamingLegText, options);
     const bool changed = !m_controller.editedFilePathsForChat(chatId).isEmpty() || !turn.lastTouches().isEmpty();
-    const bool notAQuestion = !turn.activeTurnPlan || turn.activeTurnPlan->intent != AiTurnIntent::question;
+    const bool notAQuestion =
+        !turn.record().activeTurnPlan || turn.record().activeTurnPlan->intent != AiTurnIntent::question;
     const bool thinkingOpen = continuationThinkingOpen(turn.streamDisplay());
     // The agent asked the user something: that is the turn's answer.
     if (!parsed.questions.isEmpty())
@@ -68,9 +69,9 @@ std::optional<QString> AiAssistantCursorStream::_deliveryContinuationMessage(con
             return std::nullopt;
         return continuationSummaryLegMessage();
     }
-    if (!notAQuestion || (summary.isEmpty() && !turn.sawToolCall && !thinkingOpen))
+    if (!notAQuestion || (summary.isEmpty() && !turn.record().sawToolCall && !thinkingOpen))
         return std::nullopt;
-    QString request = turn.activeTurnPlan ? turn.activeTurnPlan->goal.trimmed() : QString();
+    QString request = turn.record().activeTurnPlan ? turn.record().activeTurnPlan->goal.trimmed() : QString();
     if (request.isEmpty())
         request = _extractUserRequestBody(_extractLatestUserPrompt(contents));
     return AiCursorHarnessPolicy::deliveryContinuationMessage(request);
@@ -90,7 +91,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_runDeliveryContinuationsIfNeeded(Tur
             co_return true;
         if (core()._turnOrNull(chatId))
             _foldCursorCloseIntoLeg(scope);
-        const qint64 sent = core()._turn(scope).deliveryRetryCount;
+        const qint64 sent = core()._turn(scope).record().deliveryRetryCount;
         // At most one follow-up leg per turn, whatever allowance is left.
         if (sent >= 1 || AiCursorHarnessPolicy::remainingContinuations(static_cast<int>(sent)) < 1)
             co_return false;
@@ -105,7 +106,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_runDeliveryContinuationsIfNeeded(Tur
         QString root = m_toolsCore._projectRootForTurn(chatId, projectId);
         if (root.trimmed().isEmpty())
             root = projectRoot;
-        const std::optional<AiCursorTurnModelParams> params = turn.cursorTurnModelParams;
+        const std::optional<AiCursorTurnModelParams> params = turn.record().cursorTurnModelParams;
         // The leg is a run of its own: under the first run's key a gateway
         // that honours keys would hand back that run and the leg would never
         // happen. It starts afresh, under a retry key.

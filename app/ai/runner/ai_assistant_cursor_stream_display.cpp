@@ -91,12 +91,12 @@ void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
     core()._runWithTurnSync(chatId, [this, &needsMerge](const TurnScope &scope) {
         TurnSession &turn = core()._turn(scope);
         // A turn that stopped streaming keeps the display its end left.
-        if (!turn.isStreaming)
+        if (!turn.record().isStreaming)
             return;
-        needsMerge = turn.streamMarkersNeedMerge(turn.streamDisplay() ? &*turn.streamDisplay() : nullptr);
-        if (needsMerge || !turn.thinkingFenceOpen)
+        needsMerge = turn.record().streamMarkersNeedMerge(turn.streamDisplay() ? &*turn.streamDisplay() : nullptr);
+        if (needsMerge || !turn.record().thinkingFenceOpen)
             return;
-        const QString tip = QStringLiteral("\n```orvane-thinking\n") + turn.liveThinkingText;
+        const QString tip = QStringLiteral("\n```orvane-thinking\n") + turn.record().liveThinkingText;
         const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(
             turn.streamDisplay() ? *turn.streamDisplay() : ParsedAiChatDisplay::empty(true), tip);
         turn.replaceStreamDisplay(next);
@@ -141,8 +141,8 @@ bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const Turn
 {
     const TurnSession &turn = core()._turn(scope);
     return AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(
-        turn.streamDisplay() ? &*turn.streamDisplay() : nullptr, turn.cachedStreamingStatusLabel,
-        turn.currentStreamText, turn.cursorOrchestrationDisplayActive);
+        turn.streamDisplay() ? &*turn.streamDisplay() : nullptr, turn.record().cachedStreamingStatusLabel,
+        turn.record().currentStreamText, turn.record().cursorOrchestrationDisplayActive);
 }
 
 // ---- Token estimate and billed one-off call ---------------------------------------------

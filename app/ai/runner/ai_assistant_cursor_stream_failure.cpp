@@ -77,7 +77,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     if (owner.gone() || !_legSessionLive(scope) || core()._isAssistantReplySealed(chatId))
         co_return;
     core()._turn(scope).materializeWholeStreamingLegText();
-    const AiActiveTurnSession &broken = core()._turn(scope);
+    const AiActiveTurnSession &broken = core()._turn(scope).record();
     const QString reply = _responseWithModelClose(scope, broken.runSummaryText, broken.streamingLegText.trimmed());
     if (reply.trimmed().isEmpty()) {
         QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, raw.isEmpty() ? remembered : raw, projectId);

@@ -138,11 +138,11 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         core()._turn(scope).materializeWholeStreamingLegText();
         {
             TurnSession &ran = core()._turn(scope);
-            const QString composerError = ran.composerError.value_or(QString());
+            const QString composerError = ran.record().composerError.value_or(QString());
             const bool editedPaths = !m_controller.editedFilePathsForChat(chatId).isEmpty();
-            if (AiCursorHarnessPolicy::shouldFailCursorSendAfterError(!composerError.trimmed().isEmpty(), editedPaths,
-                                                                      !ran.lastTouches().isEmpty(), ran.sawToolCall,
-                                                                      ran.streamingLegText)) {
+            if (AiCursorHarnessPolicy::shouldFailCursorSendAfterError(
+                    !composerError.trimmed().isEmpty(), editedPaths, !ran.lastTouches().isEmpty(),
+                    ran.record().sawToolCall, ran.record().streamingLegText)) {
                 QCoro::Task<void> failed = fail(composerError);
                 co_await std::move(failed);
                 co_return;
@@ -184,7 +184,8 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
 
         core()._turn(scope).materializeWholeStreamingLegText();
         TurnSession &turn = core()._turn(scope);
-        QString reply = _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
+        QString reply =
+            _responseWithModelClose(scope, turn.record().runSummaryText, turn.record().streamingLegText.trimmed());
         if (reply.isEmpty() && turn.streamDisplay()) {
             const QString summary = turn.streamDisplay()->summaryText.trimmed();
             if (!summary.isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(summary)) {
@@ -208,16 +209,17 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         const bool weakSummary = AiCursorWhatChangedHelper::isSyntheticFallback(parsedSummary)
                                  || AiChatRecapSanitizeHelper::looksTruncated(parsedSummary);
         const TurnSession &judged = core()._turn(scope);
-        const bool changedProject = judged.sawToolCall || !m_controller.editedFilePathsForChat(chatId).isEmpty()
-                                    || !judged.lastTouches().isEmpty();
-        const bool designHeavy = finishIsDesignHeavy(judged.activeTurnPlan);
-        const bool designBriefRequired = judged.activeTurnPlan && judged.activeTurnPlan->designBriefRequired;
+        const bool changedProject = judged.record().sawToolCall
+            || !m_controller.editedFilePathsForChat(chatId).isEmpty() || !judged.lastTouches().isEmpty();
+        const bool designHeavy = finishIsDesignHeavy(judged.record().activeTurnPlan);
+        const bool designBriefRequired =
+            judged.record().activeTurnPlan && judged.record().activeTurnPlan->designBriefRequired;
         const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
-            judged.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
+            judged.record().effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
         // No critic leg runs: where one would, the reply is what the leg holds.
         const auto takeLegAsReply = [this, scope, &reply] {
             core()._turn(scope).materializeWholeStreamingLegText();
-            const QString leg = core()._turn(scope).streamingLegText.trimmed();
+            const QString leg = core()._turn(scope).record().streamingLegText.trimmed();
             if (!leg.isEmpty())
                 reply = leg;
         };
@@ -379,7 +381,7 @@ QString AiAssistantCursorStream::_foldCursorCloseIntoLeg(const TurnScope &scope)
     if (!core()._turnOrNull(scope.chatId) && !core()._boundTurn(scope))
         return QString();
     core()._turn(scope).materializeWholeStreamingLegText();
-    const AiActiveTurnSession &turn = core()._turn(scope);
+    const AiActiveTurnSession &turn = core()._turn(scope).record();
     return _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
 }
 
@@ -395,7 +397,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     // ended elsewhere; a chat being deleted is not written to any more.
     if (m_turnStop.quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId)
         || core()._isUserAbortedTurn(chatId) || m_chat.isPendingDeleteChat(chatId)
-        || core()._isAssistantReplySealed(chatId) || core()._turn(scope).replySealed)
+        || core()._isAssistantReplySealed(chatId) || core()._turn(scope).record().replySealed)
         co_return;
     core()._markAssistantReplySealed(chatId);
     core()._turn(scope).markReplySealed();
@@ -416,7 +418,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     if (failed) {
         try {
             // Only the chat's own transcript can show that the reply landed.
-            const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId;
+            const std::optional<QString> userMessageId = core()._turn(scope).record().pendingTurnUserMessageId;
             const bool onScreen = m_chat.selectedChatId() == chatId;
             const qsizetype at = userMessageId && onScreen
                                      ? m_transcript._indexOfMessageUid(*userMessageId)
@@ -526,7 +528,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
             text = AiReliabilityNoticeHelper::appendDirtyFinishNotice(text);
     }
 
-    if (core()._turn(scope).cursorOrchestrationDisplayActive) {
+    if (core()._turn(scope).record().cursorOrchestrationDisplayActive) {
         m_streamDisplay._patchStreamDisplayForTurnPhase(scope, finishCriticReviewLabel());
     } else {
         core()._turn(scope).setPhaseLabel(finishFinishingLabel());
@@ -547,9 +549,9 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
         co_return;
     }
 
-    QMap<QString, QString> baselines = core()._turn(scope).streamAppliedFilePaths.isEmpty()
-                                           ? QMap<QString, QString>()
-                                           : m_baselines.persistedFileBaselines(scope);
+    QMap<QString, QString> baselines = core()._turn(scope).record().streamAppliedFilePaths.isEmpty()
+        ? QMap<QString, QString>()
+        : m_baselines.persistedFileBaselines(scope);
     // The old texts the live cards showed stay with the reply, so its diffs
     // still draw once the turn's own records are gone.
     m_baselines.seedPersistedBaselinesFromStreamDisplay(scope, baselines);
@@ -558,7 +560,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     if (owner.gone())
         co_return;
     m_checkpoints->bindCloudAssistantDocId(core()._turn(scope));
-    const QString id = _replyIdForTurn(core()._turn(scope));
+    const QString id = _replyIdForTurn(core()._turn(scope).record());
     const QString content = _storedReplyText(chatId, id, text);
 
     if (!markTurnSucceeded)
@@ -594,7 +596,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
 
     if (_appliesProjectArtifacts(scope)) {
         const bool autoSave = m_environment.ide().isCloudAutoSaveEnabled();
-        const bool applied = !core()._turn(scope).streamAppliedFilePaths.isEmpty();
+        const bool applied = !core()._turn(scope).record().streamAppliedFilePaths.isEmpty();
         const bool edited = !m_controller.editedFilePathsForChat(chatId).isEmpty();
         // What version history holds unsaved goes with the turn's save;
         // version history that cannot answer holds nothing.
@@ -641,7 +643,7 @@ void AiAssistantCursorStream::_recordTurnOutcome(const QString &chatId)
     if (!session || !record)
         return;
     AiTurnOutcome outcome;
-    outcome.runId = session->runId.value_or(QString()).trimmed();
+    outcome.runId = session->record().runId.value_or(QString()).trimmed();
     outcome.toolsUsed = session->toolsUsedCount();
     outcome.skillUsed = session->usedTool(QStringLiteral("orvane_skill"));
     outcome.verifyUsed = session->usedTool(QStringLiteral("orvane_verify"));
@@ -672,7 +674,7 @@ QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnSco
     if (!record)
         co_return;
     QString userText;
-    if (const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId) {
+    if (const std::optional<QString> userMessageId = core()._turn(scope).record().pendingTurnUserMessageId) {
         if (const std::optional<MessageModel> message = m_transcript._messageById(*userMessageId))
             userText = message->content;
     }
@@ -681,7 +683,7 @@ QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnSco
     const AiContextWorkingMemory updated = memory.updateFromTurn(
         memory.summarizeAssistantForMemory(text), m_composer.composerContextChips(),
         m_controller.editedFilePathsForChat(scope.chatId), tools.promptSections()._workingMemoryForChat(scope, record),
-        m_environment.ide().activeFilePath(), core()._turn(scope).activeTurnPlan, touches, userText);
+        m_environment.ide().activeFilePath(), core()._turn(scope).record().activeTurnPlan, touches, userText);
     if (updated.isEmpty())
         co_return;
     record->contextWorkingMemory = updated.toMap();
@@ -699,8 +701,8 @@ void AiAssistantCursorStream::_schedulePassiveHealthCheck(const QString &chatId)
     const QString root = m_environment.ide().projectRoot().value_or(QString()).trimmed();
     if (root.isEmpty())
         return;
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
-    const QString runId = session ? session->runId.value_or(QString()) : QString();
+    const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
+    const QString runId = session ? session->record().runId.value_or(QString()) : QString();
     spawn(
         [](QString projectRoot, QString run) -> QCoro::Task<void> {
             try {
@@ -756,7 +758,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     core()._notifyUiForVisibleTurn(chatId);
     const bool started = AiAssistantTurnStop::startedProviderRun(core()._turn(scope));
     core()._turn(scope).materializeWholeStreamingLegText();
-    const QString streamed = core()._turn(scope).currentStreamText.trimmed();
+    const QString streamed = core()._turn(scope).record().currentStreamText.trimmed();
     const bool seal = started && !streamed.isEmpty() && !AiDeliveryErrorHelper::isDeliveryErrorText(streamed);
     // Also a turn that never ran settles: its reservation is released.
     QCoro::Task<void> billed = m_billing._maybeFlushStreamBilling(scope);

@@ -200,7 +200,7 @@ void AiAssistantCursorStream::_injectFirebaseBridgeChatNote(const TurnScope &sco
     // The note belongs to the turn's own chat: with two chats streaming, the
     // one marked streaming may be the other.
     const std::shared_ptr<TurnSession> session = core()._turnOrNull(scope.chatId);
-    if (scope.chatId.isEmpty() || !session || !session->isStreaming || core()._isUserAbortedTurn(scope.chatId))
+    if (scope.chatId.isEmpty() || !session || !session->record().isStreaming || core()._isUserAbortedTurn(scope.chatId))
         return;
     core()._runWithTurnSync(scope.chatId, [&](const TurnScope &bound) {
         core()._turn(bound).materializeWholeStreamingLegText();

@@ -78,9 +78,9 @@ void AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(const QString
         return;
     }
     const std::shared_ptr<TurnSession> session = core()._turnOrNull(chat);
-    if (session && session->followingCloudRun)
+    if (session && session->record().followingCloudRun)
         return;
-    QString runId = session ? session->runId.value_or(QString()).trimmed() : QString();
+    QString runId = session ? session->record().runId.value_or(QString()).trimmed() : QString();
     if (runId.isEmpty()) {
         // The turn this machine ran has ended; its checkpoint names the run.
         if (const std::optional<AiCursorDurableCheckpoint> checkpoint =
@@ -109,7 +109,7 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
     // a reply that never comes, and the chat's queue behind it.
     AiAssistantDelivery &delivery = m_delivery;
     if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId)) {
-        if (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)
+        if (session->record().isStreaming || session->record().isActiveTurn || session->record().agentTurnCompleter)
             delivery._completeAgentTurn(chatId);
     }
     delivery._releaseCloudReattachPlaceholder(chatId);
@@ -177,7 +177,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     TurnSession &turn = core()._turn(scope);
     turn.beginFollowingRun(runId, from.afterSeq, userMessageId, project, from.agentId, Clock::instance().nowMs());
     core()._setIsStreaming(scope, true);
-    if (from.afterSeq != 0 && turn.streamingLegBuffer.isEmpty()) {
+    if (from.afterSeq != 0 && turn.record().streamingLegBuffer.isEmpty()) {
         // The session that streamed before the break ended with this
         // machine's part of the turn; what it streamed is the stored copy
         // of the reply, and the events after the resume point add to it.
@@ -209,7 +209,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     _catchingUpChatIds.insert(chatId);
     turn.requestRunResume();
     try {
-        const AiActiveTurnSession &reading = core()._turn(scope);
+        const AiActiveTurnSession &reading = core()._turn(scope).record();
         const QString modelId = reading.modelId.value_or(m_chat._selectedModelId);
         const QString root = reading.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(project));
         QCoro::Task<void> leg = _runCursorAgentSend(scope, false, QStringLiteral("Continue."), modelId, project, root,
@@ -227,8 +227,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QStr
     // incomplete, and the run may go on from the resume point the leg kept.
     if (!failure && delivery._detachedCloudRunChatIds.contains(chatId))
         failure = QStringLiteral("durable_stream_ended");
-    if (!failure && !ended.composerErrorRaw.value_or(QString()).trimmed().isEmpty())
-        failure = ended.composerErrorRaw;
+    if (!failure && !ended.record().composerErrorRaw.value_or(QString()).trimmed().isEmpty())
+        failure = ended.record().composerErrorRaw;
     if (failure)
         AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"), errorWithStack(*failure));
     ended.endFollowingRun();

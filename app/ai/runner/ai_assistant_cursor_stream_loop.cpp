@@ -97,7 +97,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     // turn on the user's own key owes nothing.
     if (newSend) {
         const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
-        if (!session || !session->usesPersonalAgentKey) {
+        if (!session || !session->record().usesPersonalAgentKey) {
             const std::optional<UserModel> user = m_environment.signedInUser();
             if (!user || user->tokenBalance < 1) {
                 core()._setStreamBillingHalted(scope, true);
@@ -116,7 +116,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         turn._resetStreamingLegBuffer();
     turn.beginLeg();
 
-    const bool resume = turn.resumeExistingRun;
+    const bool resume = turn.record().resumeExistingRun;
     AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
     QString runId;
     qint64 afterSeq = 0;
@@ -177,8 +177,8 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     if (resumeStream) {
         source = m_service.fetchRunEventsSince(afterSeq, runId, projectId);
     } else {
-        const AiCursorModeContract contract =
-            AiCursorModeContract::forEffectiveMode(sending.effectiveAgentModeForTurn.value_or(AiAgentMode::agent));
+        const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
+            sending.record().effectiveAgentModeForTurn.value_or(AiAgentMode::agent));
         CursorTurnRequest request;
         request.apiKey = m_billing._cursorApiKeyForActiveTurn(chatId);
         if (newSend && !images.isEmpty())
@@ -189,10 +189,10 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         request.model = modelId;
         request.projectRoot = workingDirectory;
         // A run on the user's own key carries no billing credential.
-        if (!sending.usesPersonalAgentKey && !request.apiKey)
-            request.runToken = sending.runToken;
+        if (!sending.record().usesPersonalAgentKey && !request.apiKey)
+            request.runToken = sending.record().runToken;
         request.modelParams = turnModelParams;
-        request.agentId = sending.agentId;
+        request.agentId = sending.record().agentId;
         if (loopTrimmed(request.agentId).isEmpty() && _agentIdByChat.contains(chatId))
             request.agentId = _agentIdByChat.value(chatId);
         if (contract.sendsSubagents)
@@ -200,8 +200,9 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         request.autoReview = contract.autoReview;
         request.stickyChatId = chatId;
         request.idempotencyKey = forcedFresh
-            ? std::optional<QString>(CursorAgentClient::idempotencyKeyForRetry(sending.pendingTurnUserMessageId))
-            : CursorAgentClient::idempotencyKeyForUserMessage(sending.pendingTurnUserMessageId);
+            ? std::optional<QString>(
+                CursorAgentClient::idempotencyKeyForRetry(sending.record().pendingTurnUserMessageId))
+            : CursorAgentClient::idempotencyKeyForUserMessage(sending.record().pendingTurnUserMessageId);
         request.conversationHistory = uploadHistory;
         source = m_service.sendTurn(std::move(request));
     }
@@ -224,7 +225,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
                 return;
             }
             // Another run's end does not end this run's leg.
-            if (_isOtherRunsEvent(*scope.session, event))
+            if (_isOtherRunsEvent(scope.session->record(), event))
                 return;
             core()._runWithTurnSync(scope.chatId, [&](const TurnScope &bound) {
                 _applyCursorStreamEvent(bound, event, projectId);
@@ -362,7 +363,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
         if (!leg->done && !leg->failed) {
             delivery._detachedCloudRunChatIds.insert(chatId);
             if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId))
-                _persistDurableCheckpoint(chatId, projectId, *session);
+                _persistDurableCheckpoint(chatId, projectId, session->record());
         } else if (leg->done && !leg->failed) {
             delivery._detachedCloudRunChatIds.remove(chatId);
             AiCursorDurableCheckpointHelper::instance().clear(chatId, AiCursorCheckpointClearReason::terminalSuccess);
@@ -370,7 +371,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
     }
     if (m_turnStop.quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId))
         co_return;
-    AiActiveTurnSession &turn = core()._turn(scope);
+    const AiActiveTurnSession &turn = core()._turn(scope).record();
     if (aborted) {
         if (turn.billingSettlementPending) {
             QFuture<void> queued = turn.billingChain;
@@ -386,7 +387,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
     co_await queued;
     if (owner.gone())
         co_return;
-    AiActiveTurnSession &settled = core()._turn(scope);
+    const AiActiveTurnSession &settled = core()._turn(scope).record();
     if (leg->failed && loopTrimmed(settled.composerError).isEmpty()) {
         if (!settled.composerErrorRaw)
             core()._setComposerErrorRaw(scope, QStringLiteral("agent_stream_idle_timed_out"));
@@ -423,7 +424,7 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
             leg->stopTimers();
             leg->cancelSubscription();
         } else if (CursorAgentClient::isTransientTransportFailure(error)) {
-            const QString runId = loopTrimmed(core()._turn(scope).runId);
+            const QString runId = loopTrimmed(core()._turn(scope).record().runId);
             bool known = false;
             if (!runId.isEmpty()) {
                 QCoro::Task<AiCursorRunProbe> probing =
@@ -442,7 +443,7 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
                 TurnSession &turn = core()._turn(scope);
                 // Without a run to go back to, only text already shown is
                 // worth resuming for.
-                if (turn.streamingLegBuffer.trimmed().isEmpty()) {
+                if (turn.record().streamingLegBuffer.trimmed().isEmpty()) {
                     leg->failed = true;
                     m_startDisplay->setCursorComposerError(scope, error);
                 } else {
@@ -477,7 +478,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope
     std::shared_ptr<AiCursorRunLeg> leg = weakLeg.lock();
     if (!leg || leg->isCompleted() || !_legSessionLive(scope))
         co_return true;
-    const QString runId = loopTrimmed(scope.session->runId);
+    const QString runId = loopTrimmed(scope.session->record().runId);
     if (runId.isEmpty()) {
         ++leg->idleMisses;
         log(QStringLiteral("ControllerAiAssistant: idle confirm ") + QString::number(leg->idleMisses)
@@ -494,7 +495,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope
         co_return true;
     if (loopProbeFoundFinished(probe)) {
         leg->done = true;
-        if (!loopTrimmed(scope.session->composerError).isEmpty())
+        if (!loopTrimmed(scope.session->record().composerError).isEmpty())
             leg->failed = true;
         log(QStringLiteral("ControllerAiAssistant: idle probe found finished run ") + runId);
         leg->stopTimers();
@@ -526,7 +527,7 @@ void AiAssistantCursorStream::_showCursorLegStillWorking(const TurnScope &scope,
     if (leg.isCompleted() || !_legSessionLive(scope))
         return;
     core()._runWithTurnSync(scope.chatId, [this](const TurnScope &bound) {
-        if (core()._turn(bound).isBusy())
+        if (core()._turn(bound).record().isBusy())
             m_streamDisplay._patchStreamDisplayForTurnPhase(bound, loopStillWorkingLabel());
     });
 }
@@ -542,35 +543,35 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     if (_dropsEventOfGoneChat(scope, event))
         return;
     TurnSession &turn = core()._turn(scope);
-    if (core()._isUserAbortedTurn(chatId) && !turn.billingSettlementPending)
+    if (core()._isUserAbortedTurn(chatId) && !turn.record().billingSettlementPending)
         return;
     if (core()._isAssistantReplySealed(chatId) && !core()._turnOrNull(chatId))
         return;
     // What another run reports is neither this turn's reply nor its bill.
-    if (_isOtherRunsEvent(turn, event))
+    if (_isOtherRunsEvent(turn.record(), event))
         return;
     // Numbered at or below what the turn applied: a replay of the run's log,
     // or an event that arrived late. Its text, usage, balance and tool calls
     // were taken already or come too late to be told apart from a replay;
     // the ids a replayed run event names still count.
     const bool named = event.kind == CursorStreamEventKind::run || event.kind == CursorStreamEventKind::agent;
-    if (!named && event.seq && *event.seq > 0 && *event.seq <= turn.lastAppliedEventSeq)
+    if (!named && event.seq && *event.seq > 0 && *event.seq <= turn.record().lastAppliedEventSeq)
         return;
 
     // The done event clears the run id: the reply id and the billing below
     // need it.
     std::optional<QString> runId = event.runId;
     if (loopTrimmed(runId).isEmpty())
-        runId = turn.runId;
+        runId = turn.record().runId;
     if (event.usage)
         turn.apply(TurnUsageReported{event.usage, 0});
 
-    const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
+    const QSet<QString> appliedBefore = turn.record().streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
     m_checkpoints->bindCloudAssistantDocId(turn, runId);
     _trackCursorToolCall(scope, event);
     // The run attached: the start guard has done its job.
-    if (!loopTrimmed(turn.runId).isEmpty()) {
+    if (!loopTrimmed(turn.record().runId).isEmpty()) {
         turn.cancelStartAttachTimer();
     }
     // Once the user stopped the turn, events come only for its bill: the
@@ -579,9 +580,9 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
         log(QStringLiteral("ControllerAiAssistant: stopped run ended: ") + *failure);
     else if (failure)
         m_startDisplay->setCursorComposerError(scope, *failure);
-    _persistDurableCheckpoint(chatId, projectId, turn);
+    _persistDurableCheckpoint(chatId, projectId, turn.record());
     m_billing._enqueueBillableWorkFloorDebit(scope);
-    const QString agentId = loopTrimmed(turn.agentId);
+    const QString agentId = loopTrimmed(turn.record().agentId);
     if (!agentId.isEmpty())
         _agentIdByChat.insert(chatId, agentId);
 
@@ -589,7 +590,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     // may settle at once below: the ledger's answer must be the last word.
     // Once the run's usage was debited, the ledger has answered with a
     // newer figure than any the run reports later.
-    const bool usageDebited = !turn.mergedUsageRunIds.isEmpty() || turn.mergedUsageWithoutRunId;
+    const bool usageDebited = !turn.record().mergedUsageRunIds.isEmpty() || turn.record().mergedUsageWithoutRunId;
     if (event.balanceAfter && !usageDebited)
         m_billing._applyTokenBalance(*event.balanceAfter);
     const QString type = event.kind == CursorStreamEventKind::message ? event.messageType.value_or(QString()) : QString();
@@ -600,7 +601,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     // The usage itself was recorded by the merge, once per run.
     m_toolsCore._recordAgentContextReport(chatId, std::nullopt, event.tools);
 
-    if (turn.streamAppliedFilePaths != appliedBefore)
+    if (turn.record().streamAppliedFilePaths != appliedBefore)
         m_files->noteAppliedEdits(scope, appliedBefore);
 
     if (type == QLatin1String("thinking") || type == QLatin1String("assistant")) {
@@ -634,13 +635,13 @@ bool AiAssistantCursorStream::_dropsEventOfGoneChat(const TurnScope &scope, cons
     // listed. Otherwise only the list of the turn's own project, loaded,
     // says a chat is gone: another project's, or one still loading, says
     // nothing about it.
-    const std::optional<QString> turnProject = scope.session ? scope.session->projectId : std::nullopt;
+    const std::optional<QString> turnProject = scope.session ? scope.session->record().projectId : std::nullopt;
     const bool gone = chats.isPendingDeleteChat(chatId)
         || (!chats.isChatsLoading() && !chats.chats().isEmpty() && chats._projectId && turnProject
             && *chats._projectId == *turnProject && !chats._chatSessionById(chatId));
     if (!gone)
         return false;
-    QString runId = scope.session ? loopTrimmed(scope.session->runId) : QString();
+    QString runId = scope.session ? loopTrimmed(scope.session->record().runId) : QString();
     if (runId.isEmpty())
         runId = loopTrimmed(event.runId);
     const QString key = chatId + QLatin1Char('\n') + runId;

@@ -21,7 +21,7 @@ QStringList AiAssistantCursorStream::_openHarnessTodosForTurn(const TurnScope &s
     AiChatDisplayHelper::ParseOptions options;
     options.isStreaming = true;
     options.includeDeliveryFallback = false;
-    QList<AiStatusStep> steps = AiChatDisplayHelper::parse(turn.streamingLegText, options).statusSteps;
+    QList<AiStatusStep> steps = AiChatDisplayHelper::parse(turn.record().streamingLegText, options).statusSteps;
     if (steps.isEmpty() && turn.streamDisplay())
         steps = turn.streamDisplay()->statusSteps;
     return AiCursorHarnessPolicy::openTodosFromStatusSteps(steps);
@@ -49,7 +49,7 @@ QCoro::Task<void> AiAssistantCursorStream::_clearHarnessCheckpoint(QString chatI
 
 void AiAssistantCursorStream::_storePlanBodyAfterTurn(const TurnScope &scope, const QString &reply)
 {
-    QString body = core()._turn(scope).capturedPlanBody.value_or(QString()).trimmed();
+    QString body = core()._turn(scope).record().capturedPlanBody.value_or(QString()).trimmed();
     if (body.isEmpty() && m_controller.agentMode() == AiAgentMode::plan)
         body = AiCursorModeContract::planBodyFromAssistantResponse(reply).value_or(QString()).trimmed();
     if (body.isEmpty())

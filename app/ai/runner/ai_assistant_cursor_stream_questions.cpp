@@ -70,7 +70,7 @@ void AiAssistantCursorStream::_maybeInjectFirebaseRegionQuestion(const TurnScope
     if (id.isEmpty())
         return;
     core()._turn(scope).materializeWholeStreamingLegText();
-    if (AiAskBridgeHelper::streamAlreadyHasQuestion(id, core()._turn(scope).currentStreamText)) {
+    if (AiAskBridgeHelper::streamAlreadyHasQuestion(id, core()._turn(scope).record().currentStreamText)) {
         FirebaseAgentPromptGateHelper::markQuestionShown(scope.chatId, id);
         return;
     }

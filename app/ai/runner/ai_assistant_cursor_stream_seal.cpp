@@ -96,9 +96,9 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     if (!session)
         session = std::make_shared<TurnSession>(chatId);
     m_checkpoints->bindCloudAssistantDocId(*session);
-    const QString id = _replyIdForTurn(*session);
+    const QString id = _replyIdForTurn(session->record());
     const QString content = _storedReplyText(chatId, id, streamText);
-    if (content.trimmed().isEmpty() || core()._isAssistantReplySealed(chatId) || session->replySealed)
+    if (content.trimmed().isEmpty() || core()._isAssistantReplySealed(chatId) || session->record().replySealed)
         return false;
     // From here on the run's own finish finds the reply sealed and writes
     // nothing of its own.
@@ -116,7 +116,7 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     // leaves them; a turn that applied no write adds none.
     const TurnScope scope{chatId, session};
     QMap<QString, QString> baselines;
-    if (!session->streamAppliedFilePaths.isEmpty()) {
+    if (!session->record().streamAppliedFilePaths.isEmpty()) {
         baselines = m_baselines.persistedFileBaselines(scope);
         m_baselines.seedPersistedBaselinesFromStreamDisplay(scope, baselines);
     }
@@ -167,7 +167,7 @@ MessageModel AiAssistantCursorStream::_sealedReplyMessage(const TurnScope &scope
     if (existing)
         reply.fileBaselines = existing->fileBaselines;
     reply.durationMs = core()._sealedTurnDurationMs(scope);
-    reply.parentMessageId = core()._turn(scope).pendingTurnUserMessageId;
+    reply.parentMessageId = core()._turn(scope).record().pendingTurnUserMessageId;
     reply.replyForm = MessageReplyForm::sealed;
     return reply;
 }
@@ -251,8 +251,8 @@ void AiAssistantCursorStream::_persistFinishedTurnSnapshot(const MessageModel &m
     }
     QList<MessageModel> transcript;
     if (const std::shared_ptr<TurnSession> session = core()._turnOrNull(chatId);
-        session && session->agentContextMessages)
-        transcript = *session->agentContextMessages;
+        session && session->record().agentContextMessages)
+        transcript = *session->record().agentContextMessages;
     for (const MessageModel &known : std::as_const(transcript)) {
         if (known.uid == message.uid)
             return;

@@ -63,9 +63,9 @@ QString AiAssistantCursorStream::_runStartPhaseForTurn(const AiActiveTurnSession
 bool AiAssistantCursorStream::_answerWithClarificationQuestion(const TurnScope &scope)
 {
     TurnSession &turn = core()._turn(scope);
-    if (!turn.activeReferenceLookup || !turn.activeReferenceLookup->needsClarification)
+    if (!turn.record().activeReferenceLookup || !turn.record().activeReferenceLookup->needsClarification)
         return false;
-    const QString question = turn.activeReferenceLookup->clarificationPrompt.value_or(QString()).trimmed();
+    const QString question = turn.record().activeReferenceLookup->clarificationPrompt.value_or(QString()).trimmed();
     if (question.isEmpty())
         return false;
     turn.apply(TurnTextAppended{question, TurnTextKind::reply, std::nullopt});

@@ -74,8 +74,8 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
             co_return;
     }
     TurnSession &turn = core()._turn(scope);
-    const std::optional<AiReferenceLookupResult> lookup = turn.activeReferenceLookup;
-    const AiAgentMode mode = turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
+    const std::optional<AiReferenceLookupResult> lookup = turn.record().activeReferenceLookup;
+    const AiAgentMode mode = turn.record().effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode);
     AiTurnPlan plan = AiTurnPlanner::instance().fallbackPlanFromUserMessage(mode, userPrompt);
     const QString typeId = core()._selectedProjectTypeId().value_or(QString());
     const int fileCount = static_cast<int>(m_projectFiles.files().size());
@@ -140,8 +140,7 @@ QCoro::Task<void> AiAssistantCursorStream::_revealTurnPlanToClient(TurnScope sco
 
 bool AiAssistantCursorStream::_isStickyAgentFollowUp(const TurnScope &scope) const
 {
-    const QString agentId =
-        core()._turn(scope).agentId.value_or(_agentIdByChat.value(scope.chatId)).trimmed();
+    const QString agentId = core()._turn(scope).record().agentId.value_or(_agentIdByChat.value(scope.chatId)).trimmed();
     return !agentId.isEmpty() && !_freshSendChatIds.contains(scope.chatId);
 }
 
@@ -163,7 +162,7 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
     sections.stickyAgentFollowUp = sticky;
     sections.modeInstruction = contract.modeInstruction;
     {
-        const AiActiveTurnSession &turn = core()._turn(scope);
+        const AiActiveTurnSession &turn = core()._turn(scope).record();
         if (turn.activeReferenceLookup)
             sections.referenceLookupSection = turn.activeReferenceLookup->promptSection;
         sections.answerOnly =
@@ -209,7 +208,7 @@ QCoro::Task<QString> AiAssistantCursorStream::_seedReferenceDesignBriefIfNeeded(
                                                                                 QString message, QString userPrompt)
 {
     const int imageCount = static_cast<int>(images.size());
-    const std::optional<AiTurnPlan> plan = core()._turn(scope).activeTurnPlan;
+    const std::optional<AiTurnPlan> plan = core()._turn(scope).record().activeTurnPlan;
     const bool designTurn = plan
                             && (plan->designBriefRequired || plan->intent == AiTurnIntent::newFeature
                                 || plan->intent == AiTurnIntent::scaffold || plan->intent == AiTurnIntent::uiPolish);

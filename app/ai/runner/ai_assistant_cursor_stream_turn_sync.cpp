@@ -65,7 +65,7 @@ QCoro::Task<void> AiAssistantCursorStream::_syncWorkspaceAfterCursorTurn(TurnSco
 bool AiAssistantCursorStream::_turnProjectIsOpen(const TurnScope &scope) const
 {
     // Another project open by now keeps its folder and its files as they are.
-    const QString turnProject = core()._turn(scope).projectId.value_or(QString());
+    const QString turnProject = core()._turn(scope).record().projectId.value_or(QString());
     const QString openProject = m_environment.openProjectId().value_or(QString());
     return openProject.isEmpty() || openProject == turnProject;
 }
@@ -73,7 +73,8 @@ bool AiAssistantCursorStream::_turnProjectIsOpen(const TurnScope &scope) const
 QString AiAssistantCursorStream::_turnWorkspaceRoot(const TurnScope &scope) const
 {
     const TurnSession &turn = core()._turn(scope);
-    return turn.projectRoot.value_or(m_toolsCore._projectRootForTurn(scope.chatId, turn.projectId.value_or(QString())));
+    return turn.record().projectRoot.value_or(
+        m_toolsCore._projectRootForTurn(scope.chatId, turn.record().projectId.value_or(QString())));
 }
 
 QCoro::Task<void> AiAssistantCursorStream::_reloadFileModelsAfterCursorTurn(QString failureLabel)
@@ -157,11 +158,11 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
 {
     const TurnSession &turn = core()._turn(scope);
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
-        turn.effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
+        turn.record().effectiveAgentModeForTurn.value_or(m_toolsCore._turnAgentMode));
     if (!contract.revertsProjectWrites)
         co_return QStringList{};
     QStringList named = m_controller.editedFilePathsForChat(scope.chatId);
-    QStringList applied = turn.streamAppliedFilePaths.values();
+    QStringList applied = turn.record().streamAppliedFilePaths.values();
     applied.sort();
     named += applied;
     for (const AiContextLastTouch &touch : turn.lastTouches())

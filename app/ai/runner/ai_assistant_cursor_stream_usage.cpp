@@ -15,7 +15,7 @@ void AiAssistantCursorStream::_mergeCursorUsage(const TurnScope &scope, const Ai
     if (usage.inputTokens < 1 && usage.outputTokens < 1 && usage.cacheReadTokens < 1 && usage.cacheWriteTokens < 1)
         return;
     TurnSession &turn = core()._turn(scope);
-    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
+    const QString chatId = scope.chatId.isEmpty() ? turn.record().chatId : scope.chatId;
     const qint64 previousInput = turn.liveUsage().inputTokens;
     turn.noteLiveUsage(usage);
     core()._notifyUsageChip();

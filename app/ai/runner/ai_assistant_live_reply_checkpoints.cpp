@@ -97,7 +97,7 @@ void AiAssistantLiveReplyCheckpoints::scheduleInFlightTranscriptCheckpoint(const
         return;
     const std::shared_ptr<TurnSession> session = c._turnOrNull(chatId);
     // A pending timer already covers this change: one checkpoint per 4 s.
-    if (!session || !session->isStreaming || session->transcriptCheckpointTimer.isActive())
+    if (!session || !session->record().isStreaming || session->record().transcriptCheckpointTimer.isActive())
         return;
     const std::weak_ptr<TurnSession> armedFor = session;
     const AiRunnerOwner owner = _owner();
@@ -121,24 +121,24 @@ QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptCheckp
         co_return;
     if (force)
         session->dropCheckpointTimer();
-    if (!session->isStreaming && !force)
+    if (!session->record().isStreaming && !force)
         co_return;
     if (c._isAssistantReplySealed(chatId) || m_chat.isPendingDeleteChat(chatId))
         co_return;
 
     c._runWithTurnSync(chatId,
                        [this](const TurnScope &bound) { m_core._turn(bound).materializeWholeStreamingLegText(); });
-    const QString text = session->currentStreamText.trimmed();
+    const QString text = session->record().currentStreamText.trimmed();
     if (text.isEmpty() || AiDeliveryErrorHelper::isDeliveryErrorText(text))
         co_return;
     if (!force) {
         if (text.size() < kCheckpointMinLength)
             co_return;
-        if (!checkpointTrimmed(session->inFlightAssistantMessageId).isEmpty()
-            && qAbs(qint64(text.size()) - session->lastCheckpointTextLength) < kCheckpointMinChange)
+        if (!checkpointTrimmed(session->record().inFlightAssistantMessageId).isEmpty()
+            && qAbs(qint64(text.size()) - session->record().lastCheckpointTextLength) < kCheckpointMinChange)
             co_return;
     }
-    const QString projectId = checkpointProjectId(m_chat._projectId, *session);
+    const QString projectId = checkpointProjectId(m_chat._projectId, session->record());
     if (projectId.isEmpty())
         co_return;
 
@@ -160,8 +160,8 @@ QCoro::Task<void> AiAssistantLiveReplyCheckpoints::flushInFlightTranscriptCheckp
     if (content.trimmed().isEmpty() || AiDeliveryErrorHelper::isDeliveryErrorText(content.trimmed()))
         co_return;
 
-    const QString id = checkpointTrimmed(session->inFlightAssistantMessageId);
-    MessageModel message = checkpointReplyMessage(id, projectId, *session, content,
+    const QString id = checkpointTrimmed(session->record().inFlightAssistantMessageId);
+    MessageModel message = checkpointReplyMessage(id, projectId, session->record(), content,
                                                   checkpointShownMessage(m_transcript._messages, id));
     message.durationMs = durationMs;
 
@@ -246,10 +246,10 @@ void AiAssistantLiveReplyCheckpoints::persistDurableCheckpoints()
         if (!session)
             continue;
         // The turn's own project: another may be open by now.
-        QString projectId = checkpointTrimmed(session->projectId);
+        QString projectId = checkpointTrimmed(session->record().projectId);
         if (projectId.isEmpty())
             projectId = checkpointTrimmed(m_chat._projectId);
-        m_runner._persistDurableCheckpoint(chatId, projectId, *session);
+        m_runner._persistDurableCheckpoint(chatId, projectId, session->record());
     }
 }
 
@@ -260,18 +260,18 @@ void AiAssistantLiveReplyCheckpoints::pinLiveStreamIntoTranscript()
     std::shared_ptr<TurnSession> session = c._turnOrNull(chatId);
     // A chat streaming off screen loses as much as the one on screen when the
     // process is ended in the background.
-    if (!session || !session->isBusy()) {
+    if (!session || !session->record().isBusy()) {
         chatId = c._streamingChatId(TurnScope::unbound()).value_or(QString()).trimmed();
         session = c._turnOrNull(chatId);
     }
-    if (chatId.isEmpty() || m_chat.isPendingDeleteChat(chatId) || !session || !session->isBusy())
+    if (chatId.isEmpty() || m_chat.isPendingDeleteChat(chatId) || !session || !session->record().isBusy())
         return;
     c._runWithTurnSync(chatId,
                        [this](const TurnScope &bound) { m_core._turn(bound).materializeWholeStreamingLegText(); });
-    const QString text = session->currentStreamText.trimmed();
+    const QString text = session->record().currentStreamText.trimmed();
     if (text.isEmpty())
         return;
-    const QString projectId = checkpointProjectId(m_chat._projectId, *session);
+    const QString projectId = checkpointProjectId(m_chat._projectId, session->record());
     if (projectId.isEmpty())
         return;
 
@@ -282,7 +282,7 @@ void AiAssistantLiveReplyCheckpoints::pinLiveStreamIntoTranscript()
     if (existing && existing->content.size() >= text.size())
         return;
 
-    MessageModel pinned = checkpointReplyMessage(id, projectId, *session, text, existing);
+    MessageModel pinned = checkpointReplyMessage(id, projectId, session->record(), text, existing);
     if (existing) {
         pinned.fileBaselines = existing->fileBaselines;
         pinned.durationMs = existing->durationMs;
@@ -309,26 +309,26 @@ void AiAssistantLiveReplyCheckpoints::pinLiveStreamIntoTranscript()
 void AiAssistantLiveReplyCheckpoints::bindCloudAssistantDocId(TurnSession &session,
                                                        const std::optional<QString> &runId)
 {
-    const QString run = checkpointTrimmed(runId ? runId : session.runId);
+    const QString run = checkpointTrimmed(runId ? runId : session.record().runId);
     if (run.isEmpty())
         return;
     const QString id = CloudAssistantMessageId::forRun(run);
-    const QString previous = checkpointTrimmed(session.inFlightAssistantMessageId);
+    const QString previous = checkpointTrimmed(session.record().inFlightAssistantMessageId);
     if (id.isEmpty() || previous == id)
         return;
     session.bindReplyId(id);
     if (!previous.isEmpty())
-        _retargetAssistantMessageId(session.chatId, previous, id,
-                                    checkpointProjectId(m_chat._projectId, session));
+        _retargetAssistantMessageId(session.record().chatId, previous, id,
+                                    checkpointProjectId(m_chat._projectId, session.record()));
 }
 
 QString AiAssistantLiveReplyCheckpoints::bindInFlightReplyId(TurnSession &session)
 {
     bindCloudAssistantDocId(session);
     // No run yet: a stand-in id, which moves to the run's once it is known.
-    if (checkpointTrimmed(session.inFlightAssistantMessageId).isEmpty())
+    if (checkpointTrimmed(session.record().inFlightAssistantMessageId).isEmpty())
         session.bindReplyId(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    return checkpointTrimmed(session.inFlightAssistantMessageId);
+    return checkpointTrimmed(session.record().inFlightAssistantMessageId);
 }
 
 void AiAssistantLiveReplyCheckpoints::_retargetAssistantMessageId(const QString &chatId, const QString &oldId,

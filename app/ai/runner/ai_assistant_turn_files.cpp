@@ -56,7 +56,7 @@ std::optional<QString> AiAssistantTurnFiles::confinedAgentPath(const QString &pa
 
 std::optional<QString> AiAssistantTurnFiles::cloudProjectIdOfTurn(const TurnScope &scope) const
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const AiActiveTurnSession &turn = m_core._turn(scope).record();
     const QString root =
         turn.projectRoot.value_or(m_environment.ide().projectRoot().value_or(QString())).trimmed();
     if (CloudWorkspaceHelper::isVirtualRoot(root))
@@ -69,7 +69,7 @@ std::optional<QString> AiAssistantTurnFiles::cloudProjectIdOfTurn(const TurnScop
 
 void AiAssistantTurnFiles::noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore)
 {
-    const AiActiveTurnSession &turn = m_core._turn(scope);
+    const AiActiveTurnSession &turn = m_core._turn(scope).record();
     QStringList added;
     for (const QString &path : turn.streamAppliedFilePaths) {
         if (!appliedBefore.contains(path) && confinedAgentPath(path))
@@ -101,7 +101,7 @@ QCoro::Task<void> AiAssistantTurnFiles::pullCloudEditIntoWorkspace(TurnScope sco
 
     AiAssistantProjectFiles &files = m_files;
     files.addPendingCloudPulls(fresh);
-    const bool midTurn = !flush && m_core._turn(scope).isStreaming;
+    const bool midTurn = !flush && m_core._turn(scope).record().isStreaming;
     QStringList targets;
     if (!midTurn) {
         targets = files.takePendingCloudPulls();

@@ -61,7 +61,7 @@ void AiAssistantTurnFiles::ensureLiveFileDiffCardForPath(const QString &chatId, 
 {
     const QString chat = chatId.trimmed();
     const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chat);
-    if (chat.isEmpty() || !session || !session->isStreaming)
+    if (chat.isEmpty() || !session || !session->record().isStreaming)
         return;
     QString slashed = path;
     slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -128,7 +128,7 @@ QCoro::Task<void> AiAssistantTurnFiles::_runLiveFileDiff(QString chatId, std::we
             // The card belongs to the turn that asked for it: a chat whose
             // turn ended (or was replaced by a new one) meanwhile gets nothing.
             const std::shared_ptr<TurnSession> started = session.lock();
-            if (!started || started != m_core._turnOrNull(chatId) || !started->isStreaming)
+            if (!started || started != m_core._turnOrNull(chatId) || !started->record().isStreaming)
                 return;
             try {
                 m_core._runWithTurnSync(chatId,

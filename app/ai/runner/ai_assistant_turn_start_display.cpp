@@ -80,7 +80,7 @@ bool AiAssistantTurnStartDisplay::shouldSurfaceLandedTransportComposerError(cons
     const bool sealed = m_core._isAssistantReplySealed(scope.chatId);
     const bool summaryShown =
         turn.streamDisplay() && !turn.streamDisplay()->summaryText.trimmed().isEmpty();
-    const bool landed = sealed || summaryShown || !turn.streamingLegBuffer.trimmed().isEmpty();
+    const bool landed = sealed || summaryShown || !turn.record().streamingLegBuffer.trimmed().isEmpty();
     return AiCursorDeliveryHelper::shouldSurfaceTransportComposerError(raw, landed);
 }
 
@@ -89,10 +89,10 @@ bool AiAssistantTurnStartDisplay::shouldSurfaceLandedTransportComposerError(cons
 void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    if (!turn.isStreaming)
+    if (!turn.record().isStreaming)
         return;
     m_core._turn(scope).materializeWholeStreamingLegText();
-    const QString &text = turn.currentStreamText;
+    const QString &text = turn.record().currentStreamText;
     if (text.trimmed().isEmpty())
         return;
     if (text.size() >= kStartDisplayFullRefreshLength) {
@@ -101,7 +101,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
     }
     const AiFileContents baselines =
         AiAssistantCursorStream::_fileContentsOf(m_baselines.lightweightStreamBaselinesForParse(scope, text));
-    AiFileDiffCache diffCache = turn.streamFileDiffCache;
+    AiFileDiffCache diffCache = turn.record().streamFileDiffCache;
     const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplay();
     ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
         live ? *live : ParsedAiChatDisplay::empty(true), text, baselines, baselines,
@@ -110,7 +110,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
     // Nothing already shown disappears because this parse missed it.
     if (live)
         next = AiStreamActivitySealHelper::mergeDisplay(next, live);
-    next = AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(turn, next);
+    next = AiAssistantStreamDisplay::_applyOrchestrationStatusSteps(turn.record(), next);
     turn.replaceStreamDisplay(next);
     m_streamDisplay._commitStreamDisplayIfChanged(scope, next);
     m_toolsCore._scheduleUsageChipRefresh(false);
@@ -121,7 +121,7 @@ void AiAssistantTurnStartDisplay::patchLiveProcessLogDisplay(const TurnScope &sc
 void AiAssistantTurnStartDisplay::armStartAttachTimeout(const TurnScope &scope)
 {
     TurnSession &turn = m_core._turn(scope);
-    const QString chatId = scope.isBound() ? scope.chatId : turn.chatId;
+    const QString chatId = scope.isBound() ? scope.chatId : turn.record().chatId;
     if (chatId.isEmpty())
         return;
     // The timer carries the chat, not the session: a later turn of the chat
@@ -133,7 +133,8 @@ void AiAssistantTurnStartDisplay::armStartAttachTimeout(const TurnScope &scope)
             if (owner.gone())
                 return;
             const std::shared_ptr<TurnSession> session = m_core._turnOrNull(chatId);
-            if (!session || !session->isBusy() || !session->runId.value_or(QString()).trimmed().isEmpty())
+            if (!session || !session->record().isBusy()
+                || !session->record().runId.value_or(QString()).trimmed().isEmpty())
                 return;
             session->cancelStartAttachTimer();
             AiAbortOptions options;
@@ -156,7 +157,7 @@ void AiAssistantTurnStartDisplay::stopTurnBecauseWorkspaceDropped(const QString 
         TurnSession &turn = m_core._turn(scope);
         messageId = userMessageId;
         if (!messageId || messageId->isEmpty())
-            messageId = turn.pendingTurnUserMessageId;
+            messageId = turn.record().pendingTurnUserMessageId;
         m_core._setIsStreaming(scope, false);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_core._setActiveTurnChatId(scope, std::nullopt);

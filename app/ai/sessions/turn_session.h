@@ -59,8 +59,11 @@ public:
     void apply(const TurnEvent &event) override;
 
     // ---- The live display --------------------------------------------------------------
-    AiActiveTurnSession &streamRecord() override { return *this; }
     const AiActiveTurnSession &streamRecord() const override { return *this; }
+    AiFileDiffCache replaceStreamFileDiffCache(AiFileDiffCache cache) override
+    {
+        return std::exchange(streamFileDiffCache, std::move(cache));
+    }
     const std::optional<ParsedAiChatDisplay> &streamDisplay() const override { return m_streamDisplay; }
     std::optional<ParsedAiChatDisplay> replaceStreamDisplay(std::optional<ParsedAiChatDisplay> display) override;
     void clearStreamDisplay() { m_streamDisplay.reset(); }
@@ -390,6 +393,12 @@ public:
     void settleEstimateFloor() { estimateFloorSettled = true; }
     // The turn's billing credentials go: nothing more is debited or settled with them.
     void forgetBillingCredentials();
+    // A debit of `billedTokens` for `category` work, in a context of
+    // `contextTokens`, counts in the turn's billing.
+    void accumulateDebit(qint64 billedTokens, TurnBillingCategory category, qint64 contextTokens)
+    {
+        turnBillingAccumulator.record(billedTokens, category, contextTokens);
+    }
     // `billable` more tokens of usage were billed this turn; the turn's total.
     qint64 addBilledUsage(qint64 billable) { return usageBilledTokens += billable; }
     // The run's usage is billed: a later report of it is not billed again.

@@ -91,9 +91,10 @@ TEST(AiActivityBlocksTest, ExploreStepListsEachCallOnceInPlace)
     handler.applyEvent(streamToolCall(QStringLiteral("read"), QStringLiteral("completed"), QStringLiteral("r2"), app), turn);
     // A task tool that reads a file is still no exploration.
     handler.applyEvent(streamToolCall(QStringLiteral("Task"), QStringLiteral("running"), QStringLiteral("r3"), app), turn);
-    EXPECT_EQ(turn.streamingLegText,
-              QStringLiteral("\n```orvane-activity\n<!-- orvane-cursor-explore -->\nexplore: src/app.ts\nexplore: src/app.ts\n"
-                             "duration_ms: 1500\n```\nProse after."));
+    EXPECT_EQ(turn.record().streamingLegText,
+              QStringLiteral(
+                  "\n```orvane-activity\n<!-- orvane-cursor-explore -->\nexplore: src/app.ts\nexplore: src/app.ts\n"
+                  "duration_ms: 1500\n```\nProse after."));
 }
 
 TEST(AiActivityBlocksTest, TaskLines)
@@ -106,7 +107,8 @@ TEST(AiActivityBlocksTest, TaskLines)
     handler.applyEvent(streamToolCall(QStringLiteral("Task"), QStringLiteral("running"), QStringLiteral("k1"),
                                       Json::parse(R"({"description": "Audit routes", "model": "inherit"})")),
                        turn);
-    EXPECT_EQ(turn.taskLines, QStringList{QStringLiteral("task: [running] Audit routes|||Working\u2026|||Composer")});
+    EXPECT_EQ(turn.record().taskLines,
+              QStringList{QStringLiteral("task: [running] Audit routes|||Working\u2026|||Composer")});
     handler.applyEvent(streamToolCall(QStringLiteral("Task"), QStringLiteral("success"), QStringLiteral("k1"),
                                       Json::parse(R"({"description": "Audit routes", "statusMessage": "Found 3 issues",
                                                       "model": {"name": "Fast"}})")),
@@ -116,10 +118,11 @@ TEST(AiActivityBlocksTest, TaskLines)
     handler.applyEvent(message, turn);
     message.status = QStringLiteral("completed");
     handler.applyEvent(message, turn);
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Searching the repository"));
-    EXPECT_EQ(turn.taskLines, (QStringList{QStringLiteral("task: [done] Audit routes|||Found 3 issues|||Fast"),
-                                           QStringLiteral("task: [done] Searching the repository|||Completed|||Composer")}));
-    EXPECT_EQ(turn.streamingLegText.count(QStringLiteral("<!-- orvane-cursor-tasks -->")), 1);
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Searching the repository"));
+    EXPECT_EQ(turn.record().taskLines,
+              (QStringList{QStringLiteral("task: [done] Audit routes|||Found 3 issues|||Fast"),
+                           QStringLiteral("task: [done] Searching the repository|||Completed|||Composer")}));
+    EXPECT_EQ(turn.record().streamingLegText.count(QStringLiteral("<!-- orvane-cursor-tasks -->")), 1);
 
     EXPECT_EQ(AiCursorTaskHelper::modelFromArgs(Json::parse(R"({"model": {"id": "gpt-x"}})")), QStringLiteral("gpt-x"));
     EXPECT_EQ(AiCursorTaskHelper::modelFromArgs(Json::parse(R"({"model": {"id": "Inherit"}})")), std::nullopt);
@@ -162,12 +165,12 @@ TEST(AiActivityBlocksTest, TodoBlocks)
     };
     todo("success", todos);
     todo("error", todos);
-    EXPECT_TRUE(turn.streamingLegBuffer.isEmpty());
+    EXPECT_TRUE(turn.record().streamingLegBuffer.isEmpty());
     todo("started", Json::parse(R"({"todos": [{"content": "Plan"}]})"));
     handler.applyEvent(streamText("assistant", QStringLiteral("Between.")), turn);
     todo("completed", Json::parse(R"({"todos": [{"content": "Plan", "status": "done"}]})"));
     todo("running", Json::object());
-    EXPECT_EQ(turn.streamingLegText,
+    EXPECT_EQ(turn.record().streamingLegText,
               QStringLiteral("\n```orvane-status\n<!-- orvane-cursor-todos -->\ndone: Plan\n```\nBetween."));
 }
 

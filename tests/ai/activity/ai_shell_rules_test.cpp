@@ -134,10 +134,11 @@ TEST(AiShellRulesTest, DurationsFromResultsAndClock)
         clock.advance(waitMs);
         handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("completed"), QStringLiteral("c1"), args, result),
                            turn);
-        EXPECT_TRUE(turn.streamingLegText.contains(QStringLiteral("duration_ms: ") + QString::number(expected) + QLatin1Char('\n')))
+        EXPECT_TRUE(turn.record().streamingLegText.contains(QStringLiteral("duration_ms: ") + QString::number(expected)
+                                                            + QLatin1Char('\n')))
             << waitMs;
-        EXPECT_TRUE(turn.runningCommands.isEmpty());
-        EXPECT_FALSE(turn.liveShellCommandId);
+        EXPECT_TRUE(turn.record().runningCommands.isEmpty());
+        EXPECT_FALSE(turn.record().liveShellCommandId);
     }
 }
 
@@ -152,13 +153,13 @@ TEST(AiShellRulesTest, BlockMovesToTheEndOnEachUpdate)
     handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("success"), QStringLiteral("c1"), args,
                                       Json("all green")),
                        turn);
-    EXPECT_EQ(turn.streamingLegText,
+    EXPECT_EQ(turn.record().streamingLegText,
               QStringLiteral("\nMeanwhile.\n```orvane-command\n<!-- orvane-cursor-shell -->\nid: cursor:c1\n"
                              "title: Run npm command\nstatus: success\nrun: npm test\nall green\n```\n\n"));
     // A cancelled call leaves its block as it was.
-    const QString before = turn.streamingLegText;
+    const QString before = turn.record().streamingLegText;
     handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("cancelled"), QStringLiteral("c1"), args), turn);
-    EXPECT_EQ(turn.streamingLegText, before);
+    EXPECT_EQ(turn.record().streamingLegText, before);
 }
 
 TEST(AiShellRulesTest, LiveOutputIsBoundedAndThrottled)
@@ -168,29 +169,29 @@ TEST(AiShellRulesTest, LiveOutputIsBoundedAndThrottled)
     TurnSession turn{QString()};
     auto delta = [](const QString &text) { return streamText("shell_output_delta", text); };
     handler.applyEvent(delta(QStringLiteral("nobody listens\n")), turn);
-    EXPECT_TRUE(turn.streamingLegBuffer.isEmpty());
-    EXPECT_TRUE(turn.liveShellOutput.isEmpty());
+    EXPECT_TRUE(turn.record().streamingLegBuffer.isEmpty());
+    EXPECT_TRUE(turn.record().liveShellOutput.isEmpty());
 
     handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("running"), QStringLiteral("c1"),
                                       Json::parse(R"({"command": "npm test"})")),
                        turn);
     clock.advance(300);
     handler.applyEvent(delta(QString(7000, QLatin1Char('x'))), turn);
-    EXPECT_EQ(turn.liveShellOutput.value(QStringLiteral("c1")).size(), 6000);
-    EXPECT_TRUE(turn.streamingLegText.contains(QString(6000, QLatin1Char('x')) + QStringLiteral("\n```")));
+    EXPECT_EQ(turn.record().liveShellOutput.value(QStringLiteral("c1")).size(), 6000);
+    EXPECT_TRUE(turn.record().streamingLegText.contains(QString(6000, QLatin1Char('x')) + QStringLiteral("\n```")));
 
     QString many;
     for (int i = 1; i <= 45; ++i)
         many += QStringLiteral("\nline %1   \n").arg(i);
     handler.applyEvent(delta(many), turn);
-    EXPECT_FALSE(turn.streamingLegText.contains(QStringLiteral("line 45")));
+    EXPECT_FALSE(turn.record().streamingLegText.contains(QStringLiteral("line 45")));
     clock.advance(300);
     handler.applyEvent(delta(QStringLiteral("\n")), turn);
-    const QString text = turn.streamingLegText;
+    const QString text = turn.record().streamingLegText;
     EXPECT_TRUE(text.contains(QStringLiteral("status: running\nrun: npm test\nline 16\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("line 45\n```")));
     EXPECT_FALSE(text.contains(QStringLiteral("line 15\n")));
-    EXPECT_EQ(turn.runningCommands.value(QStringLiteral("c1")).outputLines, QStringList());
+    EXPECT_EQ(turn.record().runningCommands.value(QStringLiteral("c1")).outputLines, QStringList());
 }
 
 TEST(AiShellRulesTest, VerifyBridgeCalls)

@@ -26,25 +26,25 @@ TEST(AiStreamHandlerFileDiffTest, EditCallsWriteOneBlockPerFileAndKeepTheFirstBa
                                       Json{{"path", "lib/a.dart"}, {"oldText", "one"}, {"newText", "one\ntwo"}}),
                        turn);
     EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("lib/a.dart")), QStringLiteral("one"));
-    EXPECT_TRUE(turn.streamAppliedFilePaths.isEmpty());
-    EXPECT_EQ(turn.streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 1);
+    EXPECT_TRUE(turn.record().streamAppliedFilePaths.isEmpty());
+    EXPECT_EQ(turn.record().streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 1);
 
     // The finished call replaces that block in place; a later old text does
     // not move the baseline.
     handler.applyEvent(streamToolCall(QStringLiteral("edit"), QStringLiteral("completed"), QStringLiteral("c1"),
                                       Json{{"path", "lib/a.dart"}, {"newText", "one\ntwo\nthree"}}),
                        turn);
-    EXPECT_EQ(turn.streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 1);
+    EXPECT_EQ(turn.record().streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 1);
     EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("lib/a.dart")), QStringLiteral("one"));
-    EXPECT_TRUE(turn.streamAppliedFilePaths.contains(QStringLiteral("lib/a.dart")));
-    EXPECT_TRUE(turn.streamingLegBuffer.contains(QStringLiteral("\"additions\":2")));
+    EXPECT_TRUE(turn.record().streamAppliedFilePaths.contains(QStringLiteral("lib/a.dart")));
+    EXPECT_TRUE(turn.record().streamingLegBuffer.contains(QStringLiteral("\"additions\":2")));
 
     // An error call's card is written, but its path is not applied.
     handler.applyEvent(streamToolCall(QStringLiteral("write"), QStringLiteral("error"), QStringLiteral("c2"),
                                       Json{{"path", "lib/b.dart"}, {"contents", "b after"}}),
                        turn);
-    EXPECT_TRUE(turn.streamingLegBuffer.contains(QStringLiteral("path=\"lib/b.dart\"")));
-    EXPECT_FALSE(turn.streamAppliedFilePaths.contains(QStringLiteral("lib/b.dart")));
+    EXPECT_TRUE(turn.record().streamingLegBuffer.contains(QStringLiteral("path=\"lib/b.dart\"")));
+    EXPECT_FALSE(turn.record().streamAppliedFilePaths.contains(QStringLiteral("lib/b.dart")));
     EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("lib/b.dart")), QStringLiteral("b before"));
 
     // Other tools and statuses write no file block.
@@ -54,6 +54,6 @@ TEST(AiStreamHandlerFileDiffTest, EditCallsWriteOneBlockPerFileAndKeepTheFirstBa
     handler.applyEvent(streamToolCall(QStringLiteral("edit"), QStringLiteral("cancelled"), QStringLiteral("c4"),
                                       Json{{"path", "lib/c.dart"}, {"contents", "x"}}),
                        turn);
-    EXPECT_FALSE(turn.streamingLegBuffer.contains(QStringLiteral("path=\"lib/c.dart\"")));
-    EXPECT_EQ(turn.streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 2);
+    EXPECT_FALSE(turn.record().streamingLegBuffer.contains(QStringLiteral("path=\"lib/c.dart\"")));
+    EXPECT_EQ(turn.record().streamingLegBuffer.count(QStringLiteral("<!-- orvane-cursor-file-diff -->")), 2);
 }

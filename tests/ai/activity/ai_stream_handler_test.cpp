@@ -59,8 +59,8 @@ TEST(AiStreamHandlerTest, SequenceRuleDropsOnlyRepeats)
         auto event = streamText("assistant", QStringLiteral("Hello"));
         event.seq = c.seq;
         EXPECT_FALSE(kHandler.applyEvent(event, turn)) << c.what;
-        EXPECT_EQ(turn.streamingLegText, c.applied ? QStringLiteral("Hello") : QString()) << c.what;
-        EXPECT_EQ(turn.lastAppliedEventSeq, c.afterSeq) << c.what;
+        EXPECT_EQ(turn.record().streamingLegText, c.applied ? QStringLiteral("Hello") : QString()) << c.what;
+        EXPECT_EQ(turn.record().lastAppliedEventSeq, c.afterSeq) << c.what;
     }
 
     // A replayed run event still names the run; agent events never move the
@@ -68,16 +68,16 @@ TEST(AiStreamHandlerTest, SequenceRuleDropsOnlyRepeats)
     TurnSession turn{QString()};
     turn.lastAppliedEventSeq = 7;
     kHandler.applyEvent(runEvent(" run_2 ", 5), turn);
-    EXPECT_EQ(turn.runId, QStringLiteral("run_2"));
-    EXPECT_EQ(turn.lastAppliedEventSeq, 7);
+    EXPECT_EQ(turn.record().runId, QStringLiteral("run_2"));
+    EXPECT_EQ(turn.record().lastAppliedEventSeq, 7);
     kHandler.applyEvent(runEvent("run_3", 9), turn);
-    EXPECT_EQ(turn.lastAppliedEventSeq, 9);
+    EXPECT_EQ(turn.record().lastAppliedEventSeq, 9);
     auto agent = CursorStreamEvent::make(CursorStreamEventKind::agent);
     agent.agentId = QStringLiteral("agent_1");
     agent.seq = 40;
     kHandler.applyEvent(agent, turn);
-    EXPECT_EQ(turn.agentId, QStringLiteral("agent_1"));
-    EXPECT_EQ(turn.lastAppliedEventSeq, 9);
+    EXPECT_EQ(turn.record().agentId, QStringLiteral("agent_1"));
+    EXPECT_EQ(turn.record().lastAppliedEventSeq, 9);
 }
 
 TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
@@ -109,11 +109,11 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
         event.result = c.result;
         event.durationMs = 61234;
         EXPECT_EQ(kHandler.applyEvent(event, turn), c.failure) << c.what;
-        EXPECT_FALSE(turn.runId) << c.what;
+        EXPECT_FALSE(turn.record().runId) << c.what;
         if (c.failure) {
-            EXPECT_FALSE(turn.cachedStreamingStatusLabel) << c.what;
+            EXPECT_FALSE(turn.record().cachedStreamingStatusLabel) << c.what;
         } else {
-            EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Finished in 61.2s")) << c.what;
+            EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Finished in 61.2s")) << c.what;
         }
     }
 
@@ -122,8 +122,8 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
     turn.runId = QStringLiteral("run_1");
     EXPECT_EQ(kHandler.applyEvent(CursorStreamEvent::make(CursorStreamEventKind::error), turn),
               QStringLiteral("agent_run_failed"));
-    EXPECT_FALSE(turn.runId);
-    EXPECT_EQ(turn.streamingLegBuffer, QString());
+    EXPECT_FALSE(turn.record().runId);
+    EXPECT_EQ(turn.record().streamingLegBuffer, QString());
 
     // The worker dying is explained in the reply, once; the rules the other
     // tests run with are put back after.
@@ -137,7 +137,7 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
         EXPECT_EQ(kHandler.applyEvent(error, turn), QStringLiteral("agent_worker_exited"));
     }
     AiStreamHandler::installAgentStopRules(before);
-    EXPECT_EQ(turn.streamingLegText,
+    EXPECT_EQ(turn.record().streamingLegText,
               QStringLiteral("\n\nThe assistant stopped unexpectedly. Tap Retry to continue in this chat.\n"));
 }
 
@@ -149,18 +149,18 @@ TEST(AiStreamHandlerTest, DoneResultBecomesSummaryOrReply)
     auto done = doneEvent();
     done.result = QStringLiteral("I ADDED the login screen");
     kHandler.applyEvent(done, streamed);
-    EXPECT_FALSE(streamed.runSummaryText);
+    EXPECT_FALSE(streamed.record().runSummaryText);
 
     TurnSession quoted{QString()};
     kHandler.applyEvent(streamText("assistant", QStringLiteral("Working on it.")), quoted);
     done.result = QStringLiteral(" Added tests. ");
     kHandler.applyEvent(done, quoted);
-    EXPECT_EQ(quoted.runSummaryText, QStringLiteral("Added tests."));
+    EXPECT_EQ(quoted.record().runSummaryText, QStringLiteral("Added tests."));
 
     TurnSession empty{QString()};
     kHandler.applyEvent(done, empty);
-    EXPECT_EQ(empty.streamingLegText, QStringLiteral("Added tests."));
-    EXPECT_FALSE(empty.runSummaryText);
+    EXPECT_EQ(empty.record().streamingLegText, QStringLiteral("Added tests."));
+    EXPECT_FALSE(empty.record().runSummaryText);
 }
 
 TEST(AiStreamHandlerTest, ThinkingBlockAndDurations)
@@ -173,15 +173,15 @@ TEST(AiStreamHandlerTest, ThinkingBlockAndDurations)
     status.text = QStringLiteral("Reading files");
     kHandler.applyEvent(status, turn);
     kHandler.applyEvent(streamText("thinking", QStringLiteral("Then edit.")), turn);
-    EXPECT_TRUE(turn.thinkingFenceOpen);
-    EXPECT_EQ(turn.liveThinkingText, QStringLiteral("Plan the work. Then edit."));
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Reading files"));
+    EXPECT_TRUE(turn.record().thinkingFenceOpen);
+    EXPECT_EQ(turn.record().liveThinkingText, QStringLiteral("Plan the work. Then edit."));
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Reading files"));
     kHandler.applyEvent(streamText("thinking", QStringLiteral("Sample:\n```dart\nvoid main() {}\n````")), turn);
     clock.advance(100);
     kHandler.applyEvent(streamToolCall(QStringLiteral("Read"), QStringLiteral("running"), QString()), turn);
-    EXPECT_FALSE(turn.thinkingFenceOpen);
-    EXPECT_TRUE(turn.sawThinking);
-    const QString text = turn.streamingLegText;
+    EXPECT_FALSE(turn.record().thinkingFenceOpen);
+    EXPECT_TRUE(turn.record().sawThinking);
+    const QString text = turn.record().streamingLegText;
     EXPECT_TRUE(text.startsWith(QStringLiteral("\n```orvane-thinking\nPlan the work. Then edit.")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nduration_ms: 100```\n"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("```")), 2) << text.toStdString();
@@ -209,7 +209,7 @@ TEST(AiStreamHandlerTest, ThinkingBlockAndDurations)
         const QString expected = QStringLiteral("\n```orvane-thinking\nHmm.")
             + (c.written ? QStringLiteral("\nduration_ms: ") + QString::number(*c.written) : QString())
             + QStringLiteral("```\nDone.");
-        EXPECT_EQ(t.streamingLegText, expected) << c.openMs;
+        EXPECT_EQ(t.record().streamingLegText, expected) << c.openMs;
     }
 }
 
@@ -220,39 +220,39 @@ TEST(AiStreamHandlerTest, LabelsOfMessagesAndToolCalls)
     auto system = streamMessage("system");
     system.tools = QStringList(12, QStringLiteral("tool"));
     kHandler.applyEvent(system, turn);
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Tools: 12"));
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Tools: 12"));
     kHandler.applyEvent(streamMessage("system"), turn);
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Tools: 12"));
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Tools: 12"));
 
     auto task = streamToolCall(QStringLiteral("SubTASK"), QStringLiteral("running"), QStringLiteral("t1"));
     task.toolArgsSummary = QStringLiteral("Refactor login");
     kHandler.applyEvent(task, turn);
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Task: Refactor login"));
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Task: Refactor login"));
 
     auto todo = streamToolCall(QStringLiteral("TodoWrite"), QStringLiteral("running"), QStringLiteral("t2"));
     todo.toolArgsSummary = QStringLiteral("todos: plan");
     kHandler.applyEvent(todo, turn);
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Running: TodoWrite"));
-    EXPECT_TRUE(turn.sawToolCall);
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Running: TodoWrite"));
+    EXPECT_TRUE(turn.record().sawToolCall);
 
     kHandler.applyEvent(streamMessage("task"), turn);
-    EXPECT_FALSE(turn.cachedStreamingStatusLabel);
+    EXPECT_FALSE(turn.record().cachedStreamingStatusLabel);
 
     auto transport = streamText("transport", QStringLiteral(" Reconnecting\u2026 "));
     kHandler.applyEvent(transport, turn);
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Reconnecting\u2026"));
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Reconnecting\u2026"));
 
     auto tokens = streamMessage("token_delta");
     tokens.tokenDelta = 5;
     kHandler.applyEvent(tokens, turn);
     tokens.tokenDelta = -3;
     kHandler.applyEvent(tokens, turn);
-    EXPECT_EQ(turn.tokenDeltaTotal, 5);
+    EXPECT_EQ(turn.record().tokenDeltaTotal, 5);
 
     kHandler.applyEvent(streamText("summary", QStringLiteral("  ")), turn);
-    EXPECT_FALSE(turn.runSummaryText);
+    EXPECT_FALSE(turn.record().runSummaryText);
     kHandler.applyEvent(streamText("summary", QStringLiteral(" All done. ")), turn);
-    EXPECT_EQ(turn.runSummaryText, QStringLiteral("All done."));
+    EXPECT_EQ(turn.record().runSummaryText, QStringLiteral("All done."));
 }
 
 // Whatever shape an event arrives in, no rule throws and the leg stays a
@@ -289,9 +289,10 @@ TEST(AiStreamHandlerTest, MalformedEventsKeepTheLegWellFormed)
     TurnSession turn{QString()};
     for (const auto &event : events)
         EXPECT_NO_THROW(kHandler.applyEvent(event, turn));
-    const QString text = turn.streamingLegBuffer;
+    const QString text = turn.record().streamingLegBuffer;
     EXPECT_EQ(text.count(QStringLiteral("```")) % 2, 0) << text.toStdString();
-    EXPECT_FALSE(turn.cachedStreamingStatusLabel && turn.cachedStreamingStatusLabel->startsWith(QStringLiteral("Finished")));
+    EXPECT_FALSE(turn.record().cachedStreamingStatusLabel
+                 && turn.record().cachedStreamingStatusLabel->startsWith(QStringLiteral("Finished")));
     for (const auto &item : AiActivityHelper::parse(text, {}, {}, nullptr, false)) {
         if (const auto &command = item->command()) {
             EXPECT_FALSE(command->commands.isEmpty());
@@ -312,7 +313,7 @@ TEST(AiStreamHandlerTest, CommandIdsThatSharePrefixesKeepSeparateBlocks)
     kHandler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("completed"), QStringLiteral("call_1"), first,
                                        Json::parse(R"({"exitCode": 0, "stdout": "ok"})")),
                         turn);
-    const QString text = turn.streamingLegText;
+    const QString text = turn.record().streamingLegText;
     EXPECT_EQ(text.count(QStringLiteral("<!-- orvane-cursor-shell -->")), 2) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("id: cursor:call_10\n")));
     EXPECT_LT(text.indexOf(QStringLiteral("id: cursor:call_10\n")), text.indexOf(QStringLiteral("id: cursor:call_1\n")));
@@ -335,7 +336,7 @@ TEST(AiStreamHandlerTest, FieldTextCannotBreakTheBlocks)
                                        Json::parse(R"({"description": "Audit\n```routes```"})")),
                         turn);
     kHandler.applyEvent(streamText("assistant", QStringLiteral("After.")), turn);
-    const QString text = turn.streamingLegText;
+    const QString text = turn.record().streamingLegText;
     EXPECT_TRUE(text.endsWith(QStringLiteral("After."))) << text.toStdString();
 
     const auto items = AiActivityHelper::parse(text, {}, {}, nullptr, false);
@@ -379,6 +380,6 @@ TEST(AiStreamHandlerTest, ToolCallsCapturePlansAndModeSwitches)
     kHandler.applyEvent(streamToolCall(QStringLiteral("CreatePlan"), QStringLiteral("completed"), QStringLiteral("p2"),
                                        Json::object()),
                         turn);
-    EXPECT_EQ(turn.capturedPlanBody, QStringLiteral("1. Add the screen"));
-    EXPECT_EQ(turn.pendingModeSwitch, QStringLiteral("plan"));
+    EXPECT_EQ(turn.record().capturedPlanBody, QStringLiteral("1. Add the screen"));
+    EXPECT_EQ(turn.record().pendingModeSwitch, QStringLiteral("plan"));
 }

@@ -62,7 +62,7 @@ TEST(AiStreamScriptTest, RecordedRunGivesTheGoldenLeg)
     apply(streamToolCall(QStringLiteral("Shell"), QStringLiteral("running"), QStringLiteral("call_1"), shellArgs));
     clock.advance(400);
     apply(streamText("shell_output_delta", QStringLiteral("PASS a.test\n")));
-    EXPECT_TRUE(turn.streamingLegText.contains(QStringLiteral("run: npm test\nPASS a.test\n```")));
+    EXPECT_TRUE(turn.record().streamingLegText.contains(QStringLiteral("run: npm test\nPASS a.test\n```")));
     apply(streamToolCall(QStringLiteral("read"), QStringLiteral("completed"), QStringLiteral("r1"),
                          Json::parse(R"({"path": "src/app.ts", "offset": 10, "limit": 20})")));
     clock.advance(500);
@@ -83,24 +83,24 @@ TEST(AiStreamScriptTest, RecordedRunGivesTheGoldenLeg)
     done.durationMs = 61234;
     EXPECT_EQ(apply(done), std::nullopt);
 
-    EXPECT_EQ(turn.streamingLegText, QString::fromUtf8(kGoldenLeg));
-    EXPECT_EQ(turn.currentStreamText, turn.streamingLegText);
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, QStringLiteral("Finished in 61.2s"));
-    EXPECT_EQ(turn.agentId, QStringLiteral("agent_1"));
-    EXPECT_FALSE(turn.runId);
-    EXPECT_EQ(turn.lastAppliedEventSeq, seq);
-    EXPECT_EQ(turn.runSummaryText, QStringLiteral("Tests pass."));
-    EXPECT_TRUE(turn.runningCommands.isEmpty());
+    EXPECT_EQ(turn.record().streamingLegText, QString::fromUtf8(kGoldenLeg));
+    EXPECT_EQ(turn.record().currentStreamText, turn.record().streamingLegText);
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, QStringLiteral("Finished in 61.2s"));
+    EXPECT_EQ(turn.record().agentId, QStringLiteral("agent_1"));
+    EXPECT_FALSE(turn.record().runId);
+    EXPECT_EQ(turn.record().lastAppliedEventSeq, seq);
+    EXPECT_EQ(turn.record().runSummaryText, QStringLiteral("Tests pass."));
+    EXPECT_TRUE(turn.record().runningCommands.isEmpty());
     // Block rewrites bypass the chunk counter: only streamed text counts.
-    EXPECT_EQ(turn.shellMarkerCount, 0);
+    EXPECT_EQ(turn.record().shellMarkerCount, 0);
 
     // The readers of the markup take it back.
-    const auto display = AiChatDisplayHelper::parse(turn.streamingLegText);
+    const auto display = AiChatDisplayHelper::parse(turn.record().streamingLegText);
     ASSERT_EQ(display.thinkingBlocks.size(), 1);
     EXPECT_EQ(display.thinkingBlocks.first(), QStringLiteral("Plan the work. Then edit."));
     ASSERT_EQ(display.statusSteps.size(), 2);
     EXPECT_TRUE(display.statusSteps.at(0).isDone && display.statusSteps.at(1).isDone);
-    const auto items = AiActivityHelper::parse(turn.streamingLegText, {}, {}, nullptr, false);
+    const auto items = AiActivityHelper::parse(turn.record().streamingLegText, {}, {}, nullptr, false);
     QStringList kinds;
     for (const auto &item : items) {
         if (const auto &command = item->command()) {
@@ -116,7 +116,7 @@ TEST(AiStreamScriptTest, RecordedRunGivesTheGoldenLeg)
     }
     EXPECT_EQ(kinds.size(), 3) << kinds.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(kinds.value(2), QStringLiteral("command"));
-    const QString text = turn.streamingLegText;
+    const QString text = turn.record().streamingLegText;
     const qsizetype taskAt = text.indexOf(QStringLiteral("\ntask: ")) + 7;
     const auto task = AiCursorTaskHelper::parseActivityPayload(text.mid(taskAt, text.indexOf(QLatin1Char('\n'), taskAt) - taskAt));
     ASSERT_TRUE(task);

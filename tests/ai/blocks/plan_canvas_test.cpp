@@ -46,7 +46,7 @@ public:
 
     void setBusy(bool busy)
     {
-        assistant().core().ensureTurnSession(kCanvasChat)->isActiveTurn = busy;
+        assistant().core().ensureTurnSession(kCanvasChat)->setActiveTurn(busy);
         assistant().core()._notifyUi();
         QCoreApplication::processEvents();
     }

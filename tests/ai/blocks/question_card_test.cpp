@@ -56,10 +56,10 @@ public:
         assistant().chat()._chats = {chat};
         assistant().chat()._openChatTabIds = {kCardChat};
         selectChat(assistant(), kCardChat);
-        turn()->isActiveTurn = true;
+        turn()->setActiveTurn(true);
     }
 
-    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core().ensureTurnSession(kCardChat); }
+    std::shared_ptr<TurnSession> turn() { return assistant().core().ensureTurnSession(kCardChat); }
 
     void addReply(const QString &id, const QString &content)
     {
@@ -263,7 +263,7 @@ TEST_F(QuestionCardTest, ASavedChoiceCollapsesOnceALaterReplyCameAndTheChatIsIdl
 
     addReply(QStringLiteral("r2"), QStringLiteral("Built it."));
     EXPECT_FALSE(shows(card.get(), "compact")) << "still busy";
-    turn()->isActiveTurn = false;
+    turn()->setActiveTurn(false);
     notify();
     EXPECT_TRUE(shows(card.get(), "compact"));
     EXPECT_EQ(text(card.get(), "compact"), QStringLiteral("You chose: My own layout"));

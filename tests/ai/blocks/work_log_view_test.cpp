@@ -723,8 +723,8 @@ public:
         AiWorkLogExpansionStore::instance().clear();
         session = assistant().core().ensureTurnSession(QStringLiteral("A"));
         selectChat(assistant(), QStringLiteral("A"));
-        session->isStreaming = true;
-        session->isActiveTurn = true;
+        session->setStreaming(true);
+        session->setActiveTurn(true);
     }
     ~LiveThinkingLogTest() override { AiWorkLogExpansionStore::instance().clear(); }
 

@@ -389,11 +389,12 @@ public:
 
     void queue(const QString &text)
     {
-        const std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kComposerQueueChat);
-        const bool wasStreaming = std::exchange(session->isStreaming, true);
+        const std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kComposerQueueChat);
+        const bool wasStreaming = session->record().isStreaming;
+        session->setStreaming(true);
         assistant().composer()._promptText = text;
         EXPECT_TRUE(assistant().enqueuePrompt(text, kComposerQueueChat));
-        session->isStreaming = wasStreaming;
+        session->setStreaming(wasStreaming);
         // The controller tells its views on the next turn of the event loop.
         pumpFrames();
     }

@@ -62,11 +62,11 @@ TEST(AiTurnBindingTest, ABindingKeepsItsChatAcrossAwaitsAndTimersWhileTheUserSel
     t.select(coreChatA);
 
     struct Seen {
-        AiActiveTurnSession *turnBefore = nullptr;
-        AiActiveTurnSession *turnAfter = nullptr;
-        AiActiveTurnSession *uiAfter = nullptr;
-        AiActiveTurnSession *timerTurn = nullptr;
-        AiActiveTurnSession *timerUi = nullptr;
+        TurnSession *turnBefore = nullptr;
+        TurnSession *turnAfter = nullptr;
+        TurnSession *uiAfter = nullptr;
+        TurnSession *timerTurn = nullptr;
+        TurnSession *timerUi = nullptr;
     } seen;
     auto run = observe(core._runWithTurn<void>(coreChatA, [&](TurnScope scope) -> QCoro::Task<void> {
         seen.turnBefore = &core._turn(scope);
@@ -154,8 +154,8 @@ TEST(AiTurnBindingTest, ARemovedSessionNeverSendsTheChainIntoAnotherChat)
     const auto b = core.ensureTurnSession(coreChatB);
     t.select(coreChatB);
 
-    AiActiveTurnSession *afterRemoval = nullptr;
-    AiActiveTurnSession *afterRecreation = nullptr;
+    TurnSession *afterRemoval = nullptr;
+    TurnSession *afterRecreation = nullptr;
     auto run = observe(core._runWithTurn<void>(coreChatA, [&](TurnScope scope) -> QCoro::Task<void> {
         co_await Clock::delay(100);
         afterRemoval = &core._turn(scope);
@@ -168,11 +168,11 @@ TEST(AiTurnBindingTest, ARemovedSessionNeverSendsTheChainIntoAnotherChat)
     core._removeTurnSession(coreChatA);
     clock.advance(100);
     EXPECT_EQ(afterRemoval, a.get());
-    EXPECT_TRUE(a->isStreaming);
-    EXPECT_EQ(a->composerError, std::optional<QString>(QStringLiteral("The run failed.")));
-    EXPECT_FALSE(b->isStreaming);
-    EXPECT_FALSE(b->composerError.has_value());
-    EXPECT_FALSE(core.defaultTurn().composerError.has_value());
+    EXPECT_TRUE(a->record().isStreaming);
+    EXPECT_EQ(a->record().composerError, std::optional<QString>(QStringLiteral("The run failed.")));
+    EXPECT_FALSE(b->record().isStreaming);
+    EXPECT_FALSE(b->record().composerError.has_value());
+    EXPECT_FALSE(core.defaultTurn().record().composerError.has_value());
     EXPECT_FALSE(core.turnSession(coreChatA)) << "the chain must not bring the removed session back";
 
     const auto newer = core.ensureTurnSession(coreChatA);
@@ -239,7 +239,7 @@ TEST(AiAssistantCoreTest, ASettlementOnlySessionIsBusyButNotRunning)
     EXPECT_TRUE(core.isTurnBusy(coreChatA));
     EXPECT_FALSE(core.isTurnBusy(coreChatB));
 
-    core.ensureTurnSession(coreChatA)->isActiveTurn = true;
+    core.ensureTurnSession(coreChatA)->setActiveTurn(true);
     EXPECT_TRUE(core.isSelectedChatTurnBusy());
     EXPECT_TRUE(core.isSelectedChatTurnFinishing()) << "active but not streaming";
 }
@@ -346,28 +346,28 @@ TEST(AiAssistantCoreTest, ComposerErrorsAndLogLinesAreMasked)
     const QString secret = QStringLiteral("rt_9f8e7d6c5b4a");
     const QString failure = QStringLiteral("POST /v1/runs failed: {\"runToken\": \"") + secret + QStringLiteral("\"}");
 
-    core.defaultTurn().composerError = QStringLiteral("old");
+    core.defaultTurn().showComposerError(QStringLiteral("old"));
     core._setComposerError(TurnScope::unbound(), failure);
-    EXPECT_EQ(core.defaultTurn().composerError, std::optional<QString>(QStringLiteral("old")));
+    EXPECT_EQ(core.defaultTurn().record().composerError, std::optional<QString>(QStringLiteral("old")));
     core._setComposerError(TurnScope::unbound(), std::nullopt);
-    EXPECT_FALSE(core.defaultTurn().composerError.has_value());
+    EXPECT_FALSE(core.defaultTurn().record().composerError.has_value());
 
     t.select(coreChatA);
     const auto a = core.ensureTurnSession(coreChatA);
     core._setComposerError(TurnScope::unbound(), failure);
     core._setComposerErrorRaw(TurnScope::unbound(), failure);
     AiAssistantCore::logFailure(QStringLiteral("sendPrompt"), failure);
-    ASSERT_TRUE(a->composerError.has_value());
-    EXPECT_FALSE(a->composerError->contains(secret)) << a->composerError->toStdString();
-    EXPECT_FALSE(a->composerErrorRaw->contains(secret));
+    ASSERT_TRUE(a->record().composerError.has_value());
+    EXPECT_FALSE(a->record().composerError->contains(secret)) << a->record().composerError->toStdString();
+    EXPECT_FALSE(a->record().composerErrorRaw->contains(secret));
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant.sendPrompt: ")));
     EXPECT_FALSE(logs.contains(secret));
-    EXPECT_EQ(t.controller->composerError(), a->composerError);
+    EXPECT_EQ(t.controller->composerError(), a->record().composerError);
 
     QSignalSpy changed(t.controller.get(), &ChangeNotifier::changed);
     t.controller->clearComposerError();
-    EXPECT_FALSE(a->composerError.has_value());
-    EXPECT_FALSE(a->composerErrorRaw.has_value());
+    EXPECT_FALSE(a->record().composerError.has_value());
+    EXPECT_FALSE(a->record().composerErrorRaw.has_value());
     EXPECT_EQ(changed.count(), 1);
     t.controller->clearComposerError();
     EXPECT_EQ(changed.count(), 1) << "nothing to clear, nothing to notify";
@@ -381,17 +381,17 @@ TEST(AiAssistantCoreTest, TheDefaultSessionOnlyEverStopsStreaming)
     AiAssistantCore &core = t.core();
     EXPECT_EQ(&core._turn(TurnScope::unbound()), &core.defaultTurn());
     core._setIsStreaming(TurnScope::unbound(), true);
-    EXPECT_FALSE(core.defaultTurn().isStreaming);
-    core.defaultTurn().isStreaming = true;
+    EXPECT_FALSE(core.defaultTurn().record().isStreaming);
+    core.defaultTurn().setStreaming(true);
     core._setIsStreaming(TurnScope::unbound(), false);
-    EXPECT_FALSE(core.defaultTurn().isStreaming);
+    EXPECT_FALSE(core.defaultTurn().record().isStreaming);
 
     core._setStreamingChatId(TurnScope::unbound(), coreChatA);
     EXPECT_EQ(core._streamingChatId(TurnScope::unbound()), std::optional<QString>(coreChatA));
-    core.ensureTurnSession(coreChatB)->isActiveTurn = true;
+    core.ensureTurnSession(coreChatB)->setActiveTurn(true);
     core._setActiveTurnChatId(TurnScope::unbound(), coreChatA);
-    EXPECT_TRUE(core.turnSession(coreChatA)->isActiveTurn);
-    EXPECT_FALSE(core.turnSession(coreChatB)->isActiveTurn);
+    EXPECT_TRUE(core.turnSession(coreChatA)->record().isActiveTurn);
+    EXPECT_FALSE(core.turnSession(coreChatB)->record().isActiveTurn);
     EXPECT_EQ(core._activeTurnChatId(TurnScope::unbound()), std::optional<QString>(coreChatA));
 }
 
@@ -452,7 +452,7 @@ TEST(AiAssistantCoreTest, TheProjectCoordinatorWaitsForTheVisibleProjectsTurns)
     a->billingSettlementPending = true;
     const auto b = core.ensureTurnSession(coreChatB);
     b->projectId = QStringLiteral("Q");
-    b->isStreaming = true;
+    b->setStreaming(true);
 
     AiProjectCoordinator &engine = core._engine();
     EXPECT_EQ(&engine, &core._engine()) << "created once";

@@ -117,13 +117,13 @@ public:
 
     AiAssistantTurnStop &turnStop() { return assistant().turnStop(); }
 
-    std::shared_ptr<AiActiveTurnSession> streamingTurn(const QString &text)
+    std::shared_ptr<TurnSession> streamingTurn(const QString &text)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->projectId = kProjectId;
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
-        turn->pendingTurnUserMessageId = QStringLiteral("u2");
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
+        turn->bindPrompt(QStringLiteral("u2"));
         turn->currentStreamText = text;
         return turn;
     }
@@ -187,11 +187,11 @@ TEST_F(AppLifecycleTest, CloudTurnsAreKeptFromAQuitRequestAndWhileTheWindowIsNot
         }
         EXPECT_EQ(assistant().quitKeepsCloudTurn(), c.keeps);
         // What the flag is for: a turn ended meanwhile is left running.
-        const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(QString());
+        const std::shared_ptr<TurnSession> turn = streamingTurn(QString());
         turnStop()._abortActiveTurn(kLifeChat, false, AiAbortOptions{false, std::nullopt, std::nullopt, false});
-        EXPECT_EQ(turn->isStreaming, c.keeps);
-        turn->isStreaming = false;
-        turn->isActiveTurn = false;
+        EXPECT_EQ(turn->record().isStreaming, c.keeps);
+        turn->setStreaming(false);
+        turn->setActiveTurn(false);
     }
 }
 
@@ -247,9 +247,9 @@ TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
         // A start that never got its stream, its billing still open: busy
         // across the resumes, which may pick it up. The gateway knows no
         // such run, so each resume keeps the partial work and says so.
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->billingSettlementPending = true;
-        turn->cachedStreamingStatusLabel = QStringLiteral("Starting workspace…");
+        turn->setPhaseLabel(QStringLiteral("Starting workspace…"));
 
         const auto catchUp = [&] {
             assistant().onWindowFocusGained();
@@ -317,7 +317,7 @@ TEST_F(AppLifecycleTest, TheQuitWaitEndsWhenTheRunStartsThePromptIsAnsweredTheRe
 
         records.clear();
         AiCursorDurableCheckpointHelper::instance().clear(kLifeChat, AiCursorCheckpointClearReason::terminalSuccess);
-        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kLifeChat))
+        if (const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(kLifeChat))
             turn->runId.reset();
     }
 }
@@ -333,13 +333,13 @@ TEST_F(AppLifecycleTest, TheDeferredCloudSaveWaitsForTheVisibleProjectsTurnWork)
     assistant().core()._engineInstance.reset();
     AiSaveCoordinator &save = assistant().core()._engine().saveCoordinator();
     save.queueGitStatusRefresh();
-    const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(QStringLiteral("…"));
+    const std::shared_ptr<TurnSession> turn = streamingTurn(QStringLiteral("…"));
     runTask(turnStop()._maybeFlushDeferredAssistantCloudSave());
     EXPECT_EQ(shares, 0);
     EXPECT_TRUE(save.isQueued());
 
-    turn->isStreaming = false;
-    turn->isActiveTurn = false;
+    turn->setStreaming(false);
+    turn->setActiveTurn(false);
     runTask(turnStop()._maybeFlushDeferredAssistantCloudSave());
     EXPECT_EQ(shares, 1);
     EXPECT_FALSE(save.isQueued());
@@ -366,7 +366,7 @@ TEST_F(AppLifecycleTest, ATurnsEndWritesItsAppliedFilesLocallyAndQueuesTheVersio
         untouched.path = QStringLiteral("lib/b.dart");
         for (const FileModel &file : {applied, untouched})
             assistant().updateFileContentLocal(file.content, file.path);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
         turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/gone.dart")};
 
         AiAssistantTurnStop &stop = turnStop();
@@ -576,12 +576,13 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
     for (const QString &id : {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A1")})
         assistant().selectChat(id);
 
-    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
-    a1->pendingTurnUserMessageId = userTurn.uid;
+    const std::shared_ptr<TurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
+    a1->bindPrompt(userTurn.uid);
     addEvent(1, parkedTextEvent(1, QStringLiteral("First part.")));
     auto turn = observe(assistant().turnRunner().startAgentStream(
         QStringLiteral("A1"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
-    ASSERT_TRUE(driveUntil([&] { return a1->currentStreamText.contains(QStringLiteral("First part.")); }, 1000));
+    ASSERT_TRUE(
+        driveUntil([&] { return a1->record().currentStreamText.contains(QStringLiteral("First part.")); }, 1000));
 
     auto leaving = observe(projects.selectProject(false, q));
     ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 1000));
@@ -593,8 +594,9 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
 
     // Q in front, P's turn goes on.
     addEvent(2, parkedTextEvent(2, QStringLiteral("Second part.")));
-    ASSERT_TRUE(driveUntil([&] { return a1->currentStreamText.contains(QStringLiteral("Second part.")); }, 1000));
-    EXPECT_TRUE(a1->isStreaming);
+    ASSERT_TRUE(
+        driveUntil([&] { return a1->record().currentStreamText.contains(QStringLiteral("Second part.")); }, 1000));
+    EXPECT_TRUE(a1->record().isStreaming);
     EXPECT_FALSE(turn->done);
 
     auto returning = observe(projects.selectProject(false, p));
@@ -610,7 +612,7 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
     EXPECT_EQ(chat().parkedProjects().find(kProjectId), chat().parkedProjects().end());
     EXPECT_NE(chat().parkedProjects().find(kOtherProject), chat().parkedProjects().end());
     EXPECT_EQ(assistant().core().turnSession(QStringLiteral("A1")), a1);
-    EXPECT_TRUE(a1->isStreaming);
+    EXPECT_TRUE(a1->record().isStreaming);
 
     addEvent(3, R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-A"}})");
     ASSERT_TRUE(driveUntil([&] { return turn->done; }, 1000));
@@ -675,8 +677,8 @@ TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
 TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProjectStartsAfresh)
 {
     assistant().selectChat(QStringLiteral("A1"));
-    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
-    a1->isStreaming = true;
+    const std::shared_ptr<TurnSession> a1 = assistant().core().ensureTurnSession(QStringLiteral("A1"));
+    a1->setStreaming(true);
     ASSERT_TRUE(assistant().enqueuePrompt(QStringLiteral("And the header"), QStringLiteral("A1")));
     const qint64 generation = assistant().transcript().transcriptGeneration();
 
@@ -700,7 +702,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     }
     EXPECT_EQ(assistant().transcript().transcriptGeneration(), generation + 2);
     // The turn and the queue are not the foreground's.
-    EXPECT_TRUE(a1->isStreaming);
+    EXPECT_TRUE(a1->record().isStreaming);
     EXPECT_EQ(chat().queuedPromptCountForChat(QStringLiteral("A1")), 1);
     const AiParkedProjectSession &parked = chat().parkedProjects().at(kProjectId);
     EXPECT_EQ(parked.openChatTabs, QStringList{QStringLiteral("A1")});
@@ -715,7 +717,7 @@ TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProj
     EXPECT_TRUE(assistant().transcript().messages().isEmpty());
     EXPECT_TRUE(chat().isChatListLoading());
     assistant().promptQueues().dropQueueOfChat(QStringLiteral("A1"));
-    a1->isStreaming = false;
+    a1->setStreaming(false);
 }
 
 TEST_F(BackgroundProjectsTest, StickyAgentIdsComeFromTheProjectsFreshCheckpointsWithoutReplacingOnesKept)

@@ -31,7 +31,7 @@ TEST(AssistantShellHooksTest, ProjectsSeeTheAssistantsBusyTurns)
 
     const auto a = assistant.core().ensureTurnSession(QStringLiteral("A"));
     a->projectId = QStringLiteral("P");
-    a->isStreaming = true;
+    a->setStreaming(true);
     // An idle chat of another project does not count.
     assistant.core().ensureTurnSession(QStringLiteral("B"))->projectId = QStringLiteral("Q");
 

@@ -52,7 +52,7 @@ public:
     bool openTurn(const QString &chatId, const QList<MessageModel> &contents)
     {
         AiAssistantCore &core = assistant().core();
-        core.ensureTurnSession(chatId)->pendingTurnUserMessageId = QStringLiteral("m-") + chatId;
+        core.ensureTurnSession(chatId)->bindPrompt(QStringLiteral("m-") + chatId);
         AiAssistantBilling &billing = assistant().billing();
         QList<AiChatContent> chatContents;
         for (const MessageModel &message : contents)
@@ -65,7 +65,7 @@ public:
         return out->value.value_or(false);
     }
 
-    AiActiveTurnSession &session(const QString &chatId) { return *assistant().core().ensureTurnSession(chatId); }
+    TurnSession &session(const QString &chatId) { return *assistant().core().ensureTurnSession(chatId); }
 
     // One usage debit of the chat's turn, bound to the chat: `billable`
     // tokens for 200 input and 100 output tokens (none with `input` 0).
@@ -106,18 +106,18 @@ TEST_F(BalanceCheckTest, AnEmptyEstimateStillOpensTheTurnWithAFloorOfOneHeldOnTh
     const qint64 before = world.user->tokenBalance;
     ASSERT_TRUE(openTurn(QStringLiteral("A"), {}));
 
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
-    EXPECT_EQ(a.estimateBillableFloor, 1);
-    EXPECT_EQ(a.estimateContextTokens, 0);
-    EXPECT_EQ(a.reservedTokens, 1);
-    EXPECT_TRUE(a.estimateFloorSettled);
-    EXPECT_FALSE(a.usesPersonalAgentKey);
-    ASSERT_TRUE(a.billingTurnId);
-    ASSERT_TRUE(a.runToken);
-    EXPECT_FALSE(a.runToken->isEmpty());
-    EXPECT_GT(a.pendingTurnInputTokenPerCent.value_or(0), 0);
-    EXPECT_TRUE(a.pendingTurnModelTier);
-    EXPECT_EQ(a.composerError, std::nullopt);
+    TurnSession &a = session(QStringLiteral("A"));
+    EXPECT_EQ(a.record().estimateBillableFloor, 1);
+    EXPECT_EQ(a.record().estimateContextTokens, 0);
+    EXPECT_EQ(a.record().reservedTokens, 1);
+    EXPECT_TRUE(a.record().estimateFloorSettled);
+    EXPECT_FALSE(a.record().usesPersonalAgentKey);
+    ASSERT_TRUE(a.record().billingTurnId);
+    ASSERT_TRUE(a.record().runToken);
+    EXPECT_FALSE(a.record().runToken->isEmpty());
+    EXPECT_GT(a.record().pendingTurnInputTokenPerCent.value_or(0), 0);
+    EXPECT_TRUE(a.record().pendingTurnModelTier);
+    EXPECT_EQ(a.record().composerError, std::nullopt);
     EXPECT_EQ(ledgerTurnCount(), 1);
     // The hold leaves the stored balance as it was; the reply's balance is kept.
     EXPECT_EQ(assistant().billing().tokenBalance(), ledgerBalance());
@@ -125,37 +125,37 @@ TEST_F(BalanceCheckTest, AnEmptyEstimateStillOpensTheTurnWithAFloorOfOneHeldOnTh
 
     // Asked again for the same turn: already open, no second hold.
     ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
-    EXPECT_EQ(session(QStringLiteral("A")).estimateBillableFloor, 1);
+    EXPECT_EQ(session(QStringLiteral("A")).record().estimateBillableFloor, 1);
     EXPECT_EQ(ledgerTurnCount(), 1);
-    expectNoSecretLogged({*a.runToken});
+    expectNoSecretLogged({*a.record().runToken});
 }
 
 TEST_F(BalanceCheckTest, ABalanceEqualToTheFloorPassesAndOneTokenLessIsRefusedWithGroupedNumbers)
 {
     const QList<MessageModel> probe = {userMessage(QStringLiteral("probe"), longRequest())};
     ASSERT_TRUE(openTurn(QStringLiteral("probe"), probe));
-    const qint64 floor = session(QStringLiteral("probe")).estimateBillableFloor;
-    const qint64 estimated = session(QStringLiteral("probe")).estimateContextTokens;
+    const qint64 floor = session(QStringLiteral("probe")).record().estimateBillableFloor;
+    const qint64 estimated = session(QStringLiteral("probe")).record().estimateContextTokens;
     ASSERT_GE(floor, 1000);
     const int turnsBefore = ledgerTurnCount();
 
     world.user->tokenBalance = floor;
     EXPECT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
-    EXPECT_EQ(session(QStringLiteral("A")).estimateBillableFloor, floor);
+    EXPECT_EQ(session(QStringLiteral("A")).record().estimateBillableFloor, floor);
     EXPECT_EQ(ledgerTurnCount(), turnsBefore + 1);
 
     world.user->tokenBalance = floor - 1;
     EXPECT_FALSE(openTurn(QStringLiteral("B"), {userMessage(QStringLiteral("B"), longRequest())}));
-    AiActiveTurnSession &b = session(QStringLiteral("B"));
-    EXPECT_TRUE(b.streamBillingHalted);
-    EXPECT_EQ(b.estimateBillableFloor, 0);
-    EXPECT_FALSE(b.billingTurnId);
-    EXPECT_EQ(b.composerError, QStringLiteral("Insufficient tokens to start this AI request. Need ") +
-                                   groupedNumber(floor) + QStringLiteral(" tokens (~") + groupedNumber(estimated) +
-                                   QStringLiteral(" at ") + assistant().billing()._billingCostBadge() +
-                                   QStringLiteral("), but you have ") + groupedNumber(floor - 1) +
-                                   QStringLiteral("."));
-    EXPECT_TRUE(b.composerError->contains(QLatin1Char(' ') + groupedNumber(floor).right(3)));
+    TurnSession &b = session(QStringLiteral("B"));
+    EXPECT_TRUE(b.record().streamBillingHalted);
+    EXPECT_EQ(b.record().estimateBillableFloor, 0);
+    EXPECT_FALSE(b.record().billingTurnId);
+    EXPECT_EQ(b.record().composerError,
+              QStringLiteral("Insufficient tokens to start this AI request. Need ") + groupedNumber(floor)
+                  + QStringLiteral(" tokens (~") + groupedNumber(estimated) + QStringLiteral(" at ")
+                  + assistant().billing()._billingCostBadge() + QStringLiteral("), but you have ")
+                  + groupedNumber(floor - 1) + QStringLiteral("."));
+    EXPECT_TRUE(b.record().composerError->contains(QLatin1Char(' ') + groupedNumber(floor).right(3)));
     EXPECT_EQ(ledgerTurnCount(), turnsBefore + 1);
     // A halted turn stays refused without another estimate.
     world.user->tokenBalance = floor * 10;
@@ -167,17 +167,17 @@ TEST_F(BalanceCheckTest, APersonalKeyRunsTheTurnUnbilledWithoutACallAndHandsTheK
 {
     world.user->personalCursorApiKey = QStringLiteral("  ") + kPersonalKey + QStringLiteral(" ");
     world.user->tokenBalance = 0;
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    TurnSession &a = session(QStringLiteral("A"));
     a.runToken = QStringLiteral("stale-token");
     a.billingTurnId = QStringLiteral("stale-turn");
 
     EXPECT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
-    EXPECT_TRUE(a.usesPersonalAgentKey);
-    EXPECT_EQ(a.estimateBillableFloor, 0);
-    EXPECT_TRUE(a.estimateFloorSettled);
-    EXPECT_FALSE(a.runToken);
-    EXPECT_FALSE(a.billingTurnId);
-    EXPECT_EQ(a.composerError, std::nullopt);
+    EXPECT_TRUE(a.record().usesPersonalAgentKey);
+    EXPECT_EQ(a.record().estimateBillableFloor, 0);
+    EXPECT_TRUE(a.record().estimateFloorSettled);
+    EXPECT_FALSE(a.record().runToken);
+    EXPECT_FALSE(a.record().billingTurnId);
+    EXPECT_EQ(a.record().composerError, std::nullopt);
     EXPECT_EQ(ledgerTurnCount(), 0);
     EXPECT_EQ(assistant().billing()._cursorApiKeyForActiveTurn(QStringLiteral("A")), kPersonalKey);
     // The draft check lets any draft through as well, whatever the balance.
@@ -200,11 +200,11 @@ TEST_F(BalanceCheckTest, AHoldOfZeroLeavesTheFloorToBeDebitedOnTheFirstBillableW
     });
     ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))}));
 
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
-    EXPECT_GE(a.estimateBillableFloor, 1);
-    EXPECT_EQ(a.reservedTokens, 0);
-    EXPECT_FALSE(a.estimateFloorSettled);
-    EXPECT_EQ(a.billingTurnId, QStringLiteral("t-zero"));
+    TurnSession &a = session(QStringLiteral("A"));
+    EXPECT_GE(a.record().estimateBillableFloor, 1);
+    EXPECT_EQ(a.record().reservedTokens, 0);
+    EXPECT_FALSE(a.record().estimateFloorSettled);
+    EXPECT_EQ(a.record().billingTurnId, QStringLiteral("t-zero"));
     EXPECT_EQ(assistant().billing().tokenBalance(), 4321);
     expectNoSecretLogged({QStringLiteral("rt-zero-91c")});
 }
@@ -215,11 +215,11 @@ TEST_F(BalanceCheckTest, AFailedBeginHaltsTheTurnWithTheBackEndsSentence)
         co_return QVariantMap{{QStringLiteral("turnId"), QStringLiteral("t-1")}};
     });
     EXPECT_FALSE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))}));
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
-    EXPECT_TRUE(a.streamBillingHalted);
-    EXPECT_EQ(a.composerError, QStringLiteral("Could not start AI billing. Please try again."));
-    EXPECT_FALSE(a.billingTurnId);
-    EXPECT_FALSE(a.runToken);
+    TurnSession &a = session(QStringLiteral("A"));
+    EXPECT_TRUE(a.record().streamBillingHalted);
+    EXPECT_EQ(a.record().composerError, QStringLiteral("Could not start AI billing. Please try again."));
+    EXPECT_FALSE(a.record().billingTurnId);
+    EXPECT_FALSE(a.record().runToken);
 }
 
 TEST_F(BalanceCheckTest, AStartingBalanceOfZeroGivesTheDraftChecksSentenceWithoutACall)
@@ -241,7 +241,7 @@ TEST_F(BalanceCheckTest, AStartingBalanceOfZeroGivesTheDraftChecksSentenceWithou
     // Asking changed nothing and called nothing.
     EXPECT_EQ(ledgerTurnCount(), 0);
     EXPECT_FALSE(store.read(QStringLiteral("Users/") + kUserId)->contains(QStringLiteral("tokenBalance")));
-    EXPECT_FALSE(assistant().core()._uiTurn().streamBillingHalted);
+    EXPECT_FALSE(assistant().core()._uiTurn().record().streamBillingHalted);
 
     // Enough for the estimate: no sentence.
     world.user->tokenBalance = required;
@@ -251,23 +251,23 @@ TEST_F(BalanceCheckTest, AStartingBalanceOfZeroGivesTheDraftChecksSentenceWithou
 TEST_F(BalanceCheckTest, AnOpenedTurnIsKeptAsADurableIntentWithoutItsRunToken)
 {
     ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
-    ASSERT_TRUE(a.runToken);
+    TurnSession &a = session(QStringLiteral("A"));
+    ASSERT_TRUE(a.record().runToken);
     const AiTurnBillingIntentStore intents(intentStorage);
     QList<AiTurnBillingIntent> open = intents.listOpenForUid(kUserId);
     ASSERT_EQ(open.size(), 1);
     const AiTurnBillingIntent intent = open.first();
-    EXPECT_EQ(a.billingIntentId, intent.id);
+    EXPECT_EQ(a.record().billingIntentId, intent.id);
     EXPECT_EQ(QUuid::fromString(intent.id).version(), QUuid::Random);
     EXPECT_EQ(intent.uid, kUserId);
     EXPECT_EQ(intent.projectId, kProjectId);
     EXPECT_EQ(intent.chatId, QStringLiteral("A"));
     EXPECT_EQ(intent.messageId, QStringLiteral("m-A"));
-    EXPECT_EQ(intent.modelTier, a.pendingTurnModelTier);
-    EXPECT_EQ(intent.aiTurnSessionId, a.billingTurnId);
-    EXPECT_EQ(intent.estimateBillableFloor, a.estimateBillableFloor);
-    EXPECT_EQ(intent.estimateContextTokens, a.estimateContextTokens);
-    EXPECT_EQ(intent.tokenPerCent, a.pendingTurnTokenPerCent.value_or(-1));
+    EXPECT_EQ(intent.modelTier, a.record().pendingTurnModelTier);
+    EXPECT_EQ(intent.aiTurnSessionId, a.record().billingTurnId);
+    EXPECT_EQ(intent.estimateBillableFloor, a.record().estimateBillableFloor);
+    EXPECT_EQ(intent.estimateContextTokens, a.record().estimateContextTokens);
+    EXPECT_EQ(intent.tokenPerCent, a.record().pendingTurnTokenPerCent.value_or(-1));
     EXPECT_EQ(intent.alreadyBilled, 0);
     EXPECT_FALSE(intent.hadBillableWork);
     EXPECT_EQ(intent.status, AiTurnBillingIntentStatus::open);
@@ -285,7 +285,7 @@ TEST_F(BalanceCheckTest, AnOpenedTurnIsKeptAsADurableIntentWithoutItsRunToken)
     EXPECT_EQ(open.first().id, intent.id);
     EXPECT_EQ(open.first().estimateBillableFloor, 7);
     EXPECT_EQ(open.first().estimateContextTokens, 9);
-    EXPECT_EQ(open.first().aiTurnSessionId, a.billingTurnId);
+    EXPECT_EQ(open.first().aiTurnSessionId, a.record().billingTurnId);
 
     // Neither the box nor its files on disk hold the run token.
     ASSERT_TRUE(runTask(intentStorage.flush()));
@@ -295,11 +295,11 @@ TEST_F(BalanceCheckTest, AnOpenedTurnIsKeptAsADurableIntentWithoutItsRunToken)
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        EXPECT_FALSE(bytes.contains(a.runToken->toUtf8())) << file.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains(a.record().runToken->toUtf8())) << file.fileName().toStdString();
         filesRead += bytes.contains(intent.id.toUtf8()) ? 1 : 0;
     }
     EXPECT_GE(filesRead, 1) << "the intent reached the disk";
-    expectNoSecretLogged({*a.runToken});
+    expectNoSecretLogged({*a.record().runToken});
 }
 
 TEST_F(BalanceCheckTest, NoIntentIsOpenedForAnUnbilledOrSignedOutTurn)
@@ -322,7 +322,7 @@ TEST_F(BalanceCheckTest, NoIntentIsOpenedForAnUnbilledOrSignedOutTurn)
     openFor(QStringLiteral("B"), 10);
     world.signedInUserId = kUserId;
     EXPECT_TRUE(intents.listForUid(kUserId).isEmpty());
-    EXPECT_FALSE(session(QStringLiteral("B")).billingIntentId);
+    EXPECT_FALSE(session(QStringLiteral("B")).record().billingIntentId);
 
     // A turn on the personal key opens none either.
     world.user->personalCursorApiKey = kPersonalKey;
@@ -337,9 +337,9 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
 {
     ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))}));
     ASSERT_TRUE(openTurn(QStringLiteral("B"), {userMessage(QStringLiteral("B"), QStringLiteral("Add a sign-up screen"))}));
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
-    AiActiveTurnSession &b = session(QStringLiteral("B"));
-    const QString tokenOfA = a.runToken.value_or(QString());
+    TurnSession &a = session(QStringLiteral("A"));
+    TurnSession &b = session(QStringLiteral("B"));
+    const QString tokenOfA = a.record().runToken.value_or(QString());
     ASSERT_FALSE(tokenOfA.isEmpty());
     b.usesPersonalAgentKey = true;
 
@@ -350,27 +350,27 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
     const qint64 afterCharge = ledgerBalance();
     EXPECT_LT(afterCharge, before);
     EXPECT_EQ(assistant().billing().tokenBalance(), afterCharge);
-    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), 40);
+    EXPECT_EQ(a.record().turnBillingAccumulator.totalBilled(), 40);
     const std::optional<AiTurnBillingIntent> intent =
-        AiTurnBillingIntentStore(intentStorage).read(a.billingIntentId.value_or(QString()), kUserId);
+        AiTurnBillingIntentStore(intentStorage).read(a.record().billingIntentId.value_or(QString()), kUserId);
     ASSERT_TRUE(intent);
     EXPECT_EQ(intent->alreadyBilled, 40);
     EXPECT_EQ(intent->alreadyBilledContextTokens, 300);
     EXPECT_TRUE(intent->hadBillableWork);
-    EXPECT_EQ(intent->aiTurnSessionId, a.billingTurnId);
+    EXPECT_EQ(intent->aiTurnSessionId, a.record().billingTurnId);
 
     assistant().onPersonalCursorApiKeyUpdated();
-    for (AiActiveTurnSession *turn : {&a, &b}) {
-        EXPECT_FALSE(turn->runToken);
-        EXPECT_FALSE(turn->billingTurnId);
-        EXPECT_FALSE(turn->usesPersonalAgentKey);
+    for (TurnSession *turn : {&a, &b}) {
+        EXPECT_FALSE(turn->record().runToken);
+        EXPECT_FALSE(turn->record().billingTurnId);
+        EXPECT_FALSE(turn->record().usesPersonalAgentKey);
     }
     // The key went: the turn's next debit has nothing to debit with.
     const std::optional<UserTokenBillingResult> refused = debitTurn(QStringLiteral("A"), 40);
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->ok);
     EXPECT_EQ(refused->message, QStringLiteral("AI billing session is not ready. Retry your message."));
-    EXPECT_TRUE(a.streamBillingHalted);
+    EXPECT_TRUE(a.record().streamBillingHalted);
     EXPECT_EQ(ledgerBalance(), afterCharge);
 
     // A key was set: the turn's further debits succeed without a charge.
@@ -379,15 +379,15 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
     const std::optional<UserTokenBillingResult> free = debitTurn(QStringLiteral("B"), 40);
     ASSERT_TRUE(free);
     EXPECT_EQ(*free, UserTokenBillingResult::nothingToCharge());
-    EXPECT_EQ(b.turnBillingAccumulator.totalBilled(), 0);
-    EXPECT_FALSE(b.streamBillingHalted);
+    EXPECT_EQ(b.record().turnBillingAccumulator.totalBilled(), 0);
+    EXPECT_FALSE(b.record().streamBillingHalted);
     EXPECT_EQ(ledgerBalance(), afterCharge);
     expectNoSecretLogged({tokenOfA, kPersonalKey});
 }
 
 TEST_F(BalanceCheckTest, ADebitWithoutABillingTurnIsRefusedUntilTheTurnIsFinalized)
 {
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    TurnSession &a = session(QStringLiteral("A"));
     a.pendingTurnTokenPerCent = 50;
     // Nothing to debit: no answer at all.
     EXPECT_EQ(debitTurn(QStringLiteral("A"), 0, 0), std::nullopt);
@@ -395,21 +395,21 @@ TEST_F(BalanceCheckTest, ADebitWithoutABillingTurnIsRefusedUntilTheTurnIsFinaliz
     const std::optional<UserTokenBillingResult> early = debitTurn(QStringLiteral("A"), 40);
     ASSERT_TRUE(early);
     EXPECT_EQ(early->message, QStringLiteral("AI billing session is not ready. Retry your message."));
-    EXPECT_TRUE(a.streamBillingHalted);
+    EXPECT_TRUE(a.record().streamBillingHalted);
 
-    a.streamBillingHalted = false;
+    a.setStreamBillingHalted(false);
     a.turnBillingFinalized = true;
     EXPECT_EQ(debitTurn(QStringLiteral("A"), 40), UserTokenBillingResult::nothingToCharge());
-    EXPECT_FALSE(a.streamBillingHalted);
+    EXPECT_FALSE(a.record().streamBillingHalted);
 
     // Without rates the turn halts before any call.
-    AiActiveTurnSession &c = session(QStringLiteral("C"));
+    TurnSession &c = session(QStringLiteral("C"));
     c.pendingTurnTokenPerCent = 0;
     c.billingTurnId = QStringLiteral("t-c");
     const std::optional<UserTokenBillingResult> unrated = runDebit(QStringLiteral("C"), 40, 0, 0);
     ASSERT_TRUE(unrated);
     EXPECT_EQ(unrated->message, QStringLiteral("Billing rates are not configured for this model."));
-    EXPECT_TRUE(c.streamBillingHalted);
+    EXPECT_TRUE(c.record().streamBillingHalted);
 }
 
 TEST_F(BalanceCheckTest, ADebitThatEmptiesTheBalanceHaltsTheTurn)
@@ -421,10 +421,10 @@ TEST_F(BalanceCheckTest, ADebitThatEmptiesTheBalanceHaltsTheTurn)
     const std::optional<UserTokenBillingResult> result = debitTurn(QStringLiteral("A"), 40);
     ASSERT_TRUE(result && result->ok);
     EXPECT_TRUE(result->stopRun);
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
-    EXPECT_TRUE(a.streamBillingHalted);
-    EXPECT_EQ(a.composerError, QStringLiteral("Insufficient tokens. Add tokens to your account to continue."));
-    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), 40);
+    TurnSession &a = session(QStringLiteral("A"));
+    EXPECT_TRUE(a.record().streamBillingHalted);
+    EXPECT_EQ(a.record().composerError, QStringLiteral("Insufficient tokens. Add tokens to your account to continue."));
+    EXPECT_EQ(a.record().turnBillingAccumulator.totalBilled(), 40);
     EXPECT_EQ(assistant().billing().tokenBalance(), 0);
 }
 
@@ -439,16 +439,16 @@ TEST_F(BalanceCheckTest, ABusyLedgerShowsItsWaitOnThePreparationLineAndTheUsersS
                                         });
     const QString busy = QStringLiteral("Too many AI requests. Please wait and try again.");
     AiAssistantCore &core = assistant().core();
-    core.ensureTurnSession(QStringLiteral("A"))->pendingTurnUserMessageId = QStringLiteral("m-A");
+    core.ensureTurnSession(QStringLiteral("A"))->bindPrompt(QStringLiteral("m-A"));
     AiAssistantBilling &billing = assistant().billing();
     const QList<AiChatContent> contents{AiChatContent::user(QStringLiteral("Add a login screen"))};
     auto out = observe(core._runWithTurn<bool>(QStringLiteral("A"), [&billing, contents](TurnScope scope) {
         return billing._ensureSufficientBalanceForCursorTurn(scope, QStringLiteral("A"), contents, kProjectId);
     }));
     processEvents();
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    TurnSession &a = session(QStringLiteral("A"));
     ASSERT_EQ(beginCalls.size(), 1);
-    EXPECT_EQ(a.outgoingPrepLine, busy);
+    EXPECT_EQ(a.record().outgoingPrepLine, busy);
 
     clock.advance(3000);
     processEvents();
@@ -462,10 +462,10 @@ TEST_F(BalanceCheckTest, ABusyLedgerShowsItsWaitOnThePreparationLineAndTheUsersS
     EXPECT_LE(clock.nowMs() - stoppedAt, 500);
     EXPECT_EQ(out->value, false);
     EXPECT_EQ(beginCalls.size(), 2);
-    EXPECT_TRUE(a.streamBillingHalted);
-    EXPECT_EQ(a.composerError, busy);
-    EXPECT_EQ(a.outgoingPrepLine, std::nullopt);
-    EXPECT_EQ(a.billingIntentId, std::nullopt);
+    EXPECT_TRUE(a.record().streamBillingHalted);
+    EXPECT_EQ(a.record().composerError, busy);
+    EXPECT_EQ(a.record().outgoingPrepLine, std::nullopt);
+    EXPECT_EQ(a.record().billingIntentId, std::nullopt);
 }
 
 TEST_F(BalanceCheckTest, TheFloorIsDebitedOnFirstWorkAndUsageOnlyOncePastWhatWasDebited)
@@ -486,8 +486,8 @@ TEST_F(BalanceCheckTest, TheFloorIsDebitedOnFirstWorkAndUsageOnlyOncePastWhatWas
                                         });
     const QString chat = QStringLiteral("A");
     ASSERT_TRUE(openTurn(chat, {userMessage(chat, QStringLiteral("Add a login screen"))}));
-    AiActiveTurnSession &a = session(chat);
-    const qint64 floor = a.estimateBillableFloor;
+    TurnSession &a = session(chat);
+    const qint64 floor = a.record().estimateBillableFloor;
     ASSERT_GE(floor, 1);
     AiAssistantBilling &billing = assistant().billing();
     const auto bound = [this, chat](std::function<QCoro::Task<void>(TurnScope)> body) {
@@ -505,7 +505,7 @@ TEST_F(BalanceCheckTest, TheFloorIsDebitedOnFirstWorkAndUsageOnlyOncePastWhatWas
     // No billable work yet: the floor waits.
     bound([&billing](TurnScope scope) { return billing._maybeDebitEstimateFloorOnFirstWork(scope); });
     EXPECT_TRUE(reports.isEmpty());
-    EXPECT_FALSE(a.estimateFloorSettled);
+    EXPECT_FALSE(a.record().estimateFloorSettled);
 
     // The first tool call is billable work: the floor is debited once, queued
     // on the chat's billing chain.
@@ -514,29 +514,29 @@ TEST_F(BalanceCheckTest, TheFloorIsDebitedOnFirstWorkAndUsageOnlyOncePastWhatWas
         billing._enqueueBillableWorkFloorDebit(scope);
     });
     bound([&a](TurnScope) -> QCoro::Task<void> {
-        QFuture<void> chain = a.billingChain;
+        QFuture<void> chain = a.record().billingChain;
         co_await chain;
     });
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.at(0).value(QStringLiteral("note")), QStringLiteral("Orvane AI turn — estimate hold"));
-    EXPECT_TRUE(a.estimateFloorSettled);
-    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), floor);
+    EXPECT_TRUE(a.record().estimateFloorSettled);
+    EXPECT_EQ(a.record().turnBillingAccumulator.totalBilled(), floor);
     EXPECT_EQ(billing.tokenBalance(), 89'900);
 
     // A usage the floor covers is counted, not debited; one past it is
     // debited in full, and the same run is never billed twice.
     billUsage(1, 1, QStringLiteral("run-1"));
     EXPECT_EQ(reports.size(), 1);
-    EXPECT_TRUE(a.billedUsageRunIds.contains(QStringLiteral("run-1")));
-    const qint64 accruedBefore = a.usageBilledTokens;
+    EXPECT_TRUE(a.record().billedUsageRunIds.contains(QStringLiteral("run-1")));
+    const qint64 accruedBefore = a.record().usageBilledTokens;
     ASSERT_LE(accruedBefore, floor);
     billUsage(40'000, 10'000, QStringLiteral("run-2"));
     ASSERT_EQ(reports.size(), 2);
-    const qint64 secondUsage = a.usageBilledTokens - accruedBefore;
-    EXPECT_GT(a.usageBilledTokens, floor);
+    const qint64 secondUsage = a.record().usageBilledTokens - accruedBefore;
+    EXPECT_GT(a.record().usageBilledTokens, floor);
     EXPECT_EQ(reports.at(1).value(QStringLiteral("inputTokens")).toLongLong(), 40'000);
     EXPECT_EQ(reports.at(1).value(QStringLiteral("runId")), QStringLiteral("run-2"));
-    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), floor + secondUsage);
+    EXPECT_EQ(a.record().turnBillingAccumulator.totalBilled(), floor + secondUsage);
     billUsage(40'000, 10'000, QStringLiteral("run-2"));
     EXPECT_EQ(reports.size(), 2);
     EXPECT_EQ(billing.tokenBalance(), 89'800);

@@ -26,11 +26,11 @@ namespace {
 // recovery of their intents, on the fake clock.
 class BillingSettlementTest : public AssistantFixture {
 public:
-    std::shared_ptr<AiActiveTurnSession> openTurn(const QString &chatId)
+    std::shared_ptr<TurnSession> openTurn(const QString &chatId)
     {
         EXPECT_TRUE(openBilledTurn(chatId));
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
-        EXPECT_TRUE(turn && turn->billingIntentId);
+        std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
+        EXPECT_TRUE(turn && turn->record().billingIntentId);
         return turn;
     }
 
@@ -65,9 +65,9 @@ public:
     void runUntil(const std::function<bool()> &done) { ASSERT_TRUE(driveUntil(done, 3000)); }
 
     QList<AiTurnBillingIntent> openIntents() { return AiTurnBillingIntentStore(intentStorage).listOpenForUid(kUserId); }
-    std::optional<AiTurnBillingIntent> intentOf(const AiActiveTurnSession &turn)
+    std::optional<AiTurnBillingIntent> intentOf(const TurnSession &turn)
     {
-        return AiTurnBillingIntentStore(intentStorage).read(turn.billingIntentId.value_or(QString()), kUserId);
+        return AiTurnBillingIntentStore(intentStorage).read(turn.record().billingIntentId.value_or(QString()), kUserId);
     }
 
     // Counts the back end's recoveries and answers them as the ledger does.
@@ -88,9 +88,9 @@ public:
 TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettlesOnce)
 {
     const QString chat = QStringLiteral("A");
-    std::shared_ptr<AiActiveTurnSession> turn = openTurn(chat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    std::shared_ptr<TurnSession> turn = openTurn(chat);
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     const qint64 startBalance = ledgerBalance();
     // The ledger takes the report only after 3 s on the wire.
     int reports = 0;
@@ -113,15 +113,15 @@ TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettle
     selectChat(assistant(), chat);
     assistant().stopStreaming();
     QFuture<void> settled = assistant().settlement().settlementsDone();
-    EXPECT_FALSE(turn->isStreaming);
+    EXPECT_FALSE(turn->record().isStreaming);
     const std::optional<AiTurnBillingIntent> marked = intentOf(*turn);
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->status, AiTurnBillingIntentStatus::settling);
     EXPECT_EQ(marked->alreadyBilled, 0);
 
-    runUntil([&] { return turn->turnBillingAccumulator.totalBilled() > 0; });
+    runUntil([&] { return turn->record().turnBillingAccumulator.totalBilled() > 0; });
     const qint64 landedAt = clock.nowMs();
-    const qint64 charged = turn->turnBillingAccumulator.totalBilled();
+    const qint64 charged = turn->record().turnBillingAccumulator.totalBilled();
     EXPECT_EQ(landedAt - stoppedAt, 3000);
     EXPECT_FALSE(settled.isFinished());
     // The debit that landed reached the intent before the settlement.
@@ -134,13 +134,13 @@ TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettle
     EXPECT_GE(clock.nowMs() - landedAt, 2000);
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(ledgerBalance(), startBalance - charged);
-    EXPECT_TRUE(turn->billingSettled);
-    EXPECT_TRUE(turn->turnBillingFinalized);
-    EXPECT_FALSE(turn->runToken);
-    EXPECT_FALSE(turn->billingSettlementPending);
+    EXPECT_TRUE(turn->record().billingSettled);
+    EXPECT_TRUE(turn->record().turnBillingFinalized);
+    EXPECT_FALSE(turn->record().runToken);
+    EXPECT_FALSE(turn->record().billingSettlementPending);
     // Its pending billing forgotten, the idle session leaves the table.
-    EXPECT_FALSE(turn->pendingTurnTokenPerCent);
-    EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
+    EXPECT_FALSE(turn->record().pendingTurnTokenPerCent);
+    EXPECT_EQ(turn->record().turnBillingAccumulator.totalBilled(), 0);
     EXPECT_EQ(assistant().core().turnSession(chat), nullptr);
     EXPECT_TRUE(openIntents().isEmpty());
     for (const QString &line : logs.lines())
@@ -149,8 +149,8 @@ TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettle
 
 TEST_F(BillingSettlementTest, TwoChatsSettleOneAfterTheOtherEachTwoSecondsOrMoreAfterItsScheduling)
 {
-    std::shared_ptr<AiActiveTurnSession> a = openTurn(QStringLiteral("A"));
-    std::shared_ptr<AiActiveTurnSession> b = openTurn(QStringLiteral("B"));
+    std::shared_ptr<TurnSession> a = openTurn(QStringLiteral("A"));
+    std::shared_ptr<TurnSession> b = openTurn(QStringLiteral("B"));
     ASSERT_EQ(openIntents().size(), 2);
 
     const qint64 aScheduled = clock.nowMs();
@@ -172,19 +172,19 @@ TEST_F(BillingSettlementTest, TwoChatsSettleOneAfterTheOtherEachTwoSecondsOrMore
     EXPECT_GE(bAt - bScheduled, 2000);
     // One at a time: B's pause starts when A is done.
     EXPECT_GE(bAt - aAt, 2000);
-    for (const std::shared_ptr<AiActiveTurnSession> &turn : {a, b}) {
-        EXPECT_TRUE(turn->billingSettled);
-        EXPECT_EQ(assistant().core().turnSession(turn->chatId), nullptr);
+    for (const std::shared_ptr<TurnSession> &turn : {a, b}) {
+        EXPECT_TRUE(turn->record().billingSettled);
+        EXPECT_EQ(assistant().core().turnSession(turn->record().chatId), nullptr);
     }
     EXPECT_TRUE(openIntents().isEmpty());
 }
 
 TEST_F(BillingSettlementTest, ASettlementWithoutCredentialsOrUserStillEndsTheTurn)
 {
-    std::shared_ptr<AiActiveTurnSession> lost = openTurn(QStringLiteral("lost"));
-    std::shared_ptr<AiActiveTurnSession> out = openTurn(QStringLiteral("out"));
-    const QString lostIntent = lost->billingIntentId.value_or(QString());
-    const QString outIntent = out->billingIntentId.value_or(QString());
+    std::shared_ptr<TurnSession> lost = openTurn(QStringLiteral("lost"));
+    std::shared_ptr<TurnSession> out = openTurn(QStringLiteral("out"));
+    const QString lostIntent = lost->record().billingIntentId.value_or(QString());
+    const QString outIntent = out->record().billingIntentId.value_or(QString());
     selectChat(assistant(), QStringLiteral("lost"));
     const qint64 revision = assistant().transcript().transcriptRevision();
 
@@ -193,7 +193,7 @@ TEST_F(BillingSettlementTest, ASettlementWithoutCredentialsOrUserStillEndsTheTur
     lost->runToken.reset();
     QFuture<void> lostSettled = abortAndSchedule(QStringLiteral("lost"));
     runUntil([&] { return lostSettled.isFinished(); });
-    EXPECT_FALSE(lost->billingSettled);
+    EXPECT_FALSE(lost->record().billingSettled);
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._settleDurableBillingIntent: dropping intent ") +
                               lostIntent +
                               QStringLiteral(" without billing credentials (server recover will settle the reserved "
@@ -206,7 +206,7 @@ TEST_F(BillingSettlementTest, ASettlementWithoutCredentialsOrUserStillEndsTheTur
     world.signedInUserId.clear();
     QFuture<void> outSettled = abortAndSchedule(QStringLiteral("out"));
     runUntil([&] { return outSettled.isFinished(); });
-    EXPECT_TRUE(out->billingSettled);
+    EXPECT_TRUE(out->record().billingSettled);
     EXPECT_TRUE(AiTurnBillingIntentStore(intentStorage).read(outIntent, kUserId));
     EXPECT_EQ(assistant().core().turnSession(QStringLiteral("out")), nullptr);
     EXPECT_EQ(assistant().transcript().transcriptRevision(), revision + 1);
@@ -217,21 +217,21 @@ TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecover
     // A streaming turn with a debit, a busy one the balance check never
     // recorded, an idle one without intent and a finished one whose intent
     // is still open.
-    std::shared_ptr<AiActiveTurnSession> streaming = openTurn(QStringLiteral("streaming"));
-    streaming->isStreaming = true;
+    std::shared_ptr<TurnSession> streaming = openTurn(QStringLiteral("streaming"));
+    streaming->setStreaming(true);
     streaming->sawToolCall = true;
     queueUsage(QStringLiteral("streaming"), QStringLiteral("run-1"), 4000, 1000);
-    runUntil([&] { return streaming->turnBillingAccumulator.totalBilled() > 0; });
-    const qint64 charged = streaming->turnBillingAccumulator.totalBilled();
+    runUntil([&] { return streaming->record().turnBillingAccumulator.totalBilled() > 0; });
+    const qint64 charged = streaming->record().turnBillingAccumulator.totalBilled();
 
-    std::shared_ptr<AiActiveTurnSession> unrecorded = assistant().core().ensureTurnSession(QStringLiteral("unrecorded"));
-    unrecorded->isActiveTurn = true;
+    std::shared_ptr<TurnSession> unrecorded = assistant().core().ensureTurnSession(QStringLiteral("unrecorded"));
+    unrecorded->setActiveTurn(true);
     unrecorded->estimateBillableFloor = 500;
     unrecorded->estimateContextTokens = 900;
     unrecorded->pendingTurnTokenPerCent = 50;
-    std::shared_ptr<AiActiveTurnSession> idle = assistant().core().ensureTurnSession(QStringLiteral("idle"));
+    std::shared_ptr<TurnSession> idle = assistant().core().ensureTurnSession(QStringLiteral("idle"));
     idle->estimateBillableFloor = 500;
-    std::shared_ptr<AiActiveTurnSession> finished = openTurn(QStringLiteral("finished"));
+    std::shared_ptr<TurnSession> finished = openTurn(QStringLiteral("finished"));
 
     assistant().settlement()._persistOpenTurnBillingIntentsBeforeReload(kProjectId);
 
@@ -240,7 +240,7 @@ TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecover
     EXPECT_EQ(streamingIntent->status, AiTurnBillingIntentStatus::settling);
     EXPECT_EQ(streamingIntent->alreadyBilled, charged);
     EXPECT_TRUE(streamingIntent->hadBillableWork);
-    EXPECT_EQ(streaming->billingWorkSnapshot->alreadyBilled, charged);
+    EXPECT_EQ(streaming->record().billingWorkSnapshot->alreadyBilled, charged);
 
     const std::optional<AiTurnBillingIntent> opened = intentOf(*unrecorded);
     ASSERT_TRUE(opened);
@@ -251,8 +251,8 @@ TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecover
     EXPECT_EQ(opened->estimateContextTokens, 900);
     EXPECT_EQ(opened->tokenPerCent, 50);
 
-    EXPECT_FALSE(idle->billingIntentId);
-    EXPECT_FALSE(idle->billingWorkSnapshot);
+    EXPECT_FALSE(idle->record().billingIntentId);
+    EXPECT_FALSE(idle->record().billingWorkSnapshot);
     EXPECT_EQ(intentOf(*finished)->status, AiTurnBillingIntentStatus::settling);
     EXPECT_EQ(openIntents().size(), 3);
 
@@ -351,8 +351,8 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     prompt.content = QStringLiteral("Keep the header on top");
     prompt.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
     AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {prompt});
-    std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-    turn->pendingTurnUserMessageId = prompt.uid;
+    std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
+    turn->bindPrompt(prompt.uid);
     scriptRun(QStringLiteral("run-A1"),
               {
                   R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",
@@ -371,11 +371,11 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     // was debited.
     const qint64 billed = startBalance - ledgerBalance();
     ASSERT_GT(billed, 0);
-    EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
-    EXPECT_EQ(turn->composerError, std::nullopt);
-    EXPECT_TRUE(turn->billingSettled);
-    EXPECT_TRUE(turn->turnBillingFinalized);
-    EXPECT_FALSE(turn->runToken);
+    EXPECT_EQ(turn->record().turnBillingAccumulator.totalBilled(), 0);
+    EXPECT_EQ(turn->record().composerError, std::nullopt);
+    EXPECT_TRUE(turn->record().billingSettled);
+    EXPECT_TRUE(turn->record().turnBillingFinalized);
+    EXPECT_FALSE(turn->record().runToken);
     // The finished turn's intent stays open with its totals until a recovery.
     const QList<AiTurnBillingIntent> open = openIntents();
     ASSERT_EQ(open.size(), 1);
@@ -395,7 +395,7 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
 // without resuming into the controller that is gone.
 TEST_F(BillingSettlementTest, ASettlementWaitingOnADebitWhenItsControllerGoesEndsWithoutIt)
 {
-    std::shared_ptr<AiActiveTurnSession> turn = openTurn(QStringLiteral("A"));
+    std::shared_ptr<TurnSession> turn = openTurn(QStringLiteral("A"));
     auto landing = std::make_shared<QPromise<void>>();
     landing->start();
     bool landed = false;

@@ -215,7 +215,7 @@ TEST_F(ChatLifecycleTest, DeletingARunningChatStopsItsTurnAndQueueBeforeItsDocum
     AiAssistantChat &chat = chats();
     AiAssistantCore &core = assistant().core();
     const QString b = QStringLiteral("B");
-    core.ensureTurnSession(b)->isActiveTurn = true;
+    core.ensureTurnSession(b)->setActiveTurn(true);
     AiPromptQueueItem queued;
     queued.id = QStringLiteral("q1");
     queued.chatId = b;
@@ -233,7 +233,7 @@ TEST_F(ChatLifecycleTest, DeletingARunningChatStopsItsTurnAndQueueBeforeItsDocum
     driveUntil([&] { return !chat.isPendingDeleteChat(b); }, 1000);
     settle();
     EXPECT_EQ(chat.queuedPromptCountForChat(b), 0);
-    EXPECT_FALSE(core.turnSession(b) && core.turnSession(b)->isActiveTurn);
+    EXPECT_FALSE(core.turnSession(b) && core.turnSession(b)->record().isActiveTurn);
     EXPECT_FALSE(chat.isChatSessionBusy(b));
     EXPECT_TRUE(chatStored(b)) << "the failed deletion brought the chat back";
     EXPECT_TRUE(listedChat(b));

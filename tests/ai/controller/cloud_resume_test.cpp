@@ -271,8 +271,8 @@ public:
     bool stored(const QString &id) { return store.read(messagesPath + QStringLiteral("/") + id).has_value(); }
     bool busy()
     {
-        const std::shared_ptr<AiActiveTurnSession> session = assistant().core().turnSession(kResumeChat);
-        return session && session->isBusy();
+        const std::shared_ptr<TurnSession> session = assistant().core().turnSession(kResumeChat);
+        return session && session->record().isBusy();
     }
 
     ResumeGatewayScript script;
@@ -453,17 +453,17 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     loadOpenTurn();
     setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("r1"))}});
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 0);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     turn->followingCloudRun = row.following;
-    turn->cachedStreamingStatusLabel = row.label;
+    turn->setPhaseLabel(row.label);
     auto cancelled = std::make_shared<bool>(false);
     if (row.withSubscription)
-        turn->streamSubscription = AiTurnStreamSubscription{[cancelled]() -> QCoro::Task<void> {
+        turn->holdStreamSubscription(AiTurnStreamSubscription{[cancelled]() -> QCoro::Task<void> {
             *cancelled = true;
             co_return;
-        }};
+        }});
     if (row.detached)
         delivery()._detachedCloudRunChatIds.insert(kResumeChat);
 
@@ -478,8 +478,8 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     if (!row.resumed) {
         // Left as it was: the turn's own run ends it.
         turn->streamSubscription.reset();
-        turn->isStreaming = false;
-        turn->isActiveTurn = false;
+        turn->setStreaming(false);
+        turn->setActiveTurn(false);
         turn->followingCloudRun = false;
     }
 }
@@ -589,8 +589,8 @@ TEST_F(CloudResumeTest, ARunTheMachineAlsoReportsIsFollowedOnceAfterARestart)
     ASSERT_TRUE(driveUntil([&] { return catchUp->done && stored(QStringLiteral("asst_r1")); }, 2000));
     ASSERT_TRUE(driveUntil(
         [&] {
-            const std::shared_ptr<AiActiveTurnSession> turn = restarted.core().turnSession(kResumeChat);
-            return restarted.delivery().autoResumeRunningChatIds().isEmpty() && !(turn && turn->isBusy());
+            const std::shared_ptr<TurnSession> turn = restarted.core().turnSession(kResumeChat);
+            return restarted.delivery().autoResumeRunningChatIds().isEmpty() && !(turn && turn->record().isBusy());
         },
         2000));
     settleWrites();
@@ -865,10 +865,10 @@ INSTANTIATE_TEST_SUITE_P(
                            "You are in view-only mode. Request edit access from the banner above."},
         ContinueBlockedRow{"TurnBusy", "u1",
                            [](CloudResumeTest &t) {
-                               const std::shared_ptr<AiActiveTurnSession> turn =
+                               const std::shared_ptr<TurnSession> turn =
                                    t.assistant().core().ensureTurnSession(kResumeChat);
-                               turn->isStreaming = true;
-                               turn->isActiveTurn = true;
+                               turn->setStreaming(true);
+                               turn->setActiveTurn(true);
                            },
                            "Wait for the current response to finish."},
         ContinueBlockedRow{"Optimizing", "u1",
@@ -1101,8 +1101,8 @@ TEST_F(CloudResumeTest, AnAlreadyDeliveredRunSettlesTheTurn)
                         QStringLiteral("The login screen is in place."), 2)});
     checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 3);
     delivery()._cloudRunDeadChatIds.insert(kResumeChat);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
-    turn->isStreaming = true;
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
+    turn->setStreaming(true);
     turn->cloudReattachPlaceholder = true;
     finish(delivery()._acceptCloudRunAlreadyDelivered(kResumeChat, QStringLiteral("u1")));
     settleWrites();

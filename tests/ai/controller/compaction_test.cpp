@@ -331,8 +331,8 @@ TEST_F(CompactionTest, WithoutRootOrCredentialsOrWhileATurnStreamsTheDigestIsDet
         metaCalls.clear();
         world.user->personalCursorApiKey = c.key ? std::optional<QString>(kFoldKey) : std::nullopt;
         world.ide.root = c.root ? std::optional<QString>(QStringLiteral("cloud://P")) : std::nullopt;
-        std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kFoldChat);
-        session->isStreaming = c.streaming;
+        std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kFoldChat);
+        session->setStreaming(c.streaming);
         useShortTranscript();
 
         compact();
@@ -343,8 +343,8 @@ TEST_F(CompactionTest, WithoutRootOrCredentialsOrWhileATurnStreamsTheDigestIsDet
         // While a turn streams the save runs on without being waited for;
         // it lands all the same.
         EXPECT_EQ(storedSummary(kFoldChat), digest);
-        EXPECT_EQ(session->turnBillingAccumulator.metaBilled(), 0);
-        session->isStreaming = false;
+        EXPECT_EQ(session->record().turnBillingAccumulator.metaBilled(), 0);
+        session->setStreaming(false);
     }
 }
 
@@ -393,11 +393,11 @@ TEST_F(CompactionTest, TheSummaryIsBilledOnlyWithPositiveUsageAndAnOpenProject)
         assistant().core()._removeTurnSession(kFoldChat);
         world.openProjectId = kProjectId;
         ASSERT_TRUE(openBilledTurn(kFoldChat));
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kFoldChat);
+        std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kFoldChat);
         // One billing token per model token.
         turn->pendingTurnInputTokenPerCent = 100;
         turn->pendingTurnOutputTokenPerCent = 100;
-        ASSERT_TRUE(turn->runToken);
+        ASSERT_TRUE(turn->record().runToken);
         world.openProjectId = c.projectOpen ? std::optional<QString>(kProjectId) : std::nullopt;
         metaReply.usage = c.usage;
         useShortTranscript();
@@ -406,8 +406,8 @@ TEST_F(CompactionTest, TheSummaryIsBilledOnlyWithPositiveUsageAndAnOpenProject)
 
         // The billed turn's run token carries the call.
         ASSERT_EQ(metaCalls.size(), 1);
-        EXPECT_EQ(metaCalls.first().credentials.runToken, turn->runToken);
-        EXPECT_EQ(turn->turnBillingAccumulator.metaBilled(), c.metaBilled);
+        EXPECT_EQ(metaCalls.first().credentials.runToken, turn->record().runToken);
+        EXPECT_EQ(turn->record().turnBillingAccumulator.metaBilled(), c.metaBilled);
         if (c.metaBilled > 0) {
             ASSERT_EQ(reports.size(), 1);
             EXPECT_EQ(reports.first().value(QStringLiteral("note")).toString(),

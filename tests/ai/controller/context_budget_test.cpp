@@ -530,9 +530,9 @@ TEST_F(ChatContextBudgetSendCheckTest, RulesAndToolsOverTheBudgetStopTheSendWhil
         assistant().core()._removeTurnSession(kBudgetChat);
 
         EXPECT_EQ(finalize(), c.allowed);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kBudgetChat);
+        const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(kBudgetChat);
         ASSERT_TRUE(turn);
-        EXPECT_EQ(turn->composerError.value_or(QString()), c.error);
+        EXPECT_EQ(turn->record().composerError.value_or(QString()), c.error);
         EXPECT_EQ(tools().skillPromptTokensByChatId().value(kBudgetChat), c.skillsAfter);
     }
 
@@ -583,7 +583,7 @@ TEST_F(ChatContextBudgetSendCheckTest, AReportOverTheWindowStopsTheSendOnceTheEx
     tools()._skillPromptTokensByChatId.insert(kBudgetChat, 7999 - base);
 
     EXPECT_FALSE(finalize());
-    EXPECT_EQ(assistant().core().turnSession(kBudgetChat)->composerError.value_or(QString()),
+    EXPECT_EQ(assistant().core().turnSession(kBudgetChat)->record().composerError.value_or(QString()),
               kBudgetContextFullError);
     // The sync ran first: the older messages have no room left.
     const QStringList excluded = stored().excludedFromContextMessageIds;
@@ -612,7 +612,7 @@ TEST_F(ChatContextBudgetSendCheckTest, TheRunnerFailsANewPromptOverTheBudgetBefo
     const Case cases[] = {{"a new prompt", false, false}, {"the same prompt restarted", true, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        assistant().core().ensureTurnSession(kBudgetChat)->pendingTurnUserMessageId = user.uid;
+        assistant().core().ensureTurnSession(kBudgetChat)->bindPrompt(user.uid);
         assistant().send()._restartSamePrompt = c.restartSamePrompt;
         const int turnsBefore = ledgerTurnCount();
         assistant().delivery()._deliveryErrorsByUserMessageId.remove(user.uid);

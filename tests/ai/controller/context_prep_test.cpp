@@ -358,7 +358,7 @@ TEST(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
     for (const bool assistantStays : {true, false}) {
         SCOPED_TRACE(assistantStays ? "the assistant stays" : "the assistant goes during the compaction");
         TurnSession session(QStringLiteral("A"));
-        session.activeTurnPlan = AiTurnPlan{};
+        session.adoptPlan(AiTurnPlan{});
         session.activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
         session.turnCriticResult = AiTurnCriticResult{};
         AiContextCaches caches;
@@ -368,9 +368,9 @@ TEST(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
         auto alive = std::make_shared<bool>(true);
 
         auto out = observe(AiContextAfterReply::run(session, caches, steps, QStringLiteral("A"), alive));
-        EXPECT_FALSE(session.activeTurnPlan);
-        EXPECT_FALSE(session.activeReferenceLookup);
-        EXPECT_FALSE(session.turnCriticResult);
+        EXPECT_FALSE(session.record().activeTurnPlan);
+        EXPECT_FALSE(session.record().activeReferenceLookup);
+        EXPECT_FALSE(session.record().turnCriticResult);
         EXPECT_EQ(caches.configRevision, 5);
         EXPECT_EQ(steps.calls, (QStringList{QStringLiteral("drop"), QStringLiteral("compact A")}));
 

@@ -176,13 +176,13 @@ TEST_F(DeliveryStatusTest, ReconcileRowsSetTheStatusFromTheRepliesThatAreThere)
 TEST_F(DeliveryStatusTest, ReconcileLeavesTurnsAloneWhileBusyOrAnOpenCloudRunHidesThem)
 {
     load({deliveryUser("u1", kNone)});
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
-    session->isActiveTurn = true;
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    session->setActiveTurn(true);
     delivery()._reconcileAssistantDeliveryStatuses();
     settle();
     EXPECT_EQ(visibleStatus("u1"), kNone);
 
-    session->isActiveTurn = false;
+    session->setActiveTurn(false);
     AiCursorDurableCheckpointHelper::instance().save(kDeliveryChat, QStringLiteral("run-1"), kProjectId, 3);
     delivery()._reconcileAssistantDeliveryStatuses();
     settle();
@@ -230,13 +230,13 @@ TEST_F(DeliveryStatusTest, FailedTestTakesTheFirstAnswerThatApplies)
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));
     assistant().transcript()._transcriptRestoring = false;
     // 2: the busy turn's own message is not failed.
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
-    session->isActiveTurn = true;
-    session->pendingTurnUserMessageId = QStringLiteral("u1");
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    session->setActiveTurn(true);
+    session->bindPrompt(QStringLiteral("u1"));
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));
     // ...but the panel's record still shows it.
     EXPECT_TRUE(delivery().userMessageDeliveryUi("u1").failed);
-    session->isActiveTurn = false;
+    session->setActiveTurn(false);
     session->pendingTurnUserMessageId.reset();
     // 3: an open cloud run hides its open message's failure.
     AiCursorDurableCheckpointHelper::instance().save(kDeliveryChat, QStringLiteral("run-1"), kProjectId, 3);
@@ -315,17 +315,17 @@ TEST_F(DeliveryStatusTest, PanelPredicatesReadTheTranscriptAroundEachMessage)
     EXPECT_TRUE(delivery().shouldShowCompletedAssistantActions("a4"));
 
     // During a busy turn for u2 its replies are superseded and nothing is deletable.
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
-    session->isActiveTurn = true;
-    session->isStreaming = true;
-    session->pendingTurnUserMessageId = QStringLiteral("u2");
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    session->setActiveTurn(true);
+    session->setStreaming(true);
+    session->bindPrompt(QStringLiteral("u2"));
     EXPECT_TRUE(delivery().isSupersededAssistantDuringActiveTurn("a4"));
     EXPECT_FALSE(delivery().isSupersededAssistantDuringActiveTurn("a3"));
     EXPECT_FALSE(delivery().shouldShowCompletedAssistantActions("a4"));
     EXPECT_FALSE(delivery().canDeleteUserMessage("u1"));
     EXPECT_FALSE(delivery().offersContinueForUserMessage("u2"));
-    session->isActiveTurn = false;
-    session->isStreaming = false;
+    session->setActiveTurn(false);
+    session->setStreaming(false);
 
     // A stored pending open message is offered a continue while the run may live.
     load({deliveryUser("u1", kPending)});
@@ -338,7 +338,7 @@ TEST_F(DeliveryStatusTest, CloudRunStartAndArtifactModesFollowTheSessionFirst)
 {
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(QString()));
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
     session->runId = QStringLiteral("  ");
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
     session->runId = QStringLiteral("run-7");

@@ -158,9 +158,10 @@ TEST_F(MainRoadTest, APromptRunsBilledEditsAFileQueuesTheNextAndFollowsTheMachin
     QStringList shownReplies;
     QObject listener;
     QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, [&] {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
-        if (turn && !turn->currentStreamText.isEmpty() && !shownReplies.contains(turn->currentStreamText))
-            shownReplies << turn->currentStreamText;
+        const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
+        if (turn && !turn->record().currentStreamText.isEmpty()
+            && !shownReplies.contains(turn->record().currentStreamText))
+            shownReplies << turn->record().currentStreamText;
     });
 
     // The prompt goes out; the run is on the machine, its events held.
@@ -169,9 +170,9 @@ TEST_F(MainRoadTest, APromptRunsBilledEditsAFileQueuesTheNextAndFollowsTheMachin
     ASSERT_TRUE(driveUntil([this] { return requestsTo("GET", "/v1/runs/run-M1/events?") >= 1; }, 1000));
     // The estimate's floor is held by the ledger before the run starts.
     ASSERT_EQ(ledgerTurnCount(), 1);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
+    const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
     ASSERT_TRUE(turn);
-    EXPECT_GT(turn->reservedTokens, 0);
+    EXPECT_GT(turn->record().reservedTokens, 0);
     EXPECT_TRUE(assistant().chat().isChatSessionBusy(chatId));
 
     // A second prompt while the chat is busy waits in its queue, and the

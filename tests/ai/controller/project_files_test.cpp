@@ -187,9 +187,9 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{});
 
     TurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
-    turn.isStreaming = true;
-    turn.isActiveTurn = true;
-    ASSERT_TRUE(turn.isBusy());
+    turn.setStreaming(true);
+    turn.setActiveTurn(true);
+    ASSERT_TRUE(turn.record().isBusy());
     turn.stagedAttachmentPaths.insert(staged);
     assistant().noteDiskEditDuringActiveTurn(staged);
     assistant().noteDiskEditDuringActiveTurn(source);
@@ -198,8 +198,8 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     turn.streamAppliedFilePaths.insert(staged);
     assistant().noteDiskEditDuringActiveTurn(staged);
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), (QStringList{source, staged}));
-    turn.isStreaming = false;
-    turn.isActiveTurn = false;
+    turn.setStreaming(false);
+    turn.setActiveTurn(false);
 }
 
 // ---- Lookups --------------------------------------------------------------------------------------
@@ -355,12 +355,12 @@ TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssi
 
     selectChat(assistant(), kFilesChat);
     TurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
-    turn.isStreaming = true;
-    turn.isActiveTurn = true;
+    turn.setStreaming(true);
+    turn.setActiveTurn(true);
     session.noteFileSavedToDisk(QStringLiteral("lib/saved.dart"));
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{QStringLiteral("lib/saved.dart")});
-    turn.isStreaming = false;
-    turn.isActiveTurn = false;
+    turn.setStreaming(false);
+    turn.setActiveTurn(false);
 }
 
 TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)

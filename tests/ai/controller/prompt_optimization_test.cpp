@@ -128,31 +128,28 @@ TEST_P(OptimizeStopTest, PreflightAndRewriteStopAlikeAndCallNothing)
 
     EXPECT_EQ(draft(), c.draft);
     EXPECT_TRUE(turnRequests().isEmpty());
-    assistant().core().ensureTurnSession(kOptimizeChat)->isStreaming = false;
+    assistant().core().ensureTurnSession(kOptimizeChat)->setStreaming(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptimizeStopTest,
     ::testing::Values(
-        OptimizeStopCase{"NoOpenTab",
-                         [](PromptOptimizationTest &t) { t.assistant().chat()._openChatTabIds.clear(); },
+        OptimizeStopCase{"NoOpenTab", [](PromptOptimizationTest &t) { t.assistant().chat()._openChatTabIds.clear(); },
                          kOptimizeDraft, QStringLiteral("Start a new conversation to optimize a prompt.")},
         OptimizeStopCase{"BlankDraft", [](PromptOptimizationTest &) {}, QStringLiteral("  \n "),
                          QStringLiteral("Enter a draft message to optimize.")},
-        OptimizeStopCase{"Guest",
-                         [](PromptOptimizationTest &t) { t.world.user->provider = QStringLiteral("guest"); },
+        OptimizeStopCase{"Guest", [](PromptOptimizationTest &t) { t.world.user->provider = QStringLiteral("guest"); },
                          kOptimizeDraft, kOptimizeSignIn},
-        OptimizeStopCase{"Anonymous",
-                         [](PromptOptimizationTest &t) { t.world.user->userProvider->isAnonymous = true; },
+        OptimizeStopCase{"Anonymous", [](PromptOptimizationTest &t) { t.world.user->userProvider->isAnonymous = true; },
                          kOptimizeDraft, kOptimizeSignIn},
-        OptimizeStopCase{"NoUserId", [](PromptOptimizationTest &t) { t.world.signedInUserId.clear(); },
-                         kOptimizeDraft, kOptimizeSignIn},
+        OptimizeStopCase{"NoUserId", [](PromptOptimizationTest &t) { t.world.signedInUserId.clear(); }, kOptimizeDraft,
+                         kOptimizeSignIn},
         OptimizeStopCase{"AnotherRewriteRuns",
                          [](PromptOptimizationTest &t) { t.billing()._isOptimizingPrompt = true; }, kOptimizeDraft,
                          std::nullopt},
         OptimizeStopCase{"SelectedChatRunning",
                          [](PromptOptimizationTest &t) {
-                             t.assistant().core().ensureTurnSession(kOptimizeChat)->isStreaming = true;
+                             t.assistant().core().ensureTurnSession(kOptimizeChat)->setStreaming(true);
                          },
                          kOptimizeDraft, std::nullopt}),
     [](const ::testing::TestParamInfo<OptimizeStopCase> &info) { return std::string(info.param.name); });
@@ -262,7 +259,7 @@ TEST_F(PromptOptimizationTest, AViewOnlyMemberCannotRewrite)
 TEST_F(PromptOptimizationTest, AFailedChargeIsAnsweredAndTheDraftKept)
 {
     ASSERT_TRUE(openBilledTurn(kOptimizeChat));
-    std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kOptimizeChat);
+    std::shared_ptr<TurnSession> turn = assistant().core().turnSession(kOptimizeChat);
     ASSERT_TRUE(turn);
     // The back end no longer knows the turn it is asked to charge.
     turn->billingTurnId = QStringLiteral("turn-gone");
@@ -273,11 +270,11 @@ TEST_F(PromptOptimizationTest, AFailedChargeIsAnsweredAndTheDraftKept)
 
     // The back end's sentence, which also halted the turn.
     EXPECT_EQ(answer, QStringLiteral("AI billing session is not ready. Retry your message."));
-    EXPECT_EQ(answer, turn->composerError);
+    EXPECT_EQ(answer, turn->record().composerError);
     EXPECT_EQ(turnRequests().size(), 1);
     EXPECT_EQ(draft(), kOptimizeDraft);
     EXPECT_FALSE(billing()._isOptimizingPrompt);
-    EXPECT_EQ(turn->turnBillingAccumulator.metaBilled(), 0);
+    EXPECT_EQ(turn->record().turnBillingAccumulator.metaBilled(), 0);
 }
 
 // ---- Billed side calls -----------------------------------------------------------------------
@@ -309,16 +306,18 @@ TEST_P(MetaUsageTest, IsChargedAsMetaWorkOfTheOpenTurn)
 
     EXPECT_EQ(out->value->billingError, std::nullopt);
     EXPECT_EQ(out->value->text, answer);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(kOptimizeChat);
+    const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(kOptimizeChat);
     ASSERT_TRUE(turn);
     const auto [input, output] = c.counts(instruction, content, answer);
     const qint64 expected = UserTokenBillingHelper::billingTokensForVertexUsage(
-        input, output, turn->pendingTurnInputTokenPerCent.value_or(0), turn->pendingTurnOutputTokenPerCent.value_or(0));
+        input, output, turn->record().pendingTurnInputTokenPerCent.value_or(0),
+        turn->record().pendingTurnOutputTokenPerCent.value_or(0));
     ASSERT_GT(expected, 0);
-    EXPECT_EQ(turn->turnBillingAccumulator.metaBilled(), expected);
-    EXPECT_EQ(turn->turnBillingAccumulator.contextTokens(TurnBillingCategory::meta), input + output);
+    EXPECT_EQ(turn->record().turnBillingAccumulator.metaBilled(), expected);
+    EXPECT_EQ(turn->record().turnBillingAccumulator.contextTokens(TurnBillingCategory::meta), input + output);
     EXPECT_LT(ledgerBalance(), balanceBefore);
-    EXPECT_EQ(turnRequests().first().value(QStringLiteral("runToken")).toString(), turn->runToken.value_or(QString()));
+    EXPECT_EQ(turnRequests().first().value(QStringLiteral("runToken")).toString(),
+              turn->record().runToken.value_or(QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

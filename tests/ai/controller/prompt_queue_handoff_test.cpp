@@ -248,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                             session->runToken = QStringLiteral(" run-token-1 ");
                             session->agentId = QStringLiteral(" agent-7 ");
                             session->estimateBillableFloor = 42;
-                            session->cursorTurnModelParams =
-                                AiCursorTurnModelParams{true, QStringLiteral("thinking"), QStringLiteral("high")};
+                            session->useModelParams(
+                                AiCursorTurnModelParams{true, QStringLiteral("thinking"), QStringLiteral("high")});
                             t.assistant().toolsCore()._turnAgentMode = AiAgentMode::ask;
                             runTask(t.assistant().setOrvaneSkillEnabled(false));
                             t.world.openProjectTypeId.reset();
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                             const auto session = t.assistant().core().ensureTurnSession(kHandoffChat);
                             session->runToken = QStringLiteral("run-token-1");
                             session->usesPersonalAgentKey = true;
-                            session->cursorTurnModelParams = AiCursorTurnModelParams{};
+                            session->useModelParams(AiCursorTurnModelParams{});
                             t.world.user->personalCursorApiKey = QStringLiteral(" sk-user-1 ");
                         },
                         {{"mode", "agent"},
@@ -683,7 +683,7 @@ TEST_F(PromptQueueHandoffTest, ATurnEndedByAnInstantReplyOrByItsRunLeavesTheSame
             if (it == sessions.end() || !it->second)
                 return;
             turn = it->second;
-            shownLive = shownLive || turn->streamStartedAt.has_value();
+            shownLive = shownLive || turn->record().streamStartedAt.has_value();
         };
         QObject listener;
         QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, watch);
@@ -701,18 +701,18 @@ TEST_F(PromptQueueHandoffTest, ATurnEndedByAnInstantReplyOrByItsRunLeavesTheSame
 
         ASSERT_TRUE(turn);
         EXPECT_TRUE(shownLive);
-        EXPECT_FALSE(turn->isStreaming);
-        EXPECT_FALSE(turn->isBusy());
-        EXPECT_TRUE(turn->currentStreamText.isEmpty());
-        EXPECT_FALSE(turn->streamStartedAt.has_value());
-        EXPECT_FALSE(turn->cachedStreamingStatusLabel.has_value());
+        EXPECT_FALSE(turn->record().isStreaming);
+        EXPECT_FALSE(turn->record().isBusy());
+        EXPECT_TRUE(turn->record().currentStreamText.isEmpty());
+        EXPECT_FALSE(turn->record().streamStartedAt.has_value());
+        EXPECT_FALSE(turn->record().cachedStreamingStatusLabel.has_value());
         EXPECT_FALSE(turn->hasRunningToolCall());
         EXPECT_EQ(turn->shellCommandCount(), 0);
-        EXPECT_TRUE(turn->streamAppliedFilePaths.isEmpty());
+        EXPECT_TRUE(turn->record().streamAppliedFilePaths.isEmpty());
         EXPECT_TRUE(turn->streamBaselines().isEmpty());
-        EXPECT_TRUE(turn->streamingLegText.isEmpty());
-        EXPECT_FALSE(turn->pendingTurnModelTier.has_value());
-        EXPECT_EQ(turn->usageBilledTokens, 0);
+        EXPECT_TRUE(turn->record().streamingLegText.isEmpty());
+        EXPECT_FALSE(turn->record().pendingTurnModelTier.has_value());
+        EXPECT_EQ(turn->record().usageBilledTokens, 0);
         EXPECT_FALSE(assistant().core().isTurnBusy(kHandoffChat));
         EXPECT_TRUE(driveUntil([&] { return queueCalls("GET").size() > asksBefore; }, 5000));
         settleBackgroundWork();

@@ -73,18 +73,19 @@ public:
     AiAssistantChat &chat() { return assistant().chat(); }
     AiAssistantPromptQueue &queue() { return assistant().promptQueues(); }
     AiAssistantComposer &composer() { return assistant().composer(); }
-    std::shared_ptr<AiActiveTurnSession> turn(const QString &chatId = kQueueChat)
+    std::shared_ptr<TurnSession> turn(const QString &chatId = kQueueChat)
     {
         return assistant().core().ensureTurnSession(chatId);
     }
 
     AiPromptQueueItem queued(const QString &text, const QString &chatId = kQueueChat)
     {
-        const std::shared_ptr<AiActiveTurnSession> session = turn(chatId);
-        const bool wasStreaming = std::exchange(session->isStreaming, true);
+        const std::shared_ptr<TurnSession> session = turn(chatId);
+        const bool wasStreaming = session->record().isStreaming;
+        session->setStreaming(true);
         composer().setPromptText(text);
         EXPECT_TRUE(queue().enqueuePrompt(text, chatId));
-        session->isStreaming = wasStreaming;
+        session->setStreaming(wasStreaming);
         return queue().queuedPromptsForChat(chatId).last();
     }
 
@@ -167,35 +168,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnqueueCase{"NewestUnansweredPromptAgain",
                     [](PromptQueueTest &t) {
-                        t.turn()->isStreaming = true;
+                        t.turn()->setStreaming(true);
                         t.assistant().transcript()._messages = {
                             queueTestMessage(MessageRole::user, QStringLiteral("Add a login screen")),
                             queueTestMessage(MessageRole::assistant, QStringLiteral("  ")),
                         };
                     },
-                    QStringLiteral("  Add a login screen "), true, {}},
+                    QStringLiteral("  Add a login screen "),
+                    true,
+                    {}},
         EnqueueCase{"SamePromptAfterItsAnswer",
                     [](PromptQueueTest &t) {
-                        t.turn()->isStreaming = true;
+                        t.turn()->setStreaming(true);
                         t.assistant().transcript()._messages = {
                             queueTestMessage(MessageRole::user, QStringLiteral("Add a login screen")),
                             queueTestMessage(MessageRole::assistant, QStringLiteral("Done.")),
                         };
                     },
-                    QStringLiteral("Add a login screen"), true, {QStringLiteral("Add a login screen")}},
+                    QStringLiteral("Add a login screen"),
+                    true,
+                    {QStringLiteral("Add a login screen")}},
         EnqueueCase{"IdleChat", [](PromptQueueTest &) {}, QStringLiteral("Also add a footer"), false, {}},
         EnqueueCase{"OnlyASettlementPending",
                     [](PromptQueueTest &t) { t.turn()->billingSettlementPending = true; },
-                    QStringLiteral("Also add a footer"), true, {QStringLiteral("Also add a footer")}},
-        EnqueueCase{"BlankText", [](PromptQueueTest &t) { t.turn()->isStreaming = true; }, QStringLiteral("   "),
-                    false, {}}),
+                    QStringLiteral("Also add a footer"),
+                    true,
+                    {QStringLiteral("Also add a footer")}},
+        EnqueueCase{
+            "BlankText", [](PromptQueueTest &t) { t.turn()->setStreaming(true); }, QStringLiteral("   "), false, {}}),
     [](const ::testing::TestParamInfo<EnqueueCase> &info) { return std::string(info.param.name); });
 
 // The composer's attachments and chips go with the queued prompt; a prompt
 // of attachments only is queued with an empty text.
 TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
 {
-    turn()->isStreaming = true;
+    turn()->setStreaming(true);
     attachShot();
 
     EXPECT_TRUE(queue().enqueuePrompt(QString()));
@@ -221,7 +228,7 @@ class PromptSendNowTest : public PromptQueueTest, public ::testing::WithParamInt
 TEST_P(PromptSendNowTest, TwiceInOneEventSendsOnce)
 {
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
-    turn()->isStreaming = GetParam();
+    turn()->setStreaming(GetParam());
 
     const auto first = observe(queue().sendQueuedPromptNow(item.id));
     const auto second = observe(queue().sendQueuedPromptNow(item.id));
@@ -243,7 +250,7 @@ TEST_P(PromptSendNowTest, InterruptsOnlyARunningTurn)
     const bool streaming = GetParam();
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
     turn()->billingSettlementPending = !streaming;
-    turn()->isStreaming = streaming;
+    turn()->setStreaming(streaming);
     auto runner = std::make_unique<CancelCountingRunner>(assistant(), service);
     CancelCountingRunner &counting = *runner;
     assistant().installTurnRunner(std::move(runner));
@@ -270,7 +277,7 @@ TEST_P(PromptSendNowTest, SendWhileEditingAQueuedPromptStopsOnlyARunningTurnFirs
     const bool streaming = GetParam();
     const AiPromptQueueItem footer = queued(QStringLiteral("Add a footer"));
     queued(QStringLiteral("Then a header"));
-    turn()->isStreaming = streaming;
+    turn()->setStreaming(streaming);
     auto runner = std::make_unique<CancelCountingRunner>(assistant(), service);
     CancelCountingRunner &counting = *runner;
     assistant().installTurnRunner(std::move(runner));
@@ -281,7 +288,7 @@ TEST_P(PromptSendNowTest, SendWhileEditingAQueuedPromptStopsOnlyARunningTurnFirs
     settleTask(refused);
     EXPECT_EQ(*refused->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
     EXPECT_TRUE(counting.cancelled.isEmpty());
-    EXPECT_EQ(turn()->isStreaming, streaming);
+    EXPECT_EQ(turn()->record().isStreaming, streaming);
     EXPECT_EQ(assistant().editingQueuedPromptId(), footer.id);
 
     world.ide.lockRole = ProjectRole::owner;

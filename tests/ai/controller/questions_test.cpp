@@ -71,11 +71,11 @@ public:
         assistant().selectChat(kAskChat);
         pumpFrames();
         settleWrites();
-        turn()->isActiveTurn = true;
+        turn()->setActiveTurn(true);
     }
 
     AiAssistantQuestions &questions() { return assistant().questions(); }
-    std::shared_ptr<AiActiveTurnSession> turn() { return assistant().core().ensureTurnSession(kAskChat); }
+    std::shared_ptr<TurnSession> turn() { return assistant().core().ensureTurnSession(kAskChat); }
 
     void addReply(const QString &id, const QString &content)
     {
@@ -87,7 +87,7 @@ public:
     // The live reply of the turn on screen now reads `text`.
     void streamLive(const QString &text)
     {
-        std::shared_ptr<AiActiveTurnSession> session = turn();
+        std::shared_ptr<TurnSession> session = turn();
         session->streamingLegBuffer.clear();
         session->appendStreamingChunk(text);
         session->materializeStreamingLegText();
@@ -154,7 +154,7 @@ TEST_F(QuestionsTest, AFailedSendWithdrawsEveryAnswerOfTheMessageSoTheUserCanAns
 {
     addReply(QStringLiteral("r1"), replyAsking({colourQuestion(), layoutQuestion()}));
     // An idle chat with a waiting prompt refuses a new one.
-    turn()->isActiveTurn = false;
+    turn()->setActiveTurn(false);
     AiPromptQueueItem waiting;
     waiting.id = QStringLiteral("w1");
     waiting.chatId = kAskChat;
@@ -208,7 +208,7 @@ TEST_F(QuestionsTest, TheAskToolsQuestionIsWrittenIntoTheLiveReplyOnce)
     questions()._injectOrvaneAskFence(colourQuestion());
     questions()._injectOrvaneAskFence(colourQuestion());
 
-    const QString text = turn()->currentStreamText;
+    const QString text = turn()->record().currentStreamText;
     EXPECT_EQ(text.count(QStringLiteral("```orvane-question")), 1) << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Let me check one thing.\n\n```orvane-question")));
     const QList<AiQuestionPrompt> asked = questions()._questionsForAssistantMessage(kLive);
@@ -271,10 +271,10 @@ TEST_F(AskToolRunTest, TheAskToolsQuestionStreamsOnceAndItsLiveAnswerStaysWithTh
     AiAssistantQuestions &questions = assistant().questions();
     bool answered = false;
     QObject context;
-    const std::shared_ptr<AiActiveTurnSession> live = assistant().core().ensureTurnSession(*chatId);
+    const std::shared_ptr<TurnSession> live = assistant().core().ensureTurnSession(*chatId);
     QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &context, [&] {
         // The card shows once the live reply holds the question block.
-        if (answered || !live->currentStreamText.contains(QStringLiteral("```orvane-question")))
+        if (answered || !live->record().currentStreamText.contains(QStringLiteral("```orvane-question")))
             return;
         // What the question card stores for the live reply.
         questions._questionAnswers.insert(QStringLiteral("streaming:q1"), QStringLiteral("Red"));

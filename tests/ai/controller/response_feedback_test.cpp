@@ -235,7 +235,7 @@ TEST_F(ResponseFeedbackTest, TheRowIsOfferedOnlyUnderTheLatestFinishedReplyOfAnI
         {"latest finished reply", [](ResponseFeedbackTest &) {}, QStringLiteral("r2"), true},
         {"older reply", [](ResponseFeedbackTest &) {}, QStringLiteral("r1"), false},
         {"turn running",
-         [](ResponseFeedbackTest &t) { t.assistant().core().ensureTurnSession(kFeedbackChat)->isActiveTurn = true; },
+         [](ResponseFeedbackTest &t) { t.assistant().core().ensureTurnSession(kFeedbackChat)->setActiveTurn(true); },
          QStringLiteral("r2"), false},
         {"narration only",
          [](ResponseFeedbackTest &t) {

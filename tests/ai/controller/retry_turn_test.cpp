@@ -147,9 +147,9 @@ public:
 
     bool busy() const
     {
-        const std::shared_ptr<AiActiveTurnSession> session =
+        const std::shared_ptr<TurnSession> session =
             const_cast<RetryTurnTest *>(this)->assistant().core().turnSession(kRetryChat);
-        return session && session->isBusy();
+        return session && session->record().isBusy();
     }
 
     MessageAssistantDeliveryStatus visibleStatus(const QString &id)
@@ -184,9 +184,9 @@ void retryViewOnly(RetryTurnTest &t) { t.world.ide.lockRole = ProjectRole::view;
 void retryOptimizing(RetryTurnTest &t) { t.assistant().billing()._isOptimizingPrompt = true; }
 void retryBusy(RetryTurnTest &t)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = t.assistant().core().ensureTurnSession(kRetryChat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    const std::shared_ptr<TurnSession> turn = t.assistant().core().ensureTurnSession(kRetryChat);
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,16 +291,16 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     QList<MessageModel> messages = t.twoTurns().mid(0, 2);
     messages[0].assistantDeliveryStatus = kRetryPending;
     t.load(messages);
-    const std::shared_ptr<AiActiveTurnSession> running = t.assistant().core().ensureTurnSession(kRetryChat);
+    const std::shared_ptr<TurnSession> running = t.assistant().core().ensureTurnSession(kRetryChat);
     running->projectId = AssistantFixture::kProjectId;
-    running->isStreaming = true;
-    running->isActiveTurn = true;
+    running->setStreaming(true);
+    running->setActiveTurn(true);
     running->runId = QStringLiteral("run-old");
     running->resumeExistingRun = true;
-    running->pendingTurnUserMessageId = QStringLiteral("u1");
+    running->bindPrompt(QStringLiteral("u1"));
     auto waiter = std::make_shared<QPromise<void>>();
     waiter->start();
-    running->agentTurnCompleter = waiter;
+    running->holdTurnCompleter(waiter);
     t.assistant().delivery()._durableResumeEligibleByChatId.insert(kRetryChat, true);
     t.scriptRun(QStringLiteral("run-new"), retryRunEvents(QStringLiteral("run-new")));
 

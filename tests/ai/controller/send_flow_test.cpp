@@ -109,7 +109,7 @@ TEST_F(SendFlowTest, TheFirstPromptIsStoredBilledRunAndReadBackByANewController)
     const QString chatId = newChat();
     ASSERT_EQ(assistant().chat()._findChatSession(chatId)->title, QStringLiteral("Conversation 1"));
     // The ended turn leaves the table; its session keeps what it ended with.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
 
     EXPECT_EQ(send(kFlowPrompt), std::nullopt);
 
@@ -133,11 +133,11 @@ TEST_F(SendFlowTest, TheFirstPromptIsStoredBilledRunAndReadBackByANewController)
     const QString turns = QStringLiteral("Users/") + kUserId + QStringLiteral("/AiTurns");
     const QVariantMap ledgerTurn = runTask(store.shared()->get(Query(turns))).docs.value(0).data;
     EXPECT_GE(ledgerTurn.value(QStringLiteral("reservedBillable")).toLongLong(), 1);
-    EXPECT_EQ(turn->reservedTokens, ledgerTurn.value(QStringLiteral("reservedBillable")).toLongLong());
+    EXPECT_EQ(turn->record().reservedTokens, ledgerTurn.value(QStringLiteral("reservedBillable")).toLongLong());
     const qint64 charged = ledgerTurn.value(QStringLiteral("charged")).toLongLong();
     EXPECT_GT(charged, 0);
     // The finish forgot the turn's pending billing once it was settled.
-    EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
+    EXPECT_EQ(turn->record().turnBillingAccumulator.totalBilled(), 0);
     EXPECT_EQ(ledgerBalance(), 1'000'000 - charged);
     EXPECT_EQ(assistant().billing().tokenBalance(), ledgerBalance());
     EXPECT_EQ(user.assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
@@ -174,7 +174,7 @@ TEST_F(SendFlowTest, WithoutAGatewayTheRunStartEndsTheTurnWithTheChatsComposerEr
     unsetGateway();
     const QString chatId = newChat();
     // The ended turn leaves the table; its session keeps what it ended with.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
     // The ledger meets the user first here and grants the starting balance.
     runTask(Services::instance().recoverAiTurns());
     const qint64 balanceBefore = ledgerBalance();
@@ -182,7 +182,7 @@ TEST_F(SendFlowTest, WithoutAGatewayTheRunStartEndsTheTurnWithTheChatsComposerEr
 
     EXPECT_EQ(send(kFlowPrompt), std::nullopt);
 
-    EXPECT_EQ(turn->composerError,
+    EXPECT_EQ(turn->record().composerError,
               QStringLiteral("No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI agent."));
     EXPECT_TRUE(logs.contains(QStringLiteral("workspace_gateway_not_configured")));
     runTask(Services::instance().recoverAiTurns());
@@ -193,6 +193,7 @@ TEST_F(SendFlowTest, WithoutAGatewayTheRunStartEndsTheTurnWithTheChatsComposerEr
     EXPECT_FALSE(assistant().anyTurnBusy());
     // The ended turn's session is gone; the message carries the failure.
     EXPECT_EQ(docs.at(0).value(QStringLiteral("assistantDeliveryStatus")).toString(), QStringLiteral("failed"));
-    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(docs.at(0).value(QStringLiteral("uid")).toString()),
-              *turn->composerError);
+    EXPECT_EQ(
+        assistant().delivery()._deliveryErrorsByUserMessageId.value(docs.at(0).value(QStringLiteral("uid")).toString()),
+        *turn->record().composerError);
 }

@@ -193,8 +193,8 @@ TEST_P(SendChecksTest, EachRefusalGivesItsSentenceAndStoresNothing)
     EXPECT_TRUE(assistant().transcript().messages().isEmpty());
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_EQ(assistant().composer().promptText(), check.prompt) << "the composer keeps the prompt";
-    const std::shared_ptr<AiActiveTurnSession> session = assistant().core().turnSession(chatId);
-    EXPECT_FALSE(session && session->isBusy());
+    const std::shared_ptr<TurnSession> session = assistant().core().turnSession(chatId);
+    EXPECT_FALSE(session && session->record().isBusy());
 }
 
 const QString kSendPrompt = QStringLiteral("Add a login screen");
@@ -263,7 +263,7 @@ TEST_F(SendPipelineTest, ADraftThatCannotBeStoredStaysADraft)
 // prompt that comes from the queue is sent, never queued again.
 TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
 {
-    assistant().core().ensureTurnSession(kSendChat)->isStreaming = true;
+    assistant().core().ensureTurnSession(kSendChat)->setStreaming(true);
     assistant().setPromptText(QStringLiteral("Also add a footer"));
     ASSERT_EQ(assistant().composer().draftForChat(kSendChat).text, QStringLiteral("Also add a footer"));
 
@@ -293,7 +293,7 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     StatusAtRunStartRunner &watching = *runner;
     assistant().installTurnRunner(std::move(runner));
     // The launched turn ends and leaves the table; the send's session stays here.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kSendChat);
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kSendChat);
     const auto first = runSend(QStringLiteral("  Add a login screen  "));
     ASSERT_TRUE(first->value);
     EXPECT_EQ(*first->value, std::nullopt);
@@ -312,7 +312,7 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     EXPECT_EQ(QUuid::fromString(message.uid).version(), QUuid::Random);
     ASSERT_EQ(assistant().transcript().messages().size(), 1);
     EXPECT_EQ(assistant().transcript().messages().first().uid, message.uid);
-    EXPECT_EQ(turn->pendingTurnUserMessageId, message.uid);
+    EXPECT_EQ(turn->record().pendingTurnUserMessageId, message.uid);
     EXPECT_TRUE(assistant().composer().promptText().isEmpty());
 
     const QString renamed = AiChatDisplayHelper::chatTitleFromMessage(kSendPrompt);
@@ -484,8 +484,9 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
     EXPECT_EQ(assistant().composer().pendingAttachments(), one);
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
-    const std::shared_ptr<AiActiveTurnSession> selected = assistant().core().turnSession(kSendChat);
-    EXPECT_EQ((selected ? *selected : assistant().core().defaultTurn()).pendingTurnUserMessageId, std::nullopt);
+    const std::shared_ptr<TurnSession> selected = assistant().core().turnSession(kSendChat);
+    EXPECT_EQ((selected ? *selected : assistant().core().defaultTurn()).record().pendingTurnUserMessageId,
+              std::nullopt);
 
     // The commit the send gave up on lands later; the transcript stays as
     // the failed send left it.

@@ -23,8 +23,8 @@ public:
     StreamDisplayTest()
     {
         session = assistant().core().ensureTurnSession(kChat);
-        session->isStreaming = true;
-        session->isActiveTurn = true;
+        session->setStreaming(true);
+        session->setActiveTurn(true);
         selectChat(assistant(), kChat);
         QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });
         display().parse = [this](AiStreamDisplayParseRequest request) -> QCoro::Task<AiStreamDisplayParseResult> {
@@ -189,7 +189,7 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
     processEvents();
     EXPECT_FALSE(session->streamDisplay());
     EXPECT_FALSE(session->lastStreamDisplayParsedText());
-    EXPECT_FALSE(session->cachedStreamingStatusLabel);
+    EXPECT_FALSE(session->record().cachedStreamingStatusLabel);
     EXPECT_FALSE(session->streamDisplayParseInFlight());
     EXPECT_EQ(streamRedraws, redrawsBefore);
 }
@@ -199,14 +199,14 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
 TEST_F(StreamDisplayTest, AFullParseOfAnOrchestratedTurnCarriesThePlansStepsAndThePhase)
 {
     session->cursorOrchestrationDisplayActive = true;
-    session->cachedStreamingStatusLabel = QStringLiteral("Executing\u2026");
+    session->setPhaseLabel(QStringLiteral("Executing\u2026"));
     refresh(QStringLiteral("Reading the layout."));
     ASSERT_TRUE(session->streamDisplay());
     EXPECT_TRUE(session->streamDisplay()->statusSteps.isEmpty());
 
     AiTurnPlan plan;
     plan.todo = {QStringLiteral("Add the header"), QStringLiteral("Wire the login")};
-    session->activeTurnPlan = plan;
+    session->adoptPlan(plan);
     refresh(QStringLiteral("Reading the layout, then the header."));
     ASSERT_TRUE(session->streamDisplay());
     ASSERT_EQ(session->streamDisplay()->statusSteps.size(), 2);
@@ -250,11 +250,11 @@ TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAP
     // A busy turn with a blank reply and nothing shown gets "Working…"; one
     // that shows something keeps it.
     TurnSession &waiting = *assistant().core().ensureTurnSession(QStringLiteral("B"));
-    waiting.isActiveTurn = true;
+    waiting.setActiveTurn(true);
     waiting.currentStreamText = QStringLiteral("  ");
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(waiting);
     ASSERT_TRUE(waiting.streamDisplay());
-    EXPECT_EQ(waiting.cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_EQ(waiting.record().cachedStreamingStatusLabel, QStringLiteral("Working…"));
     EXPECT_EQ(waiting.streamDisplay()->streamingStatusLabel, QStringLiteral("Working…"));
     EXPECT_TRUE(waiting.streamDisplay()->isStreaming);
     EXPECT_EQ(display().streamingStatusLabel(), QStringLiteral("Working…"));
@@ -262,10 +262,10 @@ TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAP
     ParsedAiChatDisplay shown = ParsedAiChatDisplay::empty(true);
     shown.activities << streamDisplayTestFileDiff(QStringLiteral("lib/main.dart"));
     session->replaceStreamDisplay(shown);
-    session->cachedStreamingStatusLabel.reset();
+    session->setPhaseLabel(std::nullopt);
     session->currentStreamText.clear();
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(*session);
-    EXPECT_FALSE(session->cachedStreamingStatusLabel);
+    EXPECT_FALSE(session->record().cachedStreamingStatusLabel);
     EXPECT_EQ(session->streamDisplay()->activities.size(), 1);
     TurnSession idle(QStringLiteral("C"));
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(idle);
@@ -308,7 +308,7 @@ TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
          QStringLiteral("Doneness check")},
     };
     TurnSession turn(QStringLiteral("A"));
-    turn.isStreaming = true;
+    turn.setStreaming(true);
     for (const Case &c : cases) {
         ParsedAiChatDisplay display = ParsedAiChatDisplay::empty(true);
         display.streamingStatusLabel = c.label;
@@ -317,7 +317,7 @@ TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
         display.thinkingBlocks = c.thinking;
         EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn, display), c.expected) << c.name;
     }
-    turn.isStreaming = false;
+    turn.setStreaming(false);
     EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn, ParsedAiChatDisplay::empty(true)), std::nullopt);
 }
 
@@ -372,13 +372,13 @@ public:
 TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondResyncSoonAfterDoesNothing)
 {
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kChat);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     transcript()._messages = {ask};
     const qint64 revision = transcript()._transcriptRevision;
 
     resync();
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Working…"));
     ASSERT_TRUE(turn->streamDisplay());
     EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Working…"));
     EXPECT_TRUE(turn->streamDisplay()->isStreaming);
@@ -391,12 +391,12 @@ TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondRe
 
     // 100 ms later the same chat is left alone, even with its row blank again.
     const qint64 firstAt = clock.nowMs();
-    turn->cachedStreamingStatusLabel.reset();
+    turn->setPhaseLabel(std::nullopt);
     turn->clearStreamDisplay();
     clock.advance(100);
     resync();
     processEvents();
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, std::nullopt);
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, std::nullopt);
     EXPECT_EQ(streamRedraws, 1);
     EXPECT_EQ(controllerRedraws, 0);
     EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, firstAt);
@@ -404,7 +404,7 @@ TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondRe
     // 300 ms after the first it runs again.
     clock.advance(200);
     resync();
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Working…"));
     EXPECT_EQ(streamRedraws, 2);
 
     // An idle chat whose transcript ends with its reply has nothing to repair.
@@ -481,31 +481,31 @@ TEST_F(ForegroundResyncTest, CatchUpShowsWorkingForAPhaseTheRowNeverNames)
 {
     const QString hidden = QStringLiteral("Status: running \u2014 indexing");
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kChat);
-    turn->isActiveTurn = true;
-    turn->cachedStreamingStatusLabel = hidden;
+    turn->setActiveTurn(true);
+    turn->setPhaseLabel(hidden);
     AiAssistantStreamDisplay &display = assistant().streamDisplay();
 
     // Without a display the status line itself says that work goes on.
     display._catchUpVisibleStreamSurface();
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Working…"));
     EXPECT_FALSE(turn->streamDisplay());
     EXPECT_EQ(streamRedraws, 1);
 
     // With one, the display does and is shown as streaming.
-    turn->cachedStreamingStatusLabel = hidden;
+    turn->setPhaseLabel(hidden);
     ParsedAiChatDisplay hiddenPhase = ParsedAiChatDisplay::empty(false);
     hiddenPhase.streamingStatusLabel = hidden;
     turn->replaceStreamDisplay(hiddenPhase);
     display._catchUpVisibleStreamSurface(kChat);
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, hidden);
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, hidden);
     EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Working…"));
     EXPECT_TRUE(turn->streamDisplay()->isStreaming);
     EXPECT_EQ(streamRedraws, 2);
 
     // A chat that is not on screen is left alone.
     const std::shared_ptr<TurnSession> other = assistant().core().ensureTurnSession(QStringLiteral("B"));
-    other->isActiveTurn = true;
+    other->setActiveTurn(true);
     display._catchUpVisibleStreamSurface(QStringLiteral("B"));
-    EXPECT_EQ(other->cachedStreamingStatusLabel, std::nullopt);
+    EXPECT_EQ(other->record().cachedStreamingStatusLabel, std::nullopt);
     EXPECT_EQ(streamRedraws, 2);
 }

@@ -50,10 +50,10 @@ public:
     }
 
     // Opens the chat's billed turn with a floor of 1,000 and flat rates.
-    AiActiveTurnSession &openTurn(const QString &chatId)
+    TurnSession &openTurn(const QString &chatId)
     {
         EXPECT_TRUE(openBilledTurn(chatId));
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->estimateBillableFloor = 1000;
         for (std::optional<qint64> *rate : {&turn->pendingTurnTokenPerCent, &turn->pendingTurnInputTokenPerCent,
                                             &turn->pendingTurnOutputTokenPerCent})
@@ -95,16 +95,16 @@ public:
         assistant().core()._runWithTurnSync(chatId, [&billing](const TurnScope &scope) {
             billing._enqueueBillableWorkFloorDebit(scope);
         });
-        std::shared_ptr<AiActiveTurnSession> turn = turns.value(chatId);
+        std::shared_ptr<TurnSession> turn = turns.value(chatId);
         bound(chatId, [turn](TurnScope) -> QCoro::Task<void> {
-            QFuture<void> chain = turn->billingChain;
+            QFuture<void> chain = turn->record().billingChain;
             co_await chain;
         });
     }
 
-    std::optional<AiTurnBillingIntent> intentOf(const AiActiveTurnSession &turn)
+    std::optional<AiTurnBillingIntent> intentOf(const TurnSession &turn)
     {
-        return AiTurnBillingIntentStore(intentStorage).read(turn.billingIntentId.value_or(QString()), kUserId);
+        return AiTurnBillingIntentStore(intentStorage).read(turn.record().billingIntentId.value_or(QString()), kUserId);
     }
 
     QStringList reportNotes() const
@@ -117,7 +117,7 @@ public:
 
     qint64 reserved = 1000;
     QList<QVariantMap> reports;
-    QHash<QString, std::shared_ptr<AiActiveTurnSession>> turns;
+    QHash<QString, std::shared_ptr<TurnSession>> turns;
 };
 
 } // namespace
@@ -146,8 +146,8 @@ TEST_F(TurnDebitsTest, UsageIsDebitedInFullOncePastWhatTheFloorAndEarlierDebitsC
         reports.clear();
         reserved = c.reserved;
         const QString chat = QString::fromLatin1(c.name);
-        AiActiveTurnSession &turn = openTurn(chat);
-        EXPECT_EQ(turn.estimateFloorSettled, c.reserved > 0);
+        TurnSession &turn = openTurn(chat);
+        EXPECT_EQ(turn.record().estimateFloorSettled, c.reserved > 0);
 
         turn.sawToolCall = true;
         checkFloor(chat);
@@ -158,10 +158,10 @@ TEST_F(TurnDebitsTest, UsageIsDebitedInFullOncePastWhatTheFloorAndEarlierDebitsC
         checkFloor(chat);
 
         EXPECT_EQ(reportNotes(), c.notes);
-        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), c.billed);
-        EXPECT_EQ(turn.usageBilledTokens, 1200);
-        EXPECT_EQ(turn.billedUsageRunIds, QSet<QString>({QStringLiteral("run-1"), QStringLiteral("run-2")}));
-        EXPECT_FALSE(turn.streamBillingHalted);
+        EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), c.billed);
+        EXPECT_EQ(turn.record().usageBilledTokens, 1200);
+        EXPECT_EQ(turn.record().billedUsageRunIds, QSet<QString>({QStringLiteral("run-1"), QStringLiteral("run-2")}));
+        EXPECT_FALSE(turn.record().streamBillingHalted);
         EXPECT_EQ(reports.last().value(QStringLiteral("inputTokens")).toLongLong(), 600);
         EXPECT_EQ(reports.last().value(QStringLiteral("outputTokens")).toLongLong(), 300);
         EXPECT_EQ(reports.last().value(QStringLiteral("runId")).toString(), QStringLiteral("run-2"));
@@ -190,23 +190,23 @@ TEST_F(TurnDebitsTest, ADebitThatAsksTheRunToStopHaltsTheTurnAndKeepsWhatWasChar
         SCOPED_TRACE(c.name);
         reports.clear();
         const QString chat = QString::fromLatin1(c.name);
-        AiActiveTurnSession &turn = openTurn(chat);
-        turn.isActiveTurn = true;
+        TurnSession &turn = openTurn(chat);
+        turn.setActiveTurn(true);
         const QVariantMap reply = c.reply;
         answerReports([reply](const QVariantMap &) { return reply; });
 
         billUsage(chat, 200, 100, QStringLiteral("run-1"));
         EXPECT_EQ(reports.size(), 1);
-        EXPECT_TRUE(turn.streamBillingHalted);
-        EXPECT_EQ(turn.composerError, kInsufficient);
+        EXPECT_TRUE(turn.record().streamBillingHalted);
+        EXPECT_EQ(turn.record().composerError, kInsufficient);
         // The halt ended the turn as a failure, its work kept for the settlement.
-        EXPECT_FALSE(turn.isActiveTurn);
-        EXPECT_TRUE(turn.billingSettlementPending);
-        EXPECT_TRUE(turn.billingWorkSnapshot.has_value());
+        EXPECT_FALSE(turn.record().isActiveTurn);
+        EXPECT_TRUE(turn.record().billingSettlementPending);
+        EXPECT_TRUE(turn.record().billingWorkSnapshot.has_value());
         EXPECT_FALSE(assistant().core()._isUserAbortedTurn(chat));
         // The charge went through: it is counted, and the intent carries it.
-        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 300);
-        EXPECT_TRUE(turn.billedUsageRunIds.contains(QStringLiteral("run-1")));
+        EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), 300);
+        EXPECT_TRUE(turn.record().billedUsageRunIds.contains(QStringLiteral("run-1")));
         EXPECT_EQ(assistant().billing().tokenBalance(), c.balance);
         const std::optional<AiTurnBillingIntent> intent = intentOf(turn);
         ASSERT_TRUE(intent);
@@ -218,7 +218,7 @@ TEST_F(TurnDebitsTest, ADebitThatAsksTheRunToStopHaltsTheTurnAndKeepsWhatWasChar
         turn.sawToolCall = true;
         checkFloor(chat);
         EXPECT_EQ(reports.size(), 1);
-        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 300);
+        EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), 300);
     }
 }
 
@@ -241,17 +241,17 @@ TEST_F(TurnDebitsTest, AFailedDebitHaltsTheTurnWithTheBackEndsSentenceOrTheStopp
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chat = QString::fromLatin1(c.name);
-        AiActiveTurnSession &turn = openTurn(chat);
+        TurnSession &turn = openTurn(chat);
         const std::function<QVariantMap()> answer = c.answer;
         answerReports([answer](const QVariantMap &) { return answer(); });
         reports.clear();
         billUsage(chat, 200, 100, QStringLiteral("run-1"));
         // Sent once: the back end answered, so it may have charged.
         EXPECT_EQ(reports.size(), 1);
-        EXPECT_TRUE(turn.streamBillingHalted);
-        EXPECT_EQ(turn.composerError, c.shown);
-        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty());
-        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 0);
+        EXPECT_TRUE(turn.record().streamBillingHalted);
+        EXPECT_EQ(turn.record().composerError, c.shown);
+        EXPECT_TRUE(turn.record().billedUsageRunIds.isEmpty());
+        EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), 0);
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(TurnDebitsTest, DebitsThatOweNothingMakeNoCallAndDoNotHalt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chat = QString::fromLatin1(c.name);
-        AiActiveTurnSession &turn = openTurn(chat);
+        TurnSession &turn = openTurn(chat);
         turn.sawToolCall = true;
         reserved = 0;
         turn.estimateFloorSettled = false;
@@ -283,11 +283,11 @@ TEST_F(TurnDebitsTest, DebitsThatOweNothingMakeNoCallAndDoNotHalt)
 
         billUsage(chat, 200, 100, QStringLiteral("run-1"));
         EXPECT_TRUE(reports.isEmpty());
-        EXPECT_FALSE(turn.streamBillingHalted);
-        EXPECT_EQ(turn.composerError, std::nullopt);
-        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 0);
+        EXPECT_FALSE(turn.record().streamBillingHalted);
+        EXPECT_EQ(turn.record().composerError, std::nullopt);
+        EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), 0);
         // The usage counts as billed: it is not charged later either.
-        EXPECT_TRUE(turn.billedUsageRunIds.contains(QStringLiteral("run-1")));
+        EXPECT_TRUE(turn.record().billedUsageRunIds.contains(QStringLiteral("run-1")));
         world.user->personalCursorApiKey.reset();
         reserved = 1000;
     }
@@ -307,12 +307,12 @@ TEST_F(TurnDebitsTest, TheModelDiscountComesLastAndNeverTakesAChargeBelowOne)
         SCOPED_TRACE(c.discount);
         world.user->aiModelDiscountPercent = c.discount;
         const QString chat = QStringLiteral("d") + QString::number(c.discount);
-        AiActiveTurnSession &turn = openTurn(chat);
+        TurnSession &turn = openTurn(chat);
         reports.clear();
         billUsage(chat, c.input, c.output, QStringLiteral("run-1"));
         ASSERT_EQ(reports.size(), 1);
-        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), c.charged);
-        EXPECT_EQ(turn.usageBilledTokens, c.charged);
+        EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), c.charged);
+        EXPECT_EQ(turn.record().usageBilledTokens, c.charged);
         // The back end gets the raw counts, not the client's figure.
         EXPECT_EQ(reports.first().value(QStringLiteral("inputTokens")).toLongLong(), c.input);
         EXPECT_FALSE(reports.first().contains(QStringLiteral("billableTokens")));
@@ -345,7 +345,7 @@ TEST_F(TurnDebitsTest, ADebitLandingAfterItsControllerIsGoneEndsWithoutIt)
         reports.clear();
         reserved = c.floor ? 0 : 1000;
         const QString chat = QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chat);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chat);
         openTurn(chat);
         turn->sawToolCall = true;
         std::shared_ptr<Observed<void>> usage;
@@ -358,7 +358,7 @@ TEST_F(TurnDebitsTest, ADebitLandingAfterItsControllerIsGoneEndsWithoutIt)
             usage = startUsage(chat, 200, 100, QStringLiteral("run-1"));
         }
         ASSERT_TRUE(pumpUntil([&] { return reports.size() == 1; }));
-        const QFuture<void> chain = turn->billingChain;
+        const QFuture<void> chain = turn->record().billingChain;
 
         destroyController(assistant());
         landing->finish();
@@ -379,47 +379,47 @@ TEST_F(TurnDebitsTest, FinalizingSettlesATurnOnceAndOnlyWithItsCredentials)
         bound(chat, [&settlement](TurnScope scope) { return settlement._finalizeTurnBillingSettlement(scope); });
     };
 
-    AiActiveTurnSession &opened = openTurn(QStringLiteral("opened"));
+    TurnSession &opened = openTurn(QStringLiteral("opened"));
     opened.pendingLegVertexUsage = AiVertexUsage{};
     finalize(QStringLiteral("opened"));
-    EXPECT_TRUE(opened.billingSettled);
-    EXPECT_TRUE(opened.turnBillingFinalized);
-    EXPECT_FALSE(opened.runToken);
-    EXPECT_FALSE(opened.billingTurnId);
-    EXPECT_FALSE(opened.pendingLegVertexUsage);
-    EXPECT_FALSE(opened.streamBillingHalted);
+    EXPECT_TRUE(opened.record().billingSettled);
+    EXPECT_TRUE(opened.record().turnBillingFinalized);
+    EXPECT_FALSE(opened.record().runToken);
+    EXPECT_FALSE(opened.record().billingTurnId);
+    EXPECT_FALSE(opened.record().pendingLegVertexUsage);
+    EXPECT_FALSE(opened.record().streamBillingHalted);
     // Nothing is charged after it, and nothing halts.
     billUsage(QStringLiteral("opened"), 200, 100, QStringLiteral("late-run"));
     EXPECT_TRUE(reports.isEmpty());
-    EXPECT_FALSE(opened.streamBillingHalted);
+    EXPECT_FALSE(opened.record().streamBillingHalted);
     finalize(QStringLiteral("opened"));
-    EXPECT_TRUE(opened.turnBillingFinalized);
+    EXPECT_TRUE(opened.record().turnBillingFinalized);
 
     // A turn whose begin never answered has nothing to finalize.
-    AiActiveTurnSession &unopened = *assistant().core().ensureTurnSession(QStringLiteral("unopened"));
+    TurnSession &unopened = *assistant().core().ensureTurnSession(QStringLiteral("unopened"));
     finalize(QStringLiteral("unopened"));
-    EXPECT_FALSE(unopened.turnBillingFinalized);
-    EXPECT_FALSE(unopened.billingSettled);
+    EXPECT_FALSE(unopened.record().turnBillingFinalized);
+    EXPECT_FALSE(unopened.record().billingSettled);
 
     // A turn on the user's own key settles without any credential.
-    AiActiveTurnSession &own = *assistant().core().ensureTurnSession(QStringLiteral("own"));
+    TurnSession &own = *assistant().core().ensureTurnSession(QStringLiteral("own"));
     own.usesPersonalAgentKey = true;
     finalize(QStringLiteral("own"));
-    EXPECT_TRUE(own.billingSettled);
-    EXPECT_TRUE(own.turnBillingFinalized);
+    EXPECT_TRUE(own.record().billingSettled);
+    EXPECT_TRUE(own.record().turnBillingFinalized);
 
     // Its run token lost before it settled: halted, and left for the
     // settlement or the recovery.
-    AiActiveTurnSession &lost = openTurn(QStringLiteral("lost"));
+    TurnSession &lost = openTurn(QStringLiteral("lost"));
     lost.runToken.reset();
     finalize(QStringLiteral("lost"));
-    EXPECT_TRUE(lost.streamBillingHalted);
-    EXPECT_FALSE(lost.turnBillingFinalized);
+    EXPECT_TRUE(lost.record().streamBillingHalted);
+    EXPECT_FALSE(lost.record().turnBillingFinalized);
     EXPECT_TRUE(logs.contains(
         QStringLiteral("ControllerAiAssistant._finalizeTurnBillingSettlement: missing run token for t-lost")));
     lost.billingSettled = true;
     finalize(QStringLiteral("lost"));
-    EXPECT_TRUE(lost.turnBillingFinalized);
+    EXPECT_TRUE(lost.record().turnBillingFinalized);
     for (const QString &line : logs.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("rt-secret-"))) << line.toStdString();
 }
@@ -494,7 +494,7 @@ TEST_F(HostedTurnDebitsTest, ADebitIsSentAgainOnlyWhenItNeverReachedTheBackEnd)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chat = QString::fromLatin1(c.name);
-        AiActiveTurnSession &turn = openTurn(chat);
+        TurnSession &turn = openTurn(chat);
         const int before = functions.requestCount();
         logs.clear();
         c.setUp(*this);
@@ -508,15 +508,15 @@ TEST_F(HostedTurnDebitsTest, ADebitIsSentAgainOnlyWhenItNeverReachedTheBackEnd)
             drain(out, 1000);
         }
         // Halted at once; the settlement the halt schedules later clears it.
-        EXPECT_TRUE(turn.streamBillingHalted);
+        EXPECT_TRUE(turn.record().streamBillingHalted);
         // Time for any further try to have been made.
         clock.advance(5000);
         processEvents();
         EXPECT_EQ(functions.requestCount() - before, c.requests);
         EXPECT_EQ(logLinesWith(c.logged), c.attempts);
-        EXPECT_EQ(turn.composerError, kChargeFailed);
-        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty());
-        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 0);
+        EXPECT_EQ(turn.record().composerError, kChargeFailed);
+        EXPECT_TRUE(turn.record().billedUsageRunIds.isEmpty());
+        EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), 0);
 
         resolver->setOnline(true);
         setEndpoint(functions.url(QStringLiteral("/reportAiTurnUsage")).toString());
@@ -526,11 +526,11 @@ TEST_F(HostedTurnDebitsTest, ADebitIsSentAgainOnlyWhenItNeverReachedTheBackEnd)
     FakeResponse charged;
     charged.body = R"({"result":{"balanceAfter":4321}})";
     functions.enqueue(charged);
-    AiActiveTurnSession &turn = openTurn(QStringLiteral("answered"));
+    TurnSession &turn = openTurn(QStringLiteral("answered"));
     const int before = functions.requestCount();
     billUsage(QStringLiteral("answered"), 200, 100, QStringLiteral("run-1"));
     EXPECT_EQ(functions.requestCount() - before, 1);
-    EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 300);
+    EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), 300);
     EXPECT_EQ(assistant().billing().tokenBalance(), 4321);
     for (const QString &line : logs.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("rt-secret-"))) << line.toStdString();

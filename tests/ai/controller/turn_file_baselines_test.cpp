@@ -66,7 +66,7 @@ public:
     void streamedAndStopped(const QString &text)
     {
         turn->currentStreamText = text;
-        turn->isStreaming = false;
+        turn->setStreaming(false);
     }
 
     static void write(const QString &path, const QString &text)
@@ -232,7 +232,7 @@ TEST_F(FileBaselinesTest, TheLiveMapHoldsOnlyMarkersAndEmptyValues)
     files()._files = {baselineProjectFile(QStringLiteral("lib/untouched.dart"), QStringLiteral("untouched text")),
                       baselineProjectFile(QStringLiteral("lib/applied.dart"), QStringLiteral("agent's new text")),
                       baselineProjectFile(QStringLiteral("lib/recorded.dart"), QStringLiteral("agent's other text"))};
-    turn->isStreaming = true;
+    turn->setStreaming(true);
     turn->streamAppliedFilePaths = {QStringLiteral("lib/applied.dart"), QStringLiteral("lib/recorded.dart")};
     turn->resetStreamBaselines({{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")},
                                  {QStringLiteral("lib/applied.dart"), QString()}});
@@ -256,7 +256,7 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
 {
     files()._files = {baselineProjectFile(QStringLiteral("lib/a.dart"), QStringLiteral("a")),
                       baselineProjectFile(QStringLiteral("lib/b.dart"), QStringLiteral("b"))};
-    turn->isStreaming = true;
+    turn->setStreaming(true);
     turn->currentStreamText = baselineWriteFence(QStringLiteral("lib/a.dart"));
     const QMap<QString, QString> first = baselines().streamBaselinesForDisplay(scope);
     EXPECT_EQ(first.value(QStringLiteral("lib/a.dart")), kBeforeTextMarker);
@@ -299,7 +299,7 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
     MessageModel user = baselineMessage(QStringLiteral("u1"), MessageRole::user,
                                     {{QStringLiteral("lib/user.dart"), QStringLiteral("user before")}});
     assistant().transcript()._messages = {user};
-    turn->pendingTurnUserMessageId = user.uid;
+    turn->bindPrompt(user.uid);
     turn->resetStreamBaselines({{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")}});
     turn->streamAppliedFilePaths = {QStringLiteral("lib/recorded.dart"), QStringLiteral("lib/user.dart"),
                                     QStringLiteral("lib/applied_new.dart")};

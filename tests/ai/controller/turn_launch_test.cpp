@@ -95,7 +95,7 @@ public:
         controller.selectChat(kLaunchChat);
         pumpFrames();
         session = controller.core().ensureTurnSession(kLaunchChat);
-        session->pendingTurnUserMessageId = kLaunchUserMessageId;
+        session->bindPrompt(kLaunchUserMessageId);
         eventsBefore = analytics().loggedEventCount();
     }
 
@@ -127,10 +127,11 @@ public:
     {
         AiAssistantCore &core = assistant().core();
         for (const auto &[chatId, turn] : core.turnSessions()) {
-            if (turn && (turn->isStreaming || turn->isActiveTurn || turn->agentTurnCompleter))
+            if (turn
+                && (turn->record().isStreaming || turn->record().isActiveTurn || turn->record().agentTurnCompleter))
                 return false;
         }
-        return !core.defaultTurn().isStreaming && !core.defaultTurn().isActiveTurn;
+        return !core.defaultTurn().record().isStreaming && !core.defaultTurn().record().isActiveTurn;
     }
 
     MessageAssistantDeliveryStatus visibleStatus()
@@ -209,8 +210,8 @@ TEST_F(TurnLaunchTest, ATurnRunsToItsEndAndReportsItsStartAndItsSuccess)
     EXPECT_EQ(message.count(QStringLiteral("## User request")), 1);
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::none);
     EXPECT_EQ(storedStatus(), QString());
-    EXPECT_EQ(session->projectId, kProjectId);
-    EXPECT_EQ(session->projectRoot, QStringLiteral("cloud://") + kProjectId);
+    EXPECT_EQ(session->record().projectId, kProjectId);
+    EXPECT_EQ(session->record().projectRoot, QStringLiteral("cloud://") + kProjectId);
     EXPECT_FALSE(assistant().anyTurnBusy());
 
     const QList<QVariantMap> sent = loggedSince(QStringLiteral("ai_prompt_sent"));
@@ -235,7 +236,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
 
     const QString sentence = AiCursorDeliveryHelper::userMessageFor(QStringLiteral("attachment_stage_failed"));
     EXPECT_EQ(sentence, QStringLiteral("Could not save the screenshot into the project. Tap Retry."));
-    EXPECT_EQ(session->composerErrorRaw, QStringLiteral("attachment_stage_failed"));
+    EXPECT_EQ(session->record().composerErrorRaw, QStringLiteral("attachment_stage_failed"));
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
     EXPECT_EQ(rememberedError(), sentence);
@@ -258,7 +259,7 @@ TEST_F(TurnLaunchTest, AStagingErrorOfASleepingRunnerFailsTheTurnAsRunnerAsleep)
     const auto out = launch({shot});
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
 
-    EXPECT_EQ(session->composerErrorRaw, QStringLiteral("runner_asleep"));
+    EXPECT_EQ(session->record().composerErrorRaw, QStringLiteral("runner_asleep"));
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_TRUE(logs.contains(QStringLiteral("AiAssistantController: attachment stage failed: ")));
     EXPECT_FALSE(turnRequest());
@@ -280,8 +281,8 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
     QSet<QString> staged;
     QObject context;
     QObject::connect(&assistant(), &ChangeNotifier::changed, &context, [this, &staged] {
-        if (!session->stagedAttachmentPaths.isEmpty())
-            staged = session->stagedAttachmentPaths;
+        if (!session->record().stagedAttachmentPaths.isEmpty())
+            staged = session->record().stagedAttachmentPaths;
     });
     const auto out = launch({shot, logo});
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -294,7 +295,7 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
     for (const QString &path : written)
         EXPECT_FALSE(path.contains(QLatin1String("logo"))) << path.toStdString();
     EXPECT_EQ(staged, QSet<QString>(written.begin(), written.end()));
-    EXPECT_TRUE(session->stagedAttachmentPaths.isEmpty());
+    EXPECT_TRUE(session->record().stagedAttachmentPaths.isEmpty());
     // The overlay, the task message's last section, names the PNG as seen,
     // and says nothing of the SVG. (Read from the message the run got: the
     // turn hands the overlay on in the same step that sets it whenever no
@@ -318,10 +319,10 @@ TEST_F(TurnLaunchTest, AHaltedTurnEndsWithTheBillingHaltedOutcome)
     const auto out = launch();
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
 
-    EXPECT_TRUE(session->composerError.value_or(QString()).startsWith(QStringLiteral("Insufficient tokens")))
-        << session->composerError.value_or(QString()).toStdString();
+    EXPECT_TRUE(session->record().composerError.value_or(QString()).startsWith(QStringLiteral("Insufficient tokens")))
+        << session->record().composerError.value_or(QString()).toStdString();
     EXPECT_FALSE(turnRequest());
-    EXPECT_FALSE(session->isStreaming);
+    EXPECT_FALSE(session->record().isStreaming);
     EXPECT_FALSE(assistant().anyTurnBusy());
     const QList<QVariantMap> finished = loggedSince(QStringLiteral("ai_run_finished"));
     ASSERT_EQ(finished.size(), 1);
@@ -362,26 +363,26 @@ TEST_F(TurnLaunchTest, OnlyAResumingLaunchKeepsTheRunItFollows)
     world.user->tokenBalance = 0;
     for (const bool resume : {true, false}) {
         session = assistant().core().ensureTurnSession(kLaunchChat);
-        session->pendingTurnUserMessageId = kLaunchUserMessageId;
+        session->bindPrompt(kLaunchUserMessageId);
         session->resumeExistingRun = resume;
         session->runId = QStringLiteral("run-old");
         session->inProgressItemIds = {QStringLiteral("item-1")};
         const auto out = launch();
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
         if (resume) {
-            EXPECT_EQ(session->runId, QStringLiteral("run-old"));
-            EXPECT_EQ(session->inProgressItemIds, QSet<QString>{QStringLiteral("item-1")});
+            EXPECT_EQ(session->record().runId, QStringLiteral("run-old"));
+            EXPECT_EQ(session->record().inProgressItemIds, QSet<QString>{QStringLiteral("item-1")});
         } else {
-            EXPECT_EQ(session->runId, std::nullopt);
-            EXPECT_TRUE(session->inProgressItemIds.isEmpty());
+            EXPECT_EQ(session->record().runId, std::nullopt);
+            EXPECT_TRUE(session->record().inProgressItemIds.isEmpty());
         }
     }
 }
 
 TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
 {
-    session->composerError = QStringLiteral("  Your workspace is paused.  ");
-    session->isActiveTurn = true;
+    session->showComposerError(QStringLiteral("  Your workspace is paused.  "));
+    session->setActiveTurn(true);
     auto out = observe(assistant().core()._runWithTurn<bool>(kLaunchChat, [this](TurnScope scope) {
         return assistant().launch()._failOutgoingTurnIfComposerBlocked(scope, kLaunchChat);
     }));
@@ -405,7 +406,7 @@ TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
 
 TEST_F(TurnLaunchTest, TheRunnerWaitLineCountsDownFromTheFirstReportAndStopsWhenTheMachineBoots)
 {
-    session->isStreaming = true;
+    session->setStreaming(true);
     ControllerAiAssistant &controller = assistant();
     const auto shownLine = [&controller] {
         const std::optional<ParsedAiChatDisplay> &display = controller.streamDisplay().streamDisplay();
@@ -440,7 +441,7 @@ TEST_F(TurnLaunchTest, TheRunnerWaitLineCountsDownFromTheFirstReportAndStopsWhen
 
 TEST_F(TurnLaunchTest, AWaitOfFourMinutesSaysTheStartTakesLongerAndBusyStatesHaveTheirLines)
 {
-    session->isStreaming = true;
+    session->setStreaming(true);
     ControllerAiAssistant &controller = assistant();
     controller.noteRunnerQueueState(QStringLiteral("waiting_for_node"));
     clock.advance(240000);
@@ -534,8 +535,8 @@ TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNo
     AiTurnRunner &runner = assistant().turnRunner();
     for (const bool attached : {true, false}) {
         session = assistant().core().ensureTurnSession(kLaunchChat);
-        session->pendingTurnUserMessageId = kLaunchUserMessageId;
-        session->isActiveTurn = true;
+        session->bindPrompt(kLaunchUserMessageId);
+        session->setActiveTurn(true);
         if (attached)
             session->runId = QStringLiteral("run-1");
         assistant().core()._runWithTurnSync(kLaunchChat,
@@ -543,14 +544,14 @@ TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNo
                                                 runner.units().startDisplay.armStartAttachTimeout(scope);
                                             });
         clock.advance(509000);
-        EXPECT_TRUE(session->isActiveTurn);
+        EXPECT_TRUE(session->record().isActiveTurn);
         clock.advance(1000);
         pumpFrames();
         if (attached) {
             // A turn with a run is under way: the guard leaves it alone.
-            EXPECT_TRUE(session->isActiveTurn);
+            EXPECT_TRUE(session->record().isActiveTurn);
             EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::pending);
-            session->isActiveTurn = false;
+            session->setActiveTurn(false);
             assistant().delivery()._completeAgentTurn(kLaunchChat);
             continue;
         }
@@ -563,16 +564,16 @@ TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNo
 
 TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
 {
-    session->isStreaming = true;
-    session->isActiveTurn = true;
+    session->setStreaming(true);
+    session->setActiveTurn(true);
     session->replaceStreamDisplay(ParsedAiChatDisplay::empty(true));
     assistant().turnRunner().units().startDisplay.stopTurnBecauseWorkspaceDropped(kLaunchChat);
     pumpFrames();
 
-    EXPECT_FALSE(session->isStreaming);
-    EXPECT_FALSE(session->isActiveTurn);
+    EXPECT_FALSE(session->record().isStreaming);
+    EXPECT_FALSE(session->record().isActiveTurn);
     EXPECT_FALSE(session->streamDisplay().has_value());
-    EXPECT_EQ(session->composerErrorRaw, QStringLiteral("workspace_gateway_unreachable"));
+    EXPECT_EQ(session->record().composerErrorRaw, QStringLiteral("workspace_gateway_unreachable"));
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(rememberedError(),
               QStringLiteral("The workspace dropped. Tap Retry when it is back."));
@@ -598,13 +599,13 @@ TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAf
 
     AiAssistantChat &chat = assistant().chat();
     assistant().setSelectedModelId(first->id);
-    session->streamBillingHalted = true;
-    session->cursorTurnModelParams = AiCursorTurnModelParams{};
+    session->setStreamBillingHalted(true);
+    session->useModelParams(AiCursorTurnModelParams{});
     assistant().core()._runWithTurnSync(
         kLaunchChat, [this](const TurnScope &scope) { assistant().launch()._bindLiveComposerConfigForTurn(scope); });
-    EXPECT_FALSE(session->streamBillingHalted);
-    EXPECT_FALSE(session->cursorTurnModelParams.has_value());
-    EXPECT_EQ(session->firebaseModelId, chat._resolvedFirebaseModelId());
+    EXPECT_FALSE(session->record().streamBillingHalted);
+    EXPECT_FALSE(session->record().cursorTurnModelParams.has_value());
+    EXPECT_EQ(session->record().firebaseModelId, chat._resolvedFirebaseModelId());
 
     assistant().setSelectedModelId(second->id);
     AiAssistantBilling &billing = assistant().billing();
@@ -614,7 +615,7 @@ TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAf
     }));
     drain(out, 1000);
     ASSERT_EQ(out->value, true) << failureOf(out).toStdString();
-    EXPECT_EQ(session->pendingTurnModelTier, first->firebaseModelId);
-    EXPECT_EQ(session->pendingTurnInputTokenPerCent,
+    EXPECT_EQ(session->record().pendingTurnModelTier, first->firebaseModelId);
+    EXPECT_EQ(session->record().pendingTurnInputTokenPerCent,
               AiModelCatalog::effectiveInputTokenPerCentForModel(settings, *first, false));
 }

@@ -86,14 +86,14 @@ public:
     }
 
     // Chat A's turn for its user message "a1", streaming for 1.5 s.
-    std::shared_ptr<AiActiveTurnSession> beginTurnOfChatA()
+    std::shared_ptr<TurnSession> beginTurnOfChatA()
     {
-        std::shared_ptr<AiActiveTurnSession> turn = core().ensureTurnSession(kRouteChat);
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
-        turn->pendingTurnUserMessageId = QStringLiteral("a1");
-        turn->streamStartedAt = clock.nowMs();
-        turn->cachedStreamingStatusLabel = QStringLiteral("Preparing turn…");
+        std::shared_ptr<TurnSession> turn = core().ensureTurnSession(kRouteChat);
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
+        turn->bindPrompt(QStringLiteral("a1"));
+        turn->markStreamStarted(clock.nowMs());
+        turn->setPhaseLabel(QStringLiteral("Preparing turn…"));
         turn->captureContextMessages(QList<MessageModel>{
             routeTestMessage(QStringLiteral("a0"), MessageRole::assistant, QStringLiteral("Hello."))});
         clock.advance(1500);
@@ -195,7 +195,7 @@ TEST_F(AssistantTurnRoutingTest, TheRecentReplySkipsErrorsAndEarlierInstantRepli
 
 TEST_F(AssistantTurnRoutingTest, AnInstantReplyForAnotherChatIsCachedAndSavedWhileTheShownTranscriptStays)
 {
-    std::shared_ptr<AiActiveTurnSession> turn = beginTurnOfChatA();
+    std::shared_ptr<TurnSession> turn = beginTurnOfChatA();
     assistant().selectChat(kRouteOtherChat);
     pumpFrames();
     settleWrites();
@@ -209,8 +209,8 @@ TEST_F(AssistantTurnRoutingTest, AnInstantReplyForAnotherChatIsCachedAndSavedWhi
 
     deliverInstantReplyForChatA(kRouteCutOff);
 
-    ASSERT_TRUE(turn->agentContextMessages);
-    const MessageModel reply = turn->agentContextMessages->last();
+    ASSERT_TRUE(turn->record().agentContextMessages);
+    const MessageModel reply = turn->record().agentContextMessages->last();
     EXPECT_EQ(reply.role, MessageRole::assistant);
     EXPECT_EQ(reply.chatId, kRouteChat);
     EXPECT_EQ(reply.content, kRouteCutOff);
@@ -228,20 +228,20 @@ TEST_F(AssistantTurnRoutingTest, AnInstantReplyForAnotherChatIsCachedAndSavedWhi
     EXPECT_EQ(stored->value(QStringLiteral("content")).toString(), kRouteCutOff);
     EXPECT_EQ(stored->value(QStringLiteral("role")).toString(), QStringLiteral("assistant"));
     // The turn is over, and nothing was billed.
-    EXPECT_FALSE(turn->isStreaming);
-    EXPECT_FALSE(turn->isActiveTurn);
-    EXPECT_EQ(turn->pendingTurnUserMessageId, std::nullopt);
-    EXPECT_EQ(turn->streamStartedAt, std::nullopt);
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, std::nullopt);
+    EXPECT_FALSE(turn->record().isStreaming);
+    EXPECT_FALSE(turn->record().isActiveTurn);
+    EXPECT_EQ(turn->record().pendingTurnUserMessageId, std::nullopt);
+    EXPECT_EQ(turn->record().streamStartedAt, std::nullopt);
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, std::nullopt);
     EXPECT_EQ(assistant().transcript().transcriptRevision(), revision + 1);
     EXPECT_EQ(ledgerTurnCount(), 0);
-    EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
+    EXPECT_EQ(turn->record().turnBillingAccumulator.totalBilled(), 0);
     EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._deliverInstantComposerReply")));
 }
 
 TEST_F(AssistantTurnRoutingTest, AnInstantReplyThatCannotBeSavedStaysShownMarksThePromptFailedAndEndsTheTurn)
 {
-    std::shared_ptr<AiActiveTurnSession> turn = beginTurnOfChatA();
+    std::shared_ptr<TurnSession> turn = beginTurnOfChatA();
     transcript() = {routeTestMessage(QStringLiteral("a1"), MessageRole::user, QStringLiteral("k"))};
     // Without an open project there is no collection to save the reply in.
     world.openProjectId.reset();
@@ -255,22 +255,22 @@ TEST_F(AssistantTurnRoutingTest, AnInstantReplyThatCannotBeSavedStaysShownMarksT
     EXPECT_FALSE(tools()._contextCaches.contextWindow);
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._deliverInstantComposerReply: ")), 1);
     EXPECT_EQ(assistant().delivery().deliveryErrorForUserMessage(QStringLiteral("a1")), kRouteSaveFailed);
-    EXPECT_FALSE(turn->isStreaming);
-    EXPECT_FALSE(turn->isActiveTurn);
-    EXPECT_EQ(turn->pendingTurnUserMessageId, std::nullopt);
+    EXPECT_FALSE(turn->record().isStreaming);
+    EXPECT_FALSE(turn->record().isActiveTurn);
+    EXPECT_EQ(turn->record().pendingTurnUserMessageId, std::nullopt);
 }
 
 TEST_F(AssistantTurnRoutingTest, AbortedTurnsGetNoInstantReply)
 {
-    std::shared_ptr<AiActiveTurnSession> turn = beginTurnOfChatA();
+    std::shared_ptr<TurnSession> turn = beginTurnOfChatA();
     transcript() = {routeTestMessage(QStringLiteral("a1"), MessageRole::user, QStringLiteral("k"))};
     core()._markUserAbortedTurn(kRouteChat);
 
     deliverInstantReplyForChatA(kRouteCutOff);
 
     EXPECT_EQ(transcript().size(), 1);
-    EXPECT_EQ(turn->agentContextMessages->size(), 1);
-    EXPECT_TRUE(turn->isStreaming);
+    EXPECT_EQ(turn->record().agentContextMessages->size(), 1);
+    EXPECT_TRUE(turn->record().isStreaming);
 }
 
 TEST_F(AssistantTurnRoutingTest, RelevanceReadsTheLastTwelveContextMessages)
@@ -300,7 +300,7 @@ TEST_F(AssistantTurnRoutingTest, ConversationTurnsLeaveOutTheRunningPromptOtherC
         routeTestMessage(QStringLiteral("m2"), MessageRole::assistant, QStringLiteral("   ")),
         routeTestMessage(QStringLiteral("m3"), MessageRole::user, QStringLiteral("Now a logout button")),
     };
-    core().ensureTurnSession(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("m3");
+    core().ensureTurnSession(kRouteChat)->bindPrompt(QStringLiteral("m3"));
     struct Case {
         std::optional<int> maxMessages;
         QList<AiConversationTurn> turns;
@@ -409,7 +409,7 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
         chats()._effectiveModeNotice.reset();
         tools()._turnAgentMode = c.previous;
         tools()._agentModeByChatId.insert(kRouteChat, c.previous);
-        core().ensureTurnSession(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("a1");
+        core().ensureTurnSession(kRouteChat)->bindPrompt(QStringLiteral("a1"));
 
         AiTurnContextPreparation &routing = assistant().turnContextPreparation();
         auto out = observe(core()._runWithTurn<void>(kRouteChat, [&routing](TurnScope scope) {
@@ -420,7 +420,7 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
         EXPECT_EQ(sticky, c.previous);
         EXPECT_EQ(tools()._agentModeByChatId.value(kRouteChat), c.routed);
         EXPECT_EQ(tools()._turnAgentMode, c.routed);
-        EXPECT_EQ(core().ensureTurnSession(kRouteChat)->effectiveAgentModeForTurn, c.routed);
+        EXPECT_EQ(core().ensureTurnSession(kRouteChat)->record().effectiveAgentModeForTurn, c.routed);
         EXPECT_EQ(assistant().effectiveModeNotice(), c.notice);
         // The notice goes after three seconds.
         clock.advance(3000);

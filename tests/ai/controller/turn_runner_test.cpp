@@ -44,10 +44,10 @@ public:
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
 
         AiAssistantCore &core = assistant().core();
-        const std::shared_ptr<AiActiveTurnSession> a = core.ensureTurnSession(QStringLiteral("A"));
+        const std::shared_ptr<TurnSession> a = core.ensureTurnSession(QStringLiteral("A"));
         // A finished turn leaves the table; the test still reads what it left.
         sessions.insert(QStringLiteral("A"), a);
-        a->pendingTurnUserMessageId = userTurn.uid;
+        a->bindPrompt(userTurn.uid);
         // A credential left over from an earlier turn: the run must carry the
         // one the ledger hands out for this turn.
         a->runToken = kRunToken;
@@ -65,9 +65,9 @@ public:
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }
 
-    AiActiveTurnSession &session(const QString &chatId)
+    TurnSession &session(const QString &chatId)
     {
-        const std::shared_ptr<AiActiveTurnSession> found = sessions.value(chatId);
+        const std::shared_ptr<TurnSession> found = sessions.value(chatId);
         EXPECT_TRUE(found) << chatId.toStdString();
         return *found;
     }
@@ -94,7 +94,7 @@ public:
     }
 
     MessageModel userTurn;
-    QHash<QString, std::shared_ptr<AiActiveTurnSession>> sessions;
+    QHash<QString, std::shared_ptr<TurnSession>> sessions;
     int streamRedraws = 0;
 };
 
@@ -119,12 +119,12 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
 
     // The events went to A only; B, on screen, saw nothing of them. The
     // finished turn keeps no live reply: it is the sealed message now.
-    AiActiveTurnSession &a = session(QStringLiteral("A"));
-    EXPECT_TRUE(a.currentStreamText.isEmpty()) << a.currentStreamText.toStdString();
-    EXPECT_EQ(a.composerError, std::nullopt);
-    EXPECT_FALSE(a.isBusy());
-    AiActiveTurnSession &b = session(QStringLiteral("B"));
-    EXPECT_TRUE(b.currentStreamText.isEmpty());
+    TurnSession &a = session(QStringLiteral("A"));
+    EXPECT_TRUE(a.record().currentStreamText.isEmpty()) << a.record().currentStreamText.toStdString();
+    EXPECT_EQ(a.record().composerError, std::nullopt);
+    EXPECT_FALSE(a.record().isBusy());
+    TurnSession &b = session(QStringLiteral("B"));
+    EXPECT_TRUE(b.record().currentStreamText.isEmpty());
     EXPECT_EQ(&controller.core()._uiTurn(), &b);
     EXPECT_EQ(streamRedraws, 0);
     EXPECT_TRUE(controller.transcript()._messages.isEmpty());
@@ -139,15 +139,15 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
         1200, 300, AiModelCatalog::effectiveInputTokenPerCentForModel(settings, model, false),
         AiModelCatalog::effectiveOutputTokenPerCentForModel(settings, model, false));
     ASSERT_GT(usageTokens, 0);
-    EXPECT_GE(a.estimateBillableFloor, 1);
-    EXPECT_EQ(a.reservedTokens, a.estimateBillableFloor);
-    EXPECT_FALSE(a.pendingTurnInputTokenPerCent);
-    EXPECT_TRUE(a.billedUsageRunIds.isEmpty());
+    EXPECT_GE(a.record().estimateBillableFloor, 1);
+    EXPECT_EQ(a.record().reservedTokens, a.record().estimateBillableFloor);
+    EXPECT_FALSE(a.record().pendingTurnInputTokenPerCent);
+    EXPECT_TRUE(a.record().billedUsageRunIds.isEmpty());
     // Finished, the turn's billing is settled and its credentials dropped.
-    EXPECT_TRUE(a.billingSettled);
-    EXPECT_TRUE(a.turnBillingFinalized);
-    EXPECT_FALSE(a.billingTurnId);
-    EXPECT_FALSE(a.runToken);
+    EXPECT_TRUE(a.record().billingSettled);
+    EXPECT_TRUE(a.record().turnBillingFinalized);
+    EXPECT_FALSE(a.record().billingTurnId);
+    EXPECT_FALSE(a.record().runToken);
     EXPECT_EQ(ledgerTurnCount(), 1);
     // The usage was charged once on the ledger, whose balance the account
     // then follows rather than the figure the stream reported before it.
@@ -222,10 +222,10 @@ TEST_F(TurnRunnerTest, WithoutAGatewayTheTurnEndsWithItsChatsComposerErrorAndNoR
     unsetGateway();
     runTurnForA();
 
-    EXPECT_EQ(session(QStringLiteral("A")).composerError,
+    EXPECT_EQ(session(QStringLiteral("A")).record().composerError,
               QStringLiteral("No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI agent."));
-    EXPECT_FALSE(session(QStringLiteral("A")).isBusy());
-    EXPECT_EQ(session(QStringLiteral("B")).composerError, std::nullopt);
+    EXPECT_FALSE(session(QStringLiteral("A")).record().isBusy());
+    EXPECT_EQ(session(QStringLiteral("B")).record().composerError, std::nullopt);
     EXPECT_EQ(assistant().composerError(), std::nullopt);
     EXPECT_TRUE(replyDocuments().isEmpty());
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._startAgentStream: ")));
@@ -284,12 +284,12 @@ TEST_F(TurnRunnerTest, ABrokenEventStreamEndsTheTurnWithAComposerErrorAndNoReply
     });
     runTurnForA();
 
-    const std::optional<QString> error = session(QStringLiteral("A")).composerError;
+    const std::optional<QString> error = session(QStringLiteral("A")).record().composerError;
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->isEmpty());
     EXPECT_GE(polls, 2);
     EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"))->size(), 1);
-    EXPECT_FALSE(session(QStringLiteral("A")).isBusy());
+    EXPECT_FALSE(session(QStringLiteral("A")).record().isBusy());
     EXPECT_TRUE(replyDocuments().isEmpty());
     expectNoCredentialLogged();
 }

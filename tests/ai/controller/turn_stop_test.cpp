@@ -82,15 +82,15 @@ public:
 
     // A streaming turn whose agent run is outstanding, with a subscription
     // that counts its cancels.
-    std::shared_ptr<AiActiveTurnSession> busyTurn(const QString &chatId, const QString &projectId = kProjectId)
+    std::shared_ptr<TurnSession> busyTurn(const QString &chatId, const QString &projectId = kProjectId)
     {
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->projectId = projectId;
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
         auto waiter = std::make_shared<QPromise<void>>();
         waiter->start();
-        turn->agentTurnCompleter = waiter;
+        turn->holdTurnCompleter(waiter);
         std::shared_ptr<int> cancels = subscriptionCancels[chatId] = std::make_shared<int>(0);
         turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([cancels] { ++*cancels; }));
         return turn;
@@ -176,16 +176,17 @@ public:
 TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndItsMessageStaysAnswered)
 {
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Keep the header on top"))});
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
-    turn->pendingTurnUserMessageId = kStopUser;
+    const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
+    turn->bindPrompt(kStopUser);
 
     serveRunStreamingUntilCancelled(kStopPartial);
     auto run = observe(assistant().turnRunner().startAgentStream(
         kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
     ASSERT_TRUE(driveUntil(
         [&] {
-            return turn->streamingLegBuffer.contains(kStopPartial) || turn->streamingLegText.contains(kStopPartial) ||
-                   turn->currentStreamText.contains(kStopPartial);
+            return turn->record().streamingLegBuffer.contains(kStopPartial)
+                || turn->record().streamingLegText.contains(kStopPartial)
+                || turn->record().currentStreamText.contains(kStopPartial);
         },
         1000));
     ASSERT_FALSE(run->done);
@@ -205,8 +206,8 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndItsMessageStaysAnswered)
     EXPECT_EQ(rememberedError(kStopUser), kStopped);
     EXPECT_FALSE(assistant().delivery().userMessageDeliveryUi(kStopUser).failed);
     EXPECT_TRUE(assistant().core().isUserAbortedTurn(kStopChat));
-    EXPECT_FALSE(turn->isStreaming);
-    EXPECT_FALSE(turn->isActiveTurn);
+    EXPECT_FALSE(turn->record().isStreaming);
+    EXPECT_FALSE(turn->record().isActiveTurn);
     EXPECT_TRUE(assistant().delivery().isFeedbackSuppressed(replyId));
     const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(kStopChat);
     ASSERT_TRUE(cached);
@@ -332,14 +333,14 @@ TEST_F(TurnStopTest, OneStopEndsTwoStreamingChatsAndNeitherMessageFails)
             return json(200, *cancelled ? R"({"events":[],"status":"cancelled"})" : R"({"events":[]})");
         return json(404, R"({"error":"not_found"})");
     });
-    const auto streamed = [](const AiActiveTurnSession &turn, const QString &text) {
-        return turn.streamingLegBuffer.contains(text) || turn.streamingLegText.contains(text) ||
-               turn.currentStreamText.contains(text);
+    const auto streamed = [](const TurnSession &turn, const QString &text) {
+        return turn.record().streamingLegBuffer.contains(text) || turn.record().streamingLegText.contains(text)
+            || turn.record().currentStreamText.contains(text);
     };
-    const std::shared_ptr<AiActiveTurnSession> onTurn = assistant().core().ensureTurnSession(kStopChat);
-    onTurn->pendingTurnUserMessageId = kStopUser;
-    const std::shared_ptr<AiActiveTurnSession> offTurn = assistant().core().ensureTurnSession(offChat);
-    offTurn->pendingTurnUserMessageId = offUser;
+    const std::shared_ptr<TurnSession> onTurn = assistant().core().ensureTurnSession(kStopChat);
+    onTurn->bindPrompt(kStopUser);
+    const std::shared_ptr<TurnSession> offTurn = assistant().core().ensureTurnSession(offChat);
+    offTurn->bindPrompt(offUser);
     auto onRun = observe(assistant().turnRunner().startAgentStream(
         kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
     auto offRun = observe(assistant().turnRunner().startAgentStream(
@@ -364,8 +365,8 @@ TEST_F(TurnStopTest, OneStopEndsTwoStreamingChatsAndNeitherMessageFails)
             .toString();
     };
     settleWrites();
-    EXPECT_FALSE(onTurn->isStreaming);
-    EXPECT_FALSE(offTurn->isStreaming);
+    EXPECT_FALSE(onTurn->record().isStreaming);
+    EXPECT_FALSE(offTurn->record().isStreaming);
     EXPECT_EQ(visibleStatus(kStopUser), kStopNone);
     EXPECT_EQ(storedStatus(kStopUser), QString());
     // The chat off screen: its reply sealed into its own transcript, which
@@ -435,9 +436,9 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
         if (row.withReply)
             messages << stopMessage(QStringLiteral("r1"), MessageRole::assistant, QStringLiteral("The header is fixed."));
         load(messages);
-        const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(kStopChat);
-        turn->pendingTurnUserMessageId = kStopUser;
-        turn->composerError = row.composerError;
+        const std::shared_ptr<TurnSession> turn = busyTurn(kStopChat);
+        turn->bindPrompt(kStopUser);
+        turn->showComposerError(row.composerError);
 
         if (row.userInterrupt) {
             AiAbortOptions options;
@@ -456,9 +457,9 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
         EXPECT_EQ(assistant().core().isUserAbortedTurn(kStopChat), row.userInterrupt);
         // Nothing streamed: the transcript is what it was.
         EXPECT_EQ(assistant().transcript().messages().size(), messages.size());
-        EXPECT_FALSE(turn->isStreaming);
-        EXPECT_FALSE(turn->isActiveTurn);
-        EXPECT_TRUE(turn->agentTurnCompleter == nullptr);
+        EXPECT_FALSE(turn->record().isStreaming);
+        EXPECT_FALSE(turn->record().isActiveTurn);
+        EXPECT_TRUE(turn->record().agentTurnCompleter == nullptr);
         // The settlement ends the session; here nothing settles it.
         turn->billingSettlementPending = false;
         assistant().core()._removeTurnSession(kStopChat);
@@ -470,36 +471,36 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
 TEST_F(TurnStopTest, TheSettlementOfAStoppedTurnLeavesTheStreamOfTheNextTurnAlone)
 {
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
-    const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(kStopChat);
-    turn->pendingTurnUserMessageId = kStopUser;
+    const std::shared_ptr<TurnSession> turn = busyTurn(kStopChat);
+    turn->bindPrompt(kStopUser);
     turn->usageBilledTokens = 300;
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
     settleWrites();
-    ASSERT_TRUE(turn->billingSettlementPending);
+    ASSERT_TRUE(turn->record().billingSettlementPending);
 
     // The next turn takes over the session: the stopped one's events are let
     // go as an interrupt does, and the new stream subscribes.
     spawn(turn->cancelStreamSubscription(), QStringLiteral("test"));
     EXPECT_EQ(cancelsOf(kStopChat), 1);
     auto nextCancels = std::make_shared<int>(0);
-    turn->isStreaming = true;
-    turn->isActiveTurn = true;
+    turn->setStreaming(true);
+    turn->setActiveTurn(true);
     turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([nextCancels] { ++*nextCancels; }));
 
-    EXPECT_TRUE(driveUntil([&turn] { return !turn->billingSettlementPending; }, 3000));
+    EXPECT_TRUE(driveUntil([&turn] { return !turn->record().billingSettlementPending; }, 3000));
     EXPECT_EQ(*nextCancels, 0);
-    EXPECT_TRUE(turn->streamSubscription.has_value());
+    EXPECT_TRUE(turn->record().streamSubscription.has_value());
     EXPECT_EQ(assistant().core().turnSession(kStopChat), turn);
-    turn->isStreaming = false;
-    turn->isActiveTurn = false;
+    turn->setStreaming(false);
+    turn->setActiveTurn(false);
 }
 
 TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProjectForgetsThePendingBilling)
 {
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
     const auto billable = [this](const QString &chatId) {
-        const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(chatId);
-        turn->pendingTurnUserMessageId = kStopUser;
+        const std::shared_ptr<TurnSession> turn = busyTurn(chatId);
+        turn->bindPrompt(kStopUser);
         turn->pendingTurnTokenPerCent = 40;
         turn->pendingTurnInputTokenPerCent = 30;
         turn->pendingTurnOutputTokenPerCent = 90;
@@ -511,27 +512,27 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
 
     // With the project: the work is captured for the settlement, and the
     // events stay subscribed until the settlement has taken the last one.
-    const std::shared_ptr<AiActiveTurnSession> turn = billable(kStopChat);
+    const std::shared_ptr<TurnSession> turn = billable(kStopChat);
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
     settleWrites();
-    EXPECT_TRUE(turn->billingSettlementPending);
-    ASSERT_TRUE(turn->billingWorkSnapshot);
+    EXPECT_TRUE(turn->record().billingSettlementPending);
+    ASSERT_TRUE(turn->record().billingWorkSnapshot);
     EXPECT_EQ(cancelsOf(kStopChat), 0);
-    EXPECT_TRUE(turn->streamSubscription.has_value());
-    EXPECT_EQ(turn->pendingTurnTokenPerCent, 40);
-    EXPECT_EQ(turn->usageBilledTokens, 300);
+    EXPECT_TRUE(turn->record().streamSubscription.has_value());
+    EXPECT_EQ(turn->record().pendingTurnTokenPerCent, 40);
+    EXPECT_EQ(turn->record().usageBilledTokens, 300);
     EXPECT_EQ(assistant().core().turnSession(kStopChat), turn);
-    EXPECT_FALSE(turn->isStreaming);
-    EXPECT_TRUE(turn->agentTurnCompleter == nullptr);
+    EXPECT_FALSE(turn->record().isStreaming);
+    EXPECT_TRUE(turn->record().agentTurnCompleter == nullptr);
 
     // A second abort before the settlement ran settles what the first saw.
-    AiTurnBillingWorkSnapshot seen = *turn->billingWorkSnapshot;
+    AiTurnBillingWorkSnapshot seen = *turn->record().billingWorkSnapshot;
     seen.estimateBillableFloor = 777;
     turn->billingWorkSnapshot = seen;
     turn->estimateBillableFloor = 5000;
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
-    ASSERT_TRUE(turn->billingWorkSnapshot);
-    EXPECT_EQ(turn->billingWorkSnapshot->estimateBillableFloor, 777);
+    ASSERT_TRUE(turn->record().billingWorkSnapshot);
+    EXPECT_EQ(turn->record().billingWorkSnapshot->estimateBillableFloor, 777);
     turn->billingSettlementPending = false;
     assistant().core()._removeTurnSession(kStopChat);
 
@@ -539,19 +540,19 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
     // pending billing goes, the events are let go and the session ends.
     // The message still shows that its turn stopped.
     world.openProjectId.reset();
-    const std::shared_ptr<AiActiveTurnSession> orphan = billable(kStopChat);
-    orphan->agentTurnCompleter.reset();
+    const std::shared_ptr<TurnSession> orphan = billable(kStopChat);
+    orphan->holdTurnCompleter(nullptr);
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
     settleWrites();
-    EXPECT_FALSE(orphan->billingSettlementPending);
-    EXPECT_FALSE(orphan->billingWorkSnapshot);
-    EXPECT_EQ(orphan->pendingTurnTokenPerCent, std::nullopt);
-    EXPECT_EQ(orphan->pendingTurnOutputTokenPerCent, std::nullopt);
-    EXPECT_EQ(orphan->usageBilledTokens, 0);
-    EXPECT_TRUE(orphan->billedUsageRunIds.isEmpty());
-    EXPECT_EQ(orphan->pendingTurnUserMessageId, std::nullopt);
-    EXPECT_FALSE(orphan->streamSubscription.has_value());
+    EXPECT_FALSE(orphan->record().billingSettlementPending);
+    EXPECT_FALSE(orphan->record().billingWorkSnapshot);
+    EXPECT_EQ(orphan->record().pendingTurnTokenPerCent, std::nullopt);
+    EXPECT_EQ(orphan->record().pendingTurnOutputTokenPerCent, std::nullopt);
+    EXPECT_EQ(orphan->record().usageBilledTokens, 0);
+    EXPECT_TRUE(orphan->record().billedUsageRunIds.isEmpty());
+    EXPECT_EQ(orphan->record().pendingTurnUserMessageId, std::nullopt);
+    EXPECT_FALSE(orphan->record().streamSubscription.has_value());
     EXPECT_EQ(cancelsOf(kStopChat), 1);
     EXPECT_EQ(assistant().core().turnSession(kStopChat), nullptr);
     EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
@@ -560,8 +561,8 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
 
 TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSettlements)
 {
-    const std::shared_ptr<AiActiveTurnSession> a = busyTurn(QStringLiteral("A"));
-    const std::shared_ptr<AiActiveTurnSession> b = busyTurn(QStringLiteral("B"), QStringLiteral("Q"));
+    const std::shared_ptr<TurnSession> a = busyTurn(QStringLiteral("A"));
+    const std::shared_ptr<TurnSession> b = busyTurn(QStringLiteral("B"), QStringLiteral("Q"));
     AiAssistantChat &chat = assistant().chat();
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
         holdQueuedPrompts(id, {stopQueued(id)}, id == QStringLiteral("B") ? QStringLiteral("Q") : kProjectId);
@@ -574,10 +575,10 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     auto leaving = observe(assistant().abortActiveTurnForWorkspaceLeave(QStringLiteral(" P ")));
     pumpFrames(3);
     EXPECT_FALSE(leaving->done);
-    EXPECT_FALSE(a->isStreaming);
-    EXPECT_TRUE(a->billingSettlementPending);
+    EXPECT_FALSE(a->record().isStreaming);
+    EXPECT_TRUE(a->record().billingSettlementPending);
     EXPECT_TRUE(assistant().core().isUserAbortedTurn(QStringLiteral("A")));
-    EXPECT_TRUE(b->isStreaming);
+    EXPECT_TRUE(b->record().isStreaming);
     EXPECT_FALSE(assistant().core().isUserAbortedTurn(QStringLiteral("B")));
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("A")), 0);
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("B")), 1);
@@ -590,12 +591,12 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     EXPECT_FALSE(leaving->done);
     ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 5000));
     EXPECT_FALSE(leaving->error);
-    EXPECT_FALSE(a->billingSettlementPending);
+    EXPECT_FALSE(a->record().billingSettlementPending);
 
     // Leaving without naming a project ends every turn and every queue.
     auto all = observe(assistant().abortActiveTurnForWorkspaceLeave(std::nullopt));
     ASSERT_TRUE(driveUntil([&] { return all->done; }, 5000));
-    EXPECT_FALSE(b->isStreaming);
+    EXPECT_FALSE(b->record().isStreaming);
     EXPECT_TRUE(assistant().core().isUserAbortedTurn(QStringLiteral("B")));
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
         EXPECT_FALSE(assistant().promptQueues().hasListForChat(id)) << id.toStdString();
@@ -612,13 +613,13 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
         }
         return json(404, R"({"error":"not_found"})");
     });
-    const std::shared_ptr<AiActiveTurnSession> a = busyTurn(QStringLiteral("A"));
+    const std::shared_ptr<TurnSession> a = busyTurn(QStringLiteral("A"));
     a->runId = QStringLiteral("run-M1");
     a->resumeExistingRun = true;
     // B of the same project is idle: only its queue goes.
-    const std::shared_ptr<AiActiveTurnSession> b = assistant().core().ensureTurnSession(QStringLiteral("B"));
+    const std::shared_ptr<TurnSession> b = assistant().core().ensureTurnSession(QStringLiteral("B"));
     b->projectId = kProjectId;
-    const std::shared_ptr<AiActiveTurnSession> c = busyTurn(QStringLiteral("C"), QStringLiteral("Q"));
+    const std::shared_ptr<TurnSession> c = busyTurn(QStringLiteral("C"), QStringLiteral("Q"));
     c->runId = QStringLiteral("run-Q1");
     AiAssistantChat &chat = assistant().chat();
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
@@ -633,16 +634,16 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("C")), 1);
     // A is interrupted, its cloud run cancelled and its events let go.
     EXPECT_TRUE(assistant().core().isUserAbortedTurn(QStringLiteral("A")));
-    EXPECT_FALSE(a->isStreaming);
-    EXPECT_FALSE(a->resumeExistingRun);
-    EXPECT_FALSE(a->streamSubscription.has_value());
+    EXPECT_FALSE(a->record().isStreaming);
+    EXPECT_FALSE(a->record().resumeExistingRun);
+    EXPECT_FALSE(a->record().streamSubscription.has_value());
     EXPECT_EQ(cancelsOf(QStringLiteral("A")), 1);
     // One cancel: the interrupt's own, not a second one of the abort's.
     EXPECT_EQ(gatewayCalls("POST", "/v1/runs/run-M1/cancel"), 1);
     EXPECT_EQ(gatewayCalls("POST", "/v1/runs/run-Q1/cancel"), 0);
     EXPECT_FALSE(assistant().core().isUserAbortedTurn(QStringLiteral("B")));
     // The other project's turn goes on.
-    EXPECT_TRUE(c->isStreaming);
+    EXPECT_TRUE(c->record().isStreaming);
     EXPECT_FALSE(assistant().core().isUserAbortedTurn(QStringLiteral("C")));
     EXPECT_EQ(cancelsOf(QStringLiteral("C")), 0);
 }
@@ -655,13 +656,13 @@ TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTu
 
     // From the quit request on, a stop neither ends nor cancels a turn.
     assistant().core()._userAbortedTurnChatIds.clear();
-    const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(kStopChat);
+    const std::shared_ptr<TurnSession> turn = busyTurn(kStopChat);
     turn->runId = kStopRunId;
     assistant().keepCloudTurnOnLocalStreamDrop();
     assistant().stopStreaming();
     auto cancel = observe(assistant().turnRunner().cancelActiveCursorRun(kStopChat));
     ASSERT_TRUE(pumpUntil([&] { return cancel->done; }));
-    EXPECT_TRUE(turn->isStreaming);
+    EXPECT_TRUE(turn->record().isStreaming);
     EXPECT_FALSE(assistant().core().isUserAbortedTurn(kStopChat));
     EXPECT_EQ(cancelsOf(kStopChat), 0);
     EXPECT_EQ(server.requestCount(), 0);
@@ -672,11 +673,11 @@ TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTu
 // nothing to resume.
 TEST_F(TurnStopTest, QuittingKeepsAResumePointForEveryTurnWithARun)
 {
-    const std::shared_ptr<AiActiveTurnSession> own = busyTurn(QStringLiteral("K1"), QStringLiteral("Q"));
+    const std::shared_ptr<TurnSession> own = busyTurn(QStringLiteral("K1"), QStringLiteral("Q"));
     own->runId = QStringLiteral("run-K1");
     own->agentId = QStringLiteral("agent-K1");
     own->lastAppliedEventSeq = 12;
-    const std::shared_ptr<AiActiveTurnSession> open = busyTurn(QStringLiteral("K2"), QString());
+    const std::shared_ptr<TurnSession> open = busyTurn(QStringLiteral("K2"), QString());
     open->runId = QStringLiteral(" run-K2 ");
     open->lastAppliedEventSeq = 3;
     busyTurn(QStringLiteral("K3"));
@@ -698,7 +699,7 @@ TEST_F(TurnStopTest, QuittingKeepsAResumePointForEveryTurnWithARun)
     EXPECT_EQ(second->projectId, kProjectId);
     EXPECT_FALSE(checkpoints.load(QStringLiteral("K3")).has_value());
     // The turns go on in the cloud: nothing was stopped.
-    EXPECT_TRUE(own->isStreaming);
+    EXPECT_TRUE(own->record().isStreaming);
     EXPECT_EQ(cancelsOf(QStringLiteral("K1")), 0);
 }
 

@@ -155,7 +155,7 @@ TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
 {
     test::FakeClock clock;
     auto session = std::make_shared<TurnSession>(QStringLiteral("chat"));
-    session->isStreaming = true;
+    session->setStreaming(true);
     session->currentStreamText = replyWithTwoFiles();
     ManualParses parses;
     QList<ParsedAiChatDisplay> published;
@@ -174,30 +174,31 @@ TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
     parses.finish(0);
     EXPECT_FALSE(session->streamDisplayParseInFlight());
     EXPECT_FALSE(session->streamDisplay());
-    EXPECT_TRUE(session->streamFileDiffCache.isEmpty());
+    EXPECT_TRUE(session->record().streamFileDiffCache.isEmpty());
     EXPECT_TRUE(published.isEmpty());
     EXPECT_EQ(queuedRuns, 1);
     EXPECT_FALSE(session->streamDisplayRefreshQueued());
 
     // Streaming ended before the result came.
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
-    session->isStreaming = false;
+    session->setStreaming(false);
     parses.finish(1);
     EXPECT_FALSE(session->streamDisplayParseInFlight());
     EXPECT_FALSE(session->streamDisplay());
     EXPECT_TRUE(published.isEmpty());
 
     // An accepted result takes over the cache and is published once.
-    session->isStreaming = true;
+    session->setStreaming(true);
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
     parses.finish(2);
     ASSERT_TRUE(session->streamDisplay());
-    EXPECT_FALSE(session->streamFileDiffCache.isEmpty());
+    EXPECT_FALSE(session->record().streamFileDiffCache.isEmpty());
     EXPECT_EQ(session->lastStreamDisplayParsedText(), request.content);
     EXPECT_EQ(published.size(), 1);
     // The same reply again keeps its fingerprint: nothing new to publish.
     AiStreamDisplayParseSequencer::start(
-        session, AiStreamDisplayParseSequencer::streamingRequest(*session, std::nullopt, session->streamFileDiffCache),
+        session,
+        AiStreamDisplayParseSequencer::streamingRequest(*session, std::nullopt, session->record().streamFileDiffCache),
         parses.hooks(&published, &queuedRuns));
     parses.finish(3);
     EXPECT_EQ(published.size(), 1);
@@ -208,7 +209,7 @@ TEST(AiStreamDisplayParseTest, ResultsForARemovedSessionAndFailuresAreHarmless)
     test::FakeClock clock;
     test::LogCapture logs;
     auto session = std::make_shared<TurnSession>(QStringLiteral("chat"));
-    session->isStreaming = true;
+    session->setStreaming(true);
     session->currentStreamText = QStringLiteral("Hello");
     ManualParses parses;
     QList<ParsedAiChatDisplay> published;
@@ -220,7 +221,7 @@ TEST(AiStreamDisplayParseTest, ResultsForARemovedSessionAndFailuresAreHarmless)
     EXPECT_TRUE(published.isEmpty());
 
     session = std::make_shared<TurnSession>(QStringLiteral("chat"));
-    session->isStreaming = true;
+    session->setStreaming(true);
     AiStreamDisplayParseSequencer::start(session, request, parses.hooks(&published, &queuedRuns));
     parses.pending.at(1).promise->setException(std::make_exception_ptr(std::runtime_error("parse broke")));
     parses.pending.at(1).promise->finish();

@@ -106,20 +106,20 @@ public:
         AfterFrame::pump();
     }
 
-    std::shared_ptr<AiActiveTurnSession> busyTurn()
+    std::shared_ptr<TurnSession> busyTurn()
     {
-        std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kPanelChat);
-        session->isStreaming = true;
+        std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kPanelChat);
+        session->setStreaming(true);
         return session;
     }
 
     // One prompt waiting in C1's queue while its turn is idle.
     void queueOnePrompt()
     {
-        std::shared_ptr<AiActiveTurnSession> session = busyTurn();
+        std::shared_ptr<TurnSession> session = busyTurn();
         composer()._promptText = QStringLiteral("Queued first");
         ASSERT_TRUE(assistant().enqueuePrompt(QStringLiteral("Queued first"), kPanelChat));
-        session->isStreaming = false;
+        session->setStreaming(false);
         composer()._promptText.clear();
     }
 
@@ -794,8 +794,10 @@ TEST_F(AssistantPanelTest, ComposerErrorsShowOnceAfterTheFrameAndAreCleared)
     openChats({kPanelChat}, kPanelChat);
     AiAssistantPanelWidget &panel = makePanel();
     (void)panel;
-    assistant().core().ensureTurnSession(kPanelChat)->composerError =
-        QStringLiteral("Not enough AI tokens to start this turn.");
+    assistant()
+        .core()
+        .ensureTurnSession(kPanelChat)
+        ->showComposerError(QStringLiteral("Not enough AI tokens to start this turn."));
     assistant().notifyListeners();
     EXPECT_TRUE(snacks.isEmpty());
     AfterFrame::pump();
@@ -803,8 +805,10 @@ TEST_F(AssistantPanelTest, ComposerErrorsShowOnceAfterTheFrameAndAreCleared)
     EXPECT_EQ(assistant().composerError(), std::nullopt);
 
     // A note about the app's own checks is not a composer notice, but it is cleared all the same.
-    assistant().core().ensureTurnSession(kPanelChat)->composerError =
-        QStringLiteral("Play will still show errors until the build passes.");
+    assistant()
+        .core()
+        .ensureTurnSession(kPanelChat)
+        ->showComposerError(QStringLiteral("Play will still show errors until the build passes."));
     assistant().notifyListeners();
     AfterFrame::pump();
     EXPECT_EQ(snacks.size(), 1);

@@ -777,8 +777,8 @@ TEST_F(LiveRowTest, TheLiveRowShowsTheRunningTurnOnlyWhileItIsBusyOrFinishing)
     AiStreamingMessageContentWidget row(assistant(), factory);
     EXPECT_EQ(row.body(), nullptr) << "no turn runs";
 
-    session->isStreaming = true;
-    session->isActiveTurn = true;
+    session->setStreaming(true);
+    session->setActiveTurn(true);
     assistant().notifyListeners();
     ASSERT_NE(row.body(), nullptr);
     EXPECT_EQ(row.body()->inputs().message.uid, QStringLiteral("streaming"));
@@ -798,11 +798,11 @@ TEST_F(LiveRowTest, TheLiveRowShowsTheRunningTurnOnlyWhileItIsBusyOrFinishing)
     EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), workLogs);
 
     // Finishing: still shown.
-    session->isStreaming = false;
+    session->setStreaming(false);
     assistant().notifyListeners();
     EXPECT_NE(row.body(), nullptr);
 
-    session->isActiveTurn = false;
+    session->setActiveTurn(false);
     assistant().notifyListeners();
     EXPECT_EQ(row.body(), nullptr);
     EXPECT_TRUE(shownLabelTexts(&row).isEmpty());
@@ -813,8 +813,8 @@ TEST_F(LiveRowTest, TheLiveRowShowsTheRunningTurnOnlyWhileItIsBusyOrFinishing)
 // that was finished before and is handed only the grown tail.
 TEST_F(LiveRowTest, EachParseOfTheGrowingReplyReachesTheLiveRowAsItsNewTail)
 {
-    session->isStreaming = true;
-    session->isActiveTurn = true;
+    session->setStreaming(true);
+    session->setActiveTurn(true);
     QWidget window;
     window.resize(420, 3000);
     auto *row = new AiStreamingMessageContentWidget(assistant(), &window);
@@ -823,8 +823,8 @@ TEST_F(LiveRowTest, EachParseOfTheGrowingReplyReachesTheLiveRowAsItsNewTail)
     assistant().notifyListeners();
     const auto land = [this](const QString &reply) {
         session->currentStreamText = reply;
-        const AiStreamDisplayParseRequest request =
-            AiStreamDisplayParseSequencer::streamingRequest(*session, std::nullopt, session->streamFileDiffCache);
+        const AiStreamDisplayParseRequest request = AiStreamDisplayParseSequencer::streamingRequest(
+            *session, std::nullopt, session->record().streamFileDiffCache);
         AiStreamDisplayParseSequencer::accept(*session, parseAiChatDisplayForStream(request), request.content);
         assistant().streamSurface().notifyListeners();
         for (int i = 0; i < 3; ++i)

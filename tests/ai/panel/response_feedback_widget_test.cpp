@@ -175,11 +175,11 @@ TEST_F(ResponseFeedbackWidgetTest, HiddenWhileTheChatsTurnRunsAndShownAgainAfter
     const int builds = row->builds();
     assistant().notifyListeners();
     EXPECT_EQ(row->builds(), builds);
-    std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(kFeedbackRowChat);
-    session->isStreaming = true;
+    std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kFeedbackRowChat);
+    session->setStreaming(true);
     assistant().notifyListeners();
     EXPECT_EQ(row->shown(), AiResponseFeedbackWidget::Shown::nothing);
-    session->isStreaming = false;
+    session->setStreaming(false);
     assistant().notifyListeners();
     EXPECT_EQ(row->shown(), AiResponseFeedbackWidget::Shown::card);
 }

@@ -235,8 +235,8 @@ protected:
     void setTurn(bool streaming, bool activeTurn)
     {
         const auto session = assistant().core().ensureTurnSession(kListChat);
-        session->isStreaming = streaming;
-        session->isActiveTurn = activeTurn;
+        session->setStreaming(streaming);
+        session->setActiveTurn(activeTurn);
         assistant().notifyListeners();
     }
 

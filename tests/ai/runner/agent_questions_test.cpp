@@ -37,7 +37,7 @@ public:
     {
         other = questionsFreshChat();
         asking = questionsFreshChat();
-        assistant().core().ensureTurnSession(other)->isStreaming = true;
+        assistant().core().ensureTurnSession(other)->setStreaming(true);
         selectChat(assistant(), other);
         assistant().core().ensureTurnSession(asking);
     }
@@ -52,9 +52,9 @@ public:
 
     QString liveText(const QString &chatId)
     {
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->materializeStreamingLegText();
-        return turn->currentStreamText;
+        return turn->record().currentStreamText;
     }
 
     QString other;
@@ -164,7 +164,7 @@ TEST_F(AgentQuestionsTest, AToolResultQuestionIsWrittenAsItCameOncePerChatAndNev
     EXPECT_EQ(parsed.first().prompt, QStringLiteral("Where should ``` Firestore live?"));
 
     // Returned again in a later turn of the same chat: not asked again.
-    std::shared_ptr<AiActiveTurnSession> next = assistant().core().ensureTurnSession(asking);
+    std::shared_ptr<TurnSession> next = assistant().core().ensureTurnSession(asking);
     next->streamingLegBuffer.clear();
     next->streamingLegTextDirty = true;
     apply(asking, questionsCall(QStringLiteral("other_tool"), QStringLiteral("success"), std::nullopt, result));

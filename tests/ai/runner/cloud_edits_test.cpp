@@ -119,7 +119,7 @@ TEST_F(CloudEditsTest, WithoutACloudProjectNothingIsPulledOrQueued)
 
 TEST_F(CloudEditsTest, MidTurnTheEditorsFileIsPulledAtOnceAtMostOnceASecondAndTheRestWaitsForTheEnd)
 {
-    turn->isStreaming = true;
+    turn->setStreaming(true);
     world.ide.activePath = QStringLiteral("src/a.ts");
     pull({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}, false);
     EXPECT_EQ(routes.reads, QStringList{QStringLiteral("src/a.ts")});
@@ -140,7 +140,7 @@ TEST_F(CloudEditsTest, MidTurnTheEditorsFileIsPulledAtOnceAtMostOnceASecondAndTh
 
     // The turn's end pulls everything pending, with its own paths, in one go
     // and tells the open editors.
-    turn->isStreaming = false;
+    turn->setStreaming(false);
     world.ide.openPaths = {QStringLiteral("src/b.ts"), QStringLiteral("img/logo.png")};
     pull({QStringLiteral("img/logo.png")}, true);
     EXPECT_EQ(routes.reads.mid(2), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts"),
@@ -232,14 +232,14 @@ TEST_F(CloudEditsTest, AnAgentEditOfAnOpenFileWithUnsavedTextIsAConflictAndNothi
     world.ide.openPaths = {QStringLiteral("src/a.ts"), QStringLiteral("src/z.ts")};
     world.ide.activePath = QStringLiteral("src/a.ts");
     world.ide.edits.insert(QStringLiteral("src/a.ts"), QStringLiteral("typed, not saved"));
-    turn->isStreaming = true;
+    turn->setStreaming(true);
 
     edit(QStringLiteral("e1"), QStringLiteral("src/a.ts"), QStringLiteral("completed"));
     edit(QStringLiteral("e2"), QStringLiteral("src/b.ts"), QStringLiteral("completed"));
     EXPECT_EQ(world.ide.agentWrites, QStringList({QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")}));
     EXPECT_EQ(world.ide.agentConflicts, QStringList{QStringLiteral("src/a.ts")});
 
-    turn->isStreaming = false;
+    turn->setStreaming(false);
     endTurn();
     EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
     EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
@@ -267,7 +267,7 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         world.ide.localDisk = true;
         turn->projectRoot = root;
         turn->projectId.reset();
-        turn->effectiveAgentModeForTurn = mode;
+        turn->routeAgentMode(mode);
         turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"),
                                         QStringLiteral("lib/link.dart"), QStringLiteral("../x")};
         turn->resetStreamBaselines({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
@@ -289,7 +289,7 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         EXPECT_EQ(readFile(area.filePath(QStringLiteral("x"))), QStringLiteral("outside x"));
         EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")).isEmpty(), ask);
         EXPECT_EQ(turn->lastTouches().isEmpty(), ask);
-        EXPECT_EQ(turn->streamAppliedFilePaths.isEmpty(), ask);
+        EXPECT_EQ(turn->record().streamAppliedFilePaths.isEmpty(), ask);
         EXPECT_EQ(logs.count(QStringLiteral("Ask mode blocked 2 file changes.")), ask ? 1 : 0);
         EXPECT_TRUE(routes.reads.isEmpty());
     }
@@ -356,7 +356,7 @@ TEST_F(CloudEditsTest, AnAskTurnsUndoStandsWhenTheFilesCannotBeReadAgainAfterIt)
     world.ide.localDisk = true;
     turn->projectRoot = root;
     turn->projectId.reset();
-    turn->effectiveAgentModeForTurn = AiAgentMode::ask;
+    turn->routeAgentMode(AiAgentMode::ask);
     turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart")};
     turn->resetStreamBaselines({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")}});
     world.ide.diskRevisionFailure = QStringLiteral("disk_revision_unreadable");
@@ -366,7 +366,7 @@ TEST_F(CloudEditsTest, AnAskTurnsUndoStandsWhenTheFilesCannotBeReadAgainAfterIt)
     world.ide.diskRevisionFailure.reset();
 
     EXPECT_EQ(readFile(root + QStringLiteral("/lib/a.dart")), QStringLiteral("before a"));
-    EXPECT_TRUE(turn->streamAppliedFilePaths.isEmpty());
+    EXPECT_TRUE(turn->record().streamAppliedFilePaths.isEmpty());
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._revertAskModeUnauthorizedWrites reload: "
                                         "disk_revision_unreadable")),
               1);

@@ -80,9 +80,9 @@ public:
     {
         world.openProjectId = kProjectId;
         world.signedInUserId = kUserId;
-        assistant().core().ensureTurnSession(QStringLiteral("B"))->isStreaming = true;
+        assistant().core().ensureTurnSession(QStringLiteral("B"))->setStreaming(true);
         selectChat(assistant(), QStringLiteral("B"));
-        assistant().core().ensureTurnSession(QStringLiteral("A"))->isStreaming = true;
+        assistant().core().ensureTurnSession(QStringLiteral("A"))->setStreaming(true);
         runner().setFirebaseServices(services);
         bridgeWrite(root.path(), QStringLiteral("pubspec.yaml"), "name: shop_app\nversion: 1.0.0\n");
     }
@@ -98,9 +98,9 @@ public:
 
     QString legOf(const QString &chatId)
     {
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->materializeStreamingLegText();
-        return turn->streamingLegText;
+        return turn->record().streamingLegText;
     }
 
     QTemporaryDir root;

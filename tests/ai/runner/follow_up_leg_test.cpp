@@ -34,10 +34,10 @@ public:
     FollowUpLegTest()
     {
         turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
-        turn->pendingTurnUserMessageId = user.uid;
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
-        turn->effectiveAgentModeForTurn = AiAgentMode::agent;
+        turn->bindPrompt(user.uid);
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
+        turn->routeAgentMode(AiAgentMode::agent);
         scriptRun(QStringLiteral("run-F"),
                   {R"({"seq":1,"event":"run","payload":{"runId":"run-F"}})",
                    R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"\n\nThe login screen now checks the address first."}]}}})",
@@ -83,10 +83,11 @@ TEST_F(FollowUpLegTest, AChangedProjectWithATruncatedSummaryGetsExactlyOneSummar
     setLeg(QStringLiteral("I added the login screen and"));
     EXPECT_FALSE(continueTurn());
     EXPECT_EQ(runStartMessages(), QStringList{kFollowUpSummaryLeg});
-    EXPECT_EQ(turn->deliveryRetryCount, 1);
+    EXPECT_EQ(turn->record().deliveryRetryCount, 1);
     turn->materializeWholeStreamingLegText();
-    EXPECT_TRUE(turn->streamingLegText.startsWith(QStringLiteral("I added the login screen and")));
-    EXPECT_TRUE(turn->streamingLegText.contains(QStringLiteral("The login screen now checks the address first.")));
+    EXPECT_TRUE(turn->record().streamingLegText.startsWith(QStringLiteral("I added the login screen and")));
+    EXPECT_TRUE(
+        turn->record().streamingLegText.contains(QStringLiteral("The login screen now checks the address first.")));
 
     // A second weak summary gets no further leg.
     setLeg(QStringLiteral("Still cut off and"));
@@ -119,7 +120,7 @@ TEST_F(FollowUpLegTest, AnUnchangedProjectGetsOneEditLegNamingThePlansGoalElseTh
             AiTurnPlan plan;
             plan.goal = *c.goal;
             plan.intent = AiTurnIntent::newFeature;
-            turn->activeTurnPlan = plan;
+            turn->adoptPlan(plan);
         }
         setLeg(QStringLiteral("I looked at the screens first."));
         EXPECT_FALSE(continueTurn(c.contents));
@@ -152,17 +153,17 @@ TEST_F(FollowUpLegTest, NoLegForAskOrPlanAGoodSummaryAQuestionOrATurnThatDidNoth
         assistant().editedFiles()._conversationEditedPaths.insert(QStringLiteral("A"), {});
         if (c.changed)
             markChanged();
-        turn->effectiveAgentModeForTurn = c.mode;
+        turn->routeAgentMode(c.mode);
         turn->activeTurnPlan.reset();
         if (c.questionPlan) {
             AiTurnPlan plan;
             plan.intent = AiTurnIntent::question;
-            turn->activeTurnPlan = plan;
+            turn->adoptPlan(plan);
         }
         turn->deliveryRetryCount = 0;
         setLeg(c.leg);
         EXPECT_FALSE(continueTurn());
-        EXPECT_EQ(turn->deliveryRetryCount, 0);
+        EXPECT_EQ(turn->record().deliveryRetryCount, 0);
     }
     EXPECT_TRUE(runStartMessages().isEmpty());
 }
@@ -202,9 +203,10 @@ TEST_F(FollowUpLegTest, TheLegStartsUnderAKeyOfItsOwnSoAGatewayHonouringKeysRuns
     EXPECT_NE(keys.front(), firstKey);
     EXPECT_TRUE(keys.front().startsWith(firstKey + QStringLiteral("-r"))) << keys.front().toStdString();
     turn->materializeWholeStreamingLegText();
-    EXPECT_TRUE(turn->streamingLegText.contains(QStringLiteral("The login screen now checks the address first.")))
-        << turn->streamingLegText.toStdString();
-    EXPECT_EQ(turn->streamingLegText.count(QStringLiteral("I added the login screen and")), 1);
+    EXPECT_TRUE(
+        turn->record().streamingLegText.contains(QStringLiteral("The login screen now checks the address first.")))
+        << turn->record().streamingLegText.toStdString();
+    EXPECT_EQ(turn->record().streamingLegText.count(QStringLiteral("I added the login screen and")), 1);
     // The leg's fresh start is over with the leg: the next turn starts as usual.
     EXPECT_FALSE(runner()._freshSendChatIds.contains(QStringLiteral("A")));
 }
@@ -233,5 +235,5 @@ TEST_F(FollowUpLegTest, ALegWhoseStreamBreaksEndsTheTurnThereAndSendsNoOther)
 
     EXPECT_TRUE(continueTurn());
     EXPECT_EQ(runStartMessages(), QStringList{kFollowUpSummaryLeg});
-    EXPECT_EQ(turn->deliveryRetryCount, 1);
+    EXPECT_EQ(turn->record().deliveryRetryCount, 1);
 }

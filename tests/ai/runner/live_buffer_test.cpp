@@ -18,10 +18,10 @@ void rewriteLiveLeg(AiActiveTurnSession &turn, const QString &text)
 
 void expectReadersSee(const TurnSession &turn, const QString &expected, const char *what)
 {
-    EXPECT_FALSE(turn.streamingLegTextDirty) << what;
-    EXPECT_EQ(turn.streamingLegBuffer, expected) << what;
-    EXPECT_EQ(turn.streamingLegText, expected) << what;
-    EXPECT_EQ(turn.currentStreamText, expected) << what;
+    EXPECT_FALSE(turn.record().streamingLegTextDirty) << what;
+    EXPECT_EQ(turn.record().streamingLegBuffer, expected) << what;
+    EXPECT_EQ(turn.record().streamingLegText, expected) << what;
+    EXPECT_EQ(turn.record().currentStreamText, expected) << what;
     ASSERT_TRUE(turn.lastStreamDisplayParsedText()) << what;
     EXPECT_EQ(*turn.lastStreamDisplayParsedText(), expected) << what;
 }
@@ -74,7 +74,7 @@ TEST(LiveLegBufferTest, ReadersSeeTheWholeLegAfterEveryKindOfChange)
         for (const Step &step : c.steps) {
             step.change(turn);
             turn.materializeWholeStreamingLegText();
-            const QString shown = turn.currentStreamText;
+            const QString shown = turn.record().currentStreamText;
             turn.noteStreamDisplayParsed(shown);
             expectReadersSee(turn, step.expected, c.what);
         }
@@ -115,15 +115,15 @@ TEST(LiveLegBufferTest, TicksDoNotCopyTheReply)
             turn.noteStreamDisplayParsed(QStringLiteral("a first leg"));
             turn.noteStreamDisplayParsed(room);
         }
-        const QList<const QString *> watched = {&turn.streamingLegBuffer, &turn.streamingLegText,
-                                                &turn.currentStreamText, &*turn.lastStreamDisplayParsedText()};
+        const QList<const QString *> watched = {&turn.record().streamingLegBuffer, &turn.record().streamingLegText,
+                                                &turn.record().currentStreamText, &*turn.lastStreamDisplayParsedText()};
         QList<const QChar *> at(watched.size(), nullptr);
         QList<int> moves(watched.size(), 0);
         for (int tick = 0; tick < kTicks; ++tick) {
             turn.appendStreamingChunk(chunk);
             turn.materializeWholeStreamingLegText();
             {
-                const QString shown = turn.currentStreamText;
+                const QString shown = turn.record().currentStreamText;
                 turn.noteStreamDisplayParsed(shown);
             }
             for (qsizetype i = 0; i < watched.size(); ++i) {
@@ -132,8 +132,8 @@ TEST(LiveLegBufferTest, TicksDoNotCopyTheReply)
                 at[i] = watched[i]->constData();
             }
         }
-        EXPECT_EQ(turn.currentStreamText.size(), kTicks * kChunk) << c.what;
-        EXPECT_EQ(*turn.lastStreamDisplayParsedText(), turn.streamingLegBuffer) << c.what;
+        EXPECT_EQ(turn.record().currentStreamText.size(), kTicks * kChunk) << c.what;
+        EXPECT_EQ(*turn.lastStreamDisplayParsedText(), turn.record().streamingLegBuffer) << c.what;
         for (qsizetype i = 0; i < watched.size(); ++i)
             EXPECT_LE(moves[i], c.maxMoves) << c.what << ", text " << i;
     }

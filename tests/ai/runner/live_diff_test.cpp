@@ -54,7 +54,7 @@ public:
         assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
         turn = assistant().core().ensureTurnSession(kLiveDiffChat);
-        turn->isStreaming = true;
+        turn->setStreaming(true);
         world.ide.root = project.path();
         writeFile(QStringLiteral("src/a.ts"), QStringLiteral("one\ntwo\nthree\n"));
         turn->storeStreamBaselines({{QStringLiteral("src/a.ts"), QStringLiteral("one\n")}});
@@ -124,8 +124,8 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(liveDiffCardsOf(group->items).size(), 1);
         // The card is part of the reply that will be stored.
-        EXPECT_TRUE(turn->streamingLegText.startsWith(QStringLiteral("Working on it.\n")));
-        EXPECT_EQ(turn->streamingLegText.count(QStringLiteral("```orvane-file path=\"src/a.ts\"")), 1);
+        EXPECT_TRUE(turn->record().streamingLegText.startsWith(QStringLiteral("Working on it.\n")));
+        EXPECT_EQ(turn->record().streamingLegText.count(QStringLiteral("```orvane-file path=\"src/a.ts\"")), 1);
         // Chat B, on screen all along, got nothing.
         EXPECT_FALSE(assistant().core().turnSession(QStringLiteral("B"))->streamDisplay());
 
@@ -151,7 +151,7 @@ TEST_F(LiveFileDiffTest, NothingStartsWithoutAStreamingTurnARootOrAPathInsideThe
         std::function<void()> arrange;
     };
     const QList<Case> cases = {
-        {"turn not streaming", QStringLiteral("src/a.ts"), [this] { turn->isStreaming = false; }},
+        {"turn not streaming", QStringLiteral("src/a.ts"), [this] { turn->setStreaming(false); }},
         {"no IDE project root", QStringLiteral("src/a.ts"), [this] { world.ide.root.reset(); }},
         {"not synchronised", QStringLiteral("node_modules/x/index.js"), [] {}},
         {"parent folder", QStringLiteral("../x"), [] {}},
@@ -161,7 +161,7 @@ TEST_F(LiveFileDiffTest, NothingStartsWithoutAStreamingTurnARootOrAPathInsideThe
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        turn->isStreaming = true;
+        turn->setStreaming(true);
         world.ide.root = project.path();
         c.arrange();
         runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, c.path);
@@ -180,17 +180,17 @@ TEST_F(LiveFileDiffTest, AResultForATurnThatEndedMeanwhileIsDropped)
 {
     runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
     ASSERT_EQ(runner().turnFiles().liveDiffPathsInFlight().size(), 1);
-    turn->isStreaming = false;
+    turn->setStreaming(false);
     settleLiveDiffs();
     EXPECT_FALSE(turn->streamDisplay());
-    EXPECT_TRUE(turn->streamingLegText.isEmpty());
+    EXPECT_TRUE(turn->record().streamingLegText.isEmpty());
 
     // Also when the chat started a new turn in the meantime.
-    turn->isStreaming = true;
+    turn->setStreaming(true);
     runner().turnFiles().ensureLiveFileDiffCardForPath(kLiveDiffChat, QStringLiteral("src/a.ts"));
     assistant().core()._removeTurnSession(kLiveDiffChat);
     const std::shared_ptr<TurnSession> next = assistant().core().ensureTurnSession(kLiveDiffChat);
-    next->isStreaming = true;
+    next->setStreaming(true);
     settleLiveDiffs();
     EXPECT_FALSE(next->streamDisplay());
 }
@@ -217,7 +217,7 @@ TEST_F(LiveFileDiffTest, APoorerCardChangesNothingARicherOneReplacesItInActiviti
     ASSERT_TRUE(turn->streamDisplay());
     EXPECT_EQ(turn->streamDisplay()->activities, display.activities);
     EXPECT_EQ(turn->streamDisplay()->timeline, display.timeline);
-    EXPECT_TRUE(turn->streamingLegText.isEmpty());
+    EXPECT_TRUE(turn->record().streamingLegText.isEmpty());
 
     apply(liveDiffCard(path, 6, 6));
     const ParsedAiChatDisplay &after = *turn->streamDisplay();
@@ -235,7 +235,7 @@ TEST_F(LiveFileDiffTest, APoorerCardChangesNothingARicherOneReplacesItInActiviti
     ASSERT_EQ(grouped.size(), 2);
     EXPECT_EQ(grouped.at(1).additions, 6);
     EXPECT_EQ(after.uniqueFileDiffCount, 2);
-    EXPECT_EQ(turn->streamingLegText.count(QStringLiteral("```orvane-file path=\"src/a.ts\"")), 1);
+    EXPECT_EQ(turn->record().streamingLegText.count(QStringLiteral("```orvane-file path=\"src/a.ts\"")), 1);
 
     // A new file's card joins the last item when that is an activity group,
     // else a group of its own.

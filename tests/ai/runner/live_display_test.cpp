@@ -45,8 +45,8 @@ public:
     LiveDisplayTest()
     {
         turn = assistant().core().ensureTurnSession(kChat);
-        turn->isStreaming = true;
-        assistant().core().ensureTurnSession(kOtherChat)->isStreaming = true;
+        turn->setStreaming(true);
+        assistant().core().ensureTurnSession(kOtherChat)->setStreaming(true);
         AiAssistantChat &chat = assistant().chat();
         ChatSessionModel a;
         a.uid = kChat;
@@ -128,13 +128,13 @@ TEST_F(LiveDisplayTest, ATimerOfAnEndedTurnPatchesNothing)
     // The turn ends and the chat starts another before the timers fire.
     assistant().core()._removeTurnSession(kChat);
     const std::shared_ptr<TurnSession> next = assistant().core().ensureTurnSession(kChat);
-    next->isStreaming = true;
+    next->setStreaming(true);
     next->thinkingFenceOpen = true;
     next->pushLiveThinking(QStringLiteral("A new thought."));
     next->appendStreamingChunk(QStringLiteral("A new reply."));
     clock.advance(1000);
     EXPECT_FALSE(next->streamDisplay());
-    EXPECT_TRUE(next->streamingLegTextDirty);
+    EXPECT_TRUE(next->record().streamingLegTextDirty);
     EXPECT_FALSE(turn->streamDisplay());
 }
 
@@ -146,7 +146,7 @@ TEST_F(LiveDisplayTest, AnAnnouncedFileChangeTheDisplayLacksTurnsATipIntoAProces
     // The process log drew the change; the tip did not draw the thought.
     EXPECT_EQ(fileDiffCount(turn->streamDisplay()), 1);
     EXPECT_FALSE(shownThought().contains(QStringLiteral("The button needs a label.")));
-    EXPECT_FALSE(turn->streamingLegTextDirty);
+    EXPECT_FALSE(turn->record().streamingLegTextDirty);
 
     // With the change on screen the next tip draws the thought, keeping it.
     clock.advance(300);
@@ -163,7 +163,7 @@ TEST_F(LiveDisplayTest, TheProcessLogIsPatchedAtMostEvery500MsAndAFlushPatchesAt
             runner()._scheduleLiveProcessLogPatch(kChat);
         });
     };
-    const auto patched = [this] { return turn->streamDisplay() && !turn->streamingLegTextDirty; };
+    const auto patched = [this] { return turn->streamDisplay() && !turn->record().streamingLegTextDirty; };
 
     // The session began now: the first event waits out the 500 ms.
     clock.advance(200);
@@ -206,7 +206,7 @@ TEST_F(LiveDisplayTest, FromA24576CharacterReplyTheProcessLogGivesWayToTheFullRe
     for (const auto &c : cases) {
         assistant().core()._removeTurnSession(kChat);
         turn = assistant().core().ensureTurnSession(kChat);
-        turn->isStreaming = true;
+        turn->setStreaming(true);
         int fullParses = 0;
         assistant().streamDisplay().parse = [&fullParses](AiStreamDisplayParseRequest request)
             -> QCoro::Task<AiStreamDisplayParseResult> {
@@ -214,12 +214,12 @@ TEST_F(LiveDisplayTest, FromA24576CharacterReplyTheProcessLogGivesWayToTheFullRe
             co_return parseAiChatDisplayForStream(request);
         };
         turn->appendStreamingChunk(QStringLiteral("The page. ").repeated(2500).left(c.length));
-        ASSERT_EQ(turn->streamingLegBuffer.size(), c.length);
+        ASSERT_EQ(turn->record().streamingLegBuffer.size(), c.length);
         whileOtherChatBound([this] { runner()._flushLiveProcessLogPatch(kChat); });
         settleWrites();
         EXPECT_EQ(fullParses, c.fullRefresh ? 1 : 0) << c.length;
         EXPECT_TRUE(turn->streamDisplay()) << c.length;
-        EXPECT_EQ(turn->currentStreamText.size(), c.length);
+        EXPECT_EQ(turn->record().currentStreamText.size(), c.length);
     }
 }
 
@@ -231,14 +231,14 @@ TEST_F(LiveDisplayTest, APhaseWithoutStepsOnlyNotifiesAndABlankPreparationLineCh
     };
 
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready…")); });
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Getting ready…"));
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Getting ready…"));
     EXPECT_FALSE(turn->streamDisplay());
     EXPECT_EQ(surfaceNotifications, 1);
 
     // With a plan the phase draws the plan's steps under its label.
     AiTurnPlan plan;
     plan.todo = {QStringLiteral("Build the header"), QStringLiteral("Wire the menu")};
-    turn->activeTurnPlan = plan;
+    turn->adoptPlan(plan);
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchStreamDisplayForTurnPhase(scope, QStringLiteral("Executing…")); });
     ASSERT_TRUE(turn->streamDisplay());
     EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Executing…"));
@@ -247,13 +247,13 @@ TEST_F(LiveDisplayTest, APhaseWithoutStepsOnlyNotifiesAndABlankPreparationLineCh
 
     const ParsedAiChatDisplay before = *turn->streamDisplay();
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral(" \n\t ")); });
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Executing…"));
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Executing…"));
     EXPECT_EQ(AiStreamDisplayFastPath::fingerprint(*turn->streamDisplay()),
               AiStreamDisplayFastPath::fingerprint(before));
     EXPECT_EQ(surfaceNotifications, 2);
 
     bound([this](const TurnScope &scope) { assistant().streamDisplay()._patchOutgoingPrepDisplay(scope, QStringLiteral(" Uploading files… ")); });
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Uploading files…"));
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Uploading files…"));
     EXPECT_EQ(turn->streamDisplay()->streamingStatusLabel, QStringLiteral("Uploading files…"));
     EXPECT_EQ(turn->streamDisplay()->statusSteps.size(), 2);
     EXPECT_EQ(surfaceNotifications, 3);
@@ -299,14 +299,14 @@ TEST(LiveDisplayParseTest, AnAcceptedParseLeavesTheReplyGrowingInPlace)
 {
     FakeClock clock;
     TurnSession turn(kChat);
-    turn.isStreaming = true;
+    turn.setStreaming(true);
     turn.streamingLegText.reserve(1 << 16);
     turn.appendStreamingChunk(QStringLiteral("Reading the layout.\n```orvane-thinking\nThe header is crowded."));
     turn.materializeWholeStreamingLegText();
-    const QChar *replyAt = turn.currentStreamText.constData();
+    const QChar *replyAt = turn.record().currentStreamText.constData();
     {
         const AiStreamDisplayParseRequest request =
-            AiStreamDisplayParseSequencer::streamingRequest(turn, std::nullopt, turn.streamFileDiffCache);
+            AiStreamDisplayParseSequencer::streamingRequest(turn, std::nullopt, turn.record().streamFileDiffCache);
         const AiStreamDisplayParseResult result = parseAiChatDisplayForStream(request);
         const ParsedAiChatDisplay stored = AiStreamDisplayParseSequencer::accept(turn, result, request.content);
         ASSERT_TRUE(turn.streamDisplay());
@@ -314,12 +314,12 @@ TEST(LiveDisplayParseTest, AnAcceptedParseLeavesTheReplyGrowingInPlace)
                   AiStreamDisplayFastPath::fingerprint(stored));
         EXPECT_EQ(turn.streamDisplay()->openThinking, QStringLiteral("The header is crowded."));
     }
-    EXPECT_EQ(turn.lastStreamDisplayParsedText(), turn.currentStreamText);
+    EXPECT_EQ(turn.lastStreamDisplayParsedText(), turn.record().currentStreamText);
 
     turn.appendStreamingChunk(QStringLiteral(" Moving the menu."));
     turn.materializeWholeStreamingLegText();
-    EXPECT_EQ(turn.currentStreamText.constData(), replyAt);
-    EXPECT_EQ(turn.streamingLegText.constData(), replyAt);
-    EXPECT_TRUE(turn.currentStreamText.endsWith(QStringLiteral("crowded. Moving the menu.")));
-    EXPECT_TRUE(turn.currentStreamText.startsWith(*turn.lastStreamDisplayParsedText()));
+    EXPECT_EQ(turn.record().currentStreamText.constData(), replyAt);
+    EXPECT_EQ(turn.record().streamingLegText.constData(), replyAt);
+    EXPECT_TRUE(turn.record().currentStreamText.endsWith(QStringLiteral("crowded. Moving the menu.")));
+    EXPECT_TRUE(turn.record().currentStreamText.startsWith(*turn.lastStreamDisplayParsedText()));
 }

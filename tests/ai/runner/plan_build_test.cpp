@@ -26,7 +26,7 @@ public:
         assistant().chat()._chats = {projectChat(kPlanChat)};
         assistant().chat()._openChatTabIds = {kPlanChat};
         selectChat(assistant(), kPlanChat);
-        turn()->isActiveTurn = true;
+        turn()->setActiveTurn(true);
     }
 
     std::shared_ptr<TurnSession> turn() { return assistant().core().ensureTurnSession(kPlanChat); }

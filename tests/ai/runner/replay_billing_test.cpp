@@ -34,7 +34,7 @@ class ReplayBillingTest : public OpenTurnFixture {
 public:
     ReplayBillingTest()
     {
-        turn->pendingTurnUserMessageId = user.uid;
+        turn->bindPrompt(user.uid);
         server.setHandler([this](const FakeRequest &request) { return answer(request); });
     }
     ~ReplayBillingTest() override

@@ -302,7 +302,7 @@ public:
     {
         // Legs that ended detached still read their runs: stop them, and let
         // the polls held on the clock answer.
-        for (const std::shared_ptr<AiActiveTurnSession> &session : started)
+        for (const std::shared_ptr<TurnSession> &session : started)
             observe(session->cancelStreamSubscription());
         batches.clear();
         clock.advance(kQuietPollMs + 1000);
@@ -310,12 +310,12 @@ public:
         runner.reset();
     }
 
-    static void prepare(const std::shared_ptr<AiActiveTurnSession> &session)
+    static void prepare(const std::shared_ptr<TurnSession> &session)
     {
-        session->pendingTurnUserMessageId = QStringLiteral("u-") + session->chatId;
+        session->bindPrompt(QStringLiteral("u-") + session->record().chatId);
         session->projectId = kProjectId;
-        session->isActiveTurn = true;
-        session->isStreaming = true;
+        session->setActiveTurn(true);
+        session->setStreaming(true);
     }
 
     void scriptRunRoutes(const QString &runId)
@@ -398,8 +398,8 @@ public:
     FakeWorkspaceGateway gateway;
     CursorAgentService loopService{gateway.client};
     std::unique_ptr<AiAssistantCursorStream> runner;
-    std::shared_ptr<AiActiveTurnSession> runTurn;
-    QList<std::shared_ptr<AiActiveTurnSession>> started;
+    std::shared_ptr<TurnSession> runTurn;
+    QList<std::shared_ptr<TurnSession>> started;
     QHash<QString, std::deque<Json>> batches;
     // Once its batches are read, the run's log fails with this error.
     QHash<QString, QString> failures;
@@ -423,7 +423,7 @@ TEST_F(RunEventLoopTest, AQuietRunShowsStillWorkingAfter288SecondsUnlessAToolIsR
         const qint64 from = clock.nowMs();
         auto out = startLeg(chatId);
         const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
-        ASSERT_TRUE(driveUntil([&] { return turn->runId == runId; }, 1000));
+        ASSERT_TRUE(driveUntil([&] { return turn->record().runId == runId; }, 1000));
         if (toolRunning)
             turn->noteToolCallStatus(QStringLiteral("call-1"), QStringLiteral("running"));
 
@@ -431,10 +431,10 @@ TEST_F(RunEventLoopTest, AQuietRunShowsStillWorkingAfter288SecondsUnlessAToolIsR
         ASSERT_TRUE(driveUntil([&] { return clock.nowMs() - from >= 270000; }, kQuietPollMs + 1000));
         clock.advance(from + 287999 - clock.nowMs());
         pumpFrames();
-        EXPECT_NE(turn->cachedStreamingStatusLabel, kStillWorking);
+        EXPECT_NE(turn->record().cachedStreamingStatusLabel, kStillWorking);
         clock.advance(1);
         pumpFrames();
-        EXPECT_EQ(turn->cachedStreamingStatusLabel == kStillWorking, !toolRunning);
+        EXPECT_EQ(turn->record().cachedStreamingStatusLabel == kStillWorking, !toolRunning);
 
         batches[runId].push_back(Json::array({loopDoneEvent(nextSeq + 50, runId, QStringLiteral("completed"))}));
         ASSERT_TRUE(driveUntil([&] { return out->done; }, kQuietPollMs + 1000));
@@ -470,10 +470,10 @@ TEST_F(RunEventLoopTest, ADoneEventEndsTheLegOnceAsDoneOrAsFailedByItsStatus)
         const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
         ASSERT_TRUE(turn);
         EXPECT_FALSE(isDetached(chatId));
-        EXPECT_EQ(turn->lastAppliedEventSeq, 4);
+        EXPECT_EQ(turn->record().lastAppliedEventSeq, 4);
         EXPECT_EQ(turn->invokedToolCallIds(), QSet<QString>{QStringLiteral("call-1")});
         EXPECT_FALSE(turn->hasRunningToolCall());
-        EXPECT_EQ(turn->composerErrorRaw.has_value(), c.failed);
+        EXPECT_EQ(turn->record().composerErrorRaw.has_value(), c.failed);
         EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")), 1);
         EXPECT_EQ(logs.count(QStringLiteral("AiCursorCheckpoint: clear chat=") + chatId
                              + QStringLiteral(" reason=terminalSuccess")),
@@ -493,12 +493,12 @@ TEST_F(RunEventLoopTest, EventsReachTheTurnAtMostThreeADrawnFrameInTheirOrder)
     burst.push_back(loopDoneEvent(51, QStringLiteral("run-1"), QStringLiteral("completed")));
     batches[QStringLiteral("run-1")].push_back(burst);
     auto out = startLeg();
-    ASSERT_TRUE(driveUntil([&] { return runTurn->lastAppliedEventSeq > 0; }, 1000));
+    ASSERT_TRUE(driveUntil([&] { return runTurn->record().lastAppliedEventSeq > 0; }, 1000));
     // From here on only frames drawn by hand apply events.
-    qint64 seen = runTurn->lastAppliedEventSeq;
+    qint64 seen = runTurn->record().lastAppliedEventSeq;
     while (seen < 51) {
         AfterFrame::pump();
-        const qint64 now = runTurn->lastAppliedEventSeq;
+        const qint64 now = runTurn->record().lastAppliedEventSeq;
         ASSERT_GE(now - seen, 1);
         ASSERT_LE(now - seen, 3);
         if (51 - seen >= 3) {
@@ -510,7 +510,7 @@ TEST_F(RunEventLoopTest, EventsReachTheTurnAtMostThreeADrawnFrameInTheirOrder)
     QString expected;
     for (int i = 2; i <= 50; ++i)
         expected += QStringLiteral("c%1 ").arg(i);
-    EXPECT_TRUE(runTurn->streamingLegBuffer.contains(expected.trimmed()));
+    EXPECT_TRUE(runTurn->record().streamingLegBuffer.contains(expected.trimmed()));
 }
 
 TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrComposerText)
@@ -525,7 +525,7 @@ TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrCompo
         SCOPED_TRACE(c.name);
         const QString chatId = QString::fromLatin1(c.name);
         const QString runId = prepareRun(chatId);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->runToken = runToken;
         world.user->personalCursorApiKey = c.personalKey ? std::optional<QString>(agentKey) : std::nullopt;
         // The agent's failure echoes both credentials.
@@ -540,8 +540,9 @@ TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrCompo
         ASSERT_EQ(startBodies.size(), 1);
         EXPECT_EQ(startBodies.front().contains(runToken.toUtf8()), !c.personalKey);
         EXPECT_EQ(startBodies.front().contains(agentKey.toUtf8()), c.personalKey);
-        ASSERT_TRUE(turn->composerErrorRaw);
-        for (const QString &text : {turn->composerErrorRaw.value_or(QString()), turn->composerError.value_or(QString())}) {
+        ASSERT_TRUE(turn->record().composerErrorRaw);
+        for (const QString &text :
+             {turn->record().composerErrorRaw.value_or(QString()), turn->record().composerError.value_or(QString())}) {
             EXPECT_FALSE(text.contains(runToken)) << text.toStdString();
             EXPECT_FALSE(text.contains(agentKey)) << text.toStdString();
         }
@@ -590,15 +591,15 @@ TEST_F(RunEventLoopTest, AFailingStreamIsClassifiedAsFailedOrAsARunToResume)
         auto out = startLeg(chatId);
         ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
 
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
         ASSERT_TRUE(turn);
         EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: Bad state: workspace_http_400:")),
                   1);
-        EXPECT_EQ(turn->composerErrorRaw.has_value(), c.failed);
+        EXPECT_EQ(turn->record().composerErrorRaw.has_value(), c.failed);
         if (c.failed) {
-            EXPECT_TRUE(turn->composerErrorRaw.value_or(QString()).contains(c.error));
+            EXPECT_TRUE(turn->record().composerErrorRaw.value_or(QString()).contains(c.error));
         }
-        EXPECT_EQ(turn->resumeExistingRun, c.resume);
+        EXPECT_EQ(turn->record().resumeExistingRun, c.resume);
         // Neither failed nor done: the run may go on without this stream.
         EXPECT_EQ(isDetached(chatId), !c.failed);
     }
@@ -626,7 +627,7 @@ TEST_F(RunEventLoopTest, AResumeProbesTheRunFirstAndStartsAFreshOneWhenItCannotG
         probe["status"] = c.probeStatus.toStdString();
         gateway.respond(QStringLiteral("GET"), QStringLiteral("/v1/runs/") + oldRun, 200, probe);
         AiCursorDurableCheckpointHelper::instance().save(chatId, oldRun, kProjectId, 5);
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->resumeExistingRun = true;
         turn->lastAppliedEventSeq = 5;
         batches[oldRun].push_back(Json::array({loopTextEvent(6, QStringLiteral("more")),
@@ -638,9 +639,9 @@ TEST_F(RunEventLoopTest, AResumeProbesTheRunFirstAndStartsAFreshOneWhenItCannotG
         auto out = startLeg(chatId, false);
         ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
 
-        EXPECT_FALSE(turn->resumeExistingRun);
+        EXPECT_FALSE(turn->record().resumeExistingRun);
         EXPECT_EQ(startBodies.isEmpty(), c.resumed);
-        EXPECT_EQ(turn->lastAppliedEventSeq, c.resumed ? 7 : 2);
+        EXPECT_EQ(turn->record().lastAppliedEventSeq, c.resumed ? 7 : 2);
         EXPECT_EQ(runner->_freshSendChatIds.contains(chatId), c.retryKey);
         EXPECT_EQ(logs.contains(QStringLiteral("ControllerAiAssistant: recoverable dead run ") + oldRun
                                 + QStringLiteral(" \u2014 forcing fresh send")),
@@ -665,15 +666,15 @@ namespace {
 // its last applied event left under the chat's key.
 void expectDetachedWithResumePoint(ControllerAiAssistant &controller, const QString &chatId, const QString &runId)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = controller.core().turnSession(chatId);
+    const std::shared_ptr<TurnSession> turn = controller.core().turnSession(chatId);
     ASSERT_TRUE(turn);
     EXPECT_TRUE(controller.delivery()._detachedCloudRunChatIds.contains(chatId));
-    EXPECT_EQ(turn->composerError, std::nullopt);
+    EXPECT_EQ(turn->record().composerError, std::nullopt);
     const std::optional<AiCursorDurableCheckpoint> checkpoint = AiCursorDurableCheckpointHelper::instance().load(chatId);
     ASSERT_TRUE(checkpoint);
     EXPECT_EQ(checkpoint->runId, runId);
     EXPECT_EQ(checkpoint->projectId, AssistantFixture::kProjectId);
-    EXPECT_EQ(checkpoint->afterSeq, turn->lastAppliedEventSeq);
+    EXPECT_EQ(checkpoint->afterSeq, turn->record().lastAppliedEventSeq);
     EXPECT_GE(checkpoint->afterSeq, 2);
     EXPECT_TRUE(GetStorageHelper::instance().getByKey(QStringLiteral("ai_cursor_durable_cp_v1_") + chatId).isValid());
 }
@@ -712,7 +713,7 @@ public:
         useAppStorage();
         runner = std::make_unique<AiAssistantCursorStream>(assistant(), service);
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->pendingTurnUserMessageId = QStringLiteral("u-A");
+        turn->bindPrompt(QStringLiteral("u-A"));
         turn->projectId = kProjectId;
     }
     ~LoopbackRunTest() override
@@ -780,7 +781,7 @@ public:
     }
 
     std::unique_ptr<AiAssistantCursorStream> runner;
-    std::shared_ptr<AiActiveTurnSession> turn;
+    std::shared_ptr<TurnSession> turn;
     std::atomic<int> polls{0};
     std::atomic<int> cancels{0};
     const qint64 startedAt = clock.nowMs();
@@ -791,7 +792,7 @@ public:
 TEST_F(LoopbackRunTest, WithoutARunIdTheFirstIdleConfirmationWaitsAndTheSecondEndsTheLegDetached)
 {
     serve("[]", true);
-    turn->isActiveTurn = true;
+    turn->setActiveTurn(true);
     auto out = startLeg();
     ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 480000 + 1000; }));
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 1 with no run id")), 1);
@@ -811,12 +812,12 @@ TEST_F(LoopbackRunTest, ALiveRunOutlastsTheIdleLimitAndALogEndingWithoutDoneLeav
     serve(R"([{"seq":1,"event":"run","payload":{"runId":"run-L"}},)"
           R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Half"}]}}}])",
           false);
-    turn->isActiveTurn = true;
+    turn->setActiveTurn(true);
     auto out = startLeg();
     ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 480000 + 1000; }));
     // The probe found the run live: the leg goes on.
     EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle deferred \u2014 sidecar run run-L still live")), 1);
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Still working\u2026"));
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Still working\u2026"));
     EXPECT_FALSE(out->done);
     // The log gives up after 960 s without news and ends without a done event.
     ASSERT_TRUE(driveLong([&] { return out->done; }));
@@ -838,12 +839,12 @@ TEST_F(LoopbackRunTest, ARunThatNeverAttachesWithin510SecondsEndsTheTurnAsNotSta
     ASSERT_GE(polls.load(), 2);
     clock.advance(startedAt + 509999 - clock.nowMs());
     pumpFrames();
-    EXPECT_FALSE(turn->billingTurnId.value_or(QString()).isEmpty());
+    EXPECT_FALSE(turn->record().billingTurnId.value_or(QString()).isEmpty());
     EXPECT_EQ(cancels.load(), 0);
-    EXPECT_TRUE(turn->isActiveTurn);
+    EXPECT_TRUE(turn->record().isActiveTurn);
     clock.advance(1);
     ASSERT_TRUE(driveLong([&] { return cancels.load() > 0; }));
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("u-A")),
               QStringLiteral("The AI assistant did not start. Try again."));
-    EXPECT_FALSE(turn->isActiveTurn);
+    EXPECT_FALSE(turn->record().isActiveTurn);
 }

@@ -37,7 +37,7 @@ class RunFailureTest : public OpenTurnFixture {
 public:
     RunFailureTest()
     {
-        turn->pendingTurnUserMessageId = user.uid;
+        turn->bindPrompt(user.uid);
         server.setHandler([this](const FakeRequest &request) { return answer(request); });
     }
     ~RunFailureTest() override
@@ -135,13 +135,13 @@ TEST_F(RunFailureTest, TheComposerKeepsAProviderRefusalAndQuietsTransportNoiseOn
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> session = assistant().core().ensureTurnSession(chatId);
+        const std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(chatId);
         if (c.textStreamed)
             session->streamingLegBuffer = QStringLiteral("I added the form and");
         for (const QString &raw : c.raws)
             setError(chatId, raw);
-        EXPECT_EQ(session->composerError.value_or(QString()), c.shown);
-        EXPECT_EQ(session->composerErrorRaw.value_or(QString()), c.raw);
+        EXPECT_EQ(session->record().composerError.value_or(QString()), c.shown);
+        EXPECT_EQ(session->record().composerErrorRaw.value_or(QString()), c.raw);
     }
     // The kept refusal's follower was logged, not lost.
     EXPECT_TRUE(logs.contains(QStringLiteral("detail=") + kFailureGatewayDropped));
@@ -149,13 +149,14 @@ TEST_F(RunFailureTest, TheComposerKeepsAProviderRefusalAndQuietsTransportNoiseOn
 
 TEST_F(RunFailureTest, SpentTokensHaltBillingClearThePhaseAndARecoverableErrorMakesTheNextSendFresh)
 {
-    turn->cachedStreamingStatusLabel = QStringLiteral("Executing\u2026");
+    turn->setPhaseLabel(QStringLiteral("Executing\u2026"));
     setError(QStringLiteral("A"), QStringLiteral("  insufficient_tokens  "));
-    EXPECT_TRUE(turn->streamBillingHalted);
-    EXPECT_FALSE(turn->cachedStreamingStatusLabel);
-    EXPECT_EQ(turn->composerErrorRaw, QStringLiteral("insufficient_tokens"));
-    EXPECT_EQ(turn->composerError,
-              QStringLiteral("Your token balance is at 0. This turn is paused. Add tokens, then send again to continue."));
+    EXPECT_TRUE(turn->record().streamBillingHalted);
+    EXPECT_FALSE(turn->record().cachedStreamingStatusLabel);
+    EXPECT_EQ(turn->record().composerErrorRaw, QStringLiteral("insufficient_tokens"));
+    EXPECT_EQ(
+        turn->record().composerError,
+        QStringLiteral("Your token balance is at 0. This turn is paused. Add tokens, then send again to continue."));
 
     // A refusal the chat cannot recover from does not change how the next
     // send starts; an error the chat recovers from does.
@@ -204,7 +205,7 @@ TEST_F(RunFailureTest, ACancelPostsOneRouteAndForgetsTheRunWhateverTheGatewaySai
         server.release();
         EXPECT_EQ(cancelsSent(), c.sent);
         EXPECT_EQ(runner()._freshSendChatIds.contains(QStringLiteral("A")), c.freshSend);
-        EXPECT_FALSE(turn->runId);
+        EXPECT_FALSE(turn->record().runId);
         EXPECT_FALSE(turn->hasRunningToolCall());
     }
 }
@@ -216,16 +217,16 @@ TEST_F(RunFailureTest, ADetachedChatIsNotCancelledAndAnEmptyChatIdCancelsEveryOt
     auto detached = cancel(QStringLiteral("A"));
     ASSERT_TRUE(driveUntil([&] { return detached->done; }, 1000));
     EXPECT_TRUE(cancelsSent().isEmpty());
-    EXPECT_EQ(turn->runId, QStringLiteral("run-T"));
+    EXPECT_EQ(turn->record().runId, QStringLiteral("run-T"));
 
-    const std::shared_ptr<AiActiveTurnSession> other = assistant().core().ensureTurnSession(QStringLiteral("C"));
+    const std::shared_ptr<TurnSession> other = assistant().core().ensureTurnSession(QStringLiteral("C"));
     other->projectId = kProjectId;
     other->runId = QStringLiteral("run-C");
     auto all = cancel(QString());
     ASSERT_TRUE(driveUntil([&] { return all->done; }, 1000));
     EXPECT_EQ(cancelsSent(), QStringList{QStringLiteral("/v1/runs/run-C/cancel")});
-    EXPECT_FALSE(other->runId);
-    EXPECT_EQ(turn->runId, QStringLiteral("run-T"));
+    EXPECT_FALSE(other->record().runId);
+    EXPECT_EQ(turn->record().runId, QStringLiteral("run-T"));
 }
 
 TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnlyWhenTheRunEnded)
@@ -256,7 +257,7 @@ TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnly
         assistant().promptQueues()._unblockPromptQueueDrain(QStringLiteral("A"));
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
-        turn->pendingTurnUserMessageId = user.uid;
+        turn->bindPrompt(user.uid);
         probes = 0;
         auto out = observe(assistant().turnRunner().startAgentStream(
             QStringLiteral("A"), {AiChatContent::user(user.content)}, {}, kProjectId));
@@ -311,7 +312,7 @@ TEST_F(RunFailureTest, ABrokenStreamRepairsAndReloadsTheOpenProjectBeforeItsRepl
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
         turn->projectRoot = area.path();
-        turn->pendingTurnUserMessageId = user.uid;
+        turn->bindPrompt(user.uid);
         if (!readable)
             world.ide.diskRevisionFailure = QStringLiteral("disk_revision_unreadable");
         logs.clear();
@@ -357,7 +358,7 @@ TEST_F(RunFailureTest, AnOutOfMemoryFailureOffersALargerMachineOnlyWithTheRootVi
         if (!c.mounted)
             root.unmount();
         world.openProjectId = c.projectOpen ? std::optional<QString>(kProjectId) : std::nullopt;
-        const std::shared_ptr<AiActiveTurnSession> failing = assistant().core().ensureTurnSession(QStringLiteral("A"));
+        const std::shared_ptr<TurnSession> failing = assistant().core().ensureTurnSession(QStringLiteral("A"));
         failing->projectId = kProjectId;
         AiAssistantCursorStream &stream = runner();
         const QString error = c.error;

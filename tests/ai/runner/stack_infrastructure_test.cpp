@@ -61,17 +61,17 @@ public:
     }
 
     // One whole turn of the chat for the prompt; its run answers "Done.".
-    std::shared_ptr<AiActiveTurnSession> runTurn(const QString &chatId, const QString &prompt,
-                                                 AiAgentMode mode = AiAgentMode::agent)
+    std::shared_ptr<TurnSession> runTurn(const QString &chatId, const QString &prompt,
+                                         AiAgentMode mode = AiAgentMode::agent)
     {
         MessageModel user = chatMessage(QStringLiteral("u-") + chatId, MessageRole::user, prompt, chatId);
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(chatId, {user});
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->pendingTurnUserMessageId = user.uid;
+        std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        turn->bindPrompt(user.uid);
         turn->projectId = kProjectId;
         turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
-        turn->effectiveAgentModeForTurn = mode;
+        turn->routeAgentMode(mode);
         const QString runId = QStringLiteral("run-") + chatId;
         scriptRun(runId,
                   {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",
@@ -142,12 +142,12 @@ TEST_F(StackInfrastructureTest, AStepThatCannotReadItsFileIsLoggedAndTheTurnGoes
         routes.putText(stackInitPath(), kStackBootWithSignIn);
         routes.failingReads = {c.failingPath};
         const QString chatId = QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = runTurn(chatId, QStringLiteral("Make the header blue"));
+        const std::shared_ptr<TurnSession> turn = runTurn(chatId, QStringLiteral("Make the header blue"));
 
         EXPECT_GE(logs.count(c.logLine), 1);
         EXPECT_EQ(routes.writes, c.writes);
         EXPECT_EQ(replyOf(chatId), QStringLiteral("Done."));
-        EXPECT_EQ(turn->composerError, std::nullopt);
+        EXPECT_EQ(turn->record().composerError, std::nullopt);
     }
 }
 

@@ -120,14 +120,14 @@ TEST_F(TurnTaskMessageTest, AnswerOnlyTurnsGetTheirRulesInsteadOfTheFollowUpLine
     EXPECT_FALSE(asked.contains(QStringLiteral("Read ## Recent conversation before acting.")));
     AiTurnPlan plan;
     plan.intent = AiTurnIntent::question;
-    turn->activeTurnPlan = plan;
+    turn->adoptPlan(plan);
     EXPECT_TRUE(compose(200000).contains(QStringLiteral("## Orvane answer-only turn")));
 }
 
 TEST_F(TurnTaskMessageTest, TheMidTurnNoteAndTheAttachmentsOverlayReachExactlyOneMessage)
 {
     turn->setMidTurnVerifyNote(QStringLiteral("  Run the tests again.  "));
-    turn->pendingAttachmentOverlay = QStringLiteral("## Attached images\n2 screenshots\n");
+    turn->setAttachmentOverlay(QStringLiteral("## Attached images\n2 screenshots\n"));
     const QString first = compose(200000);
     EXPECT_TRUE(first.endsWith(QStringLiteral("## User request\nAdd a logout button\n\n"
                                               "## Orvane mid-turn verify (binding)\nRun the tests again.\n\n"
@@ -136,7 +136,7 @@ TEST_F(TurnTaskMessageTest, TheMidTurnNoteAndTheAttachmentsOverlayReachExactlyOn
     const QString second = compose(200000);
     EXPECT_TRUE(second.endsWith(QStringLiteral("## User request\nAdd a logout button"))) << second.toStdString();
     EXPECT_FALSE(turn->midTurnVerifyNote());
-    EXPECT_FALSE(turn->pendingAttachmentOverlay);
+    EXPECT_FALSE(turn->record().pendingAttachmentOverlay);
 }
 
 TEST_F(TurnTaskMessageTest, ADesignTurnAskingToMatchALookWithoutAnImageIsToldToAskAndCallsNoModel)
@@ -147,7 +147,7 @@ TEST_F(TurnTaskMessageTest, ADesignTurnAskingToMatchALookWithoutAnImageIsToldToA
     EXPECT_EQ(seed(message, prompt), message);
     AiTurnPlan plan;
     plan.intent = AiTurnIntent::uiPolish;
-    turn->activeTurnPlan = plan;
+    turn->adoptPlan(plan);
     const qsizetype requestsBefore = server.requests().size();
     EXPECT_EQ(seed(message, prompt),
               QStringLiteral("## Binding — missing visual reference\n"
@@ -165,7 +165,7 @@ TEST_F(TurnTaskMessageTest, APlanKeepsItsToDosOnlyWhileTheUserIsAskedWhichRefere
     const QString prompt = QStringLiteral("Add a login screen with email and password, then a settings page");
     const AiTurnPlan fallback = AiTurnPlanner::instance().fallbackPlanFromUserMessage(AiAgentMode::agent, prompt);
     ASSERT_FALSE(fallback.todo.isEmpty());
-    turn->effectiveAgentModeForTurn = AiAgentMode::agent;
+    turn->routeAgentMode(AiAgentMode::agent);
     const auto plan = [this, &prompt] {
         AiAssistantCursorStream &stream = runner();
         auto out = observe(assistant().core()._runWithTurn<void>(
@@ -173,12 +173,12 @@ TEST_F(TurnTaskMessageTest, APlanKeepsItsToDosOnlyWhileTheUserIsAskedWhichRefere
                 return stream._runOrvaneTurnPlannerIfNeeded(scope, QStringLiteral("/work/A"), prompt);
             }));
         drain(out, 1000);
-        ASSERT_TRUE(turn->activeTurnPlan);
+        ASSERT_TRUE(turn->record().activeTurnPlan);
     };
 
     plan();
-    EXPECT_TRUE(turn->activeTurnPlan->todo.isEmpty());
-    EXPECT_NE(turn->cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));
+    EXPECT_TRUE(turn->record().activeTurnPlan->todo.isEmpty());
+    EXPECT_NE(turn->record().cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));
 
     AiReferenceLookupResult lookup;
     AiReferenceMention mention;
@@ -186,8 +186,8 @@ TEST_F(TurnTaskMessageTest, APlanKeepsItsToDosOnlyWhileTheUserIsAskedWhichRefere
     lookup.needsClarification = true;
     turn->activeReferenceLookup = lookup;
     plan();
-    EXPECT_FALSE(turn->activeTurnPlan->todo.isEmpty());
-    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));
+    EXPECT_FALSE(turn->record().activeTurnPlan->todo.isEmpty());
+    EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));
 }
 
 TEST_F(TurnTaskMessageTest, TheStackOverlaysFollowTheRequestInTheirOrderBeforeTheOneShotNotes)
@@ -240,7 +240,7 @@ TEST_F(TurnTaskMessageTest, SkillSignalsCarryTheTurnsModeAndKeepTheMaxExtrasOnly
     };
     for (const auto &m : modes) {
         SCOPED_TRACE(AiAgentModeX::id(m.routed).toStdString());
-        turn->effectiveAgentModeForTurn = m.routed;
+        turn->routeAgentMode(m.routed);
         AiSkillTurnSignals told;
         assistant().core()._runWithTurnSync(QStringLiteral("A"), [&](const TurnScope &scope) {
             told = runner()._buildSkillTurnSignals(scope, {QStringLiteral("design")});
@@ -283,7 +283,7 @@ TEST_F(TurnTaskMessageTest, ADesignTurnWithImagesGetsTheBriefReadFromThemAndAFai
     const QList<CursorSendImage> images = {{QStringLiteral("iVBORw0KGgo="), std::nullopt, QStringLiteral("image/png")}};
     AiTurnPlan plan;
     plan.intent = AiTurnIntent::newFeature;
-    turn->activeTurnPlan = plan;
+    turn->adoptPlan(plan);
     QTemporaryDir project;
     ASSERT_TRUE(project.isValid());
     ASSERT_TRUE(openBilledTurn(QStringLiteral("A")));
@@ -310,7 +310,7 @@ TEST_F(TurnTaskMessageTest, ADesignTurnWithImagesGetsTheBriefReadFromThemAndAFai
 
         EXPECT_EQ(seed(message, prompt, images),
                   AiReferenceDesignExtractHelper::imageBindingOverlay(1, c.brief) + QStringLiteral("\n\n") + message);
-        EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Reading reference images\u2026"));
+        EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Reading reference images\u2026"));
         const QStringList starts = gatewayRunStartMessages(server).mid(startsBefore);
         ASSERT_EQ(starts.size(), c.folderReady ? 1 : 0);
         if (c.folderReady) {

@@ -95,19 +95,19 @@ public:
     {
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->projectId = kProjectId;
-        turn->isStreaming = true;
-        turn->isActiveTurn = true;
-        turn->streamStartedAt = clock.nowMs();
-        turn->pendingTurnUserMessageId = chatId == kChatA ? QStringLiteral("u1") : QStringLiteral("u2");
+        turn->setStreaming(true);
+        turn->setActiveTurn(true);
+        turn->markStreamStarted(clock.nowMs());
+        turn->bindPrompt(chatId == kChatA ? QStringLiteral("u1") : QStringLiteral("u2"));
         auto completer = std::make_shared<QPromise<void>>();
         completer->start();
-        turn->agentTurnCompleter = completer;
+        turn->holdTurnCompleter(completer);
         growReply(*turn, length);
         return turn;
     }
 
     // The leg as the runner leaves it when it rewrites it.
-    static void growReply(AiActiveTurnSession &turn, qsizetype length)
+    static void growReply(TurnSession &turn, qsizetype length)
     {
         turn.streamingLegBuffer = replyText(length);
         turn.streamingLegTextDirty = true;
@@ -176,7 +176,7 @@ TEST_F(TranscriptCheckpointTest, TheRunIdGivesTheReplyItsId)
         TurnSession session(kChatA);
         session.runId = c.runId;
         runner().checkpoints().bindCloudAssistantDocId(session);
-        EXPECT_EQ(session.inFlightAssistantMessageId.value_or(QString()), c.expected);
+        EXPECT_EQ(session.record().inFlightAssistantMessageId.value_or(QString()), c.expected);
     }
     EXPECT_EQ(CloudAssistantMessageId::forRun(longRun).size(), 700);
 }
@@ -203,20 +203,20 @@ TEST_F(TranscriptCheckpointTest, ACheckpointWritesFrom40CharactersAndAfterAChang
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(kChatA, 1);
+        const std::shared_ptr<TurnSession> turn = streamingTurn(kChatA, 1);
         for (const Step &step : c.steps) {
             growReply(*turn, step.length);
             checkpoint(kChatA, step.force);
             const QList<MessageModel> replies = shownReplies();
             if (step.written == 0) {
                 EXPECT_TRUE(replies.isEmpty());
-                EXPECT_FALSE(turn->inFlightAssistantMessageId);
+                EXPECT_FALSE(turn->record().inFlightAssistantMessageId);
                 continue;
             }
             ASSERT_EQ(replies.size(), 1);
             EXPECT_EQ(replies.first().content, replyText(step.written));
-            EXPECT_EQ(replies.first().uid, turn->inFlightAssistantMessageId.value_or(QString()));
-            EXPECT_EQ(turn->lastCheckpointTextLength, step.written);
+            EXPECT_EQ(replies.first().uid, turn->record().inFlightAssistantMessageId.value_or(QString()));
+            EXPECT_EQ(turn->record().lastCheckpointTextLength, step.written);
             EXPECT_EQ(assistantMessagesOf(cached(kChatA)).size(), 1);
         }
         // No checkpoint is a document: the cloud run writes the reply's.
@@ -227,7 +227,7 @@ TEST_F(TranscriptCheckpointTest, ACheckpointWritesFrom40CharactersAndAfterAChang
 
 TEST_F(TranscriptCheckpointTest, DisplayChangesCheckpointTheReplyAtMostOnceEvery4Seconds)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(kChatA, 500);
+    const std::shared_ptr<TurnSession> turn = streamingTurn(kChatA, 500);
     changeDisplay(QStringLiteral("Thinking\u2026"));
     clock.advance(3999);
     growReply(*turn, 1000);
@@ -252,7 +252,7 @@ TEST_F(TranscriptCheckpointTest, DisplayChangesCheckpointTheReplyAtMostOnceEvery
     EXPECT_EQ(shownReplies().first().content.size(), 2000);
     // A reply no longer streaming is not checkpointed.
     changeDisplay(QStringLiteral("Executing\u2026"));
-    turn->isStreaming = false;
+    turn->setStreaming(false);
     clock.advance(4000);
     EXPECT_EQ(shownReplies().first().content.size(), 2000);
     EXPECT_EQ(storedMessageDocuments(kChatA), 0);
@@ -291,16 +291,16 @@ TEST_F(TranscriptCheckpointTest, AReplyKeptBeforeItsRunIdMovesToThatIdEverywhere
     const QString runReply = QStringLiteral("asst_run_7_b");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(c.chatId, 500);
+        const std::shared_ptr<TurnSession> turn = streamingTurn(c.chatId, 500);
         checkpoint(c.chatId, true);
-        const QString first = turn->inFlightAssistantMessageId.value_or(QString());
+        const QString first = turn->record().inFlightAssistantMessageId.value_or(QString());
         EXPECT_EQ(QUuid::fromString(first).version(), QUuid::Random) << first.toStdString();
         ASSERT_EQ(assistantMessagesOf(reloadedFile(c.chatId)).size(), 1);
 
         c.arrive(*this, c.chatId);
         settleWrites();
 
-        EXPECT_EQ(turn->inFlightAssistantMessageId, runReply);
+        EXPECT_EQ(turn->record().inFlightAssistantMessageId, runReply);
         QList<QList<MessageModel>> copies = {cached(c.chatId), reloadedFile(c.chatId)};
         if (c.chatId == kChatA)
             copies.prepend(assistant().transcript()._messages);
@@ -319,13 +319,13 @@ TEST_F(TranscriptCheckpointTest, ARunReplyAlreadyShownKeepsTheCheckpointWhereItI
 {
     const std::shared_ptr<TurnSession> turn = streamingTurn(kChatA, 500);
     checkpoint(kChatA, true);
-    const QString first = turn->inFlightAssistantMessageId.value_or(QString());
+    const QString first = turn->record().inFlightAssistantMessageId.value_or(QString());
     MessageModel landed = chatMessage(QStringLiteral("asst_run-9"), MessageRole::assistant, replyText(80), kChatA);
     assistant().transcript()._messages.append(landed);
 
     turn->runId = QStringLiteral("run-9");
     runner().checkpoints().bindCloudAssistantDocId(*turn);
-    EXPECT_EQ(turn->inFlightAssistantMessageId, QStringLiteral("asst_run-9"));
+    EXPECT_EQ(turn->record().inFlightAssistantMessageId, QStringLiteral("asst_run-9"));
     QStringList ids;
     for (const MessageModel &reply : shownReplies())
         ids << reply.uid;
@@ -334,14 +334,14 @@ TEST_F(TranscriptCheckpointTest, ARunReplyAlreadyShownKeepsTheCheckpointWhereItI
 
 TEST_F(TranscriptCheckpointTest, TheExitFlushWritesEveryStreamingChat)
 {
-    const std::shared_ptr<AiActiveTurnSession> shown = streamingTurn(kChatA, 39);
-    const std::shared_ptr<AiActiveTurnSession> other = streamingTurn(kChatB, 700);
+    const std::shared_ptr<TurnSession> shown = streamingTurn(kChatA, 39);
+    const std::shared_ptr<TurnSession> other = streamingTurn(kChatB, 700);
     changeDisplay(QStringLiteral("Thinking\u2026"));
-    ASSERT_TRUE(shown->transcriptCheckpointTimer.isActive());
+    ASSERT_TRUE(shown->record().transcriptCheckpointTimer.isActive());
 
     runTask(runner().flushInFlightTranscriptsForExit());
 
-    EXPECT_FALSE(shown->transcriptCheckpointTimer.isActive());
+    EXPECT_FALSE(shown->record().transcriptCheckpointTimer.isActive());
     const struct {
         QString chatId;
         qsizetype length;
@@ -365,9 +365,9 @@ TEST_F(TranscriptCheckpointTest, TheExitFlushWritesEveryStreamingChat)
 
 TEST_F(TranscriptCheckpointTest, APinOnPauseKeepsTheLiveTextAndNeverShortensIt)
 {
-    const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(kChatA, 120);
+    const std::shared_ptr<TurnSession> turn = streamingTurn(kChatA, 120);
     runner().checkpoints().pinLiveStreamIntoTranscript();
-    const QString id = turn->inFlightAssistantMessageId.value_or(QString());
+    const QString id = turn->record().inFlightAssistantMessageId.value_or(QString());
     EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random) << id.toStdString();
     ASSERT_EQ(shownReplies().size(), 1);
     EXPECT_EQ(shownReplies().first().content, replyText(120));

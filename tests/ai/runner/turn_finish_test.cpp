@@ -58,16 +58,16 @@ public:
         assistant().delivery()._resetTurnFinishGuards(QStringLiteral("A"));
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->projectId = kProjectId;
-        turn->pendingTurnUserMessageId = userTurn.uid;
-        turn->inFlightAssistantMessageId = kReplyId;
-        turn->isActiveTurn = true;
-        turn->isStreaming = true;
-        turn->streamStartedAt = Clock::instance().nowMs();
+        turn->bindPrompt(userTurn.uid);
+        turn->bindReplyId(kReplyId);
+        turn->setActiveTurn(true);
+        turn->setStreaming(true);
+        turn->markStreamStarted(Clock::instance().nowMs());
         turn->currentStreamText = QStringLiteral("streamed so far");
-        turn->cachedStreamingStatusLabel = QStringLiteral("Executing\u2026");
+        turn->setPhaseLabel(QStringLiteral("Executing\u2026"));
         auto completer = std::make_shared<QPromise<void>>();
         completer->start();
-        turn->agentTurnCompleter = completer;
+        turn->holdTurnCompleter(completer);
     }
 
     void showChatA()
@@ -140,12 +140,12 @@ public:
     // the live reply is gone and the turn is over.
     void expectTurnEnded()
     {
-        EXPECT_FALSE(turn->isStreaming);
-        EXPECT_FALSE(turn->isBusy());
-        EXPECT_TRUE(turn->currentStreamText.isEmpty());
-        EXPECT_FALSE(turn->streamStartedAt);
-        EXPECT_FALSE(turn->cachedStreamingStatusLabel);
-        EXPECT_FALSE(turn->agentTurnCompleter);
+        EXPECT_FALSE(turn->record().isStreaming);
+        EXPECT_FALSE(turn->record().isBusy());
+        EXPECT_TRUE(turn->record().currentStreamText.isEmpty());
+        EXPECT_FALSE(turn->record().streamStartedAt);
+        EXPECT_FALSE(turn->record().cachedStreamingStatusLabel);
+        EXPECT_FALSE(turn->record().agentTurnCompleter);
         EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
     }
 
@@ -193,7 +193,7 @@ TEST_F(TurnFinishTest, AnErrorReplyWritesNoMessageFailsTheUserMessageAndBlocksTh
     const QList<MessageModel> cached = cachedTranscriptOfA();
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
-    EXPECT_EQ(turn->composerError, QStringLiteral("The workspace stopped answering"));
+    EXPECT_EQ(turn->record().composerError, QStringLiteral("The workspace stopped answering"));
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(userTurn.uid),
               QStringLiteral("The workspace stopped answering"));
     EXPECT_TRUE(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")));
@@ -333,8 +333,9 @@ TEST_F(TurnFinishTest, AFailingStepStillEndsTheTurn)
         EXPECT_EQ(transcript.at(0).assistantDeliveryStatus, c.status);
         EXPECT_EQ(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")), c.queueBlocked);
         if (c.queueBlocked) {
-            EXPECT_EQ(turn->composerError, QStringLiteral("Could not finish the assistant response. Check your "
-                                                          "connection and try again."));
+            EXPECT_EQ(turn->record().composerError,
+                      QStringLiteral("Could not finish the assistant response. Check your "
+                                     "connection and try again."));
         }
         expectTurnEnded();
     }
@@ -415,7 +416,7 @@ TEST_F(TurnFinishTest, AStopsSealStoresTheBeforeTextsOfTheFilesItsTurnWrote)
     for (const Case &stop : {Case{"asst_run-wrote", true}, Case{"asst_run-wrote-nothing", false}}) {
         const QString id = QString::fromLatin1(stop.name);
         prepareTurn();
-        turn->inFlightAssistantMessageId = id;
+        turn->bindReplyId(id);
         turn->resetStreamBaselines({{path, before}});
         turn->streamAppliedFilePaths.clear();
         if (stop.wrote)
@@ -493,7 +494,7 @@ TEST_F(TurnFinishTest, AUserMessageWaitingForItsBaselinesGetsThemStoredWhenItsTu
     EXPECT_EQ(storedBaselines.value(QStringLiteral("lib/login.dart")).toString(), QStringLiteral("class Login {}"));
     // Answered: the waiting mark is gone from the store too.
     EXPECT_FALSE(stored->contains(QStringLiteral("assistantDeliveryStatus")));
-    EXPECT_FALSE(turn->pendingBaselineFlushUserMessageId.has_value());
+    EXPECT_FALSE(turn->record().pendingBaselineFlushUserMessageId.has_value());
     const std::optional<MessageModel> cached = cachedMessage(userTurn.uid);
     ASSERT_TRUE(cached.has_value());
     EXPECT_EQ(cached->fileBaselines, baselines);
@@ -570,12 +571,12 @@ TEST_F(TurnFinishTest, UnsavedEditsInVersionHistoryAreSavedWithTheTurnAndAnUnrea
         world.gitUnreadable = c.unreadable;
         shares = 0;
         fresh.delivery()._resetTurnFinishGuards(QStringLiteral("A"));
-        const std::shared_ptr<AiActiveTurnSession> session = fresh.core().ensureTurnSession(QStringLiteral("A"));
+        const std::shared_ptr<TurnSession> session = fresh.core().ensureTurnSession(QStringLiteral("A"));
         session->projectId = kProjectId;
-        session->pendingTurnUserMessageId = userTurn.uid;
-        session->isActiveTurn = true;
-        session->isStreaming = true;
-        session->effectiveAgentModeForTurn = AiAgentMode::agent;
+        session->bindPrompt(userTurn.uid);
+        session->setActiveTurn(true);
+        session->setStreaming(true);
+        session->routeAgentMode(AiAgentMode::agent);
         AiAssistantCursorStream &stream = dynamic_cast<AiAssistantCursorStream &>(fresh.turnRunner());
         std::function<QCoro::Task<void>(TurnScope)> body = [&stream](TurnScope scope) {
             return stream._finishAgentStream(std::move(scope), kProjectId, QStringLiteral("Part of it is done."), false);
@@ -599,8 +600,8 @@ TEST_F(TurnFinishTest, ARunWithoutAnyReplyFailsItsTurnAsAnEmptyReply)
     scriptRun(QStringLiteral("run-E1"), {R"({"seq":1,"event":"done","payload":{"status":"finished","runId":"run-E1"}})"});
     runTurnForA();
 
-    EXPECT_EQ(turn->composerErrorRaw, QStringLiteral("empty response"));
-    EXPECT_EQ(turn->composerError, QStringLiteral("The assistant returned an empty reply. Tap Retry."));
+    EXPECT_EQ(turn->record().composerErrorRaw, QStringLiteral("empty response"));
+    EXPECT_EQ(turn->record().composerError, QStringLiteral("The assistant returned an empty reply. Tap Retry."));
     EXPECT_TRUE(messageDocuments().isEmpty());
     const QList<MessageModel> cached = cachedTranscriptOfA();
     ASSERT_EQ(cached.size(), 1);
@@ -620,7 +621,7 @@ TEST_F(TurnFinishTest, ARunLeftToTheCloudEndsItsTurnWithoutReplyOrFailure)
     // The app is quitting while the run streams: the project machine keeps it.
     QObject context;
     QObject::connect(&assistant(), &ChangeNotifier::changed, &context, [this] {
-        if (!turn->streamingLegBuffer.isEmpty())
+        if (!turn->record().streamingLegBuffer.isEmpty())
             assistant().turnStop()._keepCloudTurnOnQuit = true;
     });
     runTurnForA();
@@ -631,7 +632,7 @@ TEST_F(TurnFinishTest, ARunLeftToTheCloudEndsItsTurnWithoutReplyOrFailure)
     const QList<MessageModel> cached = cachedTranscriptOfA();
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::pending);
-    EXPECT_EQ(turn->composerError, std::nullopt);
+    EXPECT_EQ(turn->record().composerError, std::nullopt);
     EXPECT_FALSE(assistant().core()._isAssistantReplySealed(QStringLiteral("A")));
     EXPECT_FALSE(assistant().promptQueues()._isPromptQueueDrainBlocked(QStringLiteral("A")));
     EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
@@ -656,14 +657,14 @@ TEST_F(TurnFinishTest, TheFinishShowsItsPhaseOnTheLiveRow)
         QStringList seen;
         QObject context;
         QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &context, [this, &seen] {
-            const QString label = turn->cachedStreamingStatusLabel.value_or(QString());
+            const QString label = turn->record().cachedStreamingStatusLabel.value_or(QString());
             if (!label.isEmpty() && !seen.contains(label))
                 seen << label;
         });
         finish(QStringLiteral("The login screen is in place."));
         EXPECT_EQ(seen, QStringList{c.phase});
         // Once finished the row shows no phase any more.
-        EXPECT_FALSE(turn->cachedStreamingStatusLabel);
+        EXPECT_FALSE(turn->record().cachedStreamingStatusLabel);
     }
 }
 

@@ -385,8 +385,8 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     QObject listener;
     bool queued = false;
     const auto watch = [&] {
-        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId))
-            turnRoadNotePhase(phases, turn->cachedStreamingStatusLabel);
+        if (const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId))
+            turnRoadNotePhase(phases, turn->record().cachedStreamingStatusLabel);
         if (!cachedAtDelivery) {
             for (const MessageModel &message : assistant().transcript()._messages) {
                 if (message.role == MessageRole::user && message.content == kTurnRoadPrompt
@@ -409,9 +409,9 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
     // The turn's tokens are held by the ledger before the run starts.
     EXPECT_EQ(ledgerTurnCount(), 1);
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
+    const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
     ASSERT_TRUE(turn);
-    EXPECT_GT(turn->reservedTokens, 0);
+    EXPECT_GT(turn->record().reservedTokens, 0);
 
     // A second prompt waits in the chat's queue while the first runs.
     assistant().setPromptText(kTurnRoadQueued);
@@ -633,17 +633,17 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     assistant().setPromptText(kTurnRoadPrompt);
     auto sent = observe(assistant().sendPrompt(kTurnRoadPrompt));
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
+    const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
     ASSERT_TRUE(turn);
-    const QString turnPath = AiTurnLedgerFunctions::turnPath(kUserId, turn->billingTurnId.value_or(QString()));
+    const QString turnPath = AiTurnLedgerFunctions::turnPath(kUserId, turn->record().billingTurnId.value_or(QString()));
     const auto ledgerStatus = [&] {
         return store.read(turnPath).value_or(QVariantMap()).value(QStringLiteral("status")).toString();
     };
 
     selectChat(assistant(), chatId);
     assistant().stopStreaming();
-    ASSERT_TRUE(driveUntil([&turn] { return !turn->isStreaming && !turn->isActiveTurn; }, 100));
-    ASSERT_TRUE(turn->billingSettlementPending);
+    ASSERT_TRUE(driveUntil([&turn] { return !turn->record().isStreaming && !turn->record().isActiveTurn; }, 100));
+    ASSERT_TRUE(turn->record().billingSettlementPending);
     const qint64 stoppedAt = clock.nowMs();
     const qint64 balanceAtStop = ledgerBalance();
     QFuture<void> settled = assistant().settlement().settlementsDone();
@@ -718,8 +718,8 @@ TEST_F(TurnRoadTest, UsageReportedBeforeAStopIsChargedOnceAsAFinishedRunsIs)
         if (c.stopped) {
             ASSERT_TRUE(driveUntil(
                 [&] {
-                    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
-                    return turn && !turn->mergedUsageRunIds.isEmpty();
+                    const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
+                    return turn && !turn->record().mergedUsageRunIds.isEmpty();
                 },
                 1000));
             assistant().stopStreaming();
@@ -810,8 +810,8 @@ TEST_F(TurnRoadTest, EventsForADeletedChatAreDroppedWithOneLogLine)
         // while the deletion waits for the run's cancel.
         server.release();
         const auto arrived = [&] {
-            const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
-            return logs.count(line) > 0 || (turn && turn->lastAppliedEventSeq > 0);
+            const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
+            return logs.count(line) > 0 || (turn && turn->record().lastAppliedEventSeq > 0);
         };
         EXPECT_TRUE(driveUntil(arrived, 1000));
         pumpFrames(2);
@@ -906,10 +906,13 @@ TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
     typeAndSend(kTurnRoadPrompt);
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
     // While the run's events are held, the strip shows the turn's phase.
-    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().turnSession(chatId);
+    const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(chatId);
     ASSERT_TRUE(turn);
     ASSERT_TRUE(driveUntil(
-        [&] { return !shownPhase().isEmpty() && shownPhase() == turn->cachedStreamingStatusLabel.value_or(QString()); },
+        [&] {
+            return !shownPhase().isEmpty()
+                && shownPhase() == turn->record().cachedStreamingStatusLabel.value_or(QString());
+        },
         100))
         << shownPhase().toStdString();
     EXPECT_EQ(field->toPlainText(), QString());

@@ -97,14 +97,14 @@ public:
     ~TurnStartTest() override { CursorAgentClient::install(nullptr); }
 
     // The chat's transcript holds its user turn, which waits for a reply.
-    std::shared_ptr<AiActiveTurnSession> prepareChat(const QString &chatId)
+    std::shared_ptr<TurnSession> prepareChat(const QString &chatId)
     {
         MessageModel user = chatMessage(QStringLiteral("u-") + chatId, MessageRole::user,
                                         QStringLiteral("Fix the header"), chatId);
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(chatId, {user});
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->pendingTurnUserMessageId = user.uid;
+        std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
+        turn->bindPrompt(user.uid);
         return turn;
     }
 
@@ -123,7 +123,7 @@ public:
         return AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>());
     }
 
-    std::shared_ptr<AiActiveTurnSession> turnA;
+    std::shared_ptr<TurnSession> turnA;
 };
 
 } // namespace
@@ -209,10 +209,10 @@ TEST_F(TurnStartTest, ContentsThatSayNothingFailTheTurnBeforeAnythingIsBilledOrS
     scriptRun(QStringLiteral("run-blank"), gatewayTextDoneEvents(QStringLiteral("run-blank")));
     startTurn({AiChatContent::user(QStringLiteral("  \n ")), AiChatContent{QStringLiteral("user"), {}}});
 
-    EXPECT_EQ(turnA->composerError, QStringLiteral("Enter a message to send."));
+    EXPECT_EQ(turnA->record().composerError, QStringLiteral("Enter a message to send."));
     EXPECT_TRUE(runStartMessages().isEmpty());
     EXPECT_EQ(ledgerTurnCount(), 0);
-    EXPECT_FALSE(turnA->isBusy());
+    EXPECT_FALSE(turnA->record().isBusy());
     const QList<MessageModel> transcript = transcriptOf(QStringLiteral("A"));
     ASSERT_EQ(transcript.size(), 1);
     EXPECT_EQ(transcript.front().assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
@@ -231,12 +231,12 @@ TEST_F(TurnStartTest, TheRunAsksForTheNewestRequestWithoutTheContextComposedAhea
     EXPECT_TRUE(sent.at(1).startsWith(QStringLiteral("You stopped before the project changed. Edit it now and finish "
                                                      "the request. Do not plan or ask what they want next.\n\nRequest: ")))
         << sent.at(1).toStdString();
-    EXPECT_EQ(turnA->deliveryRetryCount, 1);
+    EXPECT_EQ(turnA->record().deliveryRetryCount, 1);
     EXPECT_TRUE(sent.front().startsWith(QStringLiteral("## Orvane composer mode (binding)\n"))) << sent.front().toStdString();
     EXPECT_TRUE(sent.front().contains(QStringLiteral("\n\n## User request\nFix the header\n\n"))) << sent.front().toStdString();
     EXPECT_EQ(sent.front().count(QStringLiteral("## User request")), 1);
     EXPECT_FALSE(sent.front().contains(QStringLiteral("header.cpp")));
-    EXPECT_EQ(turnA->composerError, std::nullopt);
+    EXPECT_EQ(turnA->record().composerError, std::nullopt);
     const QList<MessageModel> transcript = transcriptOf(QStringLiteral("A"));
     ASSERT_EQ(transcript.size(), 2);
     EXPECT_EQ(transcript.back().uid, QStringLiteral("asst_run-A1"));
@@ -257,7 +257,7 @@ TEST_F(TurnStartTest, AClarificationQuestionIsTheReplyAndNoRunStarts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
         AiReferenceLookupResult lookup;
         lookup.mentions.append(AiReferenceMention{});
         lookup.needsClarification = c.needsClarification;
@@ -272,8 +272,8 @@ TEST_F(TurnStartTest, AClarificationQuestionIsTheReplyAndNoRunStarts)
         ASSERT_EQ(transcript.size(), 2);
         EXPECT_EQ(runStartMessages().size() == startsBefore, c.asks);
         EXPECT_EQ(transcript.back().content, c.asks ? c.question->trimmed() : QStringLiteral("Done."));
-        EXPECT_EQ(turn->composerError, std::nullopt);
-        EXPECT_FALSE(turn->isBusy());
+        EXPECT_EQ(turn->record().composerError, std::nullopt);
+        EXPECT_FALSE(turn->record().isBusy());
     }
 }
 
@@ -298,13 +298,13 @@ TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsT
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("phase-") + QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
-        turn->effectiveAgentModeForTurn = c.mode;
+        const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
+        turn->routeAgentMode(c.mode);
         selectChat(assistant(), chatId);
         QStringList seen;
         const QMetaObject::Connection watch =
             QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [&seen, &watched, turn] {
-                const QString label = turn->cachedStreamingStatusLabel.value_or(QString());
+                const QString label = turn->record().cachedStreamingStatusLabel.value_or(QString());
                 if (watched.contains(label) && !seen.contains(label))
                     seen << label;
             });
@@ -314,7 +314,7 @@ TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsT
         QObject::disconnect(watch);
 
         EXPECT_EQ(seen, (QStringList{watched.at(0), watched.at(1), ready, c.runPhase}));
-        EXPECT_TRUE(turn->cursorOrchestrationDisplayActive);
+        EXPECT_TRUE(turn->record().cursorOrchestrationDisplayActive);
     }
 }
 
@@ -339,7 +339,7 @@ TEST_F(TurnStartTest, ACredentialRefusedOrNotCheckedInTimeFailsTheTurnBeforeAnyt
         client->held = c.held;
         CursorAgentClient::install(client);
         const QString chatId = QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
         scriptRun(QStringLiteral("run-") + chatId, gatewayTextDoneEvents(QStringLiteral("run-") + chatId));
         auto out = observe(
             assistant().turnRunner().startAgentStream(chatId, {AiChatContent::user(QStringLiteral("Fix the header"))},
@@ -350,17 +350,17 @@ TEST_F(TurnStartTest, ACredentialRefusedOrNotCheckedInTimeFailsTheTurnBeforeAnyt
             clock.advance(109'999);
             pumpFrames();
             EXPECT_FALSE(out->done);
-            EXPECT_EQ(turn->composerError, std::nullopt);
+            EXPECT_EQ(turn->record().composerError, std::nullopt);
             clock.advance(1);
         }
         ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
 
-        EXPECT_EQ(turn->composerErrorRaw, c.failure);
-        EXPECT_EQ(turn->composerError, AiCursorDeliveryHelper::userMessageFor(c.failure));
+        EXPECT_EQ(turn->record().composerErrorRaw, c.failure);
+        EXPECT_EQ(turn->record().composerError, AiCursorDeliveryHelper::userMessageFor(c.failure));
         EXPECT_TRUE(runStartMessages().isEmpty());
         EXPECT_EQ(ledgerTurnCount(), 0);
-        EXPECT_FALSE(turn->isBusy());
+        EXPECT_FALSE(turn->record().isBusy());
         const QList<MessageModel> transcript = transcriptOf(chatId);
         ASSERT_EQ(transcript.size(), 1);
         EXPECT_EQ(transcript.front().assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
@@ -423,7 +423,7 @@ TEST_F(TurnStartTest, APromptsReferencesAreLookedUpInTheWorkingFolderBeforeTheTu
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("ref-") + QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
         turn->projectRoot = folder;
         QStringList scanned;
         ScriptedContextWork work;
@@ -440,7 +440,7 @@ TEST_F(TurnStartTest, APromptsReferencesAreLookedUpInTheWorkingFolderBeforeTheTu
 
         EXPECT_EQ(scanned, QStringList{folder});
         EXPECT_EQ(runStartMessages().size(), startsBefore);
-        EXPECT_FALSE(turn->isBusy());
+        EXPECT_FALSE(turn->record().isBusy());
         const QList<MessageModel> transcript = transcriptOf(chatId);
         if (c.fails) {
             ASSERT_EQ(transcript.size(), 1);
@@ -470,8 +470,8 @@ TEST_F(TurnStartTest, ATurnThatWritesCodeCarriesTheStandingSkillCardAndAnAskTurn
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("skill-") + QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
-        turn->effectiveAgentModeForTurn = c.mode;
+        const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
+        turn->routeAgentMode(c.mode);
         const QString runId = QStringLiteral("run-") + chatId;
         scriptRun(runId, gatewayTextDoneEvents(runId));
         const qsizetype before = runStartMessages().size();
@@ -516,7 +516,7 @@ TEST_F(TurnStartTest, TheRunCarriesTheChosenModelsSpeedAndThinkingAsChosenLast)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("params-") + QString::fromLatin1(c.name);
-        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
         // A local folder: its references are looked up on disk.
         turn->projectRoot = QStringLiteral("/work/site");
         c.atStart();
@@ -536,8 +536,8 @@ TEST_F(TurnStartTest, TheRunCarriesTheChosenModelsSpeedAndThinkingAsChosenLast)
             chatId, {AiChatContent::user(QStringLiteral("Fix the header in lib/header.dart"))}, {}, kProjectId));
         ASSERT_TRUE(driveUntil([&scans] { return scans == 1; }, 1000));
         // While the turn plans it holds the parameters of the turn's model.
-        ASSERT_TRUE(turn->cursorTurnModelParams);
-        EXPECT_EQ(turn->cursorTurnModelParams->toSdkParams().size(), c.whilePlanning ? 2 : c.params.size());
+        ASSERT_TRUE(turn->record().cursorTurnModelParams);
+        EXPECT_EQ(turn->record().cursorTurnModelParams->toSdkParams().size(), c.whilePlanning ? 2 : c.params.size());
         if (c.whilePlanning)
             c.whilePlanning();
         release->finish();
@@ -565,9 +565,9 @@ TEST_F(TurnStartTest, AStepThatThrowsBeforeTheRunFailsTheTurnWithItsTextAndFrees
     world.ide.debugEvidenceFailure.reset();
 
     EXPECT_TRUE(runStartMessages().isEmpty());
-    EXPECT_EQ(turnA->composerErrorRaw, failure);
-    EXPECT_EQ(turnA->composerError, AiCursorDeliveryHelper::userMessageFor(failure));
-    EXPECT_FALSE(turnA->isBusy());
+    EXPECT_EQ(turnA->record().composerErrorRaw, failure);
+    EXPECT_EQ(turnA->record().composerError, AiCursorDeliveryHelper::userMessageFor(failure));
+    EXPECT_FALSE(turnA->record().isBusy());
     EXPECT_FALSE(assistant().isTurnBusy(QStringLiteral("A")));
     const QString logged = QStringLiteral("ControllerAiAssistant._startCursorAgentStream: ") + failure;
     QStringList thrown = logs.lines();

@@ -72,7 +72,7 @@ public:
         event.runId = runId;
         std::function<QCoro::Task<void>(TurnScope)> body = [this, event](TurnScope scope) -> QCoro::Task<void> {
             runner()._applyCursorStreamEvent(scope, event, kProjectId);
-            QFuture<void> queued = assistant().core()._turn(scope).billingChain;
+            QFuture<void> queued = assistant().core()._turn(scope).record().billingChain;
             co_await queued;
         };
         auto out = observe(assistant().core()._runWithTurn<void>(QStringLiteral("A"), std::move(body)));
@@ -110,7 +110,7 @@ TEST_F(UsageBillingTest, EachRunIsBilledOnceOnItsFirstReportAtTheCachedAndReason
         SCOPED_TRACE(step.name);
         report(step.usage, step.runId, step.done);
         ASSERT_EQ(reports.size(), step.reports);
-        EXPECT_EQ(turn->usageBilledTokens, step.billed);
+        EXPECT_EQ(turn->record().usageBilledTokens, step.billed);
         EXPECT_EQ(turn->liveUsage().inputTokens, step.liveInput);
         EXPECT_EQ(assistant().toolsCore()._cursorUsageByChatId.value(QStringLiteral("A")).inputTokens,
                   step.liveInput);
@@ -119,7 +119,7 @@ TEST_F(UsageBillingTest, EachRunIsBilledOnceOnItsFirstReportAtTheCachedAndReason
     EXPECT_EQ(reports.at(0).value(QStringLiteral("inputTokens")).toLongLong(), 1000);
     EXPECT_EQ(reports.at(0).value(QStringLiteral("runId")).toString(), QStringLiteral("run-1"));
     EXPECT_EQ(reports.at(1).value(QStringLiteral("runId")).toString(), QStringLiteral("run-2"));
-    EXPECT_EQ(turn->mergedUsageRunIds, QSet<QString>({QStringLiteral("run-1"), QStringLiteral("run-2")}));
+    EXPECT_EQ(turn->record().mergedUsageRunIds, QSet<QString>({QStringLiteral("run-1"), QStringLiteral("run-2")}));
 }
 
 TEST_F(UsageBillingTest, ReportsWithoutARunIdAreBilledOncePerLegAlsoWhenTheRunsIdComesLater)
@@ -130,5 +130,5 @@ TEST_F(UsageBillingTest, ReportsWithoutARunIdAreBilledOncePerLegAlsoWhenTheRunsI
     report(usageBillingOf(400, 30), QStringLiteral("run-1"), true);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.at(0).value(QStringLiteral("inputTokens")).toLongLong(), 300);
-    EXPECT_TRUE(turn->mergedUsageWithoutRunId);
+    EXPECT_TRUE(turn->record().mergedUsageWithoutRunId);
 }

@@ -33,9 +33,9 @@ public:
                                         QStringLiteral("A"));
         user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->pendingTurnUserMessageId = user.uid;
-        turn->effectiveAgentModeForTurn = AiAgentMode::ask;
+        const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
+        turn->bindPrompt(user.uid);
+        turn->routeAgentMode(AiAgentMode::ask);
         turn->projectRoot = root;
         ++runs;
         const QString runId = QStringLiteral("run-") + QString::number(runs);

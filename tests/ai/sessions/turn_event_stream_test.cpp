@@ -95,24 +95,26 @@ TEST(TurnEventStreamTest, ARecordedRunLeavesItsTextActivityFilesUsagePhaseAndEnd
     for (const TurnEvent &event : recorded)
         turn.apply(event);
 
-    const QString text = turn.streamingLegText;
+    const QString text = turn.record().streamingLegText;
     EXPECT_TRUE(text.startsWith(QStringLiteral("\n```orvane-thinking\nPlan it.\nduration_ms: 800```\nReading the app.\n")))
         << text.toStdString();
-    EXPECT_TRUE(turn.sawThinking);
-    EXPECT_FALSE(turn.thinkingFenceOpen);
-    EXPECT_FALSE(turn.thinkingDurationMs.has_value());
-    EXPECT_EQ(turn.liveThinkingText, QStringLiteral("Plan it."));
-    EXPECT_EQ(turn.currentStreamText, text);
+    EXPECT_TRUE(turn.record().sawThinking);
+    EXPECT_FALSE(turn.record().thinkingFenceOpen);
+    EXPECT_FALSE(turn.record().thinkingDurationMs.has_value());
+    EXPECT_EQ(turn.record().liveThinkingText, QStringLiteral("Plan it."));
+    EXPECT_EQ(turn.record().currentStreamText, text);
 
-    EXPECT_EQ(turn.exploreLines, (QStringList{QStringLiteral("explore: src/app.ts"), QStringLiteral("grep: TODO in lib")}));
+    EXPECT_EQ(turn.record().exploreLines,
+              (QStringList{QStringLiteral("explore: src/app.ts"), QStringLiteral("grep: TODO in lib")}));
     EXPECT_TRUE(text.contains(QStringLiteral("grep: TODO in lib\nduration_ms: 500\n```"))) << text.toStdString();
-    EXPECT_EQ(turn.taskLines, (QStringList{QStringLiteral("task: [done] Audit|||Done|||M"),
-                                           QStringLiteral("task: [running] Docs|||Working|||M")}));
+    EXPECT_EQ(turn.record().taskLines,
+              (QStringList{QStringLiteral("task: [done] Audit|||Done|||M"),
+                           QStringLiteral("task: [running] Docs|||Working|||M")}));
     EXPECT_EQ(text.count(QStringLiteral("<!-- orvane-cursor-tasks -->")), 1);
     // The command's block was drawn with its output while it ran and stands
     // once, finished, at the end.
-    EXPECT_TRUE(turn.runningCommands.isEmpty());
-    EXPECT_FALSE(turn.liveShellCommandId.has_value());
+    EXPECT_TRUE(turn.record().runningCommands.isEmpty());
+    EXPECT_FALSE(turn.record().liveShellCommandId.has_value());
     EXPECT_EQ(text.count(QStringLiteral("id: cursor:c1")), 1);
     EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("id: cursor:c1\ntitle: Run the tests\nstatus: success\n"
                                                        "duration_ms: 1800\nrun: npm test\n```")))
@@ -123,20 +125,20 @@ TEST(TurnEventStreamTest, ARecordedRunLeavesItsTextActivityFilesUsagePhaseAndEnd
     EXPECT_EQ(text.count(QStringLiteral("```orvane-file path=\"src/draft.ts\"")), 1) << text.toStdString();
     EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("src/app.ts")), QStringLiteral("old\n"));
     EXPECT_EQ(turn.streamBaselines().value(QStringLiteral("src/draft.ts")), QStringLiteral("draft\n"));
-    EXPECT_EQ(turn.streamAppliedFilePaths, QSet<QString>{QStringLiteral("src/app.ts")});
+    EXPECT_EQ(turn.record().streamAppliedFilePaths, QSet<QString>{QStringLiteral("src/app.ts")});
 
-    ASSERT_TRUE(turn.pendingLegVertexUsage.has_value());
-    EXPECT_EQ(turn.pendingLegVertexUsage->inputTokens, 1200);
-    EXPECT_EQ(turn.pendingLegVertexUsage->outputTokens, 300);
-    EXPECT_EQ(turn.tokenDeltaTotal, 80);
+    ASSERT_TRUE(turn.record().pendingLegVertexUsage.has_value());
+    EXPECT_EQ(turn.record().pendingLegVertexUsage->inputTokens, 1200);
+    EXPECT_EQ(turn.record().pendingLegVertexUsage->outputTokens, 300);
+    EXPECT_EQ(turn.record().tokenDeltaTotal, 80);
 
-    EXPECT_TRUE(turn.sawToolCall);
-    EXPECT_EQ(turn.capturedPlanBody, std::optional<QString>(QStringLiteral("# Plan\n1. Edit")));
-    EXPECT_EQ(turn.runSummaryText, std::optional<QString>(QStringLiteral("Edited the app.")));
-    EXPECT_EQ(turn.lastAppliedEventSeq, 5);
-    EXPECT_EQ(turn.agentId, std::optional<QString>(QStringLiteral("agent_1")));
-    EXPECT_FALSE(turn.runId.has_value());
-    EXPECT_EQ(turn.cachedStreamingStatusLabel, std::optional<QString>(QStringLiteral("Finished in 2.5s")));
+    EXPECT_TRUE(turn.record().sawToolCall);
+    EXPECT_EQ(turn.record().capturedPlanBody, std::optional<QString>(QStringLiteral("# Plan\n1. Edit")));
+    EXPECT_EQ(turn.record().runSummaryText, std::optional<QString>(QStringLiteral("Edited the app.")));
+    EXPECT_EQ(turn.record().lastAppliedEventSeq, 5);
+    EXPECT_EQ(turn.record().agentId, std::optional<QString>(QStringLiteral("agent_1")));
+    EXPECT_FALSE(turn.record().runId.has_value());
+    EXPECT_EQ(turn.record().cachedStreamingStatusLabel, std::optional<QString>(QStringLiteral("Finished in 2.5s")));
 }
 
 TEST(TurnEventStreamTest, LiveCommandOutputIsDrawnAtMostEveryThreeHundredMillisecondsAndOnlyForARunningCommand)
@@ -146,19 +148,21 @@ TEST(TurnEventStreamTest, LiveCommandOutputIsDrawnAtMostEveryThreeHundredMillise
     const qint64 t0 = clock.nowMs();
     // Output for a command nobody runs changes nothing.
     turn.apply(activity(TurnActivityKind::commandOutput, QStringLiteral("c1"), QStringLiteral("early\n"), t0));
-    EXPECT_TRUE(turn.liveShellOutput.isEmpty());
-    EXPECT_TRUE(turn.streamingLegBuffer.isEmpty());
+    EXPECT_TRUE(turn.record().liveShellOutput.isEmpty());
+    EXPECT_TRUE(turn.record().streamingLegBuffer.isEmpty());
 
     turn.apply(command(QStringLiteral("c1"), true, t0));
     turn.apply(activity(TurnActivityKind::commandOutput, QStringLiteral("c1"), QStringLiteral("one\n"), t0 + 400));
-    EXPECT_TRUE(turn.streamingLegText.contains(QStringLiteral("one"))) << turn.streamingLegText.toStdString();
+    EXPECT_TRUE(turn.record().streamingLegText.contains(QStringLiteral("one")))
+        << turn.record().streamingLegText.toStdString();
     // Within the flush interval the output waits in the buffer.
     turn.apply(activity(TurnActivityKind::commandOutput, QStringLiteral("c1"), QStringLiteral("two\n"), t0 + 500));
-    EXPECT_FALSE(turn.streamingLegText.contains(QStringLiteral("two"))) << turn.streamingLegText.toStdString();
-    EXPECT_EQ(turn.liveShellOutput.value(QStringLiteral("c1")), QStringLiteral("one\ntwo\n"));
+    EXPECT_FALSE(turn.record().streamingLegText.contains(QStringLiteral("two")))
+        << turn.record().streamingLegText.toStdString();
+    EXPECT_EQ(turn.record().liveShellOutput.value(QStringLiteral("c1")), QStringLiteral("one\ntwo\n"));
     turn.apply(activity(TurnActivityKind::commandOutput, QStringLiteral("c1"), QStringLiteral("three\n"), t0 + 700));
-    EXPECT_TRUE(turn.streamingLegText.contains(QStringLiteral("one\ntwo\nthree")))
-        << turn.streamingLegText.toStdString();
+    EXPECT_TRUE(turn.record().streamingLegText.contains(QStringLiteral("one\ntwo\nthree")))
+        << turn.record().streamingLegText.toStdString();
 }
 
 TEST(TurnEventStreamTest, AFailedRunEndsItsRunningCallsAndForgetsItsRunButKeepsItsText)
@@ -173,7 +177,7 @@ TEST(TurnEventStreamTest, AFailedRunEndsItsRunningCallsAndForgetsItsRunButKeepsI
     turn.apply(TurnFailed{QStringLiteral("agent_run_failed")});
 
     EXPECT_FALSE(turn.hasRunningToolCall());
-    EXPECT_FALSE(turn.runId.has_value());
-    EXPECT_EQ(turn.streamingLegText, QStringLiteral("Half an answer"));
-    EXPECT_EQ(turn.lastAppliedEventSeq, 3);
+    EXPECT_FALSE(turn.record().runId.has_value());
+    EXPECT_EQ(turn.record().streamingLegText, QStringLiteral("Half an answer"));
+    EXPECT_EQ(turn.record().lastAppliedEventSeq, 3);
 }

@@ -155,7 +155,7 @@ TEST(TurnSessionTest, ANewTurnsToolStateStartsEmptyWhileWhatTheTurnUsedAndTouche
     turn.noteShellCompletion(QStringLiteral("npm test"));
     turn.appendMidTurnVerifyNote(QStringLiteral("note"));
     turn.stagedAttachmentPaths = {QStringLiteral("a.png")};
-    turn.pendingAttachmentOverlay = QStringLiteral("overlay");
+    turn.setAttachmentOverlay(QStringLiteral("overlay"));
     turn.noteInvokedTool(QStringLiteral("orvane_verify"), QStringLiteral("c1"));
     turn.noteVerifyVerdict(true);
     turn.noteLastTouch(touchOf(QStringLiteral("lib/a.dart"), QStringLiteral("x")));
@@ -165,8 +165,8 @@ TEST(TurnSessionTest, ANewTurnsToolStateStartsEmptyWhileWhatTheTurnUsedAndTouche
     EXPECT_EQ(turn.shellCommandCount(), 0);
     EXPECT_TRUE(turn.shellClassCounts().isEmpty());
     EXPECT_FALSE(turn.midTurnVerifyNote());
-    EXPECT_TRUE(turn.stagedAttachmentPaths.isEmpty());
-    EXPECT_FALSE(turn.pendingAttachmentOverlay);
+    EXPECT_TRUE(turn.record().stagedAttachmentPaths.isEmpty());
+    EXPECT_FALSE(turn.record().pendingAttachmentOverlay);
     // The counted calls and completions of the last turn are forgotten too.
     EXPECT_TRUE(turn.countShellCall(QStringLiteral("s1"), QStringLiteral("npm_build")));
     EXPECT_EQ(turn.noteShellCompletion(QStringLiteral("npm test")), 1);
@@ -221,13 +221,13 @@ TEST(TurnSessionTest, ASendStartsItsLegAndBillingOverAndForgetsOnlyARunItDoesNot
             turn.requestRunResume();
 
         turn.resetForNewSend(QStringLiteral("other"), QStringLiteral("/root"));
-        EXPECT_TRUE(turn.streamingLegBuffer.isEmpty()) << resume;
-        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty()) << resume;
-        EXPECT_EQ(turn.usageBilledTokens, 0) << resume;
-        EXPECT_FALSE(turn.usesPersonalAgentKey) << resume;
-        EXPECT_EQ(turn.projectId, QStringLiteral("kept")) << resume;
-        EXPECT_EQ(turn.projectRoot, QStringLiteral("/root")) << resume;
-        EXPECT_EQ(turn.runId.has_value(), resume) << resume;
+        EXPECT_TRUE(turn.record().streamingLegBuffer.isEmpty()) << resume;
+        EXPECT_TRUE(turn.record().billedUsageRunIds.isEmpty()) << resume;
+        EXPECT_EQ(turn.record().usageBilledTokens, 0) << resume;
+        EXPECT_FALSE(turn.record().usesPersonalAgentKey) << resume;
+        EXPECT_EQ(turn.record().projectId, QStringLiteral("kept")) << resume;
+        EXPECT_EQ(turn.record().projectRoot, QStringLiteral("/root")) << resume;
+        EXPECT_EQ(turn.record().runId.has_value(), resume) << resume;
         EXPECT_EQ(turn.hasRunningToolCall(), resume) << resume;
     }
 }
@@ -238,19 +238,20 @@ TEST(TurnSessionTest, AFollowFromTheRunsStartRebuildsTheReplyAndALaterPointAddsT
         TurnSession turn(QStringLiteral("chat"));
         turn.appendStreamingChunk(QStringLiteral("shown so far"));
         turn.materializeWholeStreamingLegText();
-        turn.composerError = QStringLiteral("Connection lost");
+        turn.showComposerError(QStringLiteral("Connection lost"));
         turn.lastAppliedEventSeq = 30;
 
         turn.beginFollowingRun(QStringLiteral("run-2"), afterSeq, QStringLiteral("u1"), QStringLiteral("p"),
                                QStringLiteral("agent"), 500);
-        EXPECT_EQ(turn.lastAppliedEventSeq, afterSeq);
-        EXPECT_EQ(turn.streamingLegBuffer.isEmpty(), afterSeq == 0) << afterSeq;
-        EXPECT_EQ(turn.currentStreamText.isEmpty(), afterSeq == 0) << afterSeq;
-        EXPECT_FALSE(turn.composerError) << afterSeq;
-        EXPECT_TRUE(turn.followingCloudRun && turn.resumeExistingRun && turn.isActiveTurn) << afterSeq;
-        EXPECT_EQ(turn.runId, QStringLiteral("run-2"));
-        EXPECT_EQ(turn.pendingTurnUserMessageId, QStringLiteral("u1"));
-        EXPECT_EQ(turn.streamStartedAt, 500);
+        EXPECT_EQ(turn.record().lastAppliedEventSeq, afterSeq);
+        EXPECT_EQ(turn.record().streamingLegBuffer.isEmpty(), afterSeq == 0) << afterSeq;
+        EXPECT_EQ(turn.record().currentStreamText.isEmpty(), afterSeq == 0) << afterSeq;
+        EXPECT_FALSE(turn.record().composerError) << afterSeq;
+        EXPECT_TRUE(turn.record().followingCloudRun && turn.record().resumeExistingRun && turn.record().isActiveTurn)
+            << afterSeq;
+        EXPECT_EQ(turn.record().runId, QStringLiteral("run-2"));
+        EXPECT_EQ(turn.record().pendingTurnUserMessageId, QStringLiteral("u1"));
+        EXPECT_EQ(turn.record().streamStartedAt, 500);
     }
 }
 
@@ -260,10 +261,10 @@ TEST(TurnSessionTest, ANewRunNumbersItsEventsFromTheStartAndAResumedOneKeepsItsP
         TurnSession turn(QStringLiteral("chat"));
         turn.lastAppliedEventSeq = 9;
         turn.startListening(newRun);
-        EXPECT_TRUE(turn.agentStreamListening);
-        EXPECT_EQ(turn.lastAppliedEventSeq, newRun ? 0 : 9);
+        EXPECT_TRUE(turn.record().agentStreamListening);
+        EXPECT_EQ(turn.record().lastAppliedEventSeq, newRun ? 0 : 9);
         turn.stopListening();
-        EXPECT_FALSE(turn.agentStreamListening);
+        EXPECT_FALSE(turn.record().agentStreamListening);
     }
 }
 
@@ -272,14 +273,14 @@ TEST(TurnSessionTest, TheEndOfATurnsEditsClearsTheBaselinesAndAppliedPathsAndKee
     TurnSession turn(QStringLiteral("chat"));
     showEditOfA(turn, QStringLiteral("Edited a.ts"), QStringLiteral("before"));
     turn.streamAppliedFilePaths.insert(QStringLiteral("a.ts"));
-    turn.streamStartedAt = 100;
+    turn.markStreamStarted(100);
     turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
     turn.noteLastTouch(touchOf(QStringLiteral("a.ts"), QStringLiteral("edit")));
 
     turn.endTurnEdits();
     EXPECT_TRUE(turn.streamBaselines().isEmpty());
-    EXPECT_TRUE(turn.streamAppliedFilePaths.isEmpty());
-    EXPECT_FALSE(turn.streamStartedAt);
+    EXPECT_TRUE(turn.record().streamAppliedFilePaths.isEmpty());
+    EXPECT_FALSE(turn.record().streamStartedAt);
     EXPECT_FALSE(turn.hasRunningToolCall());
     ASSERT_TRUE(turn.streamDisplay());
     EXPECT_EQ(turn.streamDisplay()->summaryText, QStringLiteral("Edited a.ts"));
@@ -331,11 +332,11 @@ TEST(TurnSessionTest, AtMostOneCheckpointWaitsAndADroppedOneNeverFires)
     arm(QStringLiteral("second"));
     clock.advance(100);
     EXPECT_EQ(fired, QStringList{QStringLiteral("second")});
-    EXPECT_FALSE(turn.transcriptCheckpointTimer.isActive());
+    EXPECT_FALSE(turn.record().transcriptCheckpointTimer.isActive());
 
     arm(QStringLiteral("dropped"));
     turn.dropCheckpointTimer();
-    EXPECT_FALSE(turn.transcriptCheckpointTimer.isActive());
+    EXPECT_FALSE(turn.record().transcriptCheckpointTimer.isActive());
     clock.advance(200);
     EXPECT_EQ(fired, QStringList{QStringLiteral("second")});
 }
@@ -356,7 +357,7 @@ TEST(TurnSessionTest, CancelledTimersNeverFire)
     EXPECT_FALSE(session.streamNotifyTimer().isActive());
     EXPECT_FALSE(session.processLogPatchTimer().isActive());
     EXPECT_FALSE(session.thinkingTipPatchTimer().isActive());
-    EXPECT_FALSE(session.transcriptCheckpointTimer.isActive());
+    EXPECT_FALSE(session.record().transcriptCheckpointTimer.isActive());
 }
 
 // A launch the user stopped leaves nothing of the turn at work and its
@@ -372,14 +373,14 @@ TEST(TurnSessionTest, AStoppedLaunchLeavesNothingAtWorkAndAnEndedTurnHandsOverIt
     launch.ensureTurnCompleter();
     launch.holdStreamSubscription(AiTurnStreamSubscription{});
     launch.armStartAttachTimer(clock.singleShot(30000, [&] { ++fired; }));
-    const std::shared_ptr<QPromise<void>> completer = launch.agentTurnCompleter;
+    const std::shared_ptr<QPromise<void>> completer = launch.record().agentTurnCompleter;
     ASSERT_TRUE(completer);
-    ASSERT_TRUE(launch.isBusy());
+    ASSERT_TRUE(launch.record().isBusy());
     launch.endAbortedLaunch();
-    EXPECT_FALSE(launch.isBusy());
+    EXPECT_FALSE(launch.record().isBusy());
     EXPECT_TRUE(completer->future().isFinished());
-    EXPECT_FALSE(launch.streamSubscription.has_value());
-    EXPECT_EQ(launch.streamStartedAt, std::nullopt);
+    EXPECT_FALSE(launch.record().streamSubscription.has_value());
+    EXPECT_EQ(launch.record().streamStartedAt, std::nullopt);
     clock.advance(60000);
     EXPECT_EQ(fired, 0);
 
@@ -390,10 +391,10 @@ TEST(TurnSessionTest, AStoppedLaunchLeavesNothingAtWorkAndAnEndedTurnHandsOverIt
     const std::shared_ptr<QPromise<void>> waiter = ended.endTurnWork();
     ASSERT_TRUE(waiter);
     EXPECT_FALSE(waiter->future().isFinished());
-    EXPECT_EQ(ended.agentTurnCompleter, nullptr);
-    EXPECT_FALSE(ended.isStreaming);
-    EXPECT_FALSE(ended.isActiveTurn);
-    EXPECT_TRUE(ended.isBusy());
+    EXPECT_EQ(ended.record().agentTurnCompleter, nullptr);
+    EXPECT_FALSE(ended.record().isStreaming);
+    EXPECT_FALSE(ended.record().isActiveTurn);
+    EXPECT_TRUE(ended.record().isBusy());
     waiter->finish();
 }
 
@@ -438,21 +439,21 @@ TEST(TurnSessionTest, AFloorHeldByTheBackEndOrPaidByTheUsersKeyIsSettled)
         TurnSession turn(QStringLiteral("chat"));
         turn.holdEstimateFloor(40, 900);
         turn.openBillingTurn(QStringLiteral("turn-1"), QStringLiteral("token-1"), c.reserved);
-        EXPECT_EQ(turn.estimateFloorSettled, c.settled);
-        EXPECT_EQ(turn.estimateBillableFloor, 40);
-        EXPECT_EQ(turn.billingTurnId, QStringLiteral("turn-1"));
+        EXPECT_EQ(turn.record().estimateFloorSettled, c.settled);
+        EXPECT_EQ(turn.record().estimateBillableFloor, 40);
+        EXPECT_EQ(turn.record().billingTurnId, QStringLiteral("turn-1"));
 
         // A new send's billing starts over, whatever settled the floor.
         turn.clearPendingBilling();
-        EXPECT_FALSE(turn.estimateFloorSettled);
+        EXPECT_FALSE(turn.record().estimateFloorSettled);
     }
 
     TurnSession paid(QStringLiteral("chat"));
     paid.holdEstimateFloor(40, 900);
     paid.payWithPersonalKey();
-    EXPECT_TRUE(paid.usesPersonalAgentKey);
-    EXPECT_TRUE(paid.estimateFloorSettled);
-    EXPECT_EQ(paid.estimateBillableFloor, 0);
+    EXPECT_TRUE(paid.record().usesPersonalAgentKey);
+    EXPECT_TRUE(paid.record().estimateFloorSettled);
+    EXPECT_EQ(paid.record().estimateBillableFloor, 0);
 }
 
 TEST(TurnSessionTest, ARebindKeepsTheTurnsTierAndAFreshBindingReplacesIt)
@@ -460,9 +461,9 @@ TEST(TurnSessionTest, ARebindKeepsTheTurnsTierAndAFreshBindingReplacesIt)
     TurnSession turn(QStringLiteral("chat"));
     turn.keepBillingModelTier(QStringLiteral("first"));
     turn.keepBillingModelTier(QStringLiteral("second"));
-    EXPECT_EQ(turn.pendingTurnModelTier, QStringLiteral("first"));
+    EXPECT_EQ(turn.record().pendingTurnModelTier, QStringLiteral("first"));
     turn.setBillingModelTier(QStringLiteral("third"));
-    EXPECT_EQ(turn.pendingTurnModelTier, QStringLiteral("third"));
+    EXPECT_EQ(turn.record().pendingTurnModelTier, QStringLiteral("third"));
 }
 
 TEST(TurnSessionTest, ClearedBillingKeepsThePromptOnlyWhileTheTurnRuns)
@@ -491,10 +492,10 @@ TEST(TurnSessionTest, ClearedBillingKeepsThePromptOnlyWhileTheTurnRuns)
         turn.markRunUsageBilled(QStringLiteral("run-1"));
 
         turn.clearPendingBilling();
-        EXPECT_EQ(turn.pendingTurnUserMessageId.has_value(), c.keepsPrompt);
-        EXPECT_FALSE(turn.pendingTurnModelTier);
-        EXPECT_EQ(turn.usageBilledTokens, 0);
-        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty());
+        EXPECT_EQ(turn.record().pendingTurnUserMessageId.has_value(), c.keepsPrompt);
+        EXPECT_FALSE(turn.record().pendingTurnModelTier);
+        EXPECT_EQ(turn.record().usageBilledTokens, 0);
+        EXPECT_TRUE(turn.record().billedUsageRunIds.isEmpty());
     }
 }
 
@@ -508,23 +509,23 @@ TEST(TurnSessionTest, AStoppedRunsEndCutsTheSettlementsPauseShortAndOnlyItsOwnPa
     turn.holdSettlementPause(pause);
     // A pause that ended after a newer one began leaves the newer one.
     turn.endSettlementPause(older);
-    EXPECT_EQ(turn.settlementPause, pause);
+    EXPECT_EQ(turn.record().settlementPause, pause);
 
     turn.noteStoppedRunEnded();
-    EXPECT_TRUE(turn.stoppedRunEnded);
+    EXPECT_TRUE(turn.record().stoppedRunEnded);
     EXPECT_TRUE(pause->future().isFinished());
     EXPECT_FALSE(older->future().isFinished());
     turn.endSettlementPause(pause);
-    EXPECT_FALSE(turn.settlementPause);
+    EXPECT_FALSE(turn.record().settlementPause);
 
     turn.markBillingSettlementPending();
     turn.bindBillingIntent(QStringLiteral("intent-1"));
     turn.keepBillingWorkSnapshot(AiTurnBillingWorkSnapshot{40, 900, 10, true});
     turn.endBillingSettlement();
-    EXPECT_FALSE(turn.billingSettlementPending);
-    EXPECT_FALSE(turn.stoppedRunEnded);
-    EXPECT_FALSE(turn.billingWorkSnapshot);
-    EXPECT_FALSE(turn.billingIntentId);
+    EXPECT_FALSE(turn.record().billingSettlementPending);
+    EXPECT_FALSE(turn.record().stoppedRunEnded);
+    EXPECT_FALSE(turn.record().billingWorkSnapshot);
+    EXPECT_FALSE(turn.record().billingIntentId);
     older->finish();
 }
 
@@ -534,13 +535,13 @@ TEST(TurnSessionTest, AnEmptyLookupLeavesNoReferencesAndABlankProjectCountsAsNon
     AiReferenceLookupResult found;
     found.mentions.append(AiReferenceMention{});
     turn.adoptReferenceLookup(found);
-    EXPECT_TRUE(turn.activeReferenceLookup);
+    EXPECT_TRUE(turn.record().activeReferenceLookup);
     turn.adoptReferenceLookup(AiReferenceLookupResult{});
-    EXPECT_FALSE(turn.activeReferenceLookup);
+    EXPECT_FALSE(turn.record().activeReferenceLookup);
 
     turn.projectId = QStringLiteral("  ");
     turn.projectRoot = QStringLiteral("/kept");
     turn.adoptProjectWhereNone(QStringLiteral("p"), QStringLiteral("/root"));
-    EXPECT_EQ(turn.projectId, QStringLiteral("p"));
-    EXPECT_EQ(turn.projectRoot, QStringLiteral("/kept"));
+    EXPECT_EQ(turn.record().projectId, QStringLiteral("p"));
+    EXPECT_EQ(turn.record().projectRoot, QStringLiteral("/kept"));
 }
