@@ -172,11 +172,11 @@ void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
     _startFullParse(scope, session);
 }
 
-void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
-                                               const std::shared_ptr<TurnSession> &session)
+AiStreamDisplayParseRequest AiAssistantStreamDisplay::_fullParseRequest(const TurnScope &scope,
+                                                                        const TurnSession &session)
 {
     AiStreamDisplayParseRequest request = AiStreamDisplayParseSequencer::streamingRequest(
-        *session, m_core._selectedProjectTypeId(), _streamFileDiffCacheForParse(*session));
+        session, m_core._selectedProjectTypeId(), _streamFileDiffCacheForParse(session));
     // The worker only learns whether a file had a before text, never the
     // text itself: the runner's map holds markers for the paths the reply names.
     const QMap<QString, QString> markers =
@@ -185,6 +185,13 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
     for (auto it = markers.cbegin(); it != markers.cend(); ++it)
         request.existingFiles.append({it.key(), it.value()});
     request.fileBaselines = request.existingFiles;
+    return request;
+}
+
+void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
+                                               const std::shared_ptr<TurnSession> &session)
+{
+    AiStreamDisplayParseRequest request = _fullParseRequest(scope, *session);
 
     // The hooks run after the worker finishes: the controller may be gone by
     // then, and the chat's session may have been replaced.
@@ -227,6 +234,33 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
     };
     hooks.parse = parse;
     AiStreamDisplayParseSequencer::start(session, std::move(request), std::move(hooks));
+}
+
+// ---- Before the seal -------------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantStreamDisplay::_settleStreamDisplayForSeal(TurnScope scope)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    TurnSession &turn = m_core._turn(scope);
+    if (!turn.streamDisplay() || !turn.lastStreamDisplayParsedText())
+        co_return;
+    turn.materializeWholeStreamingLegText();
+    const QString text = turn.currentStreamText;
+    if (text.trimmed().isEmpty() || *turn.lastStreamDisplayParsedText() == text)
+        co_return;
+    // A parse still running is of an earlier part of the reply.
+    turn.supersedeStreamDisplayParse();
+    // Not the streaming runner: this parse is the seal's, not one of the
+    // spaced refreshes.
+    QCoro::Task<AiStreamDisplayParseResult> parsing = runAiChatDisplayParseForStream(_fullParseRequest(scope, turn));
+    const AiStreamDisplayParseResult result = co_await std::move(parsing);
+    if (alive.expired())
+        co_return;
+    TurnSession &settled = m_core._turn(scope);
+    AiStreamDisplayParseSequencer::accept(settled, result, text, [&settled](const ParsedAiChatDisplay &parsed) {
+        return _applyOrchestrationStatusSteps(settled, parsed);
+    });
+    settled.noteStreamDisplayFullParse(Clock::instance().nowMs());
 }
 
 // ---- Commit and clear -----------------------------------------------------------------

@@ -82,6 +82,16 @@ public:
     static ParsedAiChatDisplay _applyOrchestrationStatusSteps(const AiActiveTurnSession &turn,
                                                               const ParsedAiChatDisplay &display);
 
+    // ---- Before the seal ------------------------------------------------------------
+    // Brings the scope's live display up to the whole streamed text before a
+    // finished reply is sealed from it, when a parse made it from an earlier
+    // part: on a loaded machine that parse can land after the patches of
+    // later blocks and take them back out, while the parse of the last part
+    // is still on its worker (dropped once the turn ends) or waits out its
+    // interval. A display made from the whole text, or by patches alone, is
+    // left as it is.
+    QCoro::Task<void> _settleStreamDisplayForSeal(TurnScope scope);
+
     // ---- The visible chat after a pause -------------------------------------------
     // Re-derives the live row of the chat on screen (the selected one when
     // none is named); a chat that is not selected is left alone.
@@ -104,6 +114,9 @@ private:
     std::optional<QString> _targetChatId(const TurnScope &scope) const;
     void _runStreamDisplayRefresh(const TurnScope &scope);
     void _startFullParse(const TurnScope &scope, const std::shared_ptr<TurnSession> &session);
+    // The full parse of the session's current text, with the markers of the
+    // files it names in place of their before texts.
+    AiStreamDisplayParseRequest _fullParseRequest(const TurnScope &scope, const TurnSession &session);
     // The chat's one refresh timer; it carries the chat's scope.
     void _armRefreshTimer(const TurnScope &scope, qint64 delayMs);
     void _notifyStreamSurface(const QString &chatId);

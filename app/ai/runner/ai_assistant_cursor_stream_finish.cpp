@@ -513,6 +513,10 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     AiAssistantDelivery &delivery = m_delivery;
     AiAssistantChat &chat = m_chat;
 
+    QCoro::Task<void> settling = m_streamDisplay._settleStreamDisplayForSeal(scope);
+    co_await std::move(settling);
+    if (owner.gone())
+        co_return;
     // The display the user watched, before the finishing phase is drawn into it.
     const std::optional<ParsedAiChatDisplay> liveDisplay = core()._turn(scope).streamDisplay();
     const QString liveSummary = liveDisplay ? liveDisplay->summaryText.trimmed() : QString();

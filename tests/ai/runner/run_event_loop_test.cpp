@@ -771,8 +771,10 @@ public:
             if (done())
                 break;
             // Steps of a few seconds let a quiet stretch pass in fewer polls;
-            // the timers on the way still fire at their own times.
-            if (due >= 0 && due <= 1000)
+            // the timers on the way still fire at their own times. A call on
+            // its way is waited for: steps taken under it would carry the
+            // clock past its own limit on a loaded machine.
+            if (due >= 0 && due <= 1000 && !callsOnTheirWay())
                 clock.advance(std::max(due, kQuietStepMs));
             else
                 QThread::msleep(1);

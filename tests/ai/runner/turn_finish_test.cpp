@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_edited_files.h"
 #include "app/ai/controller/ai_assistant_prompt_queue.h"
+#include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_live_reply_checkpoints.h"
@@ -787,6 +788,43 @@ TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOp
         EXPECT_TRUE(kinds.contains(AiChatTimelineKind::thinking));
         EXPECT_TRUE(kinds.contains(AiChatTimelineKind::activities));
     }
+}
+
+// On a loaded machine the live parse of the reply's first words can land
+// after the patches of its later blocks and take them back out. The finished
+// row is sealed from the whole streamed reply all the same: its prose before
+// the diagram and the diagram stay in the work log.
+TEST_F(TurnFinishTest, ALiveDisplayLeftByAParseOfTheFirstWordsIsSealedWithTheWholeReply)
+{
+    const QString reply = QStringLiteral("Here is how the greeting flows.\n\n```mermaid\ngraph TD\n  A[main] --> "
+                                         "B[greeting]\n```\n\nSay the word and I will add a test next.");
+    const QString firstWords = QStringLiteral("\n```orvane-thinking\nReading the entry point.");
+    prepareTurn();
+    turn->appendStreamingChunk(firstWords + QStringLiteral("\n```\n\n") + reply);
+    AiStreamDisplayParseRequest early;
+    early.content = firstWords;
+    early.isStreaming = true;
+    turn->replaceStreamDisplay(parseAiChatDisplayForStream(early).display);
+    turn->noteStreamDisplayParsed(firstWords);
+    ASSERT_FALSE(turn->streamDisplay()->timeline.isEmpty());
+
+    finish(reply);
+
+    const std::optional<MessageModel> stored = cachedMessage(kReplyId);
+    ASSERT_TRUE(stored);
+    const std::optional<ParsedAiChatDisplay> sealed = AiMessageDisplayCache::instance().peek(stored->uid, stored->content);
+    ASSERT_TRUE(sealed);
+    QStringList commentary;
+    QStringList diagrams;
+    for (const AiChatTimelineItemPtr &item : sealed->timeline) {
+        if (const auto *prose = item->as<AiChatTimelineCommentary>())
+            commentary << prose->text.trimmed();
+        if (const auto *diagram = item->as<AiChatTimelineMermaid>())
+            diagrams << diagram->source.trimmed();
+    }
+    EXPECT_EQ(commentary, QStringList{QStringLiteral("Here is how the greeting flows.")});
+    EXPECT_EQ(diagrams, QStringList{QStringLiteral("graph TD\n  A[main] --> B[greeting]")});
+    EXPECT_EQ(sealed->summaryText.trimmed(), QStringLiteral("Say the word and I will add a test next."));
 }
 
 // The finished row drops only the live display's closing commentary, and
