@@ -26,7 +26,7 @@ constexpr qsizetype kLiveShellLines = 30;
 
 } // namespace
 
-TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId))
+TurnSession::TurnSession(QString chatId) : m_record(std::move(chatId))
 {
     // The refresh's stamps stay at the epoch, so a new turn's first event is
     // drawn at once and fully parsed; the patches wait out their interval.
@@ -39,41 +39,41 @@ TurnSession::TurnSession(QString chatId) : AiActiveTurnSession(std::move(chatId)
 
 void TurnSession::startStreaming()
 {
-    isStreaming = true;
-    isActiveTurn = true;
+    m_record.isStreaming = true;
+    m_record.isActiveTurn = true;
 }
 
 void TurnSession::stopStreaming()
 {
-    isStreaming = false;
-    isActiveTurn = false;
+    m_record.isStreaming = false;
+    m_record.isActiveTurn = false;
 }
 
 std::shared_ptr<QPromise<void>> TurnSession::endTurnWork()
 {
     stopStreaming();
-    return std::exchange(agentTurnCompleter, nullptr);
+    return std::exchange(m_record.agentTurnCompleter, nullptr);
 }
 
 void TurnSession::clearComposerError()
 {
-    composerError.reset();
-    composerErrorRaw.reset();
+    m_record.composerError.reset();
+    m_record.composerErrorRaw.reset();
 }
 
 // ---- The outgoing prompt and its launch ----------------------------------------------
 
 void TurnSession::beginOutgoingPrompt(const QString &userMessageId)
 {
-    pendingTurnUserMessageId = userMessageId;
-    pendingBaselineFlushUserMessageId.reset();
-    currentStreamText.clear();
+    m_record.pendingTurnUserMessageId = userMessageId;
+    m_record.pendingBaselineFlushUserMessageId.reset();
+    m_record.currentStreamText.clear();
 }
 
 void TurnSession::endAbortedLaunch()
 {
     dropStreamSubscription();
-    streamStartedAt.reset();
+    m_record.streamStartedAt.reset();
     if (const std::shared_ptr<QPromise<void>> completer = endTurnWork(); completer && !completer->future().isFinished())
         completer->finish();
     cancelTimers();
@@ -81,54 +81,54 @@ void TurnSession::endAbortedLaunch()
 
 void TurnSession::resetRetryCounts()
 {
-    designPolishRetryCount = 0;
-    autoPokeRetryCount = 0;
-    completionGateRetryCount = 0;
-    deliveryRetryCount = 0;
+    m_record.designPolishRetryCount = 0;
+    m_record.autoPokeRetryCount = 0;
+    m_record.completionGateRetryCount = 0;
+    m_record.deliveryRetryCount = 0;
 }
 
 void TurnSession::dropRunUnlessResumed()
 {
-    if (resumeExistingRun)
+    if (m_record.resumeExistingRun)
         return;
-    runId.reset();
-    inProgressItemIds.clear();
+    m_record.runId.reset();
+    m_record.inProgressItemIds.clear();
 }
 
 void TurnSession::beginLiveReply()
 {
-    currentStreamText.clear();
-    cursorOrchestrationDisplayActive = true;
+    m_record.currentStreamText.clear();
+    m_record.cursorOrchestrationDisplayActive = true;
 }
 
 void TurnSession::pinProject(const QString &projectId, const QString &root)
 {
-    this->projectId = projectId;
-    projectRoot = root;
+    m_record.projectId = projectId;
+    m_record.projectRoot = root;
 }
 
 void TurnSession::adoptProjectWhereNone(const QString &projectId, const QString &root)
 {
-    if (this->projectId.value_or(QString()).trimmed().isEmpty())
-        this->projectId = projectId;
-    if (projectRoot.value_or(QString()).trimmed().isEmpty())
-        projectRoot = root;
+    if (m_record.projectId.value_or(QString()).trimmed().isEmpty())
+        m_record.projectId = projectId;
+    if (m_record.projectRoot.value_or(QString()).trimmed().isEmpty())
+        m_record.projectRoot = root;
 }
 
 bool TurnSession::noteVideoReadStep(const AiChatVideoReadStep &step)
 {
-    videoReadLines = AiChatVideoReadHelper::upsertLine(videoReadLines, AiChatVideoReadHelper::activityLine(step));
-    const std::optional<QString> fence = AiChatVideoReadHelper::activityFenceFromLines(videoReadLines);
+    m_record.videoReadLines = AiChatVideoReadHelper::upsertLine(m_record.videoReadLines, AiChatVideoReadHelper::activityLine(step));
+    const std::optional<QString> fence = AiChatVideoReadHelper::activityFenceFromLines(m_record.videoReadLines);
     if (!fence)
         return false;
     // The block is placed in the whole leg's text, whatever its size.
-    if (streamingLegTextDirty || streamingLegText.isEmpty()) {
-        streamingLegText = streamingLegBuffer;
-        streamingLegTextDirty = false;
+    if (m_record.streamingLegTextDirty || m_record.streamingLegText.isEmpty()) {
+        m_record.streamingLegText = m_record.streamingLegBuffer;
+        m_record.streamingLegTextDirty = false;
     }
-    streamingLegBuffer = AiChatVideoReadHelper::upsertSynthesizedFence(streamingLegText, *fence);
-    streamingLegTextDirty = true;
-    materializeWholeStreamingLegText();
+    m_record.streamingLegBuffer = AiChatVideoReadHelper::upsertSynthesizedFence(m_record.streamingLegText, *fence);
+    m_record.streamingLegTextDirty = true;
+    m_record.materializeWholeStreamingLegText();
     setPhaseLabel(AiChatVideoReadHelper::userLabel(step));
     return true;
 }
@@ -138,87 +138,94 @@ bool TurnSession::noteVideoReadStep(const AiChatVideoReadStep &step)
 void TurnSession::resetForNewSend(const QString &projectId, const QString &projectRoot)
 {
     _resetStreamingLegBuffer();
-    pendingLegVertexUsage.reset();
+    m_record.pendingLegVertexUsage.reset();
     AiCursorUsageBillingHelper::resetTurn(
-        billedUsageRunIds, mergedUsageRunIds, [this](bool v) { billedUsageWithoutRunId = v; },
-        [this](bool v) { mergedUsageWithoutRunId = v; });
-    billingChain = QtFuture::makeReadyFuture();
-    estimateBillableFloor = 0;
-    estimateContextTokens = 0;
-    usageBilledTokens = 0;
-    estimateFloorSettled = false;
-    usesPersonalAgentKey = false;
-    if (!this->projectId || this->projectId->isEmpty())
-        this->projectId = projectId;
-    if (!this->projectRoot || this->projectRoot->isEmpty())
-        this->projectRoot = projectRoot;
-    if (!resumeExistingRun) {
-        runId.reset();
+        m_record.billedUsageRunIds, m_record.mergedUsageRunIds, [this](bool v) { m_record.billedUsageWithoutRunId = v; },
+        [this](bool v) { m_record.mergedUsageWithoutRunId = v; });
+    m_record.billingChain = QtFuture::makeReadyFuture();
+    m_record.estimateBillableFloor = 0;
+    m_record.estimateContextTokens = 0;
+    m_record.usageBilledTokens = 0;
+    m_record.estimateFloorSettled = false;
+    m_record.usesPersonalAgentKey = false;
+    if (!m_record.projectId || m_record.projectId->isEmpty())
+        m_record.projectId = projectId;
+    if (!m_record.projectRoot || m_record.projectRoot->isEmpty())
+        m_record.projectRoot = projectRoot;
+    if (!m_record.resumeExistingRun) {
+        m_record.runId.reset();
         endRunningToolCalls();
     }
 }
 
 void TurnSession::beginBoundTurn(const QString &projectId, qint64 nowMs)
 {
-    this->projectId = projectId;
-    composerError.reset();
-    composerErrorRaw.reset();
-    replySealed = false;
-    if (!resumeExistingRun) {
-        inFlightAssistantMessageId.reset();
-        lastCheckpointTextLength = 0;
+    m_record.projectId = projectId;
+    m_record.composerError.reset();
+    m_record.composerErrorRaw.reset();
+    m_record.replySealed = false;
+    if (!m_record.resumeExistingRun) {
+        m_record.inFlightAssistantMessageId.reset();
+        m_record.lastCheckpointTextLength = 0;
     }
-    isActiveTurn = true;
-    streamStartedAt = nowMs;
+    m_record.isActiveTurn = true;
+    m_record.streamStartedAt = nowMs;
 }
 
 void TurnSession::beginFollowingRun(const QString &runId, qint64 afterSeq,
                                     const std::optional<QString> &userMessageId, const QString &projectId,
                                     const std::optional<QString> &agentId, qint64 nowMs)
 {
-    cloudReattachPlaceholder = false;
-    followingCloudRun = true;
-    resumeExistingRun = true;
-    this->runId = runId;
-    isActiveTurn = true;
+    m_record.cloudReattachPlaceholder = false;
+    m_record.followingCloudRun = true;
+    m_record.resumeExistingRun = true;
+    m_record.runId = runId;
+    m_record.isActiveTurn = true;
     if (userMessageId && !userMessageId->isEmpty())
-        pendingTurnUserMessageId = userMessageId;
-    if (!this->projectId || this->projectId->isEmpty())
-        this->projectId = projectId;
-    if (agentId && !this->agentId)
-        this->agentId = agentId;
-    composerError.reset();
-    composerErrorRaw.reset();
-    streamStartedAt = nowMs;
-    lastAppliedEventSeq = afterSeq;
+        m_record.pendingTurnUserMessageId = userMessageId;
+    if (!m_record.projectId || m_record.projectId->isEmpty())
+        m_record.projectId = projectId;
+    if (agentId && !m_record.agentId)
+        m_record.agentId = agentId;
+    m_record.composerError.reset();
+    m_record.composerErrorRaw.reset();
+    m_record.streamStartedAt = nowMs;
+    m_record.lastAppliedEventSeq = afterSeq;
     if (afterSeq == 0) {
         _resetStreamingLegBuffer();
-        currentStreamText.clear();
+        m_record.currentStreamText.clear();
     }
 }
 
 void TurnSession::adoptStoredReply(const QString &content)
 {
-    streamingLegBuffer = content;
-    streamingLegTextDirty = true;
-    materializeWholeStreamingLegText();
+    m_record.streamingLegBuffer = content;
+    m_record.streamingLegTextDirty = true;
+    m_record.materializeWholeStreamingLegText();
+}
+
+void TurnSession::reserveStreamText(qsizetype length)
+{
+    m_record.streamingLegBuffer.reserve(length);
+    m_record.streamingLegText.reserve(length);
+    m_record.currentStreamText.reserve(length);
 }
 
 void TurnSession::ensureTurnCompleter()
 {
-    if (agentTurnCompleter)
+    if (m_record.agentTurnCompleter)
         return;
     auto completer = std::make_shared<QPromise<void>>();
     completer->start();
-    agentTurnCompleter = completer;
+    m_record.agentTurnCompleter = completer;
 }
 
 void TurnSession::endTurnEdits()
 {
     resetToolState();
-    streamAppliedFilePaths.clear();
+    m_record.streamAppliedFilePaths.clear();
     forgetStreamBaselines();
-    streamStartedAt.reset();
+    m_record.streamStartedAt.reset();
 }
 
 void TurnSession::noteThinkingTipPatched(qint64 nowMs)
@@ -237,59 +244,59 @@ void TurnSession::noteProcessLogPatched(qint64 nowMs)
 
 void TurnSession::_resetStreamingLegBuffer()
 {
-    streamingLegBuffer.clear();
-    streamingLegText.clear();
-    streamingLegTextDirty = false;
+    m_record.streamingLegBuffer.clear();
+    m_record.streamingLegText.clear();
+    m_record.streamingLegTextDirty = false;
 }
 
 void TurnSession::chooseRunResume(bool resume)
 {
-    resumeExistingRun = resume;
+    m_record.resumeExistingRun = resume;
     dropRunUnlessResumed();
 }
 
 void TurnSession::reopenTurnFinish()
 {
-    replySealed = false;
-    turnBillingFinalized = false;
-    billingSettled = false;
+    m_record.replySealed = false;
+    m_record.turnBillingFinalized = false;
+    m_record.billingSettled = false;
 }
 
 void TurnSession::beginLeg()
 {
-    AiCursorUsageBillingHelper::resetLeg([this](bool v) { billedUsageWithoutRunId = v; },
-                                         [this](bool v) { mergedUsageWithoutRunId = v; });
+    AiCursorUsageBillingHelper::resetLeg([this](bool v) { m_record.billedUsageWithoutRunId = v; },
+                                         [this](bool v) { m_record.mergedUsageWithoutRunId = v; });
 }
 
 void TurnSession::startListening(bool newRun)
 {
     if (newRun)
-        lastAppliedEventSeq = 0;
-    agentStreamListening = true;
+        m_record.lastAppliedEventSeq = 0;
+    m_record.agentStreamListening = true;
 }
 
 void TurnSession::armStartAttachTimer(TimerHandle timer)
 {
-    startAttachTimer.cancel();
-    startAttachTimer = std::move(timer);
+    m_record.startAttachTimer.cancel();
+    m_record.startAttachTimer = std::move(timer);
 }
 
 void TurnSession::cancelStartAttachTimer()
 {
-    startAttachTimer.cancel();
-    startAttachTimer = TimerHandle();
+    m_record.startAttachTimer.cancel();
+    m_record.startAttachTimer = TimerHandle();
 }
 
 void TurnSession::noteLegEnded(qint64 nowMs)
 {
-    materializeWholeStreamingLegText();
+    m_record.materializeWholeStreamingLegText();
     noteStreamUiRefreshed(nowMs);
 }
 
 void TurnSession::completeTurn()
 {
     cancelStreamNotifyTimer();
-    billingSettlementPending = false;
+    m_record.billingSettlementPending = false;
     forgetLiveUsage();
 }
 
@@ -417,43 +424,43 @@ void TurnSession::resetToolState()
     m_shellCompletionCounts.clear();
     m_shellCommandCount = 0;
     m_midTurnVerifyNote.reset();
-    resetAttachmentStaging();
+    m_record.resetAttachmentStaging();
 }
 
 // ---- The turn's model, plan and phase ------------------------------------------------
 
 void TurnSession::chooseModel(const QString &modelId, const QString &label)
 {
-    this->modelId = modelId;
-    modelLabel = label;
-    cursorTurnModelParams.reset();
-    cursorOrchestrationDisplayActive = true;
+    m_record.modelId = modelId;
+    m_record.modelLabel = label;
+    m_record.cursorTurnModelParams.reset();
+    m_record.cursorOrchestrationDisplayActive = true;
 }
 
 void TurnSession::forgetPlanAndReferences()
 {
-    activeTurnPlan.reset();
-    activeReferenceLookup.reset();
+    m_record.activeTurnPlan.reset();
+    m_record.activeReferenceLookup.reset();
 }
 
 void TurnSession::adoptReferenceLookup(const AiReferenceLookupResult &lookup)
 {
     if (lookup.isEmpty())
-        activeReferenceLookup.reset();
+        m_record.activeReferenceLookup.reset();
     else
-        activeReferenceLookup = lookup;
+        m_record.activeReferenceLookup = lookup;
 }
 
 QString TurnSession::takeAttachmentOverlay()
 {
-    return std::exchange(pendingAttachmentOverlay, std::nullopt).value_or(QString());
+    return std::exchange(m_record.pendingAttachmentOverlay, std::nullopt).value_or(QString());
 }
 
 // ---- Retries and the run's end ------------------------------------------------------------
 
 void TurnSession::forgetRun()
 {
-    runId.reset();
+    m_record.runId.reset();
     endRunningToolCalls();
 }
 
@@ -462,135 +469,135 @@ bool TurnSession::mergeRunUsage(const std::optional<QString> &runId)
     // Reports before the run's id was known and the ones naming it are the
     // same run's, merged once.
     const QString runKey = runId.value_or(QString()).trimmed();
-    if (!runKey.isEmpty() && mergedUsageWithoutRunId)
-        mergedUsageRunIds.insert(runKey);
+    if (!runKey.isEmpty() && m_record.mergedUsageWithoutRunId)
+        m_record.mergedUsageRunIds.insert(runKey);
     return AiCursorUsageBillingHelper::shouldMergeRunUsage(
-        [this] { return mergedUsageWithoutRunId; }, runId, mergedUsageRunIds,
-        [this](bool v) { mergedUsageWithoutRunId = v; });
+        [this] { return m_record.mergedUsageWithoutRunId; }, runId, m_record.mergedUsageRunIds,
+        [this](bool v) { m_record.mergedUsageWithoutRunId = v; });
 }
 
 // ---- Throttled patches and checkpoints of the live reply ---------------------------------
 
 void TurnSession::armCheckpointTimer(TimerHandle timer)
 {
-    transcriptCheckpointTimer.cancel();
-    transcriptCheckpointTimer = std::move(timer);
+    m_record.transcriptCheckpointTimer.cancel();
+    m_record.transcriptCheckpointTimer = std::move(timer);
 }
 
 void TurnSession::dropCheckpointTimer()
 {
-    transcriptCheckpointTimer.cancel();
-    transcriptCheckpointTimer = TimerHandle();
+    m_record.transcriptCheckpointTimer.cancel();
+    m_record.transcriptCheckpointTimer = TimerHandle();
 }
 
 // ---- Billing -------------------------------------------------------------------------------
 
 void TurnSession::bindBillingRates(const AiTurnBillingRates &rates)
 {
-    pendingTurnTokenPerCent = rates.tokenPerCent;
-    pendingTurnInputTokenPerCent = rates.inputTokenPerCent;
-    pendingTurnOutputTokenPerCent = rates.outputTokenPerCent;
-    pendingTurnCacheReadTokenPerCent = rates.cacheReadTokenPerCent;
-    pendingTurnCacheWriteTokenPerCent = rates.cacheWriteTokenPerCent;
+    m_record.pendingTurnTokenPerCent = rates.tokenPerCent;
+    m_record.pendingTurnInputTokenPerCent = rates.inputTokenPerCent;
+    m_record.pendingTurnOutputTokenPerCent = rates.outputTokenPerCent;
+    m_record.pendingTurnCacheReadTokenPerCent = rates.cacheReadTokenPerCent;
+    m_record.pendingTurnCacheWriteTokenPerCent = rates.cacheWriteTokenPerCent;
 }
 
 void TurnSession::keepBillingModelTier(const QString &tier)
 {
-    if (!pendingTurnModelTier)
-        pendingTurnModelTier = tier;
+    if (!m_record.pendingTurnModelTier)
+        m_record.pendingTurnModelTier = tier;
 }
 
 void TurnSession::payWithPersonalKey()
 {
-    usesPersonalAgentKey = true;
-    estimateBillableFloor = 0;
-    estimateFloorSettled = true;
+    m_record.usesPersonalAgentKey = true;
+    m_record.estimateBillableFloor = 0;
+    m_record.estimateFloorSettled = true;
 }
 
 void TurnSession::holdEstimateFloor(qint64 floor, qint64 contextTokens)
 {
-    estimateBillableFloor = floor;
-    estimateContextTokens = contextTokens;
+    m_record.estimateBillableFloor = floor;
+    m_record.estimateContextTokens = contextTokens;
 }
 
 void TurnSession::openBillingTurn(const std::optional<QString> &turnId, const std::optional<QString> &runToken,
                                   qint64 reservedTokens)
 {
-    billingTurnId = turnId;
-    this->runToken = runToken;
-    this->reservedTokens = reservedTokens;
+    m_record.billingTurnId = turnId;
+    m_record.runToken = runToken;
+    m_record.reservedTokens = reservedTokens;
     if (reservedTokens > 0)
-        estimateFloorSettled = true;
+        m_record.estimateFloorSettled = true;
 }
 
 void TurnSession::forgetBillingCredentials()
 {
-    runToken.reset();
-    billingTurnId.reset();
+    m_record.runToken.reset();
+    m_record.billingTurnId.reset();
 }
 
 void TurnSession::markRunUsageBilled(const std::optional<QString> &runId)
 {
-    AiCursorUsageBillingHelper::markRunUsageBilled(billedUsageRunIds, runId,
-                                                   [this](bool billed) { billedUsageWithoutRunId = billed; });
+    AiCursorUsageBillingHelper::markRunUsageBilled(m_record.billedUsageRunIds, runId,
+                                                   [this](bool billed) { m_record.billedUsageWithoutRunId = billed; });
 }
 
 void TurnSession::clearPendingBilling()
 {
-    pendingTurnTokenPerCent.reset();
-    pendingTurnInputTokenPerCent.reset();
-    pendingTurnOutputTokenPerCent.reset();
-    pendingTurnModelTier.reset();
-    streamingLegText.clear();
-    streamBillingHalted = false;
-    estimateFloorSettled = false;
-    usageBilledTokens = 0;
-    turnBillingAccumulator.clear();
+    m_record.pendingTurnTokenPerCent.reset();
+    m_record.pendingTurnInputTokenPerCent.reset();
+    m_record.pendingTurnOutputTokenPerCent.reset();
+    m_record.pendingTurnModelTier.reset();
+    m_record.streamingLegText.clear();
+    m_record.streamBillingHalted = false;
+    m_record.estimateFloorSettled = false;
+    m_record.usageBilledTokens = 0;
+    m_record.turnBillingAccumulator.clear();
     AiCursorUsageBillingHelper::resetTurn(
-        billedUsageRunIds, mergedUsageRunIds, [this](bool v) { billedUsageWithoutRunId = v; },
-        [this](bool v) { mergedUsageWithoutRunId = v; });
-    if (!isStreaming && !isActiveTurn && !agentTurnCompleter)
-        pendingTurnUserMessageId.reset();
+        m_record.billedUsageRunIds, m_record.mergedUsageRunIds, [this](bool v) { m_record.billedUsageWithoutRunId = v; },
+        [this](bool v) { m_record.mergedUsageWithoutRunId = v; });
+    if (!m_record.isStreaming && !m_record.isActiveTurn && !m_record.agentTurnCompleter)
+        m_record.pendingTurnUserMessageId.reset();
 }
 
 void TurnSession::markBillingSettled()
 {
-    billingSettled = true;
-    turnBillingFinalized = true;
+    m_record.billingSettled = true;
+    m_record.turnBillingFinalized = true;
 }
 
 void TurnSession::endSettlementPause(const std::shared_ptr<QPromise<void>> &pause)
 {
-    if (settlementPause == pause)
-        settlementPause.reset();
+    if (m_record.settlementPause == pause)
+        m_record.settlementPause.reset();
 }
 
 void TurnSession::noteStoppedRunEnded()
 {
-    stoppedRunEnded = true;
+    m_record.stoppedRunEnded = true;
     // Held here: the settlement may resume, and drop its pause, as it finishes.
-    if (const std::shared_ptr<QPromise<void>> pause = settlementPause; pause && !pause->future().isFinished())
+    if (const std::shared_ptr<QPromise<void>> pause = m_record.settlementPause; pause && !pause->future().isFinished())
         pause->finish();
 }
 
 void TurnSession::endBillingSettlement()
 {
-    billingSettlementPending = false;
-    stoppedRunEnded = false;
-    billingWorkSnapshot.reset();
-    billingIntentId.reset();
+    m_record.billingSettlementPending = false;
+    m_record.stoppedRunEnded = false;
+    m_record.billingWorkSnapshot.reset();
+    m_record.billingIntentId.reset();
 }
 
 void TurnSession::captureWorkForSettlement(AiTurnBillingWorkSnapshot snapshot)
 {
-    billingSettlementPending = true;
-    billingWorkSnapshot = std::move(snapshot);
+    m_record.billingSettlementPending = true;
+    m_record.billingWorkSnapshot = std::move(snapshot);
 }
 
 void TurnSession::dropPendingSettlement()
 {
-    billingSettlementPending = false;
-    billingWorkSnapshot.reset();
+    m_record.billingSettlementPending = false;
+    m_record.billingWorkSnapshot.reset();
 }
 
 // ---- Turn events ------------------------------------------------------------------
@@ -606,32 +613,32 @@ void TurnSession::_applyEvent(const TurnTextAppended &event)
 {
     switch (event.kind) {
     case TurnTextKind::reply:
-        appendStreamingChunk(event.text);
-        materializeStreamingLegText();
+        m_record.appendStreamingChunk(event.text);
+        m_record.materializeStreamingLegText();
         return;
     case TurnTextKind::thinkingOpened:
-        sawThinking = true;
-        appendStreamingChunk(event.text);
-        thinkingFenceOpen = true;
-        thinkingStartedAt = Clock::instance().nowMs();
-        clearLiveThinking();
+        m_record.sawThinking = true;
+        m_record.appendStreamingChunk(event.text);
+        m_record.thinkingFenceOpen = true;
+        m_record.thinkingStartedAt = Clock::instance().nowMs();
+        m_record.clearLiveThinking();
         return;
     case TurnTextKind::thinking:
         if (event.thinkingDurationMs)
-            thinkingDurationMs = event.thinkingDurationMs;
+            m_record.thinkingDurationMs = event.thinkingDurationMs;
         if (event.text.isEmpty())
             return;
-        sawThinking = true;
-        appendStreamingChunk(event.text);
-        pushLiveThinking(event.text);
-        materializeStreamingLegText();
+        m_record.sawThinking = true;
+        m_record.appendStreamingChunk(event.text);
+        m_record.pushLiveThinking(event.text);
+        m_record.materializeStreamingLegText();
         return;
     case TurnTextKind::thinkingClosed:
-        appendStreamingChunk(event.text);
-        thinkingFenceOpen = false;
-        thinkingStartedAt.reset();
-        thinkingDurationMs.reset();
-        materializeStreamingLegText();
+        m_record.appendStreamingChunk(event.text);
+        m_record.thinkingFenceOpen = false;
+        m_record.thinkingStartedAt.reset();
+        m_record.thinkingDurationMs.reset();
+        m_record.materializeStreamingLegText();
         return;
     }
 }
@@ -661,27 +668,27 @@ void TurnSession::_noteTaskLine(const QString &key, const QString &line)
 {
     // The lines keep the order in which their tasks first appeared; the map
     // only finds a task's current line.
-    const auto existing = taskLinesById.constFind(key);
-    const qsizetype at = existing == taskLinesById.constEnd() ? -1 : taskLines.indexOf(*existing);
+    const auto existing = m_record.taskLinesById.constFind(key);
+    const qsizetype at = existing == m_record.taskLinesById.constEnd() ? -1 : m_record.taskLines.indexOf(*existing);
     if (at >= 0)
-        taskLines[at] = line;
+        m_record.taskLines[at] = line;
     else
-        taskLines.append(line);
-    taskLinesById.insert(key, line);
-    const QString block = AiCursorTaskHelper::activityFenceFromLines(taskLines);
+        m_record.taskLines.append(line);
+    m_record.taskLinesById.insert(key, line);
+    const QString block = AiCursorTaskHelper::activityFenceFromLines(m_record.taskLines);
     _rewriteLeg([&](const QString &text) { return AiCursorTaskHelper::upsertSynthesizedFence(text, block); });
 }
 
 void TurnSession::_listExploreCall(const QString &key, const QString &line, qint64 at)
 {
-    if (exploreCallIds.contains(key))
+    if (m_record.exploreCallIds.contains(key))
         return;
-    exploreCallIds.insert(key);
-    exploreLines.append(line);
-    if (!exploreStartedAt)
-        exploreStartedAt = at;
-    QStringList lines = exploreLines;
-    const qint64 elapsed = at - *exploreStartedAt;
+    m_record.exploreCallIds.insert(key);
+    m_record.exploreLines.append(line);
+    if (!m_record.exploreStartedAt)
+        m_record.exploreStartedAt = at;
+    QStringList lines = m_record.exploreLines;
+    const qint64 elapsed = at - *m_record.exploreStartedAt;
     if (elapsed > 0)
         lines.append(QStringLiteral("duration_ms: ") + QString::number(elapsed));
     const auto block = AiCursorExploreHelper::activityFenceFromLines(lines);
@@ -693,18 +700,18 @@ void TurnSession::_listExploreCall(const QString &key, const QString &line, qint
 void TurnSession::_noteCommand(const QString &callId, const std::optional<AiCommandActivity> &command,
                                qint64 startedAt)
 {
-    if (!commandStartedAt.contains(callId))
-        commandStartedAt.insert(callId, startedAt);
+    if (!m_record.commandStartedAt.contains(callId))
+        m_record.commandStartedAt.insert(callId, startedAt);
     if (!command)
         return;
     if (command->isRunning) {
-        liveShellCommandId = callId;
-        runningCommands.insert(callId, *command);
+        m_record.liveShellCommandId = callId;
+        m_record.runningCommands.insert(callId, *command);
     } else {
-        if (liveShellCommandId == callId)
-            liveShellCommandId.reset();
-        runningCommands.remove(callId);
-        liveShellOutput.remove(callId);
+        if (m_record.liveShellCommandId == callId)
+            m_record.liveShellCommandId.reset();
+        m_record.runningCommands.remove(callId);
+        m_record.liveShellOutput.remove(callId);
     }
     const auto block = AiCursorShellHelper::commandFenceFromActivity(*command);
     if (!block)
@@ -714,15 +721,15 @@ void TurnSession::_noteCommand(const QString &callId, const std::optional<AiComm
 
 void TurnSession::_noteCommandOutput(const QString &callId, const QString &chunk, qint64 at)
 {
-    if (chunk.isEmpty() || !runningCommands.contains(callId))
+    if (chunk.isEmpty() || !m_record.runningCommands.contains(callId))
         return;
-    QString &buffer = liveShellOutput[callId];
+    QString &buffer = m_record.liveShellOutput[callId];
     buffer = safeRight(buffer + chunk, kLiveShellChars);
     // Rewriting the block on every delta would redraw the reply for each
     // line; output waits in the buffer until the next rewrite.
-    if (at - lastShellOutputPatchAt < kLiveShellFlushMs)
+    if (at - m_record.lastShellOutputPatchAt < kLiveShellFlushMs)
         return;
-    lastShellOutputPatchAt = at;
+    m_record.lastShellOutputPatchAt = at;
     QStringList lines;
     for (const QString &line : buffer.split(QLatin1Char('\n'))) {
         const QString kept = withoutTrailingSpace(line);
@@ -731,7 +738,7 @@ void TurnSession::_noteCommandOutput(const QString &callId, const QString &chunk
     }
     if (lines.size() > kLiveShellLines)
         lines = lines.mid(lines.size() - kLiveShellLines);
-    AiCommandActivity live = runningCommands.value(callId);
+    AiCommandActivity live = m_record.runningCommands.value(callId);
     live.outputLines = lines;
     live.isRunning = true;
     live.succeeded = false;
@@ -755,25 +762,25 @@ void TurnSession::_applyEvent(const TurnFileChanged &event)
     if (event.oldContent && !m_streamBaselines.contains(event.path))
         m_streamBaselines.insert(event.path, *event.oldContent);
     if (event.applied)
-        streamAppliedFilePaths.insert(event.path);
+        m_record.streamAppliedFilePaths.insert(event.path);
 }
 
 void TurnSession::_applyEvent(const TurnQuestionAsked &event)
 {
-    materializeWholeStreamingLegText();
-    if (AiAskBridgeHelper::streamAlreadyHasQuestion(event.id, currentStreamText))
+    m_record.materializeWholeStreamingLegText();
+    if (AiAskBridgeHelper::streamAlreadyHasQuestion(event.id, m_record.currentStreamText))
         return;
-    appendStreamingChunk(QStringLiteral("\n\n") + event.block + QLatin1Char('\n'));
-    materializeWholeStreamingLegText();
+    m_record.appendStreamingChunk(QStringLiteral("\n\n") + event.block + QLatin1Char('\n'));
+    m_record.materializeWholeStreamingLegText();
 }
 
 void TurnSession::_applyEvent(const TurnToolCalled &event)
 {
-    sawToolCall = true;
+    m_record.sawToolCall = true;
     if (event.planBody)
-        capturedPlanBody = event.planBody;
+        m_record.capturedPlanBody = event.planBody;
     if (event.modeSwitch)
-        pendingModeSwitch = event.modeSwitch;
+        m_record.pendingModeSwitch = event.modeSwitch;
 }
 
 void TurnSession::_applyEvent(const TurnUsageReported &event)
@@ -781,23 +788,23 @@ void TurnSession::_applyEvent(const TurnUsageReported &event)
     if (event.usage
         && (event.usage->inputTokens >= 1 || event.usage->outputTokens >= 1 || event.usage->cacheReadTokens >= 1
             || event.usage->cacheWriteTokens >= 1))
-        pendingLegVertexUsage = event.usage->toVertexUsage();
+        m_record.pendingLegVertexUsage = event.usage->toVertexUsage();
     if (event.tokenDelta > 0)
-        tokenDeltaTotal += event.tokenDelta;
+        m_record.tokenDeltaTotal += event.tokenDelta;
 }
 
 void TurnSession::_applyEvent(const TurnPhaseChanged &event) { setPhaseLabel(event.label); }
 
-void TurnSession::_applyEvent(const TurnSummaryNoted &event) { runSummaryText = event.text; }
+void TurnSession::_applyEvent(const TurnSummaryNoted &event) { m_record.runSummaryText = event.text; }
 
 void TurnSession::_applyEvent(const TurnRunAdvanced &event)
 {
     if (event.agentId)
-        agentId = event.agentId;
+        m_record.agentId = event.agentId;
     if (event.runId)
-        runId = event.runId;
-    if (event.seq && *event.seq > lastAppliedEventSeq)
-        lastAppliedEventSeq = *event.seq;
+        m_record.runId = event.runId;
+    if (event.seq && *event.seq > m_record.lastAppliedEventSeq)
+        m_record.lastAppliedEventSeq = *event.seq;
 }
 
 void TurnSession::_applyEvent(const TurnFinished &event)
@@ -805,12 +812,12 @@ void TurnSession::_applyEvent(const TurnFinished &event)
     if (event.durationMs && *event.durationMs > 0)
         setPhaseLabel(QStringLiteral("Finished in ")
                       + QString::number(double(*event.durationMs) / 1000.0, 'f', 1) + QLatin1Char('s'));
-    runId.reset();
+    m_record.runId.reset();
 }
 
 void TurnSession::_applyEvent(const TurnFailed &)
 {
-    runId.reset();
+    m_record.runId.reset();
     // A failed run has no call running any more, however it left them.
     endRunningToolCalls();
 }

@@ -50,19 +50,19 @@ namespace orvane {
 // The display refresh: the marks that keep its full parses in sequence and
 // what the live display was last made from, and the throttles of its
 // redraws and patches with their one pending timer each.
-class TurnSession : public AiActiveTurnSession, public TurnEventSink, public AiStreamDisplayTurn {
+class TurnSession : public TurnEventSink, public AiStreamDisplayTurn {
 public:
     explicit TurnSession(QString chatId);
 
     // ---- Turn events ---------------------------------------------------------------
-    const AiActiveTurnSession &record() const override { return *this; }
+    const AiActiveTurnSession &record() const override { return m_record; }
     void apply(const TurnEvent &event) override;
 
     // ---- The live display --------------------------------------------------------------
-    const AiActiveTurnSession &streamRecord() const override { return *this; }
+    const AiActiveTurnSession &streamRecord() const override { return m_record; }
     AiFileDiffCache replaceStreamFileDiffCache(AiFileDiffCache cache) override
     {
-        return std::exchange(streamFileDiffCache, std::move(cache));
+        return std::exchange(m_record.streamFileDiffCache, std::move(cache));
     }
     const std::optional<ParsedAiChatDisplay> &streamDisplay() const override { return m_streamDisplay; }
     std::optional<ParsedAiChatDisplay> replaceStreamDisplay(std::optional<ParsedAiChatDisplay> display) override;
@@ -138,9 +138,33 @@ public:
     // for the run to attach, the checkpoint) and leaves none pending.
     void cancelTimers();
 
+    // ---- The reply's text and the agent's context on the record ---------------------------
+    void appendStreamingChunk(const QString &chunk) { m_record.appendStreamingChunk(chunk); }
+    void materializeStreamingLegText() { m_record.materializeStreamingLegText(); }
+    void materializeWholeStreamingLegText() { m_record.materializeWholeStreamingLegText(); }
+    void pushLiveThinking(const QString &text) { m_record.pushLiveThinking(text); }
+    // The reply is inside an open thinking fence, since `nowMs` for the second.
+    void markThinkingFenceOpen() { m_record.thinkingFenceOpen = true; }
+    void noteThinkingStartedAt(qint64 nowMs) { m_record.thinkingStartedAt = nowMs; }
+    template <typename Message = MessageModel>
+    void appendContextMessage(const Message &message)
+    {
+        m_record.appendContextMessage(message);
+    }
+    template <typename Message = MessageModel>
+    void captureContextMessages(const QList<Message> &messages)
+    {
+        m_record.captureContextMessages(messages);
+    }
+    QCoro::Task<void> cancelStreamSubscription() { return m_record.cancelStreamSubscription(); }
+    QFuture<void> chainBillingDebit(std::function<QCoro::Task<void>()> debit)
+    {
+        return m_record.chainBillingDebit(std::move(debit));
+    }
+
     // ---- Busy state and the composer's error ----------------------------------------------
-    void setStreaming(bool streaming) { isStreaming = streaming; }
-    void setActiveTurn(bool active) { isActiveTurn = active; }
+    void setStreaming(bool streaming) { m_record.isStreaming = streaming; }
+    void setActiveTurn(bool active) { m_record.isActiveTurn = active; }
     // The turn streams as its chat's active turn.
     void startStreaming();
     // The turn streams no more and is its chat's active turn no more; a
@@ -152,8 +176,8 @@ public:
     [[nodiscard]] std::shared_ptr<QPromise<void>> endTurnWork();
     // The composer shows `error` (already cleaned for the user), and keeps
     // `raw` (secrets masked) for the report; none clears either.
-    void showComposerError(std::optional<QString> error) { composerError = std::move(error); }
-    void showComposerErrorRaw(std::optional<QString> raw) { composerErrorRaw = std::move(raw); }
+    void showComposerError(std::optional<QString> error) { m_record.composerError = std::move(error); }
+    void showComposerErrorRaw(std::optional<QString> raw) { m_record.composerErrorRaw = std::move(raw); }
     void clearComposerError();
 
     // ---- The outgoing prompt and its launch ----------------------------------------------
@@ -161,36 +185,58 @@ public:
     // for an earlier one and no reply text is shown yet.
     void beginOutgoingPrompt(const QString &userMessageId);
     // No prompt waits on the turn any more.
-    void forgetPendingPrompt() { pendingTurnUserMessageId.reset(); }
+    void forgetPendingPrompt() { m_record.pendingTurnUserMessageId.reset(); }
     // The turn's outcome is reported on the prompt `userMessageId`, whatever
     // prompt it answered before.
-    void bindPrompt(const QString &userMessageId) { pendingTurnUserMessageId = userMessageId; }
+    void bindPrompt(const QString &userMessageId) { m_record.pendingTurnUserMessageId = userMessageId; }
     // No prompt's file baselines wait to be stored any more.
-    void forgetBaselineFlush() { pendingBaselineFlushUserMessageId.reset(); }
+    void forgetBaselineFlush() { m_record.pendingBaselineFlushUserMessageId.reset(); }
+    // The file baselines are stored with the prompt `userMessageId` once it is saved.
+    void awaitBaselineFlush(const QString &userMessageId)
+    {
+        m_record.pendingBaselineFlushUserMessageId = userMessageId;
+    }
     // A launch the user stopped ends here: no stream kept (its cancel is the
     // caller's), not streaming or active, no start time, its completer
     // finished and no timer pending.
     void endAbortedLaunch();
-    void markStreamStarted(qint64 nowMs) { streamStartedAt = nowMs; }
+    void markStreamStarted(qint64 nowMs) { m_record.streamStartedAt = nowMs; }
     // A new prompt has made no follow-up leg of any kind yet.
     void resetRetryCounts();
-    void noteHasAttachments(bool has) { turnHasAttachments = has; }
+    void noteHasAttachments(bool has) { m_record.turnHasAttachments = has; }
     // The paths of the attachments staged for the agent to read.
-    void stageAttachments(QSet<QString> paths) { stagedAttachmentPaths = std::move(paths); }
+    void stageAttachments(QSet<QString> paths) { m_record.stagedAttachmentPaths = std::move(paths); }
     // The overlay the next task message carries; none when the prompt has no attachments.
-    void setAttachmentOverlay(std::optional<QString> overlay) { pendingAttachmentOverlay = std::move(overlay); }
+    void setAttachmentOverlay(std::optional<QString> overlay) { m_record.pendingAttachmentOverlay = std::move(overlay); }
     // The turn is launched afresh: it has not ended on a failure.
-    void clearEndedOnFailure() { endedOnFailure = false; }
+    void clearEndedOnFailure() { m_record.endedOnFailure = false; }
     // The turn's completion is `completer` from now on, whatever was pending before.
-    void holdTurnCompleter(std::shared_ptr<QPromise<void>> completer) { agentTurnCompleter = std::move(completer); }
+    void holdTurnCompleter(std::shared_ptr<QPromise<void>> completer) { m_record.agentTurnCompleter = std::move(completer); }
     // A leg that does not resume the turn's run starts without that run's
     // id and the items it had in progress.
     void dropRunUnlessResumed();
     // The live reply starts over: no text yet, the orchestration steps drawn.
     void beginLiveReply();
-    void clearCurrentStreamText() { currentStreamText.clear(); }
+    void clearCurrentStreamText() { m_record.currentStreamText.clear(); }
+    // The reply shows `text` so far; the leg's own buffer stays as it was.
+    void showStreamText(QString text) { m_record.currentStreamText = std::move(text); }
+    // The leg's text is `text` now, taken up by readers at the next
+    // materialisation (its marker counts stay as they were).
+    void replaceLegText(const QString &text)
+    {
+        m_record.streamingLegBuffer = text;
+        m_record.streamingLegTextDirty = true;
+    }
+    // Room for a reply of `length` in the leg's buffer and both texts made from it.
+    void reserveStreamText(qsizetype length);
+    // Whether the orchestration steps are drawn under the live reply.
+    void drawOrchestrationSteps(bool drawn) { m_record.cursorOrchestrationDisplayActive = drawn; }
     // The turn works in `projectId` at `root`.
     void pinProject(const QString &projectId, const QString &root);
+    // The turn works in `projectId` (none: in no project); its root stays.
+    void pinProjectId(std::optional<QString> projectId) { m_record.projectId = std::move(projectId); }
+    // The turn's files are at `root`; its project stays.
+    void pinProjectRoot(std::optional<QString> root) { m_record.projectRoot = std::move(root); }
     // A chat's later turns keep the project its first turn was pinned to:
     // each is set only where the turn has none (blank counts as none).
     void adoptProjectWhereNone(const QString &projectId, const QString &root);
@@ -215,7 +261,9 @@ public:
     void adoptStoredReply(const QString &content);
     // The turn's completion is pending until it finishes.
     void ensureTurnCompleter();
-    void endFollowingRun() { followingCloudRun = false; }
+    void endFollowingRun() { m_record.followingCloudRun = false; }
+    // The turn follows a run that is already going, not one it started.
+    void markFollowingRun() { m_record.followingCloudRun = true; }
     // The turn's edits are over: its tool state, applied paths, baselines
     // and start time go; the live display stays for the reply's seal.
     void endTurnEdits();
@@ -227,30 +275,36 @@ public:
     // A new leg merges and bills its usage without a run id afresh.
     void beginLeg();
     // The next leg reads the run the turn has instead of starting one.
-    void requestRunResume() { resumeExistingRun = true; }
-    void clearRunResume() { resumeExistingRun = false; }
+    void requestRunResume() { m_record.resumeExistingRun = true; }
+    void clearRunResume() { m_record.resumeExistingRun = false; }
     // A retry reads the run the turn has when `resume`, else it starts
     // without that run's id and the items it had in progress.
     void chooseRunResume(bool resume);
     // The visible reply is the run's own again, no stand-in.
-    void releaseReattachPlaceholder() { cloudReattachPlaceholder = false; }
+    void releaseReattachPlaceholder() { m_record.cloudReattachPlaceholder = false; }
+    // A reattached run's reply shows a stand-in until the run's own text comes.
+    void holdReattachPlaceholder() { m_record.cloudReattachPlaceholder = true; }
+    // The run's items `ids` are still in progress.
+    void noteInProgressItems(QSet<QString> ids) { m_record.inProgressItemIds = std::move(ids); }
     // A turn sent again may seal its reply and settle its billing again.
     void reopenTurnFinish();
     // The leg listens to its run; a run just started numbers its events from
     // the start, so an earlier run's last number drops none of them.
     void startListening(bool newRun);
-    void stopListening() { agentStreamListening = false; }
-    void holdStreamSubscription(AiTurnStreamSubscription subscription) { streamSubscription = std::move(subscription); }
-    void dropStreamSubscription() { streamSubscription.reset(); }
+    void stopListening() { m_record.agentStreamListening = false; }
+    void holdStreamSubscription(AiTurnStreamSubscription subscription) { m_record.streamSubscription = std::move(subscription); }
+    void dropStreamSubscription() { m_record.streamSubscription.reset(); }
     // At most one timer waits for the run to attach.
     void armStartAttachTimer(TimerHandle timer);
     void cancelStartAttachTimer();
     // The leg's end: the reply's whole text is made and the throttled
     // notice it waited for is given now.
     void noteLegEnded(qint64 nowMs);
-    void markReplySealed() { replySealed = true; }
+    void markReplySealed() { m_record.replySealed = true; }
     // The run is done and its billing is to be settled.
-    void markBillingSettlementPending() { billingSettlementPending = true; }
+    void markBillingSettlementPending() { m_record.billingSettlementPending = true; }
+    // No settlement of the run's billing is pending any more.
+    void clearBillingSettlementPending() { m_record.billingSettlementPending = false; }
     // The turn is complete: nothing to settle or notify, no live usage.
     void completeTurn();
 
@@ -322,36 +376,42 @@ public:
     // The turn runs on `modelId`, shown as `label`, with the orchestration
     // steps drawn; the model parameters of an earlier turn go.
     void chooseModel(const QString &modelId, const QString &label);
-    void adoptPlan(const AiTurnPlan &plan) { activeTurnPlan = plan; }
+    void adoptPlan(const AiTurnPlan &plan) { m_record.activeTurnPlan = plan; }
+    // The body the plan tool gave the turn; none forgets one given before.
+    void capturePlanBody(std::optional<QString> body) { m_record.capturedPlanBody = std::move(body); }
     // A re-sent prompt goes without the references looked up for it before.
-    void forgetReferenceLookup() { activeReferenceLookup.reset(); }
+    void forgetReferenceLookup() { m_record.activeReferenceLookup.reset(); }
     // The overlay of the staged attachments, for one task message ("" when none).
     QString takeAttachmentOverlay();
     // The line under the live reply saying what the turn does; none clears it.
-    void setPhaseLabel(std::optional<QString> label) { cachedStreamingStatusLabel = std::move(label); }
-    void keepStreamFileDiffCache(QHash<QString, AiActivityItemPtr> cache) { streamFileDiffCache = std::move(cache); }
+    void setPhaseLabel(std::optional<QString> label) { m_record.cachedStreamingStatusLabel = std::move(label); }
+    void keepStreamFileDiffCache(QHash<QString, AiActivityItemPtr> cache) { m_record.streamFileDiffCache = std::move(cache); }
     // The back-end model the turn runs on.
-    void bindBackEndModel(const QString &firebaseModelId) { this->firebaseModelId = firebaseModelId; }
-    void forgetModelParams() { cursorTurnModelParams.reset(); }
+    void bindBackEndModel(const QString &firebaseModelId) { m_record.firebaseModelId = firebaseModelId; }
+    void forgetModelParams() { m_record.cursorTurnModelParams.reset(); }
     // The run goes with `params`, the user's speed and thinking for its model.
-    void useModelParams(const AiCursorTurnModelParams &params) { cursorTurnModelParams = params; }
-    void routeAgentMode(AiAgentMode mode) { effectiveAgentModeForTurn = mode; }
+    void useModelParams(const AiCursorTurnModelParams &params) { m_record.cursorTurnModelParams = params; }
+    // The mode the turn's run goes in; none: the composer's.
+    void routeAgentMode(std::optional<AiAgentMode> mode) { m_record.effectiveAgentModeForTurn = mode; }
     // The plan and the reference lookup were an earlier prompt's.
     void forgetPlanAndReferences();
     // The references looked up for the prompt; an empty lookup leaves none.
     void adoptReferenceLookup(const AiReferenceLookupResult &lookup);
-    void forgetCriticResult() { turnCriticResult.reset(); }
+    void forgetCriticResult() { m_record.turnCriticResult.reset(); }
+    void keepCriticResult(const AiTurnCriticResult &result) { m_record.turnCriticResult = result; }
 
     // ---- Retries and the run's end ------------------------------------------------------------
     // One more follow-up leg delivers the turn: the legs sent so far, this one included.
-    qint64 countDeliveryRetry() { return ++deliveryRetryCount; }
-    void markEndedOnFailure() { endedOnFailure = true; }
+    qint64 countDeliveryRetry() { return ++m_record.deliveryRetryCount; }
+    void markEndedOnFailure() { m_record.endedOnFailure = true; }
     // The run is forgotten, whatever the gateway made of it: no run id, no call running.
     void forgetRun();
     // The turn's edits were reverted: no path counts as applied any more.
-    void forgetAppliedFilePaths() { streamAppliedFilePaths.clear(); }
+    void forgetAppliedFilePaths() { m_record.streamAppliedFilePaths.clear(); }
     // The edit of `path` was reverted: the path counts as applied no more.
-    void forgetAppliedFilePath(const QString &path) { streamAppliedFilePaths.remove(path); }
+    void forgetAppliedFilePath(const QString &path) { m_record.streamAppliedFilePaths.remove(path); }
+    // The turn's edits of `paths` were applied, with those applied before.
+    void markFilesApplied(const QSet<QString> &paths) { m_record.streamAppliedFilePaths.unite(paths); }
     // Whether the run's usage report is merged: only a run's first report of
     // the turn is, and a leg's first report without a run id stands for the
     // run it names later.
@@ -363,59 +423,76 @@ public:
     void armCheckpointTimer(TimerHandle timer);
     void dropCheckpointTimer();
     // A checkpoint wrote the reply at `length`; the next waits for a change from it.
-    void noteCheckpointWritten(qint64 length) { lastCheckpointTextLength = length; }
+    void noteCheckpointWritten(qint64 length) { m_record.lastCheckpointTextLength = length; }
     // The reply is kept under `id` from now on: its run's, or a stand-in until the run is known.
-    void bindReplyId(const QString &id) { inFlightAssistantMessageId = id; }
+    void bindReplyId(const QString &id) { m_record.inFlightAssistantMessageId = id; }
 
     // ---- Billing -------------------------------------------------------------------------------
     // The turn's usage is billed at `rates` from now on.
     void bindBillingRates(const AiTurnBillingRates &rates);
+    // One rate of the turn from now on, the others as they were.
+    void bindTokenRate(qint64 tokenPerCent) { m_record.pendingTurnTokenPerCent = tokenPerCent; }
+    void bindInputTokenRate(qint64 tokenPerCent) { m_record.pendingTurnInputTokenPerCent = tokenPerCent; }
+    void bindOutputTokenRate(qint64 tokenPerCent) { m_record.pendingTurnOutputTokenPerCent = tokenPerCent; }
+    void bindCacheReadTokenRate(qint64 tokenPerCent) { m_record.pendingTurnCacheReadTokenPerCent = tokenPerCent; }
     // The turn is billed as `tier` unless a tier was chosen for it already.
     void keepBillingModelTier(const QString &tier);
     // The turn is billed as `tier`, whatever was chosen before.
-    void setBillingModelTier(const QString &tier) { pendingTurnModelTier = tier; }
+    void setBillingModelTier(const QString &tier) { m_record.pendingTurnModelTier = tier; }
     // A halted turn's usage is billed no more.
-    void setStreamBillingHalted(bool halted) { streamBillingHalted = halted; }
+    void setStreamBillingHalted(bool halted) { m_record.streamBillingHalted = halted; }
     // The user's own key pays for the run: nothing is held or debited.
     void payWithPersonalKey();
+    // The user's own key pays for the run; the floor stays as it was held.
+    void markPersonalKey() { m_record.usesPersonalAgentKey = true; }
     // The account pays for the run.
-    void payWithAccount() { usesPersonalAgentKey = false; }
+    void payWithAccount() { m_record.usesPersonalAgentKey = false; }
     // The turn started against `floor`, assuming a context of `contextTokens`.
     void holdEstimateFloor(qint64 floor, qint64 contextTokens);
     // What the turn waits for before its run starts; none once it waits no more.
-    void setOutgoingPrepLine(std::optional<QString> line) { outgoingPrepLine = std::move(line); }
+    void setOutgoingPrepLine(std::optional<QString> line) { m_record.outgoingPrepLine = std::move(line); }
     // The back end opened the turn with these credentials and holds
     // `reservedTokens`; a hold of 0 reserved nothing, so the floor is still
     // to be debited on the first billable work.
     void openBillingTurn(const std::optional<QString> &turnId, const std::optional<QString> &runToken,
                          qint64 reservedTokens);
     // The floor is paid (or held, or not owed): it is never debited again this turn.
-    void settleEstimateFloor() { estimateFloorSettled = true; }
+    void settleEstimateFloor() { m_record.estimateFloorSettled = true; }
+    // The floor is owed again: the first billable work debits it.
+    void reopenEstimateFloor() { m_record.estimateFloorSettled = false; }
     // The turn's billing credentials go: nothing more is debited or settled with them.
     void forgetBillingCredentials();
+    // One credential of the back end's turn, the other as it was.
+    void bindRunToken(std::optional<QString> runToken) { m_record.runToken = std::move(runToken); }
+    void bindBillingTurnId(std::optional<QString> turnId) { m_record.billingTurnId = std::move(turnId); }
     // A debit of `billedTokens` for `category` work, in a context of
     // `contextTokens`, counts in the turn's billing.
     void accumulateDebit(qint64 billedTokens, TurnBillingCategory category, qint64 contextTokens)
     {
-        turnBillingAccumulator.record(billedTokens, category, contextTokens);
+        m_record.turnBillingAccumulator.record(billedTokens, category, contextTokens);
     }
     // `billable` more tokens of usage were billed this turn; the turn's total.
-    qint64 addBilledUsage(qint64 billable) { return usageBilledTokens += billable; }
+    qint64 addBilledUsage(qint64 billable) { return m_record.usageBilledTokens += billable; }
     // The run's usage is billed: a later report of it is not billed again.
     void markRunUsageBilled(const std::optional<QString> &runId);
-    void bindBillingIntent(const QString &intentId) { billingIntentId = intentId; }
+    void bindBillingIntent(const QString &intentId) { m_record.billingIntentId = intentId; }
     // A new send's billing starts over: no rates or tier, not halted, the
     // floor unsettled, nothing billed or merged, and the prompt's id gone
     // once nothing of the turn runs.
     void clearPendingBilling();
-    void forgetLegVertexUsage() { pendingLegVertexUsage.reset(); }
-    void keepBillingWorkSnapshot(const AiTurnBillingWorkSnapshot &snapshot) { billingWorkSnapshot = snapshot; }
+    void forgetLegVertexUsage() { m_record.pendingLegVertexUsage.reset(); }
+    // The leg's usage as the back end bills it, kept for the leg's debit.
+    void keepLegVertexUsage(const AiVertexUsage &usage) { m_record.pendingLegVertexUsage = usage; }
+    void keepBillingWorkSnapshot(const AiTurnBillingWorkSnapshot &snapshot) { m_record.billingWorkSnapshot = snapshot; }
     // Nothing of the turn's billing is left to finish.
-    void markBillingFinalized() { turnBillingFinalized = true; }
+    void markBillingFinalized() { m_record.turnBillingFinalized = true; }
     // The turn's billing is closed against the back end's turn.
     void markBillingSettled();
+    // The turn's billing was closed against the back end's turn; whether
+    // anything is left to finish stays as it was.
+    void markBillingClosed() { m_record.billingSettled = true; }
     // The pending settlement waits for `pause` to finish.
-    void holdSettlementPause(std::shared_ptr<QPromise<void>> pause) { settlementPause = std::move(pause); }
+    void holdSettlementPause(std::shared_ptr<QPromise<void>> pause) { m_record.settlementPause = std::move(pause); }
     // `pause` is over; a newer pause stays.
     void endSettlementPause(const std::shared_ptr<QPromise<void>> &pause);
     // The stopped turn's run ended: no debit of it can come any more, so the
@@ -450,12 +527,13 @@ private:
     template <typename Upsert>
     void _rewriteLeg(Upsert upsert)
     {
-        materializeStreamingLegText();
-        streamingLegBuffer = upsert(streamingLegBuffer);
-        streamingLegTextDirty = true;
-        materializeStreamingLegText();
+        m_record.materializeStreamingLegText();
+        m_record.streamingLegBuffer = upsert(m_record.streamingLegBuffer);
+        m_record.streamingLegTextDirty = true;
+        m_record.materializeStreamingLegText();
     }
 
+    AiActiveTurnSession m_record;
     std::optional<ParsedAiChatDisplay> m_streamDisplay;
     QMap<QString, QString> m_streamBaselines;
     std::optional<QMap<QString, QString>> m_streamBaselinesForDisplay;

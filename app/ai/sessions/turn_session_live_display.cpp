@@ -33,7 +33,7 @@ void TurnSession::resetStreamDisplayMarks()
 
 void TurnSession::stopStreamDisplayRefresh()
 {
-    cursorOrchestrationDisplayActive = false;
+    m_record.cursorOrchestrationDisplayActive = false;
     cancelStreamNotifyTimer();
     resetStreamDisplayMarks();
 }
@@ -52,7 +52,7 @@ void TurnSession::noteStreamDisplayParsed(const QString &text)
 {
     if (!m_lastStreamDisplayParsedText)
         m_lastStreamDisplayParsedText.emplace();
-    followLegBuffer(*m_lastStreamDisplayParsedText, text);
+    m_record.followLegBuffer(*m_lastStreamDisplayParsedText, text);
 }
 
 bool TurnSession::noteStreamDisplayFingerprint(const QString &fingerprint)
@@ -92,7 +92,7 @@ void TurnSession::noteStreamNotifyTimerFired(qint64 nowMs)
 void TurnSession::cancelTimers()
 {
     for (TimerHandle *timer : {&m_streamNotifyTimer, &m_processLogPatchTimer, &m_thinkingTipPatchTimer,
-                               &startAttachTimer, &transcriptCheckpointTimer}) {
+                               &m_record.startAttachTimer, &m_record.transcriptCheckpointTimer}) {
         timer->cancel();
         *timer = TimerHandle();
     }

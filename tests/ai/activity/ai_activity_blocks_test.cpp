@@ -102,8 +102,7 @@ TEST(AiActivityBlocksTest, TaskLines)
     FakeClock clock;
     const AiStreamHandler handler;
     TurnSession turn{QString()};
-    turn.modelId = QStringLiteral("composer-1");
-    turn.modelLabel = QStringLiteral("Composer");
+    turn.chooseModel(QStringLiteral("composer-1"), QStringLiteral("Composer"));
     handler.applyEvent(streamToolCall(QStringLiteral("Task"), QStringLiteral("running"), QStringLiteral("k1"),
                                       Json::parse(R"({"description": "Audit routes", "model": "inherit"})")),
                        turn);

@@ -55,7 +55,7 @@ TEST(AiStreamHandlerTest, SequenceRuleDropsOnlyRepeats)
     };
     for (const auto &c : cases) {
         TurnSession turn{QString()};
-        turn.lastAppliedEventSeq = 7;
+        turn.apply(TurnRunAdvanced{.seq = 7});
         auto event = streamText("assistant", QStringLiteral("Hello"));
         event.seq = c.seq;
         EXPECT_FALSE(kHandler.applyEvent(event, turn)) << c.what;
@@ -66,7 +66,7 @@ TEST(AiStreamHandlerTest, SequenceRuleDropsOnlyRepeats)
     // A replayed run event still names the run; agent events never move the
     // sequence.
     TurnSession turn{QString()};
-    turn.lastAppliedEventSeq = 7;
+    turn.apply(TurnRunAdvanced{.seq = 7});
     kHandler.applyEvent(runEvent(" run_2 ", 5), turn);
     EXPECT_EQ(turn.record().runId, QStringLiteral("run_2"));
     EXPECT_EQ(turn.record().lastAppliedEventSeq, 7);
@@ -101,7 +101,7 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
     };
     for (const auto &c : cases) {
         TurnSession turn{QString()};
-        turn.runId = QStringLiteral("run_1");
+        turn.apply(TurnRunAdvanced{.runId = QStringLiteral("run_1")});
         auto event = CursorStreamEvent::make(CursorStreamEventKind::done);
         event.runStatus = c.runStatus;
         event.errorCode = c.code;
@@ -119,7 +119,7 @@ TEST(AiStreamHandlerTest, RunEndsAndFailureTexts)
 
     // An error event without a message fails plainly and writes nothing.
     TurnSession turn{QString()};
-    turn.runId = QStringLiteral("run_1");
+    turn.apply(TurnRunAdvanced{.runId = QStringLiteral("run_1")});
     EXPECT_EQ(kHandler.applyEvent(CursorStreamEvent::make(CursorStreamEventKind::error), turn),
               QStringLiteral("agent_run_failed"));
     EXPECT_FALSE(turn.record().runId);

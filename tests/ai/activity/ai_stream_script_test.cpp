@@ -37,8 +37,7 @@ TEST(AiStreamScriptTest, RecordedRunGivesTheGoldenLeg)
     FakeClock clock;
     const AiStreamHandler handler;
     TurnSession turn(QStringLiteral("chat_1"));
-    turn.modelId = QStringLiteral("composer-1");
-    turn.modelLabel = QStringLiteral("Composer");
+    turn.chooseModel(QStringLiteral("composer-1"), QStringLiteral("Composer"));
     qint64 seq = 0;
     const auto apply = [&](CursorStreamEvent event) {
         if (event.kind != CursorStreamEventKind::agent)

@@ -747,7 +747,7 @@ public:
 // running turn, and its clock runs from when the turn started thinking.
 TEST_F(LiveThinkingLogTest, AnOpenThinkingSegmentFollowsTheLiveReply)
 {
-    session->thinkingStartedAt = clock.nowMs() - 5000;
+    session->noteThinkingStartedAt(clock.nowMs() - 5000);
     publishOpenThinking(QStringLiteral("Checking the routes"));
     AiWorkLogBlockInput input = logInput(QStringLiteral("streaming"), true,
                                          {logThinking(QStringLiteral("Looking at the cart."), std::nullopt, true)});

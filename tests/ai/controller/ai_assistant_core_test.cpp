@@ -229,7 +229,7 @@ TEST(AiAssistantCoreTest, ASettlementOnlySessionIsBusyButNotRunning)
     CoreTestController t;
     AiAssistantCore &core = t.core();
     t.select(coreChatA);
-    core.ensureTurnSession(coreChatA)->billingSettlementPending = true;
+    core.ensureTurnSession(coreChatA)->markBillingSettlementPending();
 
     EXPECT_FALSE(core.isSelectedChatTurnBusy());
     EXPECT_FALSE(core.isSelectedChatTurnFinishing());
@@ -288,8 +288,8 @@ TEST(AiAssistantCoreTest, MessagesPathsFollowTheProjectATurnIsPinnedTo)
     CoreTestController t;
     AiAssistantCore &core = t.core();
     t.environment->projectId = QStringLiteral("Q");
-    core.ensureTurnSession(QStringLiteral("pinned"))->projectId = QStringLiteral(" P ");
-    core.ensureTurnSession(QStringLiteral("here"))->projectId = QStringLiteral("Q");
+    core.ensureTurnSession(QStringLiteral("pinned"))->pinProjectId(QStringLiteral(" P "));
+    core.ensureTurnSession(QStringLiteral("here"))->pinProjectId(QStringLiteral("Q"));
 
     EXPECT_EQ(core._chatsPath(), QStringLiteral("Projects/Q/Chats"));
     EXPECT_EQ(core._messagesPathForChat(QStringLiteral("pinned")),
@@ -448,10 +448,10 @@ TEST(AiAssistantCoreTest, TheProjectCoordinatorWaitsForTheVisibleProjectsTurns)
     AiAssistantCore &core = t.core();
     t.environment->projectId = QStringLiteral("P");
     const auto a = core.ensureTurnSession(coreChatA);
-    a->projectId = QStringLiteral("P");
-    a->billingSettlementPending = true;
+    a->pinProjectId(QStringLiteral("P"));
+    a->markBillingSettlementPending();
     const auto b = core.ensureTurnSession(coreChatB);
-    b->projectId = QStringLiteral("Q");
+    b->pinProjectId(QStringLiteral("Q"));
     b->setStreaming(true);
 
     AiProjectCoordinator &engine = core._engine();
@@ -459,7 +459,7 @@ TEST(AiAssistantCoreTest, TheProjectCoordinatorWaitsForTheVisibleProjectsTurns)
     engine.saveCoordinator().queueGitStatusRefresh();
     runTask(engine.saveCoordinator().maybeFlush());
     EXPECT_EQ(shares, 0);
-    a->billingSettlementPending = false;
+    a->clearBillingSettlementPending();
     runTask(engine.saveCoordinator().maybeFlush());
     EXPECT_EQ(shares, 1);
     AiProjectCoordinator::install({});

@@ -120,11 +120,11 @@ public:
     std::shared_ptr<TurnSession> streamingTurn(const QString &text)
     {
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
-        turn->projectId = kProjectId;
+        turn->pinProjectId(kProjectId);
         turn->setStreaming(true);
         turn->setActiveTurn(true);
         turn->bindPrompt(QStringLiteral("u2"));
-        turn->currentStreamText = text;
+        turn->showStreamText(text);
         return turn;
     }
 
@@ -151,7 +151,7 @@ TEST_F(AppLifecycleTest, TwoPausesPinTheLiveReplyOnceAndEachStayInTheBackgroundP
 
     // Back in front and away again: the reply grew and replaces the pinned one.
     assistant().onAppLifecycleResumed();
-    assistant().core().turnSession(kLifeChat)->currentStreamText = QStringLiteral("Moving the footer down");
+    assistant().core().turnSession(kLifeChat)->showStreamText(QStringLiteral("Moving the footer down"));
     assistant().onAppLifecyclePaused();
     EXPECT_EQ(pins->pins(), 2);
     ASSERT_EQ(assistant().transcript().messages().size(), 3);
@@ -248,7 +248,7 @@ TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
         // across the resumes, which may pick it up. The gateway knows no
         // such run, so each resume keeps the partial work and says so.
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
-        turn->billingSettlementPending = true;
+        turn->markBillingSettlementPending();
         turn->setPhaseLabel(QStringLiteral("Starting workspace…"));
 
         const auto catchUp = [&] {
@@ -261,7 +261,7 @@ TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
         clock.advance(c.gapMs - AiAssistantTurnStop::kForegroundCatchUpDelayMs);
         catchUp();
         EXPECT_EQ(logs.count(QStringLiteral("AiCursorResume:")), c.resumes);
-        turn->billingSettlementPending = false;
+        turn->clearBillingSettlementPending();
     }
 }
 
@@ -303,7 +303,9 @@ TEST_F(AppLifecycleTest, TheQuitWaitEndsWhenTheRunStartsThePromptIsAnsweredTheRe
             if (ms >= 0)
                 clock.singleShot(ms, std::move(fn));
         };
-        at(c.sessionRunAtMs, [&] { assistant().core().ensureTurnSession(kLifeChat)->runId = kLifeRun; });
+        at(c.sessionRunAtMs, [&] {
+            assistant().core().ensureTurnSession(kLifeChat)->apply(TurnRunAdvanced{.runId = kLifeRun});
+        });
         at(c.checkpointRunAtMs,
            [] { AiCursorDurableCheckpointHelper::instance().save(kLifeChat, kLifeRun, kProjectId, 0, QString()); });
         at(c.recordGoneAtMs, [&records] { records.clear(); });
@@ -318,7 +320,7 @@ TEST_F(AppLifecycleTest, TheQuitWaitEndsWhenTheRunStartsThePromptIsAnsweredTheRe
         records.clear();
         AiCursorDurableCheckpointHelper::instance().clear(kLifeChat, AiCursorCheckpointClearReason::terminalSuccess);
         if (const std::shared_ptr<TurnSession> turn = assistant().core().turnSession(kLifeChat))
-            turn->runId.reset();
+            turn->forgetRun();
     }
 }
 
@@ -367,7 +369,7 @@ TEST_F(AppLifecycleTest, ATurnsEndWritesItsAppliedFilesLocallyAndQueuesTheVersio
         for (const FileModel &file : {applied, untouched})
             assistant().updateFileContentLocal(file.content, file.path);
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kLifeChat);
-        turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/gone.dart")};
+        turn->markFilesApplied({QStringLiteral("lib/a.dart"), QStringLiteral("lib/gone.dart")});
 
         AiAssistantTurnStop &stop = turnStop();
         runTask(assistant().core()._runWithTurn<void>(
@@ -380,7 +382,7 @@ TEST_F(AppLifecycleTest, ATurnsEndWritesItsAppliedFilesLocallyAndQueuesTheVersio
             << "only what the turn applied is written";
         EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("lib/gone.dart"))));
         EXPECT_EQ(assistant().core()._engine().saveCoordinator().isQueued(), autoSave);
-        turn->streamAppliedFilePaths.clear();
+        turn->forgetAppliedFilePaths();
         world.ide.localDisk = false;
         world.ide.root.reset();
     }

@@ -30,10 +30,10 @@ TEST(AssistantShellHooksTest, ProjectsSeeTheAssistantsBusyTurns)
     EXPECT_EQ(DashboardHooks::installed().busyAgentCountForProject(QStringLiteral("P")), 0);
 
     const auto a = assistant.core().ensureTurnSession(QStringLiteral("A"));
-    a->projectId = QStringLiteral("P");
+    a->pinProjectId(QStringLiteral("P"));
     a->setStreaming(true);
     // An idle chat of another project does not count.
-    assistant.core().ensureTurnSession(QStringLiteral("B"))->projectId = QStringLiteral("Q");
+    assistant.core().ensureTurnSession(QStringLiteral("B"))->pinProjectId(QStringLiteral("Q"));
 
     EXPECT_TRUE(port.hasPendingChatTurnWorkForProject(QStringLiteral("P")));
     EXPECT_TRUE(port.hasPendingChatTurnWorkForProject(QStringLiteral(" P ")));

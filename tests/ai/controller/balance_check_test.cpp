@@ -168,8 +168,8 @@ TEST_F(BalanceCheckTest, APersonalKeyRunsTheTurnUnbilledWithoutACallAndHandsTheK
     world.user->personalCursorApiKey = QStringLiteral("  ") + kPersonalKey + QStringLiteral(" ");
     world.user->tokenBalance = 0;
     TurnSession &a = session(QStringLiteral("A"));
-    a.runToken = QStringLiteral("stale-token");
-    a.billingTurnId = QStringLiteral("stale-turn");
+    a.bindRunToken(QStringLiteral("stale-token"));
+    a.bindBillingTurnId(QStringLiteral("stale-turn"));
 
     EXPECT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
     EXPECT_TRUE(a.record().usesPersonalAgentKey);
@@ -315,7 +315,7 @@ TEST_F(BalanceCheckTest, NoIntentIsOpenedForAnUnbilledOrSignedOutTurn)
     // A turn without a blended rate, and a floor below 1.
     session(QStringLiteral("A"));
     openFor(QStringLiteral("A"), 10);
-    session(QStringLiteral("B")).pendingTurnTokenPerCent = 50;
+    session(QStringLiteral("B")).bindTokenRate(50);
     openFor(QStringLiteral("B"), 0);
     // Nobody signed in.
     world.signedInUserId.clear();
@@ -341,7 +341,7 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
     TurnSession &b = session(QStringLiteral("B"));
     const QString tokenOfA = a.record().runToken.value_or(QString());
     ASSERT_FALSE(tokenOfA.isEmpty());
-    b.usesPersonalAgentKey = true;
+    b.markPersonalKey();
 
     // Before the change the turn's usage is charged and its intent follows.
     const qint64 before = ledgerBalance();
@@ -388,7 +388,7 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
 TEST_F(BalanceCheckTest, ADebitWithoutABillingTurnIsRefusedUntilTheTurnIsFinalized)
 {
     TurnSession &a = session(QStringLiteral("A"));
-    a.pendingTurnTokenPerCent = 50;
+    a.bindTokenRate(50);
     // Nothing to debit: no answer at all.
     EXPECT_EQ(debitTurn(QStringLiteral("A"), 0, 0), std::nullopt);
 
@@ -398,14 +398,14 @@ TEST_F(BalanceCheckTest, ADebitWithoutABillingTurnIsRefusedUntilTheTurnIsFinaliz
     EXPECT_TRUE(a.record().streamBillingHalted);
 
     a.setStreamBillingHalted(false);
-    a.turnBillingFinalized = true;
+    a.markBillingFinalized();
     EXPECT_EQ(debitTurn(QStringLiteral("A"), 40), UserTokenBillingResult::nothingToCharge());
     EXPECT_FALSE(a.record().streamBillingHalted);
 
     // Without rates the turn halts before any call.
     TurnSession &c = session(QStringLiteral("C"));
-    c.pendingTurnTokenPerCent = 0;
-    c.billingTurnId = QStringLiteral("t-c");
+    c.bindTokenRate(0);
+    c.bindBillingTurnId(QStringLiteral("t-c"));
     const std::optional<UserTokenBillingResult> unrated = runDebit(QStringLiteral("C"), 40, 0, 0);
     ASSERT_TRUE(unrated);
     EXPECT_EQ(unrated->message, QStringLiteral("Billing rates are not configured for this model."));
@@ -509,7 +509,7 @@ TEST_F(BalanceCheckTest, TheFloorIsDebitedOnFirstWorkAndUsageOnlyOncePastWhatWas
 
     // The first tool call is billable work: the floor is debited once, queued
     // on the chat's billing chain.
-    a.sawToolCall = true;
+    a.apply(TurnToolCalled{});
     assistant().core()._runWithTurnSync(chat, [&billing](const TurnScope &scope) {
         billing._enqueueBillableWorkFloorDebit(scope);
     });

@@ -190,7 +190,7 @@ TEST_F(BillingSettlementTest, ASettlementWithoutCredentialsOrUserStillEndsTheTur
 
     // Its run token went before the turn settled: the intent is dropped
     // for the back end's recovery to settle.
-    lost->runToken.reset();
+    lost->bindRunToken(std::nullopt);
     QFuture<void> lostSettled = abortAndSchedule(QStringLiteral("lost"));
     runUntil([&] { return lostSettled.isFinished(); });
     EXPECT_FALSE(lost->record().billingSettled);
@@ -219,18 +219,17 @@ TEST_F(BillingSettlementTest, BeforeAReloadBusyTurnsRecordTheirWorkAndTheRecover
     // is still open.
     std::shared_ptr<TurnSession> streaming = openTurn(QStringLiteral("streaming"));
     streaming->setStreaming(true);
-    streaming->sawToolCall = true;
+    streaming->apply(TurnToolCalled{});
     queueUsage(QStringLiteral("streaming"), QStringLiteral("run-1"), 4000, 1000);
     runUntil([&] { return streaming->record().turnBillingAccumulator.totalBilled() > 0; });
     const qint64 charged = streaming->record().turnBillingAccumulator.totalBilled();
 
     std::shared_ptr<TurnSession> unrecorded = assistant().core().ensureTurnSession(QStringLiteral("unrecorded"));
     unrecorded->setActiveTurn(true);
-    unrecorded->estimateBillableFloor = 500;
-    unrecorded->estimateContextTokens = 900;
-    unrecorded->pendingTurnTokenPerCent = 50;
+    unrecorded->holdEstimateFloor(500, 900);
+    unrecorded->bindTokenRate(50);
     std::shared_ptr<TurnSession> idle = assistant().core().ensureTurnSession(QStringLiteral("idle"));
-    idle->estimateBillableFloor = 500;
+    idle->holdEstimateFloor(500, idle->record().estimateContextTokens);
     std::shared_ptr<TurnSession> finished = openTurn(QStringLiteral("finished"));
 
     assistant().settlement()._persistOpenTurnBillingIntentsBeforeReload(kProjectId);

@@ -456,7 +456,10 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
     turn->setStreaming(true);
     turn->setActiveTurn(true);
-    turn->followingCloudRun = row.following;
+    if (row.following)
+        turn->markFollowingRun();
+    else
+        turn->endFollowingRun();
     turn->setPhaseLabel(row.label);
     auto cancelled = std::make_shared<bool>(false);
     if (row.withSubscription)
@@ -477,10 +480,10 @@ TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), row.resumed ? kResumeNone : kResumePending);
     if (!row.resumed) {
         // Left as it was: the turn's own run ends it.
-        turn->streamSubscription.reset();
+        turn->dropStreamSubscription();
         turn->setStreaming(false);
         turn->setActiveTurn(false);
-        turn->followingCloudRun = false;
+        turn->endFollowingRun();
     }
 }
 
@@ -1103,7 +1106,7 @@ TEST_F(CloudResumeTest, AnAlreadyDeliveredRunSettlesTheTurn)
     delivery()._cloudRunDeadChatIds.insert(kResumeChat);
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kResumeChat);
     turn->setStreaming(true);
-    turn->cloudReattachPlaceholder = true;
+    turn->holdReattachPlaceholder();
     finish(delivery()._acceptCloudRunAlreadyDelivered(kResumeChat, QStringLiteral("u1")));
     settleWrites();
     EXPECT_FALSE(delivery().isCloudRunConfirmedDead(kResumeChat));

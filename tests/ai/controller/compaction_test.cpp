@@ -395,8 +395,8 @@ TEST_F(CompactionTest, TheSummaryIsBilledOnlyWithPositiveUsageAndAnOpenProject)
         ASSERT_TRUE(openBilledTurn(kFoldChat));
         std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kFoldChat);
         // One billing token per model token.
-        turn->pendingTurnInputTokenPerCent = 100;
-        turn->pendingTurnOutputTokenPerCent = 100;
+        turn->bindInputTokenRate(100);
+        turn->bindOutputTokenRate(100);
         ASSERT_TRUE(turn->record().runToken);
         world.openProjectId = c.projectOpen ? std::optional<QString>(kProjectId) : std::nullopt;
         metaReply.usage = c.usage;

@@ -359,8 +359,8 @@ TEST(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
         SCOPED_TRACE(assistantStays ? "the assistant stays" : "the assistant goes during the compaction");
         TurnSession session(QStringLiteral("A"));
         session.adoptPlan(AiTurnPlan{});
-        session.activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
-        session.turnCriticResult = AiTurnCriticResult{};
+        session.adoptReferenceLookup(contextPrepTestLookupResult(QStringLiteral("lantern_moths")));
+        session.keepCriticResult(AiTurnCriticResult{});
         AiContextCaches caches;
         caches.configRevision = 4;
         RecordedAfterReplySteps steps;

@@ -237,7 +237,7 @@ TEST_F(DeliveryStatusTest, FailedTestTakesTheFirstAnswerThatApplies)
     // ...but the panel's record still shows it.
     EXPECT_TRUE(delivery().userMessageDeliveryUi("u1").failed);
     session->setActiveTurn(false);
-    session->pendingTurnUserMessageId.reset();
+    session->forgetPendingPrompt();
     // 3: an open cloud run hides its open message's failure.
     AiCursorDurableCheckpointHelper::instance().save(kDeliveryChat, QStringLiteral("run-1"), kProjectId, 3);
     EXPECT_FALSE(delivery().isAssistantResponseFailed("u1"));
@@ -339,11 +339,11 @@ TEST_F(DeliveryStatusTest, CloudRunStartAndArtifactModesFollowTheSessionFirst)
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(QString()));
     std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(kDeliveryChat);
-    session->runId = QStringLiteral("  ");
+    session->apply(TurnRunAdvanced{.runId = QStringLiteral("  ")});
     EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
-    session->runId = QStringLiteral("run-7");
+    session->apply(TurnRunAdvanced{.runId = QStringLiteral("run-7")});
     EXPECT_TRUE(delivery()._cloudRunStartedForChat(kDeliveryChat));
-    session->runId.reset();
+    session->forgetRun();
     AiCursorDurableCheckpointHelper::instance().save(kDeliveryChat, QStringLiteral("run-8"), kProjectId, 1);
     EXPECT_TRUE(delivery()._cloudRunStartedForChat(kDeliveryChat));
 
@@ -355,7 +355,7 @@ TEST_F(DeliveryStatusTest, CloudRunStartAndArtifactModesFollowTheSessionFirst)
                  {std::nullopt, AiAgentMode::multitask, true}, {AiAgentMode::plan, AiAgentMode::agent, false},
                  {AiAgentMode::debug, AiAgentMode::ask, true}};
     for (const auto &mode : modes) {
-        session->effectiveAgentModeForTurn = mode.turnMode;
+        session->routeAgentMode(mode.turnMode);
         assistant().toolsCore()._turnAgentMode = mode.composerMode;
         EXPECT_EQ(delivery()._appliesProjectArtifacts(), mode.applies);
     }

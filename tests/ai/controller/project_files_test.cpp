@@ -96,7 +96,7 @@ public:
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kFilesChat);
         turn->resetStreamBaselines(baselines);
         for (const QString &path : applied)
-            turn->streamAppliedFilePaths.insert(path);
+            turn->markFilesApplied({path});
         return *turn;
     }
 
@@ -190,12 +190,12 @@ TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTh
     turn.setStreaming(true);
     turn.setActiveTurn(true);
     ASSERT_TRUE(turn.record().isBusy());
-    turn.stagedAttachmentPaths.insert(staged);
+    turn.stageAttachments(turn.record().stagedAttachmentPaths + QSet<QString>{staged});
     assistant().noteDiskEditDuringActiveTurn(staged);
     assistant().noteDiskEditDuringActiveTurn(source);
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), QStringList{source});
 
-    turn.streamAppliedFilePaths.insert(staged);
+    turn.markFilesApplied({staged});
     assistant().noteDiskEditDuringActiveTurn(staged);
     EXPECT_EQ(edited().editedFilePathsForChat(kFilesChat), (QStringList{source, staged}));
     turn.setStreaming(false);
@@ -378,9 +378,11 @@ TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
     other.pathHint = QStringLiteral("lib/b.dart");
     other.additions = 9;
     TurnSession &turn = *assistant().core().ensureTurnSession(kFilesChat);
-    turn.streamFileDiffCache.insert(QStringLiteral("k1"), AiActivityItem::ofFileDiff(thin));
-    turn.streamFileDiffCache.insert(QStringLiteral("k2"), AiActivityItem::ofFileDiff(rich));
-    turn.streamFileDiffCache.insert(QStringLiteral("k3"), AiActivityItem::ofFileDiff(other));
+    AiFileDiffCache cache = turn.record().streamFileDiffCache;
+    cache.insert(QStringLiteral("k1"), AiActivityItem::ofFileDiff(thin));
+    cache.insert(QStringLiteral("k2"), AiActivityItem::ofFileDiff(rich));
+    cache.insert(QStringLiteral("k3"), AiActivityItem::ofFileDiff(other));
+    turn.keepStreamFileDiffCache(std::move(cache));
 
     const std::optional<AiFileDiffActivity> found =
         assistant().fileDiffActivityForWorkspacePath(QStringLiteral("/lib\\a.dart"));

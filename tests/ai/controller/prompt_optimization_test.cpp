@@ -74,7 +74,7 @@ public:
     AiAssistantBilling &billing() { return assistant().billing(); }
     void usePersonalKey() { world.user->personalCursorApiKey = QStringLiteral("sk-personal-1"); }
     // The selected chat's turn holds a run token, as while its billed turn is open.
-    void giveRunToken() { assistant().core().ensureTurnSession(kOptimizeChat)->runToken = QStringLiteral("rt-A"); }
+    void giveRunToken() { assistant().core().ensureTurnSession(kOptimizeChat)->bindRunToken(QStringLiteral("rt-A")); }
 
     AiPromptOptimizationPreflight preflight(const QString &text)
     {
@@ -262,7 +262,7 @@ TEST_F(PromptOptimizationTest, AFailedChargeIsAnsweredAndTheDraftKept)
     std::shared_ptr<TurnSession> turn = assistant().core().turnSession(kOptimizeChat);
     ASSERT_TRUE(turn);
     // The back end no longer knows the turn it is asked to charge.
-    turn->billingTurnId = QStringLiteral("turn-gone");
+    turn->bindBillingTurnId(QStringLiteral("turn-gone"));
     scriptRun(QStringLiteral("run-O1"),
               optimizeRunEvents("Add a login screen.", R"({"inputTokens":400,"outputTokens":40})"));
 

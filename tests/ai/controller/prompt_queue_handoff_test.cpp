@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandoffBodyCase{"OrdinaryNeverCarriesTheRunToken", false,
                         [](PromptQueueHandoffTest &t) {
                             const auto session = t.assistant().core().ensureTurnSession(kHandoffChat);
-                            session->runToken = QStringLiteral("run-token-1");
-                            session->estimateBillableFloor = 0;
+                            session->bindRunToken(QStringLiteral("run-token-1"));
+                            session->holdEstimateFloor(0, session->record().estimateContextTokens);
                             t.assistant().toolsCore()._turnAgentMode = AiAgentMode::plan;
                         },
                         {{"mode", "plan"},
@@ -245,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandoffBodyCase{"ExitWithoutKeyCarriesTheRunToken", true,
                         [](PromptQueueHandoffTest &t) {
                             const auto session = t.assistant().core().ensureTurnSession(kHandoffChat);
-                            session->runToken = QStringLiteral(" run-token-1 ");
-                            session->agentId = QStringLiteral(" agent-7 ");
-                            session->estimateBillableFloor = 42;
+                            session->bindRunToken(QStringLiteral(" run-token-1 "));
+                            session->apply(TurnRunAdvanced{.agentId = QStringLiteral(" agent-7 ")});
+                            session->holdEstimateFloor(42, session->record().estimateContextTokens);
                             session->useModelParams(
                                 AiCursorTurnModelParams{true, QStringLiteral("thinking"), QStringLiteral("high")});
                             t.assistant().toolsCore()._turnAgentMode = AiAgentMode::ask;
@@ -267,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandoffBodyCase{"ExitWithThePersonalKeyLeavesTheRunTokenOut", true,
                         [](PromptQueueHandoffTest &t) {
                             const auto session = t.assistant().core().ensureTurnSession(kHandoffChat);
-                            session->runToken = QStringLiteral("run-token-1");
-                            session->usesPersonalAgentKey = true;
+                            session->bindRunToken(QStringLiteral("run-token-1"));
+                            session->markPersonalKey();
                             session->useModelParams(AiCursorTurnModelParams{});
                             t.world.user->personalCursorApiKey = QStringLiteral(" sk-user-1 ");
                         },

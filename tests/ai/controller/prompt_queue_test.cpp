@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("Add a login screen")}},
         EnqueueCase{"IdleChat", [](PromptQueueTest &) {}, QStringLiteral("Also add a footer"), false, {}},
         EnqueueCase{"OnlyASettlementPending",
-                    [](PromptQueueTest &t) { t.turn()->billingSettlementPending = true; },
+                    [](PromptQueueTest &t) { t.turn()->markBillingSettlementPending(); },
                     QStringLiteral("Also add a footer"),
                     true,
                     {QStringLiteral("Also add a footer")}},
@@ -249,7 +249,10 @@ TEST_P(PromptSendNowTest, InterruptsOnlyARunningTurn)
 {
     const bool streaming = GetParam();
     const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
-    turn()->billingSettlementPending = !streaming;
+    if (streaming)
+        turn()->clearBillingSettlementPending();
+    else
+        turn()->markBillingSettlementPending();
     turn()->setStreaming(streaming);
     auto runner = std::make_unique<CancelCountingRunner>(assistant(), service);
     CancelCountingRunner &counting = *runner;
@@ -416,7 +419,7 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
 // another project keeps it.
 TEST_F(PromptQueueTest, QueuesAreStoredAndPrunedPerProject)
 {
-    turn(kQueueOtherChat)->projectId = QStringLiteral("Q");
+    turn(kQueueOtherChat)->pinProjectId(QStringLiteral("Q"));
     queued(QStringLiteral("For P"));
     queued(QStringLiteral("For Q"), kQueueOtherChat);
     EXPECT_EQ(storedTexts(QStringLiteral("P")), QStringList{QStringLiteral("For P")});

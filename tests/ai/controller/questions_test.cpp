@@ -88,7 +88,7 @@ public:
     void streamLive(const QString &text)
     {
         std::shared_ptr<TurnSession> session = turn();
-        session->streamingLegBuffer.clear();
+        session->replaceLegText(QString());
         session->appendStreamingChunk(text);
         session->materializeStreamingLegText();
     }

@@ -292,11 +292,11 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     messages[0].assistantDeliveryStatus = kRetryPending;
     t.load(messages);
     const std::shared_ptr<TurnSession> running = t.assistant().core().ensureTurnSession(kRetryChat);
-    running->projectId = AssistantFixture::kProjectId;
+    running->pinProjectId(AssistantFixture::kProjectId);
     running->setStreaming(true);
     running->setActiveTurn(true);
-    running->runId = QStringLiteral("run-old");
-    running->resumeExistingRun = true;
+    running->apply(TurnRunAdvanced{.runId = QStringLiteral("run-old")});
+    running->requestRunResume();
     running->bindPrompt(QStringLiteral("u1"));
     auto waiter = std::make_shared<QPromise<void>>();
     waiter->start();

@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](SendPipelineTest &t) {
                       // The chat's turn stays pinned to P, so its messages
                       // still have a place; only the open project is gone.
-                      t.assistant().core().ensureTurnSession(kSendChat)->projectId = AssistantFixture::kProjectId;
+                      t.assistant().core().ensureTurnSession(kSendChat)->pinProjectId(AssistantFixture::kProjectId);
                       t.world.openProjectId.reset();
                   },
                   kSendPrompt, QStringLiteral("No project selected — wait a moment and try again.")},

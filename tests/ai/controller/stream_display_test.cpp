@@ -42,14 +42,14 @@ public:
     // One applied message event carrying the reply so far.
     void event(const QString &text)
     {
-        session->currentStreamText = text;
+        session->showStreamText(text);
         display()._notifyStreamUiThrottled(kChat);
         processEvents();
     }
 
     void refresh(const QString &text)
     {
-        session->currentStreamText = text;
+        session->showStreamText(text);
         display()._refreshStreamDisplayCacheForChat(kChat);
         processEvents();
     }
@@ -198,7 +198,7 @@ TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
 // and the turn's phase; without a plan it stands as the parse found it.
 TEST_F(StreamDisplayTest, AFullParseOfAnOrchestratedTurnCarriesThePlansStepsAndThePhase)
 {
-    session->cursorOrchestrationDisplayActive = true;
+    session->drawOrchestrationSteps(true);
     session->setPhaseLabel(QStringLiteral("Executing\u2026"));
     refresh(QStringLiteral("Reading the layout."));
     ASSERT_TRUE(session->streamDisplay());
@@ -240,7 +240,7 @@ TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAP
     assistant().core().ensureTurnSession(QStringLiteral("B"));
     selectChat(assistant(), QStringLiteral("B"));
     assistant().core()._setStreamingChatId(TurnScope::unbound(), kChat);
-    session->currentStreamText = QStringLiteral("Reading the layout.");
+    session->showStreamText(QStringLiteral("Reading the layout."));
     display()._refreshStreamDisplayCache(TurnScope::unbound());
     processEvents();
     EXPECT_EQ(fullParses, 1);
@@ -251,7 +251,7 @@ TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAP
     // that shows something keeps it.
     TurnSession &waiting = *assistant().core().ensureTurnSession(QStringLiteral("B"));
     waiting.setActiveTurn(true);
-    waiting.currentStreamText = QStringLiteral("  ");
+    waiting.showStreamText(QStringLiteral("  "));
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(waiting);
     ASSERT_TRUE(waiting.streamDisplay());
     EXPECT_EQ(waiting.record().cachedStreamingStatusLabel, QStringLiteral("Working…"));
@@ -263,7 +263,7 @@ TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAP
     shown.activities << streamDisplayTestFileDiff(QStringLiteral("lib/main.dart"));
     session->replaceStreamDisplay(shown);
     session->setPhaseLabel(std::nullopt);
-    session->currentStreamText.clear();
+    session->clearCurrentStreamText();
     AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(*session);
     EXPECT_FALSE(session->record().cachedStreamingStatusLabel);
     EXPECT_EQ(session->streamDisplay()->activities.size(), 1);
@@ -315,10 +315,11 @@ TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
         display.activities = c.activities;
         display.statusSteps = c.steps;
         display.thinkingBlocks = c.thinking;
-        EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn, display), c.expected) << c.name;
+        EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn.record(), display), c.expected) << c.name;
     }
     turn.setStreaming(false);
-    EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn, ParsedAiChatDisplay::empty(true)), std::nullopt);
+    EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn.record(), ParsedAiChatDisplay::empty(true)),
+              std::nullopt);
 }
 
 } // namespace

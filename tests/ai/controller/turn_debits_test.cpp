@@ -54,10 +54,10 @@ public:
     {
         EXPECT_TRUE(openBilledTurn(chatId));
         std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->estimateBillableFloor = 1000;
-        for (std::optional<qint64> *rate : {&turn->pendingTurnTokenPerCent, &turn->pendingTurnInputTokenPerCent,
-                                            &turn->pendingTurnOutputTokenPerCent})
-            *rate = 100;
+        turn->holdEstimateFloor(1000, turn->record().estimateContextTokens);
+        turn->bindTokenRate(100);
+        turn->bindInputTokenRate(100);
+        turn->bindOutputTokenRate(100);
         turns.insert(chatId, turn);
         return *turn;
     }
@@ -149,7 +149,7 @@ TEST_F(TurnDebitsTest, UsageIsDebitedInFullOncePastWhatTheFloorAndEarlierDebitsC
         TurnSession &turn = openTurn(chat);
         EXPECT_EQ(turn.record().estimateFloorSettled, c.reserved > 0);
 
-        turn.sawToolCall = true;
+        turn.apply(TurnToolCalled{});
         checkFloor(chat);
         billUsage(chat, 200, 100, QStringLiteral("run-1"));
         billUsage(chat, 600, 300, QStringLiteral("run-2"));
@@ -215,7 +215,7 @@ TEST_F(TurnDebitsTest, ADebitThatAsksTheRunToStopHaltsTheTurnAndKeepsWhatWasChar
 
         // Halted: later usage and floor checks of the turn charge nothing.
         billUsage(chat, 600, 300, QStringLiteral("run-2"));
-        turn.sawToolCall = true;
+        turn.apply(TurnToolCalled{});
         checkFloor(chat);
         EXPECT_EQ(reports.size(), 1);
         EXPECT_EQ(turn.record().turnBillingAccumulator.totalBilled(), 300);
@@ -264,7 +264,7 @@ TEST_F(TurnDebitsTest, DebitsThatOweNothingMakeNoCallAndDoNotHalt)
     const Case cases[] = {
         {"account key",
          [](TurnDebitsTest &t, const QString &) { t.world.user->personalCursorApiKey = QStringLiteral("sk-own-77"); }},
-        {"turn on key", [](TurnDebitsTest &t, const QString &chat) { t.turns.value(chat)->usesPersonalAgentKey = true; }},
+        {"turn on key", [](TurnDebitsTest &t, const QString &chat) { t.turns.value(chat)->markPersonalKey(); }},
         {"finalized",
          [](TurnDebitsTest &t, const QString &chat) {
              AiTurnBillingSettlement &settlement = t.assistant().settlement();
@@ -275,9 +275,9 @@ TEST_F(TurnDebitsTest, DebitsThatOweNothingMakeNoCallAndDoNotHalt)
         SCOPED_TRACE(c.name);
         const QString chat = QString::fromLatin1(c.name);
         TurnSession &turn = openTurn(chat);
-        turn.sawToolCall = true;
+        turn.apply(TurnToolCalled{});
         reserved = 0;
-        turn.estimateFloorSettled = false;
+        turn.reopenEstimateFloor();
         c.setUp(*this, chat);
         reports.clear();
 
@@ -347,7 +347,7 @@ TEST_F(TurnDebitsTest, ADebitLandingAfterItsControllerIsGoneEndsWithoutIt)
         const QString chat = QString::fromLatin1(c.name);
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chat);
         openTurn(chat);
-        turn->sawToolCall = true;
+        turn->apply(TurnToolCalled{});
         std::shared_ptr<Observed<void>> usage;
         if (c.floor) {
             AiAssistantBilling &billing = assistant().billing();
@@ -380,7 +380,7 @@ TEST_F(TurnDebitsTest, FinalizingSettlesATurnOnceAndOnlyWithItsCredentials)
     };
 
     TurnSession &opened = openTurn(QStringLiteral("opened"));
-    opened.pendingLegVertexUsage = AiVertexUsage{};
+    opened.keepLegVertexUsage(AiVertexUsage{});
     finalize(QStringLiteral("opened"));
     EXPECT_TRUE(opened.record().billingSettled);
     EXPECT_TRUE(opened.record().turnBillingFinalized);
@@ -403,7 +403,7 @@ TEST_F(TurnDebitsTest, FinalizingSettlesATurnOnceAndOnlyWithItsCredentials)
 
     // A turn on the user's own key settles without any credential.
     TurnSession &own = *assistant().core().ensureTurnSession(QStringLiteral("own"));
-    own.usesPersonalAgentKey = true;
+    own.markPersonalKey();
     finalize(QStringLiteral("own"));
     EXPECT_TRUE(own.record().billingSettled);
     EXPECT_TRUE(own.record().turnBillingFinalized);
@@ -411,13 +411,13 @@ TEST_F(TurnDebitsTest, FinalizingSettlesATurnOnceAndOnlyWithItsCredentials)
     // Its run token lost before it settled: halted, and left for the
     // settlement or the recovery.
     TurnSession &lost = openTurn(QStringLiteral("lost"));
-    lost.runToken.reset();
+    lost.bindRunToken(std::nullopt);
     finalize(QStringLiteral("lost"));
     EXPECT_TRUE(lost.record().streamBillingHalted);
     EXPECT_FALSE(lost.record().turnBillingFinalized);
     EXPECT_TRUE(logs.contains(
         QStringLiteral("ControllerAiAssistant._finalizeTurnBillingSettlement: missing run token for t-lost")));
-    lost.billingSettled = true;
+    lost.markBillingClosed();
     finalize(QStringLiteral("lost"));
     EXPECT_TRUE(lost.record().turnBillingFinalized);
     for (const QString &line : logs.lines())
@@ -546,7 +546,7 @@ TEST_F(TurnDebitsTest, EveryBalanceTheBackEndReportsBecomesTheSignedInUsersBalan
         return QVariantMap{{QStringLiteral("balanceAfter"), ledger}};
     });
     const QString chat = QStringLiteral("chat-a");
-    openTurn(chat).sawToolCall = true;
+    openTurn(chat).apply(TurnToolCalled{});
     EXPECT_EQ(world.user->tokenBalance, 50'000);
     for (const QString &run : {QStringLiteral("run-1"), QStringLiteral("run-2"), QStringLiteral("run-3")}) {
         SCOPED_TRACE(run.toStdString());

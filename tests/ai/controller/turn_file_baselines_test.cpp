@@ -65,7 +65,7 @@ public:
     // map resolves real before texts.
     void streamedAndStopped(const QString &text)
     {
-        turn->currentStreamText = text;
+        turn->showStreamText(text);
         turn->setStreaming(false);
     }
 
@@ -233,13 +233,13 @@ TEST_F(FileBaselinesTest, TheLiveMapHoldsOnlyMarkersAndEmptyValues)
                       baselineProjectFile(QStringLiteral("lib/applied.dart"), QStringLiteral("agent's new text")),
                       baselineProjectFile(QStringLiteral("lib/recorded.dart"), QStringLiteral("agent's other text"))};
     turn->setStreaming(true);
-    turn->streamAppliedFilePaths = {QStringLiteral("lib/applied.dart"), QStringLiteral("lib/recorded.dart")};
+    turn->markFilesApplied({QStringLiteral("lib/applied.dart"), QStringLiteral("lib/recorded.dart")});
     turn->resetStreamBaselines({{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")},
                                  {QStringLiteral("lib/applied.dart"), QString()}});
     const QString text = baselineWriteFence(QStringLiteral("\\lib\\untouched.dart")) + baselineWriteFence(QStringLiteral("lib/applied.dart"))
                          + baselineWriteFence(QStringLiteral("/lib/recorded.dart")) + baselineWriteFence(QStringLiteral("lib/brand_new.dart"))
                          + baselineWriteFence(QStringLiteral(".env"));
-    turn->currentStreamText = text;
+    turn->showStreamText(text);
 
     const QMap<QString, QString> live = baselines().lightweightStreamBaselinesForParse(scope, text);
     EXPECT_EQ(live, (QMap<QString, QString>{{QStringLiteral("\\lib\\untouched.dart"), kBeforeTextMarker},
@@ -257,18 +257,18 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
     files()._files = {baselineProjectFile(QStringLiteral("lib/a.dart"), QStringLiteral("a")),
                       baselineProjectFile(QStringLiteral("lib/b.dart"), QStringLiteral("b"))};
     turn->setStreaming(true);
-    turn->currentStreamText = baselineWriteFence(QStringLiteral("lib/a.dart"));
+    turn->showStreamText(baselineWriteFence(QStringLiteral("lib/a.dart")));
     const QMap<QString, QString> first = baselines().streamBaselinesForDisplay(scope);
     EXPECT_EQ(first.value(QStringLiteral("lib/a.dart")), kBeforeTextMarker);
 
     // The reply grew: the cached map comes back as it was.
-    turn->currentStreamText += baselineWriteFence(QStringLiteral("lib/b.dart"));
+    turn->showStreamText(turn->record().currentStreamText + baselineWriteFence(QStringLiteral("lib/b.dart")));
     const QMap<QString, QString> second = baselines().streamBaselinesForDisplay(scope);
     EXPECT_TRUE(second.isSharedWith(first));
     EXPECT_FALSE(second.contains(QStringLiteral("lib/b.dart")));
 
     // The turn applied a file: a new map.
-    turn->streamAppliedFilePaths.insert(QStringLiteral("lib/a.dart"));
+    turn->markFilesApplied({QStringLiteral("lib/a.dart")});
     const QMap<QString, QString> third = baselines().streamBaselinesForDisplay(scope);
     EXPECT_FALSE(third.isSharedWith(first));
     EXPECT_EQ(third.value(QStringLiteral("lib/a.dart")), QString());
@@ -301,8 +301,8 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
     assistant().transcript()._messages = {user};
     turn->bindPrompt(user.uid);
     turn->resetStreamBaselines({{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")}});
-    turn->streamAppliedFilePaths = {QStringLiteral("lib/recorded.dart"), QStringLiteral("lib/user.dart"),
-                                    QStringLiteral("lib/applied_new.dart")};
+    turn->markFilesApplied({QStringLiteral("lib/recorded.dart"), QStringLiteral("lib/user.dart"),
+                            QStringLiteral("lib/applied_new.dart")});
     QString text;
     for (const char *path : {"lib/recorded.dart", "lib/ide.dart", "lib/user.dart", "lib/session.dart",
                              "lib/on_disk.dart", "lib/applied_new.dart", "lib/nowhere.dart"})

@@ -364,9 +364,12 @@ TEST_F(TurnLaunchTest, OnlyAResumingLaunchKeepsTheRunItFollows)
     for (const bool resume : {true, false}) {
         session = assistant().core().ensureTurnSession(kLaunchChat);
         session->bindPrompt(kLaunchUserMessageId);
-        session->resumeExistingRun = resume;
-        session->runId = QStringLiteral("run-old");
-        session->inProgressItemIds = {QStringLiteral("item-1")};
+        if (resume)
+            session->requestRunResume();
+        else
+            session->clearRunResume();
+        session->apply(TurnRunAdvanced{.runId = QStringLiteral("run-old")});
+        session->noteInProgressItems({QStringLiteral("item-1")});
         const auto out = launch();
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
         if (resume) {
@@ -538,7 +541,7 @@ TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNo
         session->bindPrompt(kLaunchUserMessageId);
         session->setActiveTurn(true);
         if (attached)
-            session->runId = QStringLiteral("run-1");
+            session->apply(TurnRunAdvanced{.runId = QStringLiteral("run-1")});
         assistant().core()._runWithTurnSync(kLaunchChat,
                                             [&runner](const TurnScope &scope) {
                                                 runner.units().startDisplay.armStartAttachTimeout(scope);

@@ -50,7 +50,7 @@ public:
         a->bindPrompt(userTurn.uid);
         // A credential left over from an earlier turn: the run must carry the
         // one the ledger hands out for this turn.
-        a->runToken = kRunToken;
+        a->bindRunToken(kRunToken);
         sessions.insert(QStringLiteral("B"), core.ensureTurnSession(QStringLiteral("B")));
         selectChat(assistant(), QStringLiteral("B"));
         QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });

@@ -85,14 +85,14 @@ public:
     std::shared_ptr<TurnSession> busyTurn(const QString &chatId, const QString &projectId = kProjectId)
     {
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->projectId = projectId;
+        turn->pinProjectId(projectId);
         turn->setStreaming(true);
         turn->setActiveTurn(true);
         auto waiter = std::make_shared<QPromise<void>>();
         waiter->start();
         turn->holdTurnCompleter(waiter);
         std::shared_ptr<int> cancels = subscriptionCancels[chatId] = std::make_shared<int>(0);
-        turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([cancels] { ++*cancels; }));
+        turn->holdStreamSubscription(AiTurnStreamSubscription::of(Subscription([cancels] { ++*cancels; })));
         return turn;
     }
 
@@ -259,12 +259,13 @@ TEST_F(TurnStopTest, AfterARestartTheStoppedReplyIsTheSealedOneAndItsPromptTells
     load({prompt, checkpoint});
     runTask(AiChatLocalTranscriptStore::instance().saveNow(kStopChat, {prompt, checkpoint}, kProjectId));
     const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(kStopChat);
-    turn->pendingTurnUserMessageId = kStopUser;
+    turn->bindPrompt(kStopUser);
 
     serveRunStreamingUntilCancelled(sealedText);
     auto run = observe(assistant().turnRunner().startAgentStream(
         kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
-    ASSERT_TRUE(driveUntil([&] { return turn->currentStreamText.contains(QStringLiteral("as it was")); }, 1000));
+    ASSERT_TRUE(
+        driveUntil([&] { return turn->record().currentStreamText.contains(QStringLiteral("as it was")); }, 1000));
     // A checkpoint of the stream bound the turn's reply to its id.
     turn->bindReplyId(replyId);
     assistant().stopStreaming();
@@ -461,7 +462,7 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
         EXPECT_FALSE(turn->record().isActiveTurn);
         EXPECT_TRUE(turn->record().agentTurnCompleter == nullptr);
         // The settlement ends the session; here nothing settles it.
-        turn->billingSettlementPending = false;
+        turn->clearBillingSettlementPending();
         assistant().core()._removeTurnSession(kStopChat);
     }
 }
@@ -473,7 +474,7 @@ TEST_F(TurnStopTest, TheSettlementOfAStoppedTurnLeavesTheStreamOfTheNextTurnAlon
     load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
     const std::shared_ptr<TurnSession> turn = busyTurn(kStopChat);
     turn->bindPrompt(kStopUser);
-    turn->usageBilledTokens = 300;
+    turn->addBilledUsage(300);
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
     settleWrites();
     ASSERT_TRUE(turn->record().billingSettlementPending);
@@ -485,7 +486,7 @@ TEST_F(TurnStopTest, TheSettlementOfAStoppedTurnLeavesTheStreamOfTheNextTurnAlon
     auto nextCancels = std::make_shared<int>(0);
     turn->setStreaming(true);
     turn->setActiveTurn(true);
-    turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([nextCancels] { ++*nextCancels; }));
+    turn->holdStreamSubscription(AiTurnStreamSubscription::of(Subscription([nextCancels] { ++*nextCancels; })));
 
     EXPECT_TRUE(driveUntil([&turn] { return !turn->record().billingSettlementPending; }, 3000));
     EXPECT_EQ(*nextCancels, 0);
@@ -501,12 +502,12 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
     const auto billable = [this](const QString &chatId) {
         const std::shared_ptr<TurnSession> turn = busyTurn(chatId);
         turn->bindPrompt(kStopUser);
-        turn->pendingTurnTokenPerCent = 40;
-        turn->pendingTurnInputTokenPerCent = 30;
-        turn->pendingTurnOutputTokenPerCent = 90;
-        turn->usageBilledTokens = 300;
-        turn->estimateBillableFloor = 1000;
-        turn->billedUsageRunIds = {QStringLiteral("run-B1")};
+        turn->bindTokenRate(40);
+        turn->bindInputTokenRate(30);
+        turn->bindOutputTokenRate(90);
+        turn->addBilledUsage(300);
+        turn->holdEstimateFloor(1000, turn->record().estimateContextTokens);
+        turn->markRunUsageBilled(QStringLiteral("run-B1"));
         return turn;
     };
 
@@ -528,12 +529,12 @@ TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProject
     // A second abort before the settlement ran settles what the first saw.
     AiTurnBillingWorkSnapshot seen = *turn->record().billingWorkSnapshot;
     seen.estimateBillableFloor = 777;
-    turn->billingWorkSnapshot = seen;
-    turn->estimateBillableFloor = 5000;
+    turn->keepBillingWorkSnapshot(seen);
+    turn->holdEstimateFloor(5000, turn->record().estimateContextTokens);
     assistant().turnStop()._abortActiveTurn(kStopChat, true);
     ASSERT_TRUE(turn->record().billingWorkSnapshot);
     EXPECT_EQ(turn->record().billingWorkSnapshot->estimateBillableFloor, 777);
-    turn->billingSettlementPending = false;
+    turn->clearBillingSettlementPending();
     assistant().core()._removeTurnSession(kStopChat);
 
     // Without a project (and none being left) nothing can settle: the
@@ -614,13 +615,13 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
         return json(404, R"({"error":"not_found"})");
     });
     const std::shared_ptr<TurnSession> a = busyTurn(QStringLiteral("A"));
-    a->runId = QStringLiteral("run-M1");
-    a->resumeExistingRun = true;
+    a->apply(TurnRunAdvanced{.runId = QStringLiteral("run-M1")});
+    a->requestRunResume();
     // B of the same project is idle: only its queue goes.
     const std::shared_ptr<TurnSession> b = assistant().core().ensureTurnSession(QStringLiteral("B"));
-    b->projectId = kProjectId;
+    b->pinProjectId(kProjectId);
     const std::shared_ptr<TurnSession> c = busyTurn(QStringLiteral("C"), QStringLiteral("Q"));
-    c->runId = QStringLiteral("run-Q1");
+    c->apply(TurnRunAdvanced{.runId = QStringLiteral("run-Q1")});
     AiAssistantChat &chat = assistant().chat();
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
         holdQueuedPrompts(id, {stopQueued(id)}, id == QStringLiteral("C") ? QStringLiteral("Q") : kProjectId);
@@ -657,7 +658,7 @@ TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTu
     // From the quit request on, a stop neither ends nor cancels a turn.
     assistant().core()._userAbortedTurnChatIds.clear();
     const std::shared_ptr<TurnSession> turn = busyTurn(kStopChat);
-    turn->runId = kStopRunId;
+    turn->apply(TurnRunAdvanced{.runId = kStopRunId});
     assistant().keepCloudTurnOnLocalStreamDrop();
     assistant().stopStreaming();
     auto cancel = observe(assistant().turnRunner().cancelActiveCursorRun(kStopChat));
@@ -674,12 +675,12 @@ TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTu
 TEST_F(TurnStopTest, QuittingKeepsAResumePointForEveryTurnWithARun)
 {
     const std::shared_ptr<TurnSession> own = busyTurn(QStringLiteral("K1"), QStringLiteral("Q"));
-    own->runId = QStringLiteral("run-K1");
-    own->agentId = QStringLiteral("agent-K1");
-    own->lastAppliedEventSeq = 12;
+    own->apply(TurnRunAdvanced{.runId = QStringLiteral("run-K1")});
+    own->apply(TurnRunAdvanced{.agentId = QStringLiteral("agent-K1")});
+    own->apply(TurnRunAdvanced{.seq = 12});
     const std::shared_ptr<TurnSession> open = busyTurn(QStringLiteral("K2"), QString());
-    open->runId = QStringLiteral(" run-K2 ");
-    open->lastAppliedEventSeq = 3;
+    open->apply(TurnRunAdvanced{.runId = QStringLiteral(" run-K2 ")});
+    open->apply(TurnRunAdvanced{.seq = 3});
     busyTurn(QStringLiteral("K3"));
 
     assistant().keepCloudTurnOnLocalStreamDrop();

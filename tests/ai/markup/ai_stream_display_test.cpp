@@ -156,7 +156,7 @@ TEST(AiStreamDisplayParseTest, StaleResultsChangeNothingButTheInFlightMark)
     test::FakeClock clock;
     auto session = std::make_shared<TurnSession>(QStringLiteral("chat"));
     session->setStreaming(true);
-    session->currentStreamText = replyWithTwoFiles();
+    session->showStreamText(replyWithTwoFiles());
     ManualParses parses;
     QList<ParsedAiChatDisplay> published;
     int queuedRuns = 0;
@@ -210,7 +210,7 @@ TEST(AiStreamDisplayParseTest, ResultsForARemovedSessionAndFailuresAreHarmless)
     test::LogCapture logs;
     auto session = std::make_shared<TurnSession>(QStringLiteral("chat"));
     session->setStreaming(true);
-    session->currentStreamText = QStringLiteral("Hello");
+    session->showStreamText(QStringLiteral("Hello"));
     ManualParses parses;
     QList<ParsedAiChatDisplay> published;
     int queuedRuns = 0;

@@ -822,7 +822,7 @@ TEST_F(LiveRowTest, EachParseOfTheGrowingReplyReachesTheLiveRowAsItsNewTail)
     window.show();
     assistant().notifyListeners();
     const auto land = [this](const QString &reply) {
-        session->currentStreamText = reply;
+        session->showStreamText(reply);
         const AiStreamDisplayParseRequest request = AiStreamDisplayParseSequencer::streamingRequest(
             *session, std::nullopt, session->record().streamFileDiffCache);
         AiStreamDisplayParseSequencer::accept(*session, parseAiChatDisplayForStream(request), request.content);

@@ -165,8 +165,7 @@ TEST_F(AgentQuestionsTest, AToolResultQuestionIsWrittenAsItCameOncePerChatAndNev
 
     // Returned again in a later turn of the same chat: not asked again.
     std::shared_ptr<TurnSession> next = assistant().core().ensureTurnSession(asking);
-    next->streamingLegBuffer.clear();
-    next->streamingLegTextDirty = true;
+    next->replaceLegText(QString());
     apply(asking, questionsCall(QStringLiteral("other_tool"), QStringLiteral("success"), std::nullopt, result));
     EXPECT_EQ(liveText(asking), QString());
 

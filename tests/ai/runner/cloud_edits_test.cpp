@@ -26,8 +26,8 @@ public:
         assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->projectId = kProjectId;
-        turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
+        turn->pinProjectId(kProjectId);
+        turn->pinProjectRoot(CloudWorkspaceHelper::virtualRoot(kProjectId));
         routes.putText(QStringLiteral("src/a.ts"), QStringLiteral("agent a"));
         routes.putText(QStringLiteral("src/b.ts"), QStringLiteral("agent b"));
         routes.putBytes(QStringLiteral("img/logo.png"), QByteArray("\x89PNG\x00\x01", 6));
@@ -110,8 +110,8 @@ TEST_F(CloudEditsTest, PathsThatLeaveTheProjectReachNoPull)
 
 TEST_F(CloudEditsTest, WithoutACloudProjectNothingIsPulledOrQueued)
 {
-    turn->projectRoot = QStringLiteral("/home/user/projects/p");
-    turn->projectId.reset();
+    turn->pinProjectRoot(QStringLiteral("/home/user/projects/p"));
+    turn->pinProjectId(std::nullopt);
     pull({QStringLiteral("src/a.ts")}, true);
     EXPECT_TRUE(routes.reads.isEmpty());
     EXPECT_TRUE(files().pendingCloudPullPaths().isEmpty());
@@ -265,11 +265,11 @@ TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRever
         ASSERT_TRUE(QFile::link(area.filePath(QStringLiteral("secret.dart")), root + QStringLiteral("/lib/link.dart")));
         world.ide.root = root;
         world.ide.localDisk = true;
-        turn->projectRoot = root;
-        turn->projectId.reset();
+        turn->pinProjectRoot(root);
+        turn->pinProjectId(std::nullopt);
         turn->routeAgentMode(mode);
-        turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"),
-                                        QStringLiteral("lib/link.dart"), QStringLiteral("../x")};
+        turn->markFilesApplied({QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"),
+                                QStringLiteral("lib/link.dart"), QStringLiteral("../x")});
         turn->resetStreamBaselines({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
                                      {QStringLiteral("lib/link.dart"), QStringLiteral("before link")},
                                      {QStringLiteral("../x"), QStringLiteral("before x")}});
@@ -321,7 +321,7 @@ TEST_F(CloudEditsTest, TheTurnsEndForgetsTouchesOfTheSkillFilesItRemovedFromALoc
         writeFile(area.filePath(QStringLiteral("AGENTS.md")),
                   c.leaked ? managed : QStringLiteral("# Notes the user keeps\n"));
         writeFile(area.filePath(QStringLiteral("lib/main.dart")), QStringLiteral("void main() {}\n"));
-        turn->projectRoot = c.local ? area.path() : CloudWorkspaceHelper::virtualRoot(kProjectId);
+        turn->pinProjectRoot(c.local ? area.path() : CloudWorkspaceHelper::virtualRoot(kProjectId));
         turn->forgetLastTouches();
         // The agent names the file in its own case.
         for (const char *path : {"Agents.md", "lib/main.dart"}) {
@@ -354,10 +354,10 @@ TEST_F(CloudEditsTest, AnAskTurnsUndoStandsWhenTheFilesCannotBeReadAgainAfterIt)
     writeFile(root + QStringLiteral("/lib/a.dart"), QStringLiteral("agent a"));
     world.ide.root = root;
     world.ide.localDisk = true;
-    turn->projectRoot = root;
-    turn->projectId.reset();
+    turn->pinProjectRoot(root);
+    turn->pinProjectId(std::nullopt);
     turn->routeAgentMode(AiAgentMode::ask);
-    turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart")};
+    turn->markFilesApplied({QStringLiteral("lib/a.dart")});
     turn->resetStreamBaselines({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")}});
     world.ide.diskRevisionFailure = QStringLiteral("disk_revision_unreadable");
     logs.clear();

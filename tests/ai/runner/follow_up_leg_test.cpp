@@ -33,7 +33,7 @@ class FollowUpLegTest : public OpenTurnFixture {
 public:
     FollowUpLegTest()
     {
-        turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
+        turn->pinProjectRoot(CloudWorkspaceHelper::virtualRoot(kProjectId));
         turn->bindPrompt(user.uid);
         turn->setStreaming(true);
         turn->setActiveTurn(true);
@@ -51,8 +51,7 @@ public:
 
     void setLeg(const QString &text)
     {
-        turn->streamingLegBuffer = text;
-        turn->streamingLegTextDirty = true;
+        turn->replaceLegText(text);
         turn->materializeWholeStreamingLegText();
     }
     void markChanged()
@@ -114,8 +113,8 @@ TEST_F(FollowUpLegTest, AnUnchangedProjectGetsOneEditLegNamingThePlansGoalElseTh
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype before = runStartMessages().size();
-        turn->deliveryRetryCount = 0;
-        turn->activeTurnPlan.reset();
+        turn->resetRetryCounts();
+        turn->forgetPlanAndReferences();
         if (c.goal) {
             AiTurnPlan plan;
             plan.goal = *c.goal;
@@ -154,13 +153,13 @@ TEST_F(FollowUpLegTest, NoLegForAskOrPlanAGoodSummaryAQuestionOrATurnThatDidNoth
         if (c.changed)
             markChanged();
         turn->routeAgentMode(c.mode);
-        turn->activeTurnPlan.reset();
+        turn->forgetPlanAndReferences();
         if (c.questionPlan) {
             AiTurnPlan plan;
             plan.intent = AiTurnIntent::question;
             turn->adoptPlan(plan);
         }
-        turn->deliveryRetryCount = 0;
+        turn->resetRetryCounts();
         setLeg(c.leg);
         EXPECT_FALSE(continueTurn());
         EXPECT_EQ(turn->record().deliveryRetryCount, 0);

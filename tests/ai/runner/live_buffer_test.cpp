@@ -10,11 +10,7 @@ using namespace orvane;
 
 namespace {
 
-void rewriteLiveLeg(AiActiveTurnSession &turn, const QString &text)
-{
-    turn.streamingLegBuffer = text;
-    turn.streamingLegTextDirty = true;
-}
+void rewriteLiveLeg(TurnSession &turn, const QString &text) { turn.replaceLegText(text); }
 
 void expectReadersSee(const TurnSession &turn, const QString &expected, const char *what)
 {
@@ -33,7 +29,7 @@ void expectReadersSee(const TurnSession &turn, const QString &expected, const ch
 TEST(LiveLegBufferTest, ReadersSeeTheWholeLegAfterEveryKindOfChange)
 {
     struct Step {
-        std::function<void(AiActiveTurnSession &)> change;
+        std::function<void(TurnSession &)> change;
         QString expected;
     };
     struct Case {
@@ -41,10 +37,10 @@ TEST(LiveLegBufferTest, ReadersSeeTheWholeLegAfterEveryKindOfChange)
         QList<Step> steps;
     };
     const auto append = [](const QString &chunk) {
-        return [chunk](AiActiveTurnSession &turn) { turn.appendStreamingChunk(chunk); };
+        return [chunk](TurnSession &turn) { turn.appendStreamingChunk(chunk); };
     };
     const auto rewrite = [](const QString &text) {
-        return [text](AiActiveTurnSession &turn) { rewriteLiveLeg(turn, text); };
+        return [text](TurnSession &turn) { rewriteLiveLeg(turn, text); };
     };
     const QString longLeg(30000, QLatin1Char('r'));
     const QList<Case> cases = {
@@ -60,8 +56,8 @@ TEST(LiveLegBufferTest, ReadersSeeTheWholeLegAfterEveryKindOfChange)
                            {rewrite(QStringLiteral("abc")), QStringLiteral("abc")}}},
         {"a new leg after a cleared buffer",
          {{append(QStringLiteral("first leg")), QStringLiteral("first leg")},
-          {[](AiActiveTurnSession &turn) {
-               turn.streamingLegBuffer.clear();
+          {[](TurnSession &turn) {
+               turn.replaceLegText(QString());
                turn.appendStreamingChunk(QStringLiteral("second"));
            },
            QStringLiteral("second")}}},
@@ -103,9 +99,7 @@ TEST(LiveLegBufferTest, TicksDoNotCopyTheReply)
     for (const Case &c : cases) {
         test::FakeClock clock;
         TurnSession turn(QStringLiteral("chat"));
-        turn.streamingLegBuffer.reserve(c.reserved);
-        turn.streamingLegText.reserve(c.reserved);
-        turn.currentStreamText.reserve(c.reserved);
+        turn.reserveStreamText(c.reserved);
         {
             // The display noted a reply that was then rewritten to nothing:
             // it takes the rewritten text whole, room and all, and keeps the

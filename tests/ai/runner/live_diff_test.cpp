@@ -93,8 +93,7 @@ TEST_F(LiveFileDiffTest, AnEditedFileGetsOneCardInItsOwnChatsActivitiesTimelineA
     for (const Case &c : {Case{"local folder", false}, Case{"cloud workspace", true}}) {
         SCOPED_TRACE(c.name);
         turn->clearStreamDisplay();
-        turn->streamingLegBuffer = QStringLiteral("Working on it.\n");
-        turn->streamingLegTextDirty = true;
+        turn->replaceLegText(QStringLiteral("Working on it.\n"));
         if (c.cloud) {
             world.ide.root = CloudWorkspaceHelper::virtualRoot(kProjectId);
             CloudWorkspaceFileCache::putFile(QStringLiteral("one\ntwo\nthree\n"), QStringLiteral("src/a.ts"),

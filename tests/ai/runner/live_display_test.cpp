@@ -69,7 +69,7 @@ public:
 
     void think(const QString &text)
     {
-        turn->thinkingFenceOpen = true;
+        turn->markThinkingFenceOpen();
         turn->pushLiveThinking(text);
         whileOtherChatBound([this] { runner()._scheduleThinkingTipPatch(kChat); });
     }
@@ -129,7 +129,7 @@ TEST_F(LiveDisplayTest, ATimerOfAnEndedTurnPatchesNothing)
     assistant().core()._removeTurnSession(kChat);
     const std::shared_ptr<TurnSession> next = assistant().core().ensureTurnSession(kChat);
     next->setStreaming(true);
-    next->thinkingFenceOpen = true;
+    next->markThinkingFenceOpen();
     next->pushLiveThinking(QStringLiteral("A new thought."));
     next->appendStreamingChunk(QStringLiteral("A new reply."));
     clock.advance(1000);
@@ -300,7 +300,7 @@ TEST(LiveDisplayParseTest, AnAcceptedParseLeavesTheReplyGrowingInPlace)
     FakeClock clock;
     TurnSession turn(kChat);
     turn.setStreaming(true);
-    turn.streamingLegText.reserve(1 << 16);
+    turn.reserveStreamText(1 << 16);
     turn.appendStreamingChunk(QStringLiteral("Reading the layout.\n```orvane-thinking\nThe header is crowded."));
     turn.materializeWholeStreamingLegText();
     const QChar *replyAt = turn.record().currentStreamText.constData();

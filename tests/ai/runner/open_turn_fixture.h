@@ -51,7 +51,7 @@ public:
         assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->projectId = kProjectId;
+        turn->pinProjectId(kProjectId);
     }
 
     AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }

@@ -74,7 +74,7 @@ TEST_F(PlanBuildTest, APlanModeReplyStoresItsPlanSectionOnlyWhenItHoldsEnough)
     for (const auto &c : cases) {
         assistant().delivery()._planBodiesByChatId.clear();
         assistant().setAgentMode(c.mode);
-        turn()->capturedPlanBody = c.captured;
+        turn()->capturePlanBody(c.captured);
         storePlan(c.reply);
         EXPECT_EQ(storedPlan(), c.stored) << c.name;
     }
@@ -82,7 +82,7 @@ TEST_F(PlanBuildTest, APlanModeReplyStoresItsPlanSectionOnlyWhenItHoldsEnough)
 
 TEST_F(PlanBuildTest, TheFirstSealedReplyAfterAPlanTurnOwnsItUntilTheNextPlanTurn)
 {
-    turn()->capturedPlanBody = QStringLiteral("- [ ] One");
+    turn()->capturePlanBody(QStringLiteral("- [ ] One"));
     storePlan(QStringLiteral("Planned."));
     runner()._bindLastPlanMessageId(kPlanChat, QStringLiteral("m1"));
     runner()._bindLastPlanMessageId(kPlanChat, QStringLiteral("m2"));
@@ -90,7 +90,7 @@ TEST_F(PlanBuildTest, TheFirstSealedReplyAfterAPlanTurnOwnsItUntilTheNextPlanTur
     EXPECT_FALSE(assistant().canBuildPlanForMessage(QStringLiteral("m2")));
 
     // A new plan turn unbinds the owner until the next sealed reply.
-    turn()->capturedPlanBody = QStringLiteral("- [ ] Two");
+    turn()->capturePlanBody(QStringLiteral("- [ ] Two"));
     storePlan(QStringLiteral("Planned again."));
     EXPECT_FALSE(assistant().canBuildPlanForMessage(QStringLiteral("m1")));
     runner()._bindLastPlanMessageId(kPlanChat, QStringLiteral("m3"));
@@ -99,7 +99,7 @@ TEST_F(PlanBuildTest, TheFirstSealedReplyAfterAPlanTurnOwnsItUntilTheNextPlanTur
 
 TEST_F(PlanBuildTest, BuildingSwitchesTheModeAndSendsThePlanOrSaysWhyNot)
 {
-    turn()->capturedPlanBody = QStringLiteral("- [ ] Ship");
+    turn()->capturePlanBody(QStringLiteral("- [ ] Ship"));
     storePlan(QStringLiteral("Planned."));
     runner()._bindLastPlanMessageId(kPlanChat, QStringLiteral("m1"));
 

@@ -313,7 +313,7 @@ public:
     static void prepare(const std::shared_ptr<TurnSession> &session)
     {
         session->bindPrompt(QStringLiteral("u-") + session->record().chatId);
-        session->projectId = kProjectId;
+        session->pinProjectId(kProjectId);
         session->setActiveTurn(true);
         session->setStreaming(true);
     }
@@ -526,7 +526,7 @@ TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrCompo
         const QString chatId = QString::fromLatin1(c.name);
         const QString runId = prepareRun(chatId);
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->runToken = runToken;
+        turn->bindRunToken(runToken);
         world.user->personalCursorApiKey = c.personalKey ? std::optional<QString>(agentKey) : std::nullopt;
         // The agent's failure echoes both credentials.
         batches[runId].push_back(Json::array(
@@ -628,8 +628,8 @@ TEST_F(RunEventLoopTest, AResumeProbesTheRunFirstAndStartsAFreshOneWhenItCannotG
         gateway.respond(QStringLiteral("GET"), QStringLiteral("/v1/runs/") + oldRun, 200, probe);
         AiCursorDurableCheckpointHelper::instance().save(chatId, oldRun, kProjectId, 5);
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->resumeExistingRun = true;
-        turn->lastAppliedEventSeq = 5;
+        turn->requestRunResume();
+        turn->apply(TurnRunAdvanced{.seq = 5});
         batches[oldRun].push_back(Json::array({loopTextEvent(6, QStringLiteral("more")),
                                                loopDoneEvent(7, oldRun, QStringLiteral("completed"))}));
         batches[freshRun].push_back(
@@ -714,7 +714,7 @@ public:
         runner = std::make_unique<AiAssistantCursorStream>(assistant(), service);
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->bindPrompt(QStringLiteral("u-A"));
-        turn->projectId = kProjectId;
+        turn->pinProjectId(kProjectId);
     }
     ~LoopbackRunTest() override
     {

@@ -137,7 +137,7 @@ TEST_F(RunFailureTest, TheComposerKeepsAProviderRefusalAndQuietsTransportNoiseOn
         const QString chatId = QString::fromLatin1(c.name);
         const std::shared_ptr<TurnSession> session = assistant().core().ensureTurnSession(chatId);
         if (c.textStreamed)
-            session->streamingLegBuffer = QStringLiteral("I added the form and");
+            session->replaceLegText(QStringLiteral("I added the form and"));
         for (const QString &raw : c.raws)
             setError(chatId, raw);
         EXPECT_EQ(session->record().composerError.value_or(QString()), c.shown);
@@ -193,8 +193,8 @@ TEST_F(RunFailureTest, ACancelPostsOneRouteAndForgetsTheRunWhateverTheGatewaySai
             holdCancels = c.answerLate;
         }
         runner()._freshSendChatIds.clear();
-        turn->billingTurnId = c.billingTurnId;
-        turn->runId = c.runId;
+        turn->bindBillingTurnId(c.billingTurnId);
+        turn->apply(TurnRunAdvanced{.runId = c.runId});
         turn->noteToolCallStatus(QStringLiteral("call-1"), QStringLiteral("running"));
         auto out = cancel(QStringLiteral("A"));
         if (c.answerLate) {
@@ -212,7 +212,7 @@ TEST_F(RunFailureTest, ACancelPostsOneRouteAndForgetsTheRunWhateverTheGatewaySai
 
 TEST_F(RunFailureTest, ADetachedChatIsNotCancelledAndAnEmptyChatIdCancelsEveryOther)
 {
-    turn->runId = QStringLiteral("run-T");
+    turn->apply(TurnRunAdvanced{.runId = QStringLiteral("run-T")});
     assistant().delivery()._detachedCloudRunChatIds.insert(QStringLiteral("A"));
     auto detached = cancel(QStringLiteral("A"));
     ASSERT_TRUE(driveUntil([&] { return detached->done; }, 1000));
@@ -220,8 +220,8 @@ TEST_F(RunFailureTest, ADetachedChatIsNotCancelledAndAnEmptyChatIdCancelsEveryOt
     EXPECT_EQ(turn->record().runId, QStringLiteral("run-T"));
 
     const std::shared_ptr<TurnSession> other = assistant().core().ensureTurnSession(QStringLiteral("C"));
-    other->projectId = kProjectId;
-    other->runId = QStringLiteral("run-C");
+    other->pinProjectId(kProjectId);
+    other->apply(TurnRunAdvanced{.runId = QStringLiteral("run-C")});
     auto all = cancel(QString());
     ASSERT_TRUE(driveUntil([&] { return all->done; }, 1000));
     EXPECT_EQ(cancelsSent(), QStringList{QStringLiteral("/v1/runs/run-C/cancel")});
@@ -256,7 +256,7 @@ TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnly
         assistant().delivery()._cloudRunDeadChatIds.clear();
         assistant().promptQueues()._unblockPromptQueueDrain(QStringLiteral("A"));
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->projectId = kProjectId;
+        turn->pinProjectId(kProjectId);
         turn->bindPrompt(user.uid);
         probes = 0;
         auto out = observe(assistant().turnRunner().startAgentStream(
@@ -310,8 +310,8 @@ TEST_F(RunFailureTest, ABrokenStreamRepairsAndReloadsTheOpenProjectBeforeItsRepl
             before << file.path;
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->projectId = kProjectId;
-        turn->projectRoot = area.path();
+        turn->pinProjectId(kProjectId);
+        turn->pinProjectRoot(area.path());
         turn->bindPrompt(user.uid);
         if (!readable)
             world.ide.diskRevisionFailure = QStringLiteral("disk_revision_unreadable");
@@ -359,7 +359,7 @@ TEST_F(RunFailureTest, AnOutOfMemoryFailureOffersALargerMachineOnlyWithTheRootVi
             root.unmount();
         world.openProjectId = c.projectOpen ? std::optional<QString>(kProjectId) : std::nullopt;
         const std::shared_ptr<TurnSession> failing = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        failing->projectId = kProjectId;
+        failing->pinProjectId(kProjectId);
         AiAssistantCursorStream &stream = runner();
         const QString error = c.error;
         auto out = observe(assistant().core()._runWithTurn<void>(QStringLiteral("A"), [&stream, error](TurnScope scope) {

@@ -17,7 +17,7 @@ class RunReattachTest : public OpenTurnFixture {
 public:
     RunReattachTest()
     {
-        turn->runId = QStringLiteral("run-R");
+        turn->apply(TurnRunAdvanced{.runId = QStringLiteral("run-R")});
         detach();
     }
 

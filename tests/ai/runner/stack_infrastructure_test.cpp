@@ -69,8 +69,8 @@ public:
         AiChatMessageSnapshotCache::instance().put(chatId, {user});
         std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
         turn->bindPrompt(user.uid);
-        turn->projectId = kProjectId;
-        turn->projectRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
+        turn->pinProjectId(kProjectId);
+        turn->pinProjectRoot(CloudWorkspaceHelper::virtualRoot(kProjectId));
         turn->routeAgentMode(mode);
         const QString runId = QStringLiteral("run-") + chatId;
         scriptRun(runId,

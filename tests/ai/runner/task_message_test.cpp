@@ -87,7 +87,7 @@ TEST_F(TurnTaskMessageTest, AFreshTurnCarriesItsHistoryAndAStickyFollowUpOnlyWha
                                           "## User request\nAdd a logout button"));
 
     // The chat's agent keeps its own conversation.
-    turn->agentId = QStringLiteral("agent-1");
+    turn->apply(TurnRunAdvanced{.agentId = QStringLiteral("agent-1")});
     EXPECT_EQ(compose(200000), QStringLiteral("## Orvane composer mode (binding)\n") + kTaskMode
                                    + QStringLiteral("\n\nRESUME NOTE\n\nIDE EVIDENCE\n\n## User request\nAdd a logout button"));
     // Unless the next send was marked fresh.
@@ -184,7 +184,7 @@ TEST_F(TurnTaskMessageTest, APlanKeepsItsToDosOnlyWhileTheUserIsAskedWhichRefere
     AiReferenceMention mention;
     lookup.mentions = {mention};
     lookup.needsClarification = true;
-    turn->activeReferenceLookup = lookup;
+    turn->adoptReferenceLookup(lookup);
     plan();
     EXPECT_FALSE(turn->record().activeTurnPlan->todo.isEmpty());
     EXPECT_EQ(turn->record().cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));

@@ -94,7 +94,7 @@ public:
     std::shared_ptr<TurnSession> streamingTurn(const QString &chatId, qsizetype length)
     {
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(chatId);
-        turn->projectId = kProjectId;
+        turn->pinProjectId(kProjectId);
         turn->setStreaming(true);
         turn->setActiveTurn(true);
         turn->markStreamStarted(clock.nowMs());
@@ -109,8 +109,7 @@ public:
     // The leg as the runner leaves it when it rewrites it.
     static void growReply(TurnSession &turn, qsizetype length)
     {
-        turn.streamingLegBuffer = replyText(length);
-        turn.streamingLegTextDirty = true;
+        turn.replaceLegText(replyText(length));
     }
 
     void checkpoint(const QString &chatId, bool force)
@@ -174,7 +173,7 @@ TEST_F(TranscriptCheckpointTest, TheRunIdGivesTheReplyItsId)
         EXPECT_EQ(CloudAssistantMessageId::forRun(c.runId), c.expected);
         // The session takes it from its run; without one it keeps none.
         TurnSession session(kChatA);
-        session.runId = c.runId;
+        session.apply(TurnRunAdvanced{.runId = c.runId});
         runner().checkpoints().bindCloudAssistantDocId(session);
         EXPECT_EQ(session.record().inFlightAssistantMessageId.value_or(QString()), c.expected);
     }
@@ -278,7 +277,7 @@ TEST_F(TranscriptCheckpointTest, AReplyKeptBeforeItsRunIdMovesToThatIdEverywhere
         {"on screen, at the finish", kChatA,
          [](TranscriptCheckpointTest &t, const QString &chatId) {
              t.assistant().delivery()._resetTurnFinishGuards(chatId);
-             t.assistant().core().turnSession(chatId)->runId = QStringLiteral("run/7 b");
+             t.assistant().core().turnSession(chatId)->apply(TurnRunAdvanced{.runId = QStringLiteral("run/7 b")});
              std::function<QCoro::Task<void>(TurnScope)> body = [&t](TurnScope scope) {
                  return t.runner()._finishAgentStream(std::move(scope), kProjectId, replyText(600));
              };
@@ -323,7 +322,7 @@ TEST_F(TranscriptCheckpointTest, ARunReplyAlreadyShownKeepsTheCheckpointWhereItI
     MessageModel landed = chatMessage(QStringLiteral("asst_run-9"), MessageRole::assistant, replyText(80), kChatA);
     assistant().transcript()._messages.append(landed);
 
-    turn->runId = QStringLiteral("run-9");
+    turn->apply(TurnRunAdvanced{.runId = QStringLiteral("run-9")});
     runner().checkpoints().bindCloudAssistantDocId(*turn);
     EXPECT_EQ(turn->record().inFlightAssistantMessageId, QStringLiteral("asst_run-9"));
     QStringList ids;

@@ -58,13 +58,13 @@ public:
     {
         assistant().delivery()._resetTurnFinishGuards(QStringLiteral("A"));
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->projectId = kProjectId;
+        turn->pinProjectId(kProjectId);
         turn->bindPrompt(userTurn.uid);
         turn->bindReplyId(kReplyId);
         turn->setActiveTurn(true);
         turn->setStreaming(true);
         turn->markStreamStarted(Clock::instance().nowMs());
-        turn->currentStreamText = QStringLiteral("streamed so far");
+        turn->showStreamText(QStringLiteral("streamed so far"));
         turn->setPhaseLabel(QStringLiteral("Executing\u2026"));
         auto completer = std::make_shared<QPromise<void>>();
         completer->start();
@@ -354,7 +354,7 @@ TEST_F(TurnFinishTest, A600KbReplyIsWrittenOverOverflowPartsAndReadBackWhole)
     ASSERT_GT(reply.toUtf8().size(), 599'900);
     const QString path = QStringLiteral("lib/screens/login.dart");
     const QString before = QString(400'000, QLatin1Char('b'));
-    turn->streamAppliedFilePaths = {path};
+    turn->markFilesApplied({path});
     turn->resetStreamBaselines({{path, before}});
     finish(reply);
 
@@ -419,9 +419,9 @@ TEST_F(TurnFinishTest, AStopsSealStoresTheBeforeTextsOfTheFilesItsTurnWrote)
         prepareTurn();
         turn->bindReplyId(id);
         turn->resetStreamBaselines({{path, before}});
-        turn->streamAppliedFilePaths.clear();
+        turn->forgetAppliedFilePaths();
         if (stop.wrote)
-            turn->streamAppliedFilePaths = {path};
+            turn->markFilesApplied({path});
         ASSERT_TRUE(checkpoints.sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId,
                                                                    QStringLiteral("Half of the login screen is built.")))
             << stop.name;
@@ -477,7 +477,7 @@ TEST_F(TurnFinishTest, AUserMessageWaitingForItsBaselinesGetsThemStoredWhenItsTu
     const QMap<QString, QString> baselines{{QStringLiteral("lib/login.dart"), QStringLiteral("class Login {}")}};
     userTurn.fileBaselines = baselines;
     AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
-    turn->pendingBaselineFlushUserMessageId = userTurn.uid;
+    turn->awaitBaselineFlush(userTurn.uid);
     scriptRun(QStringLiteral("run-F1"),
               {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}})",
                R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-F1"}})"});
@@ -573,7 +573,7 @@ TEST_F(TurnFinishTest, UnsavedEditsInVersionHistoryAreSavedWithTheTurnAndAnUnrea
         shares = 0;
         fresh.delivery()._resetTurnFinishGuards(QStringLiteral("A"));
         const std::shared_ptr<TurnSession> session = fresh.core().ensureTurnSession(QStringLiteral("A"));
-        session->projectId = kProjectId;
+        session->pinProjectId(kProjectId);
         session->bindPrompt(userTurn.uid);
         session->setActiveTurn(true);
         session->setStreaming(true);
@@ -654,7 +654,7 @@ TEST_F(TurnFinishTest, TheFinishShowsItsPhaseOnTheLiveRow)
         showChatA();
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
         prepareTurn();
-        turn->cursorOrchestrationDisplayActive = c.orchestration;
+        turn->drawOrchestrationSteps(c.orchestration);
         QStringList seen;
         QObject context;
         QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &context, [this, &seen] {

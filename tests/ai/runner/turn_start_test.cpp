@@ -262,7 +262,7 @@ TEST_F(TurnStartTest, AClarificationQuestionIsTheReplyAndNoRunStarts)
         lookup.mentions.append(AiReferenceMention{});
         lookup.needsClarification = c.needsClarification;
         lookup.clarificationPrompt = c.question;
-        turn->activeReferenceLookup = lookup;
+        turn->adoptReferenceLookup(lookup);
         const QString runId = QStringLiteral("run-") + chatId;
         scriptRun(runId, gatewayTextDoneEvents(runId));
         const qsizetype startsBefore = runStartMessages().size();
@@ -424,7 +424,7 @@ TEST_F(TurnStartTest, APromptsReferencesAreLookedUpInTheWorkingFolderBeforeTheTu
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("ref-") + QString::fromLatin1(c.name);
         const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
-        turn->projectRoot = folder;
+        turn->pinProjectRoot(folder);
         QStringList scanned;
         ScriptedContextWork work;
         work.scan = [&scanned, fails = c.fails](AiReferenceScanRequest request) {
@@ -518,7 +518,7 @@ TEST_F(TurnStartTest, TheRunCarriesTheChosenModelsSpeedAndThinkingAsChosenLast)
         const QString chatId = QStringLiteral("params-") + QString::fromLatin1(c.name);
         const std::shared_ptr<TurnSession> turn = prepareChat(chatId);
         // A local folder: its references are looked up on disk.
-        turn->projectRoot = QStringLiteral("/work/site");
+        turn->pinProjectRoot(QStringLiteral("/work/site"));
         c.atStart();
         auto release = std::make_shared<QPromise<void>>();
         release->start();

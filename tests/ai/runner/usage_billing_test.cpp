@@ -44,14 +44,14 @@ public:
                                             });
         EXPECT_TRUE(openBilledTurn(QStringLiteral("A")));
         turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
-        turn->projectId = kProjectId;
+        turn->pinProjectId(kProjectId);
         // Output costs twice what input does, so that the billed amount
         // tells which count was adjusted.
-        turn->pendingTurnTokenPerCent = 100;
-        turn->pendingTurnInputTokenPerCent = 100;
-        turn->pendingTurnOutputTokenPerCent = 200;
+        turn->bindTokenRate(100);
+        turn->bindInputTokenRate(100);
+        turn->bindOutputTokenRate(200);
         // Cache reads have a price of their own; here they cost nothing.
-        turn->pendingTurnCacheReadTokenPerCent = 0;
+        turn->bindCacheReadTokenRate(0);
         assistant().core().ensureTurnSession(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
     }

@@ -36,7 +36,7 @@ public:
         const std::shared_ptr<TurnSession> turn = assistant().core().ensureTurnSession(QStringLiteral("A"));
         turn->bindPrompt(user.uid);
         turn->routeAgentMode(AiAgentMode::ask);
-        turn->projectRoot = root;
+        turn->pinProjectRoot(root);
         ++runs;
         const QString runId = QStringLiteral("run-") + QString::number(runs);
         scriptRun(runId, gatewayTextDoneEvents(runId));

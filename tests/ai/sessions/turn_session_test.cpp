@@ -154,7 +154,7 @@ TEST(TurnSessionTest, ANewTurnsToolStateStartsEmptyWhileWhatTheTurnUsedAndTouche
     turn.countShellCall(QStringLiteral("s1"), QStringLiteral("npm_build"));
     turn.noteShellCompletion(QStringLiteral("npm test"));
     turn.appendMidTurnVerifyNote(QStringLiteral("note"));
-    turn.stagedAttachmentPaths = {QStringLiteral("a.png")};
+    turn.stageAttachments({QStringLiteral("a.png")});
     turn.setAttachmentOverlay(QStringLiteral("overlay"));
     turn.noteInvokedTool(QStringLiteral("orvane_verify"), QStringLiteral("c1"));
     turn.noteVerifyVerdict(true);
@@ -210,13 +210,13 @@ TEST(TurnSessionTest, ASendStartsItsLegAndBillingOverAndForgetsOnlyARunItDoesNot
 {
     for (const bool resume : {false, true}) {
         TurnSession turn(QStringLiteral("chat"));
-        turn.projectId = QStringLiteral("kept");
-        turn.runId = QStringLiteral("run-1");
+        turn.pinProjectId(QStringLiteral("kept"));
+        turn.apply(TurnRunAdvanced{.runId = QStringLiteral("run-1")});
         turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
         turn.appendStreamingChunk(QStringLiteral("earlier leg"));
-        turn.billedUsageRunIds.insert(QStringLiteral("run-0"));
-        turn.usageBilledTokens = 40;
-        turn.usesPersonalAgentKey = true;
+        turn.markRunUsageBilled(QStringLiteral("run-0"));
+        turn.addBilledUsage(40);
+        turn.markPersonalKey();
         if (resume)
             turn.requestRunResume();
 
@@ -239,7 +239,7 @@ TEST(TurnSessionTest, AFollowFromTheRunsStartRebuildsTheReplyAndALaterPointAddsT
         turn.appendStreamingChunk(QStringLiteral("shown so far"));
         turn.materializeWholeStreamingLegText();
         turn.showComposerError(QStringLiteral("Connection lost"));
-        turn.lastAppliedEventSeq = 30;
+        turn.apply(TurnRunAdvanced{.seq = 30});
 
         turn.beginFollowingRun(QStringLiteral("run-2"), afterSeq, QStringLiteral("u1"), QStringLiteral("p"),
                                QStringLiteral("agent"), 500);
@@ -259,7 +259,7 @@ TEST(TurnSessionTest, ANewRunNumbersItsEventsFromTheStartAndAResumedOneKeepsItsP
 {
     for (const bool newRun : {true, false}) {
         TurnSession turn(QStringLiteral("chat"));
-        turn.lastAppliedEventSeq = 9;
+        turn.apply(TurnRunAdvanced{.seq = 9});
         turn.startListening(newRun);
         EXPECT_TRUE(turn.record().agentStreamListening);
         EXPECT_EQ(turn.record().lastAppliedEventSeq, newRun ? 0 : 9);
@@ -272,7 +272,7 @@ TEST(TurnSessionTest, TheEndOfATurnsEditsClearsTheBaselinesAndAppliedPathsAndKee
 {
     TurnSession turn(QStringLiteral("chat"));
     showEditOfA(turn, QStringLiteral("Edited a.ts"), QStringLiteral("before"));
-    turn.streamAppliedFilePaths.insert(QStringLiteral("a.ts"));
+    turn.markFilesApplied({QStringLiteral("a.ts")});
     turn.markStreamStarted(100);
     turn.noteToolCallStatus(QStringLiteral("c1"), QStringLiteral("running"));
     turn.noteLastTouch(touchOf(QStringLiteral("a.ts"), QStringLiteral("edit")));
@@ -539,8 +539,8 @@ TEST(TurnSessionTest, AnEmptyLookupLeavesNoReferencesAndABlankProjectCountsAsNon
     turn.adoptReferenceLookup(AiReferenceLookupResult{});
     EXPECT_FALSE(turn.record().activeReferenceLookup);
 
-    turn.projectId = QStringLiteral("  ");
-    turn.projectRoot = QStringLiteral("/kept");
+    turn.pinProjectId(QStringLiteral("  "));
+    turn.pinProjectRoot(QStringLiteral("/kept"));
     turn.adoptProjectWhereNone(QStringLiteral("p"), QStringLiteral("/root"));
     EXPECT_EQ(turn.record().projectId, QStringLiteral("p"));
     EXPECT_EQ(turn.record().projectRoot, QStringLiteral("/kept"));
