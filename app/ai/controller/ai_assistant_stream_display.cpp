@@ -245,7 +245,7 @@ QCoro::Task<void> AiAssistantStreamDisplay::_settleStreamDisplayForSeal(TurnScop
     if (!turn.streamDisplay() || !turn.lastStreamDisplayParsedText())
         co_return;
     turn.materializeWholeStreamingLegText();
-    const QString text = turn.currentStreamText;
+    const QString text = turn.record().currentStreamText;
     if (text.trimmed().isEmpty() || *turn.lastStreamDisplayParsedText() == text)
         co_return;
     // A parse still running is of an earlier part of the reply.
@@ -258,7 +258,7 @@ QCoro::Task<void> AiAssistantStreamDisplay::_settleStreamDisplayForSeal(TurnScop
         co_return;
     TurnSession &settled = m_core._turn(scope);
     AiStreamDisplayParseSequencer::accept(settled, result, text, [&settled](const ParsedAiChatDisplay &parsed) {
-        return _applyOrchestrationStatusSteps(settled, parsed);
+        return _applyOrchestrationStatusSteps(settled.record(), parsed);
     });
     settled.noteStreamDisplayFullParse(Clock::instance().nowMs());
 }
