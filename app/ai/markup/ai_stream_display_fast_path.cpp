@@ -171,6 +171,26 @@ QString joinFingerprint(const QStringList &parts)
     return parts.join(AiStreamDisplayFastPath::separator());
 }
 
+// The last commentary with the prose after the last block brought up to
+// `trailing`. A parse joins a section that ends before a block outside the
+// log (a report card) with the prose after it, and leaves that section alone
+// while the block is still open: only the earlier words of `trailing` in it
+// are replaced, so the section stays as a full parse of the text would show it.
+AiChatTimelineItemPtr withTrailingCommentary(const AiChatTimelineCommentary &last, const QString &trailing)
+{
+    const QString &shown = last.text;
+    for (qsizetype from = 0; from >= 0 && from < shown.size();) {
+        if (trailing.startsWith(QStringView(shown).sliced(from).trimmed()))
+            return makeTimelineItem(AiChatTimelineCommentary{shown.left(from) + trailing, true});
+        from = shown.indexOf(QLatin1String("\n\n"), from);
+        if (from >= 0)
+            from += 2;
+    }
+    if (!last.isLive)
+        return makeTimelineItem(AiChatTimelineCommentary{shown.trimmed() + QStringLiteral("\n\n") + trailing, true});
+    return makeTimelineItem(AiChatTimelineCommentary{trailing, true});
+}
+
 } // namespace
 
 bool AiStreamDisplayFastPath::requiresFullParse(const QString &text, const std::optional<QString> &lastParsedText)
@@ -247,7 +267,7 @@ AiChatTimeline AiStreamDisplayFastPath::liveTimeline(const AiChatTimeline &timel
             if (commentary && commentary->isLive)
                 items.last() = makeTimelineItem(AiChatTimelineCommentary{commentary->text, false});
         } else if (commentary) {
-            items.last() = makeTimelineItem(AiChatTimelineCommentary{trailing, true});
+            items.last() = withTrailingCommentary(*commentary, trailing);
         } else {
             items.append(makeTimelineItem(AiChatTimelineCommentary{trailing, true}));
         }

@@ -340,6 +340,48 @@ TEST(AiStreamDisplayFastPathTest, LiveTipSealsCommentaryAndAppendsOpenThinking)
     EXPECT_TRUE(sawClosedThinking);
 }
 
+// A section between a diagram and a report card, then closing prose: the
+// live tip brings the closing prose up to date over a parse of an earlier
+// part and keeps the section, as a parse of the same text shows it.
+TEST(AiStreamDisplayFastPathTest, LiveTipKeepsTheSectionBeforeAReportCard)
+{
+    const QString head = QStringLiteral("Intro.\n\n```mermaid\ngraph TD\n  A --> B\n```\n\n## Behaviour\n\n"
+                                        "The button waits.\n\n> Posts nowhere yet.\n\n");
+    const QString report = QStringLiteral("```orvane-report\ntitle: Review\nscore: 8/10\n```\n\n");
+    const QString closing = QStringLiteral("Say the word and I will connect it next.");
+    const auto streamingParse = [](const QString &text) {
+        AiChatDisplayParseOptions options;
+        options.isStreaming = true;
+        options.includeDeliveryFallback = false;
+        return AiChatDisplayHelper::parse(text, options);
+    };
+    const auto lastCommentary = [](const ParsedAiChatDisplay &display) {
+        const auto *commentary = display.timeline.isEmpty() ? nullptr : display.timeline.last()->as<AiChatTimelineCommentary>();
+        return commentary ? commentary->text : QString();
+    };
+    const QString whole = head + report + closing;
+    const QString expected = lastCommentary(streamingParse(whole));
+    ASSERT_TRUE(expected.contains(QStringLiteral("Posts nowhere yet."))) << expected.toStdString();
+    ASSERT_TRUE(expected.endsWith(closing)) << expected.toStdString();
+    struct Case {
+        const char *parsedUpTo;
+        QString parsed;
+    };
+    const Case cases[] = {
+        {"the report still open", head + report.left(24)},
+        {"the report closed", head + report},
+        {"the closing prose begun", head + report + closing.left(8)},
+        {"the whole reply", whole},
+    };
+    for (const Case &c : cases) {
+        const ParsedAiChatDisplay tip = AiStreamDisplayFastPath::applyLiveTip(streamingParse(c.parsed), whole);
+        EXPECT_EQ(lastCommentary(tip), expected) << c.parsedUpTo;
+        ASSERT_FALSE(tip.timeline.isEmpty()) << c.parsedUpTo;
+        const auto *live = tip.timeline.last()->as<AiChatTimelineCommentary>();
+        EXPECT_TRUE(live && live->isLive) << c.parsedUpTo;
+    }
+}
+
 // --- Seal merge ---------------------------------------------------------------
 
 TEST(AiStreamActivitySealHelperTest, SealedDiffsSurviveAPoorerOrLostParse)
